@@ -1,0 +1,25 @@
+#pragma once
+// The OLE2 compound-document container of an .xls file, through libgsf: read every
+// stream of a file, and write a new file from a list of streams.
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace xls {
+
+struct FluxoOle {
+    QString caminho;   // stream path inside the container, '/' between storages ("Workbook")
+    QByteArray dados;
+};
+
+// All streams of the container at arquivo, in container order. Throws ErroXls (a
+// Portuguese message) when the file cannot be read or is not an OLE2 container.
+std::vector<FluxoOle> lerFluxosOle(const QString &arquivo);
+
+// Writes a new container holding the given streams (storages created as needed),
+// first into a temporary file beside arquivo and then renamed over it, so a failure
+// never leaves a half-written file. Throws ErroXls.
+void gravarFluxosOle(const QString &arquivo, const std::vector<FluxoOle> &fluxos);
+
+} // namespace xls

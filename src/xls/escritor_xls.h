@@ -1,0 +1,35 @@
+#pragma once
+// Writes workbooks whose cells are all text, exactly as given (no conversion to numbers).
+
+#include <QString>
+#include <string_view>
+#include <vector>
+
+namespace xls {
+
+// What the writer reads one sheet from: linhas() x colunas() texts in UTF-8, from 0.
+class FonteFolha {
+public:
+    virtual ~FonteFolha() = default;
+    virtual int linhas() const = 0;
+    virtual int colunas() const = 0;
+    virtual std::string_view textoUtf8(int linha, int coluna) const = 0;
+};
+
+// Largest sheet the format holds, and the longest text of one cell.
+constexpr int kMaxLinhas = 65536;
+constexpr int kMaxColunas = 256;
+constexpr int kMaxCaracteresCelula = 32767;
+
+// A new workbook at arquivo, one sheet per source, named "Planilha1", "Planilha2", ...
+// Replaces an existing file. Throws ErroXls; on any error (a source over the limits
+// above included) nothing is written.
+void gravarPastaNova(const QString &arquivo, const std::vector<const FonteFolha *> &folhas);
+
+// Appends one sheet after the existing sheets of the workbook at arquivo, named with
+// the first of "Planilha2", "Planilha3", ... not yet used; every existing sheet and
+// every other stream of the file stays as it was. Returns the new sheet's name.
+// Throws ErroXls; on any error the file is left unchanged.
+QString acrescentarFolha(const QString &arquivo, const FonteFolha &folha);
+
+} // namespace xls
