@@ -1,0 +1,273 @@
+// The OLE2 container of a workbook, read and written through libgsf.
+
+#include "conteiner_ole.h"
+#include "erro_xls.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-input.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-output.h>
+#include <gsf/gsf-utils.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace xls {
+
+namespace {
+
+// A damaged directory can claim absurd sizes or nest storages without end: past these
+// the file is refused instead of exhausting memory or the stack.
+constexpr gsf_off_t kMaxBytesFluxo = gsf_off_t(1) << 30;
+constexpr gsf_off_t kMaxBytesTotal = gsf_off_t(2) << 30;
+constexpr int kMaxProfundidade = 64;
+constexpr int kMaxFluxos = 100000;
+
+const QString kNaoEhXls = QStringLiteral("O arquivo não é uma pasta de trabalho do Excel 97-2003 (.xls).");
+
+void iniciarGsf()
+{
+    static std::once_flag uma;
+    std::call_once(uma, [] { gsf_init(); });
+}
+
+// Owns one GObject reference.
+template <typename T>
+struct Ref {
+    T *p = nullptr;
+    Ref() = default;
+    explicit Ref(T *q) : p(q) {}
+    Ref(const Ref &) = delete;
+    Ref &operator=(const Ref &) = delete;
+    ~Ref()
+    {
+        if (p)
+            g_object_unref(p);
+    }
+    T *get() const { return p; }
+    explicit operator bool() const { return p != nullptr; }
+};
+
+QString textoDoErro(GError *erro)
+{
+    QString t = erro && erro->message ? QString::fromUtf8(erro->message) : QString();
+    if (erro)
+        g_error_free(erro);
+    return t;
+}
+
+QString nomeArquivo(const QString &arquivo)
+{
+    return QDir::toNativeSeparators(arquivo);
+}
+
+struct Leitura {
+    std::vector<FluxoOle> fluxos;
+    gsf_off_t total = 0;
+};
+
+void lerFluxo(GsfInput *entrada, const QString &caminho, Leitura &leitura)
+{
+    const gsf_off_t tamanho = gsf_input_size(entrada);
+    if (tamanho < 0 || tamanho > kMaxBytesFluxo || leitura.total + tamanho > kMaxBytesTotal)
+        throw ErroXls(QStringLiteral("O arquivo está corrompido ou é grande demais para ser lido (fluxo \"%1\").")
+                          .arg(caminho));
+    QByteArray dados;
+    dados.resize(qsizetype(tamanho));
+    gsf_off_t lidos = 0;
+    while (lidos < tamanho) {
+        const gsf_off_t bloco = std::min<gsf_off_t>(tamanho - lidos, 1 << 20);
+        if (!gsf_input_read(entrada, size_t(bloco), reinterpret_cast<guint8 *>(dados.data() + lidos)))
+            throw ErroXls(QStringLiteral("O arquivo está corrompido: não foi possível ler o fluxo \"%1\".")
+                              .arg(caminho));
+        lidos += bloco;
+    }
+    leitura.total += tamanho;
+    leitura.fluxos.push_back({caminho, std::move(dados)});
+    if (leitura.fluxos.size() > std::size_t(kMaxFluxos))
+        throw ErroXls(QStringLiteral("O arquivo está corrompido: o contêiner tem fluxos demais."));
+}
+
+void lerArmazenamento(GsfInfile *pasta, const QString &prefixo, int profundidade, Leitura &leitura)
+{
+    if (profundidade > kMaxProfundidade)
+        throw ErroXls(QStringLiteral("O arquivo está corrompido: o contêiner tem pastas aninhadas demais."));
+    const int n = gsf_infile_num_children(pasta);
+    for (int i = 0; i < n; ++i) {
+        Ref<GsfInput> filho(gsf_infile_child_by_index(pasta, i));
+        if (!filho)
+            throw ErroXls(QStringLiteral("O arquivo está corrompido: uma entrada do contêiner não pôde ser aberta."));
+        const char *nome = gsf_input_name(filho.get());
+        const QString caminho = prefixo + QString::fromUtf8(nome ? nome : "");
+        // Storages report their number of children (possibly 0); streams report -1.
+        if (GSF_IS_INFILE(filho.get()) && gsf_infile_num_children(GSF_INFILE(filho.get())) >= 0)
+            lerArmazenamento(GSF_INFILE(filho.get()), caminho + u'/', profundidade + 1, leitura);
+        else
+            lerFluxo(filho.get(), caminho, leitura);
+    }
+}
+
+QString nomeTemporarioAoLado(const QString &arquivo)
+{
+    const QFileInfo info(arquivo);
+    for (int tentativa = 0; tentativa < 100; ++tentativa) {
+        const QString candidato = info.absoluteDir().filePath(
+            QStringLiteral(".%1.%2.tmp").arg(info.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
+        if (!QFileInfo::exists(candidato))
+            return candidato;
+    }
+    throw ErroXls(QStringLiteral("Não foi possível criar um arquivo temporário ao lado de \"%1\".").arg(nomeArquivo(arquivo)));
+}
+
+} // namespace
+
+std::vector<FluxoOle> lerFluxosOle(const QString &arquivo)
+{
+    iniciarGsf();
+    const QFileInfo info(arquivo);
+    if (!info.exists())
+        throw ErroXls(QStringLiteral("O arquivo \"%1\" não existe.").arg(nomeArquivo(arquivo)));
+    if (!info.isFile())
+        throw ErroXls(QStringLiteral("\"%1\" não é um arquivo.").arg(nomeArquivo(arquivo)));
+
+    GError *erro = nullptr;
+    Ref<GsfInput> entrada(gsf_input_stdio_new(QFile::encodeName(arquivo).constData(), &erro));
+    if (!entrada) {
+        const QString detalhe = textoDoErro(erro);
+        throw ErroXls(QStringLiteral("Não foi possível abrir o arquivo \"%1\"%2")
+                          .arg(nomeArquivo(arquivo), detalhe.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + detalhe + u'.'));
+    }
+    erro = nullptr;
+    Ref<GsfInfile> ole(gsf_infile_msole_new(entrada.get(), &erro));
+    if (!ole) {
+        textoDoErro(erro);
+        throw ErroXls(kNaoEhXls);
+    }
+    Leitura leitura;
+    lerArmazenamento(ole.get(), QString(), 0, leitura);
+    return std::move(leitura.fluxos);
+}
+
+void gravarFluxosOle(const QString &arquivo, const std::vector<FluxoOle> &fluxos)
+{
+    iniciarGsf();
+    for (const FluxoOle &f : fluxos) {
+        if (f.caminho.isEmpty() || f.caminho.startsWith(u'/') || f.caminho.endsWith(u'/') || f.caminho.contains(QStringLiteral("//")))
+            throw ErroXls(QStringLiteral("Nome de fluxo inválido no contêiner: \"%1\".").arg(f.caminho));
+    }
+    const QFileInfo destino(arquivo);
+    if (destino.exists() && !destino.isFile())
+        throw ErroXls(QStringLiteral("\"%1\" não é um arquivo.").arg(nomeArquivo(arquivo)));
+    if (!destino.absoluteDir().exists())
+        throw ErroXls(QStringLiteral("A pasta de \"%1\" não existe.").arg(nomeArquivo(arquivo)));
+
+    const QString temporario = nomeTemporarioAoLado(arquivo);
+    const QByteArray temporarioLocal = QFile::encodeName(temporario);
+    auto falhar = [&](const QString &motivo) {
+        QFile::remove(temporario);
+        throw ErroXls(QStringLiteral("Não foi possível gravar \"%1\": %2").arg(nomeArquivo(arquivo), motivo));
+    };
+
+    GError *erro = nullptr;
+    GsfOutput *saida = gsf_output_stdio_new(temporarioLocal.constData(), &erro);
+    if (!saida) {
+        const QString detalhe = textoDoErro(erro);
+        falhar(detalhe.isEmpty() ? QStringLiteral("a pasta não aceita novos arquivos.") : detalhe);
+    }
+    GsfOutfile *raiz = gsf_outfile_msole_new(saida);
+    if (!raiz) {
+        gsf_output_close(saida);
+        g_object_unref(saida);
+        falhar(QStringLiteral("erro interno ao criar o contêiner."));
+    }
+
+    bool ok = true;
+    // Storages created so far, by path; closed after their streams, innermost first.
+    std::map<QString, GsfOutfile *> pastas;
+    std::vector<GsfOutfile *> ordemPastas;
+    auto pastaDe = [&](const QString &caminhoPasta) -> GsfOutfile * {
+        if (caminhoPasta.isEmpty())
+            return raiz;
+        auto it = pastas.find(caminhoPasta);
+        if (it != pastas.end())
+            return it->second;
+        GsfOutfile *pai = raiz;
+        QString parcial;
+        for (const QString &parte : caminhoPasta.split(u'/')) {
+            parcial = parcial.isEmpty() ? parte : parcial + u'/' + parte;
+            auto achada = pastas.find(parcial);
+            if (achada != pastas.end()) {
+                pai = achada->second;
+                continue;
+            }
+            GsfOutput *nova = gsf_outfile_new_child(pai, parte.toUtf8().constData(), TRUE);
+            if (!nova)
+                return nullptr;
+            pai = GSF_OUTFILE(nova);
+            pastas[parcial] = pai;
+            ordemPastas.push_back(pai);
+        }
+        return pai;
+    };
+
+    for (const FluxoOle &f : fluxos) {
+        const qsizetype barra = f.caminho.lastIndexOf(u'/');
+        GsfOutfile *pai = pastaDe(barra < 0 ? QString() : f.caminho.left(barra));
+        if (!pai) {
+            ok = false;
+            break;
+        }
+        GsfOutput *fluxo = gsf_outfile_new_child(pai, f.caminho.mid(barra + 1).toUtf8().constData(), FALSE);
+        if (!fluxo) {
+            ok = false;
+            break;
+        }
+        const char *p = f.dados.constData();
+        qsizetype resta = f.dados.size();
+        while (ok && resta > 0) {
+            const qsizetype bloco = std::min<qsizetype>(resta, 1 << 20);
+            ok = gsf_output_write(fluxo, size_t(bloco), reinterpret_cast<const guint8 *>(p));
+            p += bloco;
+            resta -= bloco;
+        }
+        ok = gsf_output_close(fluxo) && ok;
+        g_object_unref(fluxo);
+        if (!ok)
+            break;
+    }
+    for (auto it = ordemPastas.rbegin(); it != ordemPastas.rend(); ++it) {
+        ok = gsf_output_close(GSF_OUTPUT(*it)) && ok;
+        g_object_unref(*it);
+    }
+    ok = gsf_output_close(GSF_OUTPUT(raiz)) && ok;
+    g_object_unref(raiz);
+    const GError *erroSaida = gsf_output_error(saida);
+    QString detalhe = erroSaida && erroSaida->message ? QString::fromUtf8(erroSaida->message) : QString();
+    if (!gsf_output_is_closed(saida))
+        ok = gsf_output_close(saida) && ok;
+    g_object_unref(saida);
+    if (!ok)
+        falhar(detalhe.isEmpty() ? QStringLiteral("falha de escrita (disco cheio ou sem permissão?).") : detalhe);
+
+    // An existing file keeps its permissions.
+    if (destino.exists())
+        QFile::setPermissions(temporario, QFile::permissions(arquivo));
+    if (std::rename(temporarioLocal.constData(), QFile::encodeName(arquivo).constData()) != 0) {
+        const int codigo = errno;
+        falhar(QString::fromLocal8Bit(std::strerror(codigo)) + u'.');
+    }
+}
+
+} // namespace xls
