@@ -1,0 +1,58 @@
+#include "formato_entrada.h"
+
+#include "erro_entrada.h"
+#include "planilha_excel.h"
+
+#include <QFileInfo>
+
+QString MensagemErroEntrada(const QString &formato, const QString &erro)
+{
+    const QString nome = formato == FormatoEntrada::Texto ? QStringLiteral("TEXTO") : formato;
+    return QStringLiteral("Ocorreu um erro ao tentar processar o arquivo %1. Informe o erro ao administrador do sistema: ")
+               .arg(nome)
+        + QStringLiteral("\r\r") + erro;
+}
+
+QString FormatoPorExtensao(const QString &caminho)
+{
+    const QString extensao = QFileInfo(caminho).suffix().toLower();
+    if (extensao == QLatin1String("xls"))
+        return FormatoEntrada::Excel;
+    if (extensao == QLatin1String("sql"))
+        return FormatoEntrada::Sql;
+    if (extensao == QLatin1String("json"))
+        return FormatoEntrada::Json;
+    if (extensao == QLatin1String("xml"))
+        return FormatoEntrada::Xml;
+    return FormatoEntrada::Texto;
+}
+
+TextoArquivo CarregarEntradaTexto(GridDados &grade, const QString &caminho, const FuncaoProgresso &progresso)
+{
+    grade.usarRotulosA1();
+    grade.setRowCount(0);
+    grade.setColumnCount(0);
+    grade.limparCelulasNaoFixas();
+    TextoArquivo arquivo = LerArquivoTexto(caminho);
+    CarregarTextoDelimitadoDeTexto(grade, arquivo.texto(), progresso);
+    return arquivo;
+}
+
+void CarregarEntradaExcel(GridDados &grade, const QString &caminho, const QLocale &locale)
+{
+    grade.usarRotulosA1();
+    grade.limparCelulasNaoFixas();
+    CarregarPlanilhaExcel(grade, caminho, locale);
+}
+
+void CarregarGradeEntrada(GridDados &grade, const QString &caminho, const QString &formato,
+                          const FuncaoProgresso &progresso)
+{
+    if (formato == FormatoEntrada::Texto) {
+        CarregarEntradaTexto(grade, caminho, progresso);
+    } else if (formato == FormatoEntrada::Excel) {
+        CarregarEntradaExcel(grade, caminho);
+    } else {
+        throw ErroEntrada(QStringLiteral("A leitura de arquivos %1 ainda não está disponível nesta versão.").arg(formato));
+    }
+}

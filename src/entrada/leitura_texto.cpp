@@ -1,0 +1,187 @@
+#include "leitura_texto.h"
+
+#include "erro_entrada.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <array>
+#include <cstdint>
+
+namespace {
+
+// Windows-1252 to Unicode; the five bytes the code page leaves undefined keep their
+// own value (as Windows does), so no byte is ever lost.
+constexpr std::array<char16_t, 32> kCp1252Altos = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void acrescentarUtf8(std::string &saida, char32_t c)
+{
+    if (c < 0x80) {
+        saida.push_back(char(c));
+    } else if (c < 0x800) {
+        saida.push_back(char(0xC0 | (c >> 6)));
+        saida.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        saida.push_back(char(0xE0 | (c >> 12)));
+        saida.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        saida.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
+
+std::string decodificarCp1252(std::string_view bytes)
+{
+    std::string saida;
+    saida.reserve(bytes.size() + bytes.size() / 8);
+    for (unsigned char b : bytes) {
+        if (b < 0x80)
+            saida.push_back(char(b));
+        else
+            acrescentarUtf8(saida, b < 0xA0 ? kCp1252Altos[b - 0x80] : char32_t(b));
+    }
+    return saida;
+}
+
+enum class Utf8 { Ascii, Valido, Invalido };
+
+Utf8 classificarUtf8(std::string_view s)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(s.data());
+    const auto *const fim = p + s.size();
+    bool soAscii = true;
+    while (p < fim) {
+        if (fim - p >= 8) {
+            uint64_t bloco;
+            std::memcpy(&bloco, p, 8);
+            if ((bloco & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        }
+        soAscii = false;
+        int seguintes;
+        char32_t minimo;
+        char32_t c;
+        if ((b & 0xE0) == 0xC0) {
+            seguintes = 1, minimo = 0x80, c = b & 0x1F;
+        } else if ((b & 0xF0) == 0xE0) {
+            seguintes = 2, minimo = 0x800, c = b & 0x0F;
+        } else if ((b & 0xF8) == 0xF0) {
+            seguintes = 3, minimo = 0x10000, c = b & 0x07;
+        } else {
+            return Utf8::Invalido;
+        }
+        if (fim - p <= seguintes)
+            return Utf8::Invalido;
+        for (int i = 1; i <= seguintes; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return Utf8::Invalido;
+            c = (c << 6) | (p[i] & 0x3F);
+        }
+        if (c < minimo || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return Utf8::Invalido;
+        p += seguintes + 1;
+    }
+    return soAscii ? Utf8::Ascii : Utf8::Valido;
+}
+
+std::string decodificarComQt(std::string_view bytes, const QString &codificacao)
+{
+    QStringDecoder decodificador(codificacao.toLatin1().constData(), QStringDecoder::Flag::Stateless);
+    if (!decodificador.isValid())
+        throw ErroEntrada(QStringLiteral("A página de código \"%1\" (PLANDORA_CODEPAGE) não é conhecida.").arg(codificacao));
+    const QString texto = decodificador.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    if (decodificador.hasError())
+        throw ErroEntrada(QStringLiteral("O arquivo contém bytes que não são texto válido em %1.").arg(codificacao));
+    const QByteArray utf8 = texto.toUtf8();
+    return std::string(utf8.constData(), std::size_t(utf8.size()));
+}
+
+bool comeca(std::string_view s, std::initializer_list<unsigned char> marca)
+{
+    if (s.size() < marca.size())
+        return false;
+    std::size_t i = 0;
+    for (unsigned char b : marca)
+        if (static_cast<unsigned char>(s[i++]) != b)
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString PaginaDeCodigoAnsi()
+{
+    const QString definida = qEnvironmentVariable("PLANDORA_CODEPAGE").trimmed();
+    return definida.isEmpty() ? QStringLiteral("windows-1252") : definida;
+}
+
+QString TextoArquivo::paraQString() const
+{
+    const std::string_view t = texto();
+    return QString::fromUtf8(t.data(), qsizetype(t.size()));
+}
+
+TextoArquivo DecodificarTexto(std::string bytes)
+{
+    const std::string_view s = bytes;
+    if (comeca(s, {0xEF, 0xBB, 0xBF})) {
+        if (classificarUtf8(s.substr(3)) == Utf8::Invalido)
+            throw ErroEntrada(QStringLiteral("O arquivo começa com a marca de UTF-8 mas contém bytes que não são UTF-8 válido."));
+        return TextoArquivo(std::move(bytes), 3);
+    }
+    for (const auto &[marca, nome] : {std::pair{std::initializer_list<unsigned char>{0xFF, 0xFE}, "UTF-16LE"},
+                                      std::pair{std::initializer_list<unsigned char>{0xFE, 0xFF}, "UTF-16BE"}}) {
+        if (!comeca(s, marca))
+            continue;
+        if (s.size() % 2 != 0)
+            throw ErroEntrada(QStringLiteral("O arquivo está em UTF-16 mas tem um número ímpar de bytes: parece truncado ou corrompido."));
+        return TextoArquivo(decodificarComQt(s.substr(2), QString::fromLatin1(nome)), 0);
+    }
+    const Utf8 tipo = classificarUtf8(s);
+    if (tipo == Utf8::Valido)
+        return TextoArquivo(std::move(bytes), 0);
+    const QString pagina = PaginaDeCodigoAnsi();
+    const bool cp1252 = pagina.compare(QLatin1String("windows-1252"), Qt::CaseInsensitive) == 0
+        || pagina.compare(QLatin1String("cp1252"), Qt::CaseInsensitive) == 0;
+    if (cp1252 && tipo == Utf8::Ascii)
+        return TextoArquivo(std::move(bytes), 0);
+    return TextoArquivo(cp1252 ? decodificarCp1252(s) : decodificarComQt(s, pagina), 0);
+}
+
+TextoArquivo LerArquivoTexto(const QString &caminho)
+{
+    const QFileInfo info(caminho);
+    if (info.isDir())
+        throw ErroEntrada(QStringLiteral("\"%1\" é uma pasta, não um arquivo.").arg(caminho));
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw ErroEntrada(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));
+    std::string bytes;
+    const qint64 tamanho = arquivo.size();
+    if (tamanho > 0) {
+        bytes.resize(std::size_t(tamanho));
+        qint64 lidos = 0;
+        while (lidos < tamanho) {
+            const qint64 n = arquivo.read(bytes.data() + lidos, tamanho - lidos);
+            if (n <= 0)
+                break;
+            lidos += n;
+        }
+        if (lidos != tamanho && arquivo.error() != QFileDevice::NoError)
+            throw ErroEntrada(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));
+        bytes.resize(std::size_t(lidos));
+    } else {
+        // Files whose size is not known up front (pipes, /proc) are read to the end.
+        const QByteArray tudo = arquivo.readAll();
+        bytes.assign(tudo.constData(), std::size_t(tudo.size()));
+    }
+    return DecodificarTexto(std::move(bytes));
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Reading a text file: the whole file at once; a byte-order mark selects UTF-8, UTF-16 LE
+// or UTF-16 BE; without one, bytes that are valid UTF-8 holding non-ASCII characters are
+// taken as UTF-8 and anything else is decoded in the ANSI code page (PLANDORA_CODEPAGE,
+// Windows-1252 by default). Lines end at CR LF, a lone LF or a lone CR; a break at the
+// very end adds no empty last line.
+
+#include <QString>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+// The decoded text of a file, in UTF-8.
+class TextoArquivo {
+public:
+    TextoArquivo() = default;
+    TextoArquivo(std::string bytes, std::size_t inicio) : bytes_(std::move(bytes)), inicio_(inicio) {}
+    std::string_view texto() const { return std::string_view(bytes_).substr(inicio_); }
+    QString paraQString() const;
+
+private:
+    std::string bytes_;
+    std::size_t inicio_ = 0;
+};
+
+// Throws ErroEntrada with a Portuguese message when the file cannot be read or decoded.
+TextoArquivo LerArquivoTexto(const QString &caminho);
+
+// Decodes raw file bytes by the rule above (exposed for tests).
+TextoArquivo DecodificarTexto(std::string bytes);
+
+// The ANSI code page's name, from PLANDORA_CODEPAGE.
+QString PaginaDeCodigoAnsi();
+
+// Calls linha(std::string_view) for every line of texto, in order.
+template <typename Funcao>
+void ParaCadaLinha(std::string_view texto, Funcao &&linha)
+{
+    const char *p = texto.data();
+    const char *const fim = p + texto.size();
+    const bool temCR = std::memchr(p, '\r', texto.size()) != nullptr;
+    while (p < fim) {
+        const char *quebra;
+        if (!temCR) {
+            quebra = static_cast<const char *>(std::memchr(p, '\n', std::size_t(fim - p)));
+            if (!quebra)
+                quebra = fim;
+        } else {
+            quebra = p;
+            while (quebra < fim && *quebra != '\n' && *quebra != '\r')
+                ++quebra;
+        }
+        linha(std::string_view(p, std::size_t(quebra - p)));
+        if (quebra < fim && *quebra == '\r' && quebra + 1 < fim && quebra[1] == '\n')
+            ++quebra;
+        p = quebra + 1;
+    }
+}

@@ -1,0 +1,82 @@
+#include "planilha_excel.h"
+
+#include "erro_entrada.h"
+#include "erro_xls.h"
+#include "leitor_xls.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+namespace {
+
+// Line breaks as CR LF, then characters up to the blank cut from both ends.
+QString textoDeExibicao(QString texto)
+{
+    if (texto.contains(QLatin1Char('\r')) || texto.contains(QLatin1Char('\n'))) {
+        texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        texto.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    }
+    qsizetype inicio = 0, fim = texto.size();
+    while (inicio < fim && texto.at(inicio).unicode() <= 32)
+        ++inicio;
+    while (fim > inicio && texto.at(fim - 1).unicode() <= 32)
+        --fim;
+    return texto.mid(inicio, fim - inicio);
+}
+
+// Points and character widths to screen pixels at 96 dpi, scaled by the sheet's zoom.
+int pixelsDePontos(double pontos, double escala) { return std::max(1, int(std::lround(pontos * 96.0 / 72.0 * escala))); }
+int pixelsDeCaracteres(double caracteres, double escala) { return std::max(1, int(std::lround((caracteres * 7.0 + 5.0) * escala))); }
+
+} // namespace
+
+void CarregarPlanilhaExcel(GridDados &grade, const QString &caminho, const QLocale &locale)
+{
+    const QString extensao = QFileInfo(caminho).suffix().toUpper();
+    if (extensao == QLatin1String("CSV") || extensao == QLatin1String("TXT"))
+        throw ErroEntrada(QStringLiteral("Arquivos .csv e .txt não são lidos como planilha do Excel; use o botão \"Text\"."));
+
+    xls::FolhaLida folha;
+    try {
+        folha = xls::lerPrimeiraFolha(caminho, locale);
+    } catch (const xls::ErroXls &erro) {
+        throw ErroEntrada(erro.mensagem());
+    }
+
+    grade.limparTudo();
+    if (folha.linhas >= 1)
+        grade.setRowCount(folha.linhas + 1);
+    if (folha.colunas >= 1)
+        grade.setColumnCount(folha.colunas + 1);
+
+    std::vector<char> coberta(std::size_t(folha.linhas) * std::size_t(folha.colunas), 0);
+    AparenciaGrade &aparencia = grade.aparencia();
+    for (const xls::Mesclagem &m : folha.mesclagens) {
+        const int ultimaLinha = std::min(m.ultimaLinha, folha.linhas - 1);
+        const int ultimaColuna = std::min(m.ultimaColuna, folha.colunas - 1);
+        if (m.primeiraLinha > ultimaLinha || m.primeiraColuna > ultimaColuna)
+            continue;
+        for (int r = m.primeiraLinha; r <= ultimaLinha; ++r)
+            for (int c = m.primeiraColuna; c <= ultimaColuna; ++c)
+                if (r != m.primeiraLinha || c != m.primeiraColuna)
+                    coberta[std::size_t(r) * std::size_t(folha.colunas) + std::size_t(c)] = 1;
+        aparencia.mesclagens.push_back({m.primeiraColuna + 1, m.primeiraLinha + 1, ultimaColuna - m.primeiraColuna + 1,
+                                        ultimaLinha - m.primeiraLinha + 1});
+    }
+
+    for (int r = 0; r < folha.linhas; ++r)
+        for (int c = 0; c < folha.colunas; ++c)
+            if (!coberta[std::size_t(r) * std::size_t(folha.colunas) + std::size_t(c)])
+                grade.setCelula(c + 1, r + 1, textoDeExibicao(folha.texto(r, c)));
+
+    const double escala = std::clamp(folha.zoomPorCento, 10, 400) / 100.0;
+    for (const auto &[linha, pontos] : folha.alturasLinhas)
+        if (linha < folha.linhas)
+            aparencia.alturasLinhas[linha + 1] = pixelsDePontos(pontos, escala);
+    for (int c = 0; c < folha.colunas; ++c) {
+        const auto propria = folha.largurasColunas.find(c);
+        const double caracteres = propria != folha.largurasColunas.end() ? propria->second : folha.larguraPadraoColunas;
+        aparencia.largurasColunas[c + 1] = pixelsDeCaracteres(caracteres, escala);
+    }
+}

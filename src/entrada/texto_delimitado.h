@@ -1,0 +1,42 @@
+#pragma once
+// Delimited text into a GridDados: the delimiter is detected from the first two lines,
+// every line becomes one grid row from row 1, every field one column from column 1.
+
+#include "grid_dados.h"
+
+#include <QString>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The candidates, in the order ties are broken.
+inline constexpr std::string_view kCandidatosDelimitador = ",;#\t|@*-+&";
+
+// The delimiter chosen for a file whose first lines are linha1 and linha2 (empty when
+// the file has one line), or '\0' when no candidate occurs in either.
+char DetectarDelimitador(std::string_view linha1, std::string_view linha2);
+
+// Splits one line into its fields. A delimiter of '\0' makes the whole line one field.
+// The views stay valid until the next call with the same buffer.
+class DivisorCampos {
+public:
+    const std::vector<std::string_view> &dividir(std::string_view linha, char delimitador);
+
+private:
+    std::string_view guardar(std::string_view campo, bool desdobrarAspas);
+    std::vector<std::string_view> campos_;
+    std::vector<std::string> buffers_;
+    std::size_t buffersUsados_ = 0;
+};
+
+// Reads the file at caminho into grade from row 1 and column 1. It neither clears the
+// grid nor resets its counts first. Throws ErroEntrada ("File is empty" for no lines).
+void CarregarTextoDelimitado(GridDados &grade, const QString &caminho);
+
+// Told now and then how far a long fill has got, in thousandths.
+using FuncaoProgresso = std::function<void(int porMil)>;
+
+// The same on a text already read (UTF-8).
+void CarregarTextoDelimitadoDeTexto(GridDados &grade, std::string_view texto,
+                                    const FuncaoProgresso &progresso = {});

@@ -1,0 +1,279 @@
+#include "grid_dados.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+// A reference packs the text's offset in its column buffer (40 bits) and its length
+// (24 bits). Texts of kLongo bytes or more keep their length in 8 bytes before them.
+constexpr uint64_t kMascaraTamanho = (uint64_t(1) << 24) - 1;
+constexpr uint64_t kLongo = kMascaraTamanho;
+constexpr std::size_t kMinimoParaCompactar = 1 << 20;
+
+bool dentro(int indice, int limite) { return indice >= 0 && indice < limite; }
+}
+
+GridDados::GridDados() = default;
+
+std::string GridDados::letrasDaColuna(int coluna)
+{
+    const int k = coluna - 1;
+    if (k < 0)
+        return {};
+    if (k < 26)
+        return std::string(1, char('A' + k));
+    return std::string{char(64 + k / 26), char(65 + k % 26)};
+}
+
+std::string_view GridDados::texto(const Coluna &coluna, uint64_t ref)
+{
+    if (ref == 0)
+        return {};
+    const uint64_t tamanho = ref & kMascaraTamanho;
+    const uint64_t inicio = ref >> 24;
+    if (tamanho != kLongo)
+        return {coluna.dados.data() + inicio, std::size_t(tamanho)};
+    uint64_t longo = 0;
+    std::memcpy(&longo, coluna.dados.data() + inicio, sizeof longo);
+    return {coluna.dados.data() + inicio + sizeof longo, std::size_t(longo)};
+}
+
+void GridDados::descartar(Coluna &coluna, int linha)
+{
+    uint64_t &ref = coluna.refs[std::size_t(linha)];
+    if (ref == 0)
+        return;
+    const std::size_t tamanho = texto(coluna, ref).size();
+    coluna.lixo += tamanho + ((ref & kMascaraTamanho) == kLongo ? sizeof(uint64_t) : 0);
+    ref = 0;
+}
+
+void GridDados::gravar(Coluna &coluna, int linha, std::string_view valor)
+{
+    // A text taken from this very column would move under our feet when it grows.
+    if (!valor.empty() && valor.data() >= coluna.dados.data()
+        && valor.data() < coluna.dados.data() + coluna.dados.size()) {
+        const std::string copia(valor);
+        gravar(coluna, linha, copia);
+        return;
+    }
+    descartar(coluna, linha);
+    if (valor.empty())
+        return;
+    const uint64_t inicio = coluna.dados.size();
+    if (inicio >= (uint64_t(1) << 40))
+        throw std::length_error("coluna da grade excede 1 TB");
+    if (valor.size() < kLongo) {
+        coluna.dados.append(valor);
+        coluna.refs[std::size_t(linha)] = inicio << 24 | uint64_t(valor.size());
+    } else {
+        const uint64_t longo = valor.size();
+        coluna.dados.append(reinterpret_cast<const char *>(&longo), sizeof longo);
+        coluna.dados.append(valor);
+        coluna.refs[std::size_t(linha)] = inicio << 24 | kLongo;
+    }
+    compactarSeVale(coluna);
+}
+
+void GridDados::compactarSeVale(Coluna &coluna)
+{
+    if (coluna.lixo < kMinimoParaCompactar || coluna.lixo * 2 < coluna.dados.size())
+        return;
+    Coluna nova;
+    nova.refs.assign(coluna.refs.size(), 0);
+    nova.dados.reserve(coluna.dados.size() - coluna.lixo);
+    for (std::size_t i = 0; i < coluna.refs.size(); ++i) {
+        const std::string_view t = texto(coluna, coluna.refs[i]);
+        if (!t.empty()) {
+            nova.refs[i] = 0; // gravar() reads the old ref: start from empty
+            gravar(nova, int(i), t);
+        }
+    }
+    coluna = std::move(nova);
+}
+
+void GridDados::escreverRotulos()
+{
+    coluna0Escrita_.clear();
+    coluna0Apagada_ = false;
+    if (linhas_ == 0)
+        return;
+    for (int c = 0; c < columnCount(); ++c)
+        gravar(colunas_[std::size_t(c)], 0, letrasDaColuna(c));
+}
+
+void GridDados::setRowCount(int linhas)
+{
+    linhas = std::max(0, linhas);
+    for (Coluna &coluna : colunas_) {
+        for (int r = linhas; r < linhas_; ++r)
+            descartar(coluna, r);
+        coluna.refs.resize(std::size_t(linhas));
+    }
+    linhas_ = linhas;
+    escreverRotulos();
+}
+
+void GridDados::setColumnCount(int colunas)
+{
+    colunas = std::max(0, colunas);
+    const std::size_t antes = colunas_.size();
+    colunas_.resize(std::size_t(colunas));
+    for (std::size_t c = antes; c < colunas_.size(); ++c) {
+        colunas_[c].refs.reserve(std::max(linhasReservadas_, std::size_t(linhas_)));
+        colunas_[c].refs.assign(std::size_t(linhas_), 0);
+    }
+    escreverRotulos();
+}
+
+void GridDados::usarRotulosA1() { escreverRotulos(); }
+
+std::string_view GridDados::celulaUtf8(int coluna, int linha) const
+{
+    if (!dentro(coluna, columnCount()) || !dentro(linha, linhas_))
+        return {};
+    if (coluna == 0) {
+        const auto escrita = coluna0Escrita_.find(linha);
+        if (escrita != coluna0Escrita_.end())
+            return escrita->second;
+        if (coluna0Apagada_ || linha == 0)
+            return {};
+        rotuloLinha_ = std::to_string(linha);
+        return rotuloLinha_;
+    }
+    const Coluna &c = colunas_[std::size_t(coluna)];
+    return texto(c, c.refs[std::size_t(linha)]);
+}
+
+QString GridDados::celula(int coluna, int linha) const
+{
+    const std::string_view t = celulaUtf8(coluna, linha);
+    return QString::fromUtf8(t.data(), qsizetype(t.size()));
+}
+
+void GridDados::setCelulaUtf8(int coluna, int linha, std::string_view valor)
+{
+    if (!dentro(coluna, columnCount()) || !dentro(linha, linhas_))
+        return;
+    if (coluna == 0) {
+        coluna0Escrita_[linha] = std::string(valor);
+        return;
+    }
+    gravar(colunas_[std::size_t(coluna)], linha, valor);
+}
+
+void GridDados::setCelula(int coluna, int linha, const QString &valor)
+{
+    const QByteArray utf8 = valor.toUtf8();
+    setCelulaUtf8(coluna, linha, std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
+
+void GridDados::limparCelulasNaoFixas()
+{
+    for (std::size_t c = 1; c < colunas_.size(); ++c) {
+        Coluna &coluna = colunas_[c];
+        const uint64_t rotulo = coluna.refs.empty() ? 0 : coluna.refs[0];
+        const std::string guardado(texto(coluna, rotulo));
+        Coluna limpa;
+        limpa.refs.assign(coluna.refs.size(), 0);
+        if (!limpa.refs.empty())
+            gravar(limpa, 0, guardado);
+        coluna = std::move(limpa);
+    }
+    for (auto it = coluna0Escrita_.begin(); it != coluna0Escrita_.end();)
+        it = it->first >= 1 ? coluna0Escrita_.erase(it) : std::next(it);
+    aparencia_ = {};
+}
+
+void GridDados::limparTudo()
+{
+    for (Coluna &coluna : colunas_) {
+        coluna.dados.clear();
+        coluna.lixo = 0;
+        std::fill(coluna.refs.begin(), coluna.refs.end(), 0);
+    }
+    coluna0Escrita_.clear();
+    coluna0Apagada_ = true;
+    aparencia_ = {};
+}
+
+void GridDados::inserirLinhas(int linha, int quantas)
+{
+    linha = std::clamp(linha, 0, linhas_);
+    quantas = std::max(0, quantas);
+    for (Coluna &coluna : colunas_)
+        coluna.refs.insert(coluna.refs.begin() + linha, std::size_t(quantas), 0);
+    linhas_ += quantas;
+    escreverRotulos();
+}
+
+void GridDados::excluirLinhas(int linha, int quantas)
+{
+    if (!dentro(linha, linhas_))
+        return;
+    quantas = std::clamp(quantas, 0, linhas_ - linha);
+    for (Coluna &coluna : colunas_) {
+        for (int r = linha; r < linha + quantas; ++r)
+            descartar(coluna, r);
+        coluna.refs.erase(coluna.refs.begin() + linha, coluna.refs.begin() + linha + quantas);
+    }
+    linhas_ -= quantas;
+    escreverRotulos();
+}
+
+void GridDados::moverLinha(int de, int para)
+{
+    if (!dentro(de, linhas_) || !dentro(para, linhas_) || de == para)
+        return;
+    for (Coluna &coluna : colunas_) {
+        auto inicio = coluna.refs.begin();
+        if (de < para)
+            std::rotate(inicio + de, inicio + de + 1, inicio + para + 1);
+        else
+            std::rotate(inicio + para, inicio + de, inicio + de + 1);
+    }
+}
+
+void GridDados::inserirColunas(int coluna, int quantas)
+{
+    coluna = std::clamp(coluna, 0, columnCount());
+    quantas = std::max(0, quantas);
+    auto pos = colunas_.insert(colunas_.begin() + coluna, std::size_t(quantas), Coluna{});
+    for (int i = 0; i < quantas; ++i)
+        (pos + i)->refs.assign(std::size_t(linhas_), 0);
+    escreverRotulos();
+}
+
+void GridDados::excluirColunas(int coluna, int quantas)
+{
+    if (!dentro(coluna, columnCount()))
+        return;
+    quantas = std::clamp(quantas, 0, columnCount() - coluna);
+    colunas_.erase(colunas_.begin() + coluna, colunas_.begin() + coluna + quantas);
+    escreverRotulos();
+}
+
+void GridDados::moverColuna(int de, int para)
+{
+    if (!dentro(de, columnCount()) || !dentro(para, columnCount()) || de == para)
+        return;
+    auto inicio = colunas_.begin();
+    if (de < para)
+        std::rotate(inicio + de, inicio + de + 1, inicio + para + 1);
+    else
+        std::rotate(inicio + para, inicio + de, inicio + de + 1);
+}
+
+void GridDados::reservarBytes(int coluna, std::size_t bytes)
+{
+    if (dentro(coluna, columnCount()))
+        colunas_[std::size_t(coluna)].dados.reserve(bytes);
+}
+
+void GridDados::reservarLinhas(int linhas)
+{
+    linhasReservadas_ = std::size_t(std::max(0, linhas));
+    for (Coluna &coluna : colunas_)
+        coluna.refs.reserve(linhasReservadas_);
+}
