@@ -92,13 +92,25 @@ Utf8 classificarUtf8(std::string_view s)
     return soAscii ? Utf8::Ascii : Utf8::Valido;
 }
 
+bool temSurrogateSolto(const QString &texto)
+{
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        if (c.isHighSurrogate() && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 std::string decodificarComQt(std::string_view bytes, const QString &codificacao)
 {
     QStringDecoder decodificador(codificacao.toLatin1().constData(), QStringDecoder::Flag::Stateless);
     if (!decodificador.isValid())
         throw ErroEntrada(QStringLiteral("A página de código \"%1\" (PLANDORA_CODEPAGE) não é conhecida.").arg(codificacao));
     const QString texto = decodificador.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    if (decodificador.hasError())
+    if (decodificador.hasError() || temSurrogateSolto(texto))
         throw ErroEntrada(QStringLiteral("O arquivo contém bytes que não são texto válido em %1.").arg(codificacao));
     const QByteArray utf8 = texto.toUtf8();
     return std::string(utf8.constData(), std::size_t(utf8.size()));
@@ -137,13 +149,11 @@ TextoArquivo DecodificarTexto(std::string bytes)
             throw ErroEntrada(QStringLiteral("O arquivo começa com a marca de UTF-8 mas contém bytes que não são UTF-8 válido."));
         return TextoArquivo(std::move(bytes), 3);
     }
-    for (const auto &[marca, nome] : {std::pair{std::initializer_list<unsigned char>{0xFF, 0xFE}, "UTF-16LE"},
-                                      std::pair{std::initializer_list<unsigned char>{0xFE, 0xFF}, "UTF-16BE"}}) {
-        if (!comeca(s, marca))
-            continue;
+    const bool le = comeca(s, {0xFF, 0xFE});
+    if (le || comeca(s, {0xFE, 0xFF})) {
         if (s.size() % 2 != 0)
             throw ErroEntrada(QStringLiteral("O arquivo está em UTF-16 mas tem um número ímpar de bytes: parece truncado ou corrompido."));
-        return TextoArquivo(decodificarComQt(s.substr(2), QString::fromLatin1(nome)), 0);
+        return TextoArquivo(decodificarComQt(s.substr(2), QLatin1String(le ? "UTF-16LE" : "UTF-16BE")), 0);
     }
     const Utf8 tipo = classificarUtf8(s);
     if (tipo == Utf8::Valido)

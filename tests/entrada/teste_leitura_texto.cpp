@@ -1,0 +1,90 @@
+#include "erro_entrada.h"
+#include "leitura_texto.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+class TesteLeituraTexto : public QObject {
+    Q_OBJECT
+private slots:
+    void decodificacao_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("ascii") << QByteArray("a;b") << "a;b";
+        QTest::newRow("marca UTF-8") << QByteArray("\xEF\xBB\xBFS\xC3\xA3o") << QStringLiteral("São");
+        QTest::newRow("marca UTF-16 LE") << QByteArray("\xFF\xFEX\0\xE3\0", 6) << QStringLiteral("Xã");
+        QTest::newRow("marca UTF-16 BE") << QByteArray("\xFE\xFF\0X\0\xE3", 6) << QStringLiteral("Xã");
+        QTest::newRow("windows-1252") << QByteArray("Jo\xE3o \x80 \x93x\x94") << QStringLiteral("João € “x”");
+        QTest::newRow("bytes indefinidos do 1252 preservados") << QByteArray("a\x81\x8D\x8F\x90\x9D")
+                                                             << QStringLiteral("a\u0081\u008D\u008F\u0090\u009D");
+        QTest::newRow("UTF-8 sem marca") << QByteArray("S\xC3\xA3o Jos\xC3\xA9") << QStringLiteral("São José");
+        QTest::newRow("UTF-8 truncado cai no 1252") << QByteArray("S\xC3") << QStringLiteral("SÃ");
+        QTest::newRow("NUL mantido") << QByteArray("a\0b", 3) << QString::fromUtf16(u"a\u0000b", 3);
+    }
+    void decodificacao()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, esperado);
+        QCOMPARE(DecodificarTexto(bytes.toStdString()).paraQString(), esperado);
+    }
+
+    void erros_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("trecho");
+        QTest::newRow("UTF-16 com bytes impares") << QByteArray("\xFF\xFEX\0Y", 5) << "ímpar";
+        QTest::newRow("marca UTF-8 com bytes invalidos") << QByteArray("\xEF\xBB\xBF\xFF") << "UTF-8";
+        QTest::newRow("UTF-16 com surrogate solto") << QByteArray("\xFF\xFE\x00\xD8", 4) << "UTF-16";
+    }
+    void erros()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, trecho);
+        try {
+            DecodificarTexto(bytes.toStdString());
+            QFAIL("deveria falhar");
+        } catch (const ErroEntrada &erro) {
+            QVERIFY2(erro.mensagem().contains(trecho), qPrintable(erro.mensagem()));
+        }
+    }
+
+    void outra_pagina_de_codigo()
+    {
+        qputenv("PLANDORA_CODEPAGE", "ISO-8859-15");
+        QCOMPARE(DecodificarTexto("\xA4").paraQString(), QStringLiteral("€"));
+        qputenv("PLANDORA_CODEPAGE", "nao-existe");
+        QVERIFY_THROWS_EXCEPTION(ErroEntrada, DecodificarTexto("\xA4"));
+        qunsetenv("PLANDORA_CODEPAGE");
+    }
+
+    void linhas_data()
+    {
+        QTest::addColumn<QByteArray>("texto");
+        QTest::addColumn<QStringList>("linhas");
+        QTest::newRow("quebra final nao cria linha") << QByteArray("a\nb\n") << QStringList{"a", "b"};
+        QTest::newRow("CR LF e CR") << QByteArray("a\r\nb\rc") << QStringList{"a", "b", "c"};
+        QTest::newRow("linhas vazias") << QByteArray("\n\r\n\r") << QStringList{"", "", ""};
+        QTest::newRow("LF CR sao duas quebras") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
+        QTest::newRow("vazio") << QByteArray() << QStringList{};
+    }
+    void linhas()
+    {
+        QFETCH(QByteArray, texto);
+        QFETCH(QStringList, linhas);
+        QStringList lidas;
+        ParaCadaLinha(std::string_view(texto.constData(), std::size_t(texto.size())),
+                      [&](std::string_view l) { lidas << QString::fromUtf8(l.data(), qsizetype(l.size())); });
+        QCOMPARE(lidas, linhas);
+    }
+
+    void arquivos_que_nao_abrem()
+    {
+        QTemporaryDir pasta;
+        QVERIFY_THROWS_EXCEPTION(ErroEntrada, LerArquivoTexto(pasta.path()));
+        QVERIFY_THROWS_EXCEPTION(ErroEntrada, LerArquivoTexto(pasta.filePath("nao-existe.csv")));
+    }
+};
+
+QTEST_APPLESS_MAIN(TesteLeituraTexto)
+#include "teste_leitura_texto.moc"

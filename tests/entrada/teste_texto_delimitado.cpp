@@ -1,0 +1,167 @@
+#include "erro_entrada.h"
+#include "formato_entrada.h"
+#include "texto_delimitado.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using Linhas = QList<QStringList>;
+
+namespace {
+// The cells of rows 1.. and columns 1.. of the grid.
+Linhas conteudo(const GridDados &g)
+{
+    Linhas linhas;
+    for (int r = 1; r < g.rowCount(); ++r) {
+        QStringList campos;
+        for (int c = 1; c < g.columnCount(); ++c)
+            campos << g.celula(c, r);
+        linhas << campos;
+    }
+    return linhas;
+}
+
+QString gravar(const QTemporaryDir &pasta, const QByteArray &bytes)
+{
+    const QString caminho = pasta.filePath("entrada.csv");
+    QFile f(caminho);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return caminho;
+}
+}
+
+class TesteTextoDelimitado : public QObject {
+    Q_OBJECT
+private slots:
+    void deteccao_data()
+    {
+        QTest::addColumn<QByteArray>("linha1");
+        QTest::addColumn<QByteArray>("linha2");
+        QTest::addColumn<char>("esperado");
+        QTest::newRow("contagens iguais vencem") << QByteArray("a;b") << QByteArray("1;2,5") << ';';
+        QTest::newRow("empate fica com o primeiro candidato") << QByteArray("a,b;c") << QByteArray("1,2;3") << ',';
+        QTest::newRow("uma linha decide na terceira passada") << QByteArray("a&b&c") << QByteArray() << '&';
+        QTest::newRow("nenhum candidato") << QByteArray("abc") << QByteArray("def") << '\0';
+        QTest::newRow("sequencia par nao conta") << QByteArray("a||b;c") << QByteArray("1;2") << ';';
+        QTest::newRow("terminar com o candidato conta um") << QByteArray("a;b;") << QByteArray("1;2;") << ';';
+        QTest::newRow("segunda passada: contagens simples") << QByteArray("a--b") << QByteArray("c--d") << '-';
+        QTest::newRow("tabulacao") << QByteArray("a\tb\tc") << QByteArray("1\t2\t3") << '\t';
+        QTest::newRow("terceira passada: maior contagem") << QByteArray("a|b|c") << QByteArray("1,2") << '|';
+    }
+    void deteccao()
+    {
+        QFETCH(QByteArray, linha1);
+        QFETCH(QByteArray, linha2);
+        QFETCH(char, esperado);
+        QCOMPARE(DetectarDelimitador(linha1.toStdString(), linha2.toStdString()), esperado);
+    }
+
+    void carga_data()
+    {
+        QTest::addColumn<QByteArray>("arquivo");
+        QTest::addColumn<Linhas>("esperado");
+        QTest::newRow("nomes e registros")
+            << QByteArray("nome;idade\nAna;30\nRui;41\n") << Linhas{{"nome", "idade"}, {"Ana", "30"}, {"Rui", "41"}};
+        QTest::newRow("virgula decimal fica no campo")
+            << QByteArray("a;b\n1;2,5") << Linhas{{"a", "b"}, {"1", "2,5"}};
+        QTest::newRow("resto com o outro candidato")
+            << QByteArray("a,b;c\n1,2;3") << Linhas{{"a", "b;c"}, {"1", "2;3"}};
+        QTest::newRow("arquivo de uma linha") << QByteArray("a&b&c") << Linhas{{"a", "b", "c"}};
+        QTest::newRow("sem delimitador") << QByteArray("abc\ndef") << Linhas{{"abc"}, {"def"}};
+        QTest::newRow("campo entre aspas com virgula")
+            << QByteArray("n,i\n\"Silva, Ana\",30") << Linhas{{"n", "i"}, {"Silva, Ana", "30"}};
+        QTest::newRow("aspas duplicadas")
+            << QByteArray("a,b\n\"diz \"\"oi\"\"\",x") << Linhas{{"a", "b"}, {"diz \"oi\"", "x"}};
+        QTest::newRow("delimitador no fim nao cria campo")
+            << QByteArray("a,b,\n1,2,") << Linhas{{"a", "b"}, {"1", "2"}};
+        QTest::newRow("campo vazio no meio") << QByteArray("a,,b\n1,,2") << Linhas{{"a", "", "b"}, {"1", "", "2"}};
+        QTest::newRow("apostrofos sao comuns")
+            << QByteArray("'x,y',z\n1,2") << Linhas{{"'x", "y'", "z"}, {"1", "2", ""}};
+        QTest::newRow("linha vazia no meio e brancos mantidos")
+            << QByteArray("a;b\n\n x ; y ") << Linhas{{"a", "b"}, {"", ""}, {" x ", " y "}};
+        QTest::newRow("CR LF, CR sozinho e LF")
+            << QByteArray("a;b\r\n1;2\r3;4\n5;6\r\n") << Linhas{{"a", "b"}, {"1", "2"}, {"3", "4"}, {"5", "6"}};
+        QTest::newRow("tabulacao vertical vira CR LF")
+            << QByteArray("a;b\nx\vy;z") << Linhas{{"a", "b"}, {"x\r\ny", "z"}};
+        QTest::newRow("aspas sem fechamento: campo vazio")
+            << QByteArray("a,b,c\n\"abc,d,e") << Linhas{{"a", "b", "c"}, {"", "d", "e"}};
+        QTest::newRow("texto depois das aspas ate o delimitador e descartado")
+            << QByteArray("a,b\n\"x\"lixo,y") << Linhas{{"a", "b"}, {"x", "y"}};
+        QTest::newRow("ultimo campo entre aspas")
+            << QByteArray("a,b\n1,\"dois \"\"2\"\"\"") << Linhas{{"a", "b"}, {"1", "dois \"2\""}};
+        QTest::newRow("aspas no meio sao comuns")
+            << QByteArray("a,b\nx\"y,z") << Linhas{{"a", "b"}, {"x\"y", "z"}};
+        QTest::newRow("registro mais curto completa com vazios")
+            << QByteArray("a,b,c\n1,2,3\n4") << Linhas{{"a", "b", "c"}, {"1", "2", "3"}, {"4", "", ""}};
+        QTest::newRow("sem delimitador, linha entre aspas")
+            << QByteArray("\"abc\"\n\"d\"\"e\"") << Linhas{{"abc"}, {"d\"e"}};
+        QTest::newRow("aspas fecham no ultimo caractere")
+            << QByteArray("a,b\n\"x,y\"") << Linhas{{"a", "b"}, {"x,y"}};
+    }
+    void carga()
+    {
+        QFETCH(QByteArray, arquivo);
+        QFETCH(Linhas, esperado);
+        QTemporaryDir pasta;
+        GridDados g;
+        CarregarEntradaTexto(g, gravar(pasta, arquivo));
+        QCOMPARE(conteudo(g), esperado);
+        QCOMPARE(g.rowCount(), 1 + esperado.size());
+    }
+
+    void grade_de_tres_linhas_com_rotulos()
+    {
+        QTemporaryDir pasta;
+        GridDados g;
+        CarregarEntradaTexto(g, gravar(pasta, "nome;idade\nAna;30\nRui;41"));
+        QCOMPARE(g.rowCount(), 4);
+        QCOMPARE(g.columnCount(), 3);
+        QCOMPARE(QStringList({g.celula(0, 0), g.celula(1, 0), g.celula(2, 0)}), QStringList({"", "A", "B"}));
+        QCOMPARE(QStringList({g.celula(0, 1), g.celula(0, 2), g.celula(0, 3)}), QStringList({"1", "2", "3"}));
+    }
+
+    void arquivo_vazio()
+    {
+        QTemporaryDir pasta;
+        GridDados g;
+        g.setRowCount(5);
+        g.setColumnCount(5);
+        try {
+            CarregarEntradaTexto(g, gravar(pasta, ""));
+            QFAIL("deveria falhar");
+        } catch (const ErroEntrada &erro) {
+            QCOMPARE(erro.mensagem(), QString("File is empty"));
+        }
+        QCOMPARE(g.rowCount(), 0);
+        QCOMPARE(g.columnCount(), 0);
+    }
+
+    void nao_limpa_a_grade_por_conta_propria()
+    {
+        QTemporaryDir pasta;
+        GridDados g;
+        g.setRowCount(1);
+        g.setColumnCount(4);
+        CarregarTextoDelimitado(g, gravar(pasta, "a,b\n1,2"));
+        QCOMPARE(g.columnCount(), 4); // never shrinks during the import
+        QCOMPARE(g.rowCount(), 3);
+    }
+
+    void muitas_linhas_crescem_em_passos()
+    {
+        QTemporaryDir pasta;
+        QByteArray texto("id;v\n");
+        for (int i = 0; i < 25000; ++i)
+            texto += QByteArray::number(i) + ";x" + QByteArray::number(i % 7) + "\n";
+        GridDados g;
+        CarregarEntradaTexto(g, gravar(pasta, texto));
+        QCOMPARE(g.rowCount(), 25002);
+        QCOMPARE(g.celula(1, 25001), QString("24999"));
+        QCOMPARE(g.celula(2, 25001), QString("x3"));
+        QCOMPARE(g.celula(0, 25001), QString("25001"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TesteTextoDelimitado)
+#include "teste_texto_delimitado.moc"
