@@ -1,0 +1,202 @@
+// Collecting one sheet's cells and writing its substream.
+
+#include "escritor_folha.h"
+#include "erro_xls.h"
+#include "escritor_bytes.h"
+#include "escritor_sst.h"
+
+#include <algorithm>
+
+namespace xls {
+
+namespace {
+
+QString nomeColuna(int coluna)
+{
+    QString nome;
+    for (int c = coluna + 1; c > 0; c = (c - 1) / 26)
+        nome.prepend(QChar(u'A' + (c - 1) % 26));
+    return nome;
+}
+
+const QString kNadaGravado = QStringLiteral(" Nada foi gravado.");
+
+} // namespace
+
+uint16_t larguraColuna(int caracteres)
+{
+    // A little room beyond the text, never narrower than a default column, at most
+    // the 255 characters a column can be wide.
+    const int largura = std::clamp(caracteres + 1, 9, 255);
+    return uint16_t(largura * 256);
+}
+
+void gravarBof(QByteArray &saida, uint16_t tipo)
+{
+    Bytes b(saida);
+    const qsizetype r = b.inicio(id::kBof);
+    b.u16(0x0600);  // BIFF8
+    b.u16(tipo);
+    b.u16(0x0DBB);  // build
+    b.u16(0x07CC);  // year
+    b.u32(0x00000000);
+    b.u32(0x00000006); // lowest version that can read the file
+    b.fim(r);
+}
+
+void gravarXfCelula(QByteArray &saida, uint16_t ifmt)
+{
+    Bytes b(saida);
+    const qsizetype r = b.inicio(0x00E0);
+    b.u16(0);       // font
+    b.u16(ifmt);
+    b.u16(0x0001);  // locked, a cell format whose style is XF 0
+    b.u8(0x20);     // bottom aligned
+    b.u8(0);
+    b.u8(0);
+    b.u8(ifmt ? 0x04 : 0x00); // its number format differs from the style's
+    b.u32(0);
+    b.u32(0);
+    b.u16(0x20C0);  // default pattern colours
+    b.fim(r);
+}
+
+qsizetype gravarBoundSheet(QByteArray &saida, const QString &nome)
+{
+    Bytes b(saida);
+    const qsizetype r = b.inicio(id::kBoundSheet);
+    const qsizetype posicao = b.tamanho();
+    b.u32(0);
+    b.u8(0); // visible
+    b.u8(0); // worksheet
+    const bool alto = std::any_of(nome.begin(), nome.end(), [](QChar c) { return c.unicode() > 0xFF; });
+    b.u8(uint8_t(nome.size()));
+    b.u8(alto ? 1 : 0);
+    for (QChar c : nome) {
+        if (alto)
+            b.u16(c.unicode());
+        else
+            b.u8(uint8_t(c.unicode()));
+    }
+    b.fim(r);
+    return posicao;
+}
+
+void completarFluxoWorkbook(QByteArray &workbook)
+{
+    if (workbook.size() < 4096)
+        workbook.append(4096 - workbook.size(), '\0');
+}
+
+FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t xfTexto)
+{
+    const int linhas = std::max(0, fonte.linhas());
+    const int colunas = std::max(0, fonte.colunas());
+    if (linhas > kMaxLinhas)
+        throw ErroXls(QStringLiteral("A planilha tem %1 linhas; o formato Excel 97-2003 (.xls) aceita no máximo %2.")
+                          .arg(linhas)
+                          .arg(kMaxLinhas)
+                      + kNadaGravado);
+    if (colunas > kMaxColunas)
+        throw ErroXls(QStringLiteral("A planilha tem %1 colunas; o formato Excel 97-2003 (.xls) aceita no máximo %2.")
+                          .arg(colunas)
+                          .arg(kMaxColunas)
+                      + kNadaGravado);
+
+    FolhaPreparada f;
+    f.maiorTexto.assign(std::size_t(colunas), 0);
+    f.primeiraLinha = linhas;
+    f.primeiraColuna = colunas;
+    // Each LABELSST record is 14 bytes; the buffer grows in steps of whole rows.
+    f.celulas.reserve(qsizetype(std::min(linhas, 4096)) * colunas * 14);
+    char registro[14] = {char(id::kLabelSst & 0xFF), char(id::kLabelSst >> 8), 10, 0};
+    registro[8] = char(xfTexto & 0xFF);
+    registro[9] = char(xfTexto >> 8);
+    for (int l = 0; l < linhas; ++l) {
+        bool linhaUsada = false;
+        for (int c = 0; c < colunas; ++c) {
+            const std::string_view texto = fonte.textoUtf8(l, c);
+            if (texto.empty())
+                continue;
+            int unidades = 0;
+            const uint32_t indice = sst.indice(texto, unidades);
+            if (unidades > kMaxCaracteresCelula)
+                throw ErroXls(QStringLiteral("A célula %1%2 tem %3 caracteres; o formato Excel 97-2003 (.xls) aceita no "
+                                             "máximo %4 por célula.")
+                                  .arg(nomeColuna(c))
+                                  .arg(l + 1)
+                                  .arg(unidades)
+                                  .arg(kMaxCaracteresCelula)
+                              + kNadaGravado);
+            uint16_t &maior = f.maiorTexto[std::size_t(c)];
+            maior = std::max<uint16_t>(maior, uint16_t(unidades));
+            f.primeiraColuna = std::min(f.primeiraColuna, c);
+            f.fimColunas = std::max(f.fimColunas, c + 1);
+            linhaUsada = true;
+            registro[4] = char(l & 0xFF);
+            registro[5] = char((l >> 8) & 0xFF);
+            registro[6] = char(c & 0xFF);
+            registro[7] = char(c >> 8);
+            registro[10] = char(indice & 0xFF);
+            registro[11] = char((indice >> 8) & 0xFF);
+            registro[12] = char((indice >> 16) & 0xFF);
+            registro[13] = char(indice >> 24);
+            f.celulas.append(registro, 14);
+        }
+        if (linhaUsada) {
+            f.primeiraLinha = std::min(f.primeiraLinha, l);
+            f.fimLinhas = l + 1;
+        }
+    }
+    if (f.fimLinhas == 0)
+        f.primeiraLinha = f.primeiraColuna = 0;
+    return f;
+}
+
+void gravarFolha(QByteArray &saida, const FolhaPreparada &f, bool selecionada)
+{
+    Bytes b(saida);
+    gravarBof(saida, 0x0010);
+
+    qsizetype r = b.inicio(0x0055); // DEFCOLWIDTH
+    b.u16(8);
+    b.fim(r);
+    for (std::size_t c = 0; c < f.maiorTexto.size(); ++c) {
+        if (f.maiorTexto[c] == 0)
+            continue;
+        r = b.inicio(0x007D); // COLINFO
+        b.u16(uint16_t(c));
+        b.u16(uint16_t(c));
+        b.u16(larguraColuna(f.maiorTexto[c]));
+        b.u16(15);
+        b.u16(0x0002); // width set by the user (not the default)
+        b.u16(0);
+        b.fim(r);
+    }
+
+    r = b.inicio(0x0200); // DIMENSIONS
+    b.u32(uint32_t(f.primeiraLinha));
+    b.u32(uint32_t(f.fimLinhas));
+    b.u16(uint16_t(f.primeiraColuna));
+    b.u16(uint16_t(f.fimColunas));
+    b.u16(0);
+    b.fim(r);
+
+    saida.append(f.celulas);
+
+    r = b.inicio(0x023E); // WINDOW2
+    b.u16(selecionada ? 0x06B6 : 0x00B6); // grid, headers, zeros, outline; selected and shown when first
+    b.u16(0);
+    b.u16(0);
+    b.u16(64);
+    b.u16(0);
+    b.u16(0);
+    b.u16(0);
+    b.u32(0);
+    b.fim(r);
+
+    r = b.inicio(id::kEof);
+    b.fim(r);
+}
+
+} // namespace xls

@@ -1,0 +1,45 @@
+#pragma once
+// One sheet of the writer: its cells collected from a FonteFolha (limits checked, texts
+// added to the shared string table), and its substream written from them.
+
+#include "escritor_xls.h"
+
+#include <QByteArray>
+#include <cstdint>
+#include <vector>
+
+namespace xls {
+
+class TabelaSst;
+
+struct FolhaPreparada {
+    QByteArray celulas;               // the LABELSST records, row by row
+    std::vector<uint16_t> maiorTexto; // per column: UTF-16 length of its longest text
+    int primeiraLinha = 0, fimLinhas = 0;     // used rows [primeira, fim)
+    int primeiraColuna = 0, fimColunas = 0;   // used columns [primeira, fim)
+};
+
+// Throws ErroXls (nothing has been written yet) when the sheet is over the format's
+// limits. Cells use the cell format xfTexto; empty texts are left out.
+FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t xfTexto);
+
+// Appends the sheet's substream (BOF to EOF) to saida.
+void gravarFolha(QByteArray &saida, const FolhaPreparada &folha, bool selecionada);
+
+// Width of a column whose longest text has that many characters, in 1/256 of a character.
+uint16_t larguraColuna(int caracteres);
+
+// Records shared with the workbook globals.
+void gravarBof(QByteArray &saida, uint16_t tipo); // 0x0005 globals, 0x0010 worksheet
+// A cell format (not a style) with the default font and number format ifmt (49 = text "@").
+void gravarXfCelula(QByteArray &saida, uint16_t ifmt);
+
+// A BOUNDSHEET record for a visible worksheet; returns where its 4-byte substream offset
+// is, to be filled in once the substream's position is known.
+qsizetype gravarBoundSheet(QByteArray &saida, const QString &nome);
+
+// Streams shorter than 4096 bytes go to the container's small-block area, where some
+// spreadsheet programs do not look for a workbook: pads the stream past that size.
+void completarFluxoWorkbook(QByteArray &workbook);
+
+} // namespace xls

@@ -1,0 +1,351 @@
+// Shared string table of the writer: lookup of new texts, loading of an existing table,
+// and output split over CONTINUE records.
+
+#include "escritor_sst.h"
+#include "erro_xls.h"
+#include "escritor_bytes.h"
+
+#include <QString>
+#include <QtEndian>
+#include <algorithm>
+#include <functional>
+
+namespace xls {
+
+namespace {
+
+const QString kSstDanificada = QStringLiteral(
+    "A pasta de trabalho está corrompida: a tabela de textos compartilhados não pôde ser lida. O arquivo não foi alterado.");
+
+bool soAscii(std::string_view s)
+{
+    for (unsigned char c : s)
+        if (c >= 0x80)
+            return false;
+    return true;
+}
+
+// Reads the body of an SST split over several records.
+class CursorSegmentos {
+public:
+    explicit CursorSegmentos(const std::vector<std::span<const uint8_t>> &s) : seg_(s) {}
+
+    bool fim()
+    {
+        pular();
+        return i_ >= seg_.size();
+    }
+    void bytes(uint8_t *destino, std::size_t n)
+    {
+        while (n > 0) {
+            pular();
+            if (i_ >= seg_.size())
+                throw ErroXls(kSstDanificada);
+            const std::size_t m = std::min(n, seg_[i_].size() - pos_);
+            if (destino) {
+                std::copy_n(seg_[i_].data() + pos_, m, destino);
+                destino += m;
+            }
+            pos_ += m;
+            n -= m;
+        }
+    }
+    uint32_t u(int largura)
+    {
+        uint8_t b[4] = {};
+        bytes(b, std::size_t(largura));
+        return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+    }
+    // n characters; every record they continue into starts with a byte giving their width.
+    void caracteres(std::size_t n, bool alto, std::u16string &destino)
+    {
+        destino.clear();
+        while (n > 0) {
+            if (i_ < seg_.size() && pos_ == seg_[i_].size()) {
+                ++i_;
+                pos_ = 0;
+                if (i_ >= seg_.size() || seg_[i_].empty())
+                    throw ErroXls(kSstDanificada);
+                alto = seg_[i_][pos_++] & 0x01;
+            }
+            if (i_ >= seg_.size())
+                throw ErroXls(kSstDanificada);
+            const std::span<const uint8_t> s = seg_[i_];
+            const std::size_t cabem = (s.size() - pos_) / (alto ? 2 : 1);
+            if (cabem == 0)
+                throw ErroXls(kSstDanificada);
+            const std::size_t m = std::min(n, cabem);
+            for (std::size_t k = 0; k < m; ++k) {
+                destino.push_back(alto ? char16_t(s[pos_] | (s[pos_ + 1] << 8)) : char16_t(s[pos_]));
+                pos_ += alto ? 2 : 1;
+            }
+            n -= m;
+        }
+    }
+
+private:
+    void pular()
+    {
+        while (i_ < seg_.size() && pos_ == seg_[i_].size()) {
+            ++i_;
+            pos_ = 0;
+        }
+    }
+    const std::vector<std::span<const uint8_t>> &seg_;
+    std::size_t i_ = 0, pos_ = 0;
+};
+
+// Writes records of at most kMaxCorpoRegistro bytes, opening CONTINUE records as needed.
+class Emissor {
+public:
+    explicit Emissor(QByteArray &b) : b_(b) {}
+    void abrir(uint16_t id)
+    {
+        fechar();
+        inicio_ = b_.size();
+        const char c[4] = {char(id & 0xFF), char(id >> 8), 0, 0};
+        b_.append(c, 4);
+    }
+    void fechar()
+    {
+        if (inicio_ >= 0)
+            Bytes::escreverU16(b_, inicio_ + 2, uint16_t(b_.size() - inicio_ - 4));
+        inicio_ = -1;
+    }
+    int livre() const { return kMaxCorpoRegistro - int(b_.size() - inicio_ - 4); }
+    qsizetype posicao() const { return b_.size(); }
+    qsizetype inicioRegistro() const { return inicio_; }
+    void escrever(const char *p, qsizetype n) { b_.append(p, n); }
+
+    // One string: header, characters (split with a width byte in each CONTINUE), then
+    // the formatting runs (split between runs) and the phonetic data.
+    void texto(uint16_t caracteres, bool alto, const char *chars, uint16_t trechos, bool temExt, uint32_t bytesExt,
+               const char *cauda)
+    {
+        const int largura = alto ? 2 : 1;
+        const int cabecalho = 3 + (trechos ? 2 : 0) + (temExt ? 4 : 0);
+        if (livre() < cabecalho + (caracteres ? largura : 0))
+            abrir(id::kContinue);
+        char c[9];
+        int n = 0;
+        c[n++] = char(caracteres & 0xFF);
+        c[n++] = char(caracteres >> 8);
+        c[n++] = char((alto ? 0x01 : 0) | (temExt ? 0x04 : 0) | (trechos ? 0x08 : 0));
+        if (trechos) {
+            c[n++] = char(trechos & 0xFF);
+            c[n++] = char(trechos >> 8);
+        }
+        if (temExt)
+            for (int k = 0; k < 4; ++k)
+                c[n++] = char((bytesExt >> (8 * k)) & 0xFF);
+        escrever(c, n);
+        qsizetype resta = qsizetype(caracteres);
+        while (resta > 0) {
+            qsizetype cabem = livre() / largura;
+            if (cabem == 0) {
+                abrir(id::kContinue);
+                const char opcao = alto ? 0x01 : 0x00;
+                escrever(&opcao, 1);
+                cabem = livre() / largura;
+            }
+            const qsizetype m = std::min(resta, cabem);
+            escrever(chars, m * largura);
+            chars += m * largura;
+            resta -= m;
+        }
+        qsizetype bytesTrechos = qsizetype(trechos) * 4;
+        while (bytesTrechos > 0) {
+            qsizetype cabem = (livre() / 4) * 4;
+            if (cabem == 0) {
+                abrir(id::kContinue);
+                cabem = (livre() / 4) * 4;
+            }
+            const qsizetype m = std::min(bytesTrechos, cabem);
+            escrever(cauda, m);
+            cauda += m;
+            bytesTrechos -= m;
+        }
+        qsizetype bytesFoneticos = qsizetype(bytesExt);
+        while (bytesFoneticos > 0) {
+            if (livre() == 0)
+                abrir(id::kContinue);
+            const qsizetype m = std::min<qsizetype>(bytesFoneticos, livre());
+            escrever(cauda, m);
+            cauda += m;
+            bytesFoneticos -= m;
+        }
+    }
+
+private:
+    QByteArray &b_;
+    qsizetype inicio_ = -1;
+};
+
+// Characters of a UTF-16 text, one byte each when they all fit in Latin-1.
+bool codificar(const char16_t *u, std::size_t n, QByteArray &destino)
+{
+    const bool alto = std::any_of(u, u + n, [](char16_t c) { return c > 0xFF; });
+    destino.resize(qsizetype(n) * (alto ? 2 : 1));
+    char *d = destino.data();
+    for (std::size_t k = 0; k < n; ++k) {
+        if (alto) {
+            *d++ = char(u[k] & 0xFF);
+            *d++ = char(u[k] >> 8);
+        } else {
+            *d++ = char(u[k]);
+        }
+    }
+    return alto;
+}
+
+} // namespace
+
+void TabelaSst::carregarExistente(const std::vector<std::span<const uint8_t>> &corpos)
+{
+    if (corpos.empty() || corpos.front().size() < 8)
+        throw ErroXls(kSstDanificada);
+    CursorSegmentos c(corpos);
+    referenciasExistentes_ = c.u(4);
+    const uint32_t declaradas = c.u(4);
+    std::u16string chars;
+    QByteArray codificados;
+    // Some writers declare more strings than they store: what is there is kept.
+    while (existentes_.size() < declaradas && !c.fim()) {
+        Existente e;
+        e.caracteres = uint16_t(c.u(2));
+        const uint8_t opcoes = uint8_t(c.u(1));
+        e.trechos = (opcoes & 0x08) ? uint16_t(c.u(2)) : 0;
+        e.temExt = opcoes & 0x04;
+        e.bytesExt = e.temExt ? c.u(4) : 0;
+        if (e.bytesExt > (1u << 24))
+            throw ErroXls(kSstDanificada);
+        c.caracteres(e.caracteres, opcoes & 0x01, chars);
+        e.alto = codificar(chars.data(), chars.size(), codificados);
+        e.inicio = uint32_t(pool_.size());
+        pool_.append(codificados);
+        const qsizetype cauda = qsizetype(e.trechos) * 4 + qsizetype(e.bytesExt);
+        const qsizetype antes = pool_.size();
+        pool_.resize(antes + cauda);
+        c.bytes(reinterpret_cast<uint8_t *>(pool_.data() + antes), std::size_t(cauda));
+        if (pool_.size() > (qsizetype(1) << 30))
+            throw ErroXls(kSstDanificada);
+        existentes_.push_back(e);
+    }
+}
+
+void TabelaSst::crescerTabela()
+{
+    const std::size_t tamanho = tabela_.empty() ? 1024 : tabela_.size() * 2;
+    tabela_.assign(tamanho, 0);
+    const std::size_t mascara = tamanho - 1;
+    for (uint32_t n = 0; n < hashes_.size(); ++n) {
+        std::size_t i = hashes_[n] & mascara;
+        while (tabela_[i])
+            i = (i + 1) & mascara;
+        tabela_[i] = n + 1;
+    }
+}
+
+uint32_t TabelaSst::indice(std::string_view utf8, int &unidades)
+{
+    ++referenciasNovas_;
+    if ((hashes_.size() + 1) * 2 > tabela_.size())
+        crescerTabela();
+    const uint32_t h = uint32_t(std::hash<std::string_view>{}(utf8));
+    const std::size_t mascara = tabela_.size() - 1;
+    std::size_t i = h & mascara;
+    while (const uint32_t n = tabela_[i]) {
+        const uint32_t k = n - 1;
+        if (hashes_[k] == h
+            && std::string_view(textos_.data() + inicios_[k], inicios_[k + 1] - inicios_[k]) == utf8) {
+            unidades = unidades_[k];
+            return uint32_t(existentes_.size()) + k;
+        }
+        i = (i + 1) & mascara;
+    }
+    unidades = soAscii(utf8) ? int(utf8.size())
+                             : int(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).size());
+    const uint32_t k = uint32_t(hashes_.size());
+    tabela_[i] = k + 1;
+    hashes_.push_back(h);
+    textos_.append(utf8);
+    inicios_.push_back(uint32_t(textos_.size()));
+    unidades_.push_back(uint16_t(std::min(unidades, 0xFFFF)));
+    return uint32_t(existentes_.size()) + k;
+}
+
+void TabelaSst::encerrarBusca()
+{
+    std::vector<uint32_t>().swap(tabela_);
+    std::vector<uint32_t>().swap(hashes_);
+    std::vector<uint16_t>().swap(unidades_);
+}
+
+void TabelaSst::gravar(QByteArray &saida) const
+{
+    struct Balde {
+        uint32_t posicao;
+        uint16_t noRegistro;
+    };
+    std::vector<Balde> baldes; // every 8th string
+    const uint32_t total = unicas();
+    baldes.reserve(total / 8 + 1);
+
+    Emissor e(saida);
+    e.abrir(id::kSst);
+    const char cabecalho[8] = {};
+    e.escrever(cabecalho, 8);
+    const qsizetype posCabecalho = e.posicao() - 8;
+    Bytes::escreverU32(saida, posCabecalho, referenciasExistentes_ + referenciasNovas_);
+    Bytes::escreverU32(saida, posCabecalho + 4, total);
+
+    auto marcar = [&](uint32_t n, int tamanhoCabecalho, int largura) {
+        if (n % 8 != 0)
+            return;
+        // Where the string will start: a new CONTINUE record when its header does not fit.
+        const bool cabe = e.livre() >= tamanhoCabecalho + largura;
+        const qsizetype pos = cabe ? e.posicao() : e.posicao() + 4;
+        const qsizetype reg = cabe ? e.inicioRegistro() : e.posicao();
+        baldes.push_back({uint32_t(pos), uint16_t(pos - reg)});
+    };
+
+    uint32_t n = 0;
+    for (const Existente &x : existentes_) {
+        const int largura = x.caracteres ? (x.alto ? 2 : 1) : 0;
+        marcar(n++, 3 + (x.trechos ? 2 : 0) + (x.temExt ? 4 : 0), largura);
+        const char *chars = pool_.constData() + x.inicio;
+        e.texto(x.caracteres, x.alto, chars, x.trechos, x.temExt, x.bytesExt,
+                chars + qsizetype(x.caracteres) * (x.alto ? 2 : 1));
+    }
+    QByteArray codificados;
+    for (std::size_t k = 0; k + 1 < inicios_.size(); ++k) {
+        const std::string_view t(textos_.data() + inicios_[k], inicios_[k + 1] - inicios_[k]);
+        const char *chars = t.data();
+        std::size_t caracteres = t.size();
+        bool alto = false;
+        if (!soAscii(t)) {
+            const QString u = QString::fromUtf8(t.data(), qsizetype(t.size()));
+            alto = codificar(reinterpret_cast<const char16_t *>(u.utf16()), std::size_t(u.size()), codificados);
+            chars = codificados.constData();
+            caracteres = std::size_t(u.size());
+        }
+        marcar(n++, 3, caracteres ? (alto ? 2 : 1) : 0);
+        e.texto(uint16_t(caracteres), alto, chars, 0, false, 0, nullptr);
+    }
+    e.fechar();
+
+    // One entry per bucket of dsst strings, at most 128 buckets.
+    const std::size_t grupos = baldes.size();
+    const std::size_t passo = std::max<std::size_t>(1, (grupos + 127) / 128);
+    Bytes b(saida);
+    const qsizetype ext = b.inicio(id::kExtSst);
+    b.u16(uint16_t(std::min<std::size_t>(8 * passo, 0xFFFF)));
+    for (std::size_t g = 0; g < grupos; g += passo) {
+        b.u32(baldes[g].posicao);
+        b.u16(baldes[g].noRegistro);
+        b.u16(0);
+    }
+    b.fim(ext);
+}
+
+} // namespace xls

@@ -1,0 +1,58 @@
+#pragma once
+// The workbook's shared string table as the writer builds it: the strings an existing
+// workbook already had (kept as they were, rich text and phonetic data included) followed
+// by the new texts, each distinct text stored once.
+
+#include <QByteArray>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xls {
+
+class TabelaSst {
+public:
+    // Loads the strings of an existing table: the body of its SST record and of each
+    // CONTINUE record after it. Throws ErroXls when the table is damaged.
+    void carregarExistente(const std::vector<std::span<const uint8_t>> &corpos);
+
+    // Index of the UTF-8 text, added at the end when not seen before among the new texts;
+    // unidades receives its length in UTF-16 code units. Counts one more reference.
+    uint32_t indice(std::string_view utf8, int &unidades);
+
+    uint32_t unicas() const { return uint32_t(existentes_.size() + inicios_.size() - 1); }
+    bool vazia() const { return unicas() == 0; }
+
+    // Appends the SST record (with CONTINUE records as needed) and the EXTSST record to
+    // saida; saida's positions are the stream's, as EXTSST needs absolute offsets.
+    void gravar(QByteArray &saida) const;
+
+    // Drops the lookup structures once no more texts are added (saves memory).
+    void encerrarBusca();
+
+private:
+    struct Existente {
+        uint32_t inicio = 0; // in pool_: the characters, then the formatting runs and phonetic data
+        uint16_t caracteres = 0;
+        bool alto = false;   // characters stored as UTF-16 (else one byte each)
+        uint16_t trechos = 0; // formatting runs (4 bytes each)
+        bool temExt = false;
+        uint32_t bytesExt = 0;
+    };
+    void crescerTabela();
+
+    std::vector<Existente> existentes_;
+    QByteArray pool_;
+    uint32_t referenciasExistentes_ = 0;
+    uint32_t referenciasNovas_ = 0;
+
+    std::string textos_;                  // the new texts, UTF-8, one after the other
+    std::vector<uint32_t> inicios_{0};    // where each new text starts in textos_ (plus the end)
+    std::vector<uint16_t> unidades_;      // UTF-16 length of each new text (clamped)
+    std::vector<uint32_t> tabela_;        // open addressing: 1 + new text number, 0 = free
+    std::vector<uint32_t> hashes_;
+};
+
+} // namespace xls

@@ -1,0 +1,140 @@
+// A new workbook: the globals (fonts, formats, sheet list, shared strings) and one
+// substream per sheet, all cells as text.
+
+#include "escritor_xls.h"
+#include "conteiner_ole.h"
+#include "erro_xls.h"
+#include "escritor_bytes.h"
+#include "escritor_folha.h"
+#include "escritor_sst.h"
+
+namespace xls {
+
+namespace {
+
+// Cell format of the texts in a new workbook: the one after the 15 style formats and
+// the default cell format.
+constexpr uint16_t kXfTextoPastaNova = 16;
+
+void gravarFonte(QByteArray &saida)
+{
+    Bytes b(saida);
+    const qsizetype r = b.inicio(0x0031);
+    b.u16(200);    // 10 points
+    b.u16(0);
+    b.u16(0x7FFF); // automatic colour
+    b.u16(400);    // normal weight
+    b.u16(0);
+    b.u8(0);
+    b.u8(0);
+    b.u8(0);
+    b.u8(0);
+    const char nome[] = "Arial";
+    b.u8(5);
+    b.u8(0);
+    b.bytes(nome, 5);
+    b.fim(r);
+}
+
+void gravarXfEstilo(QByteArray &saida, uint16_t fonte, uint8_t atributos)
+{
+    Bytes b(saida);
+    const qsizetype r = b.inicio(0x00E0);
+    b.u16(fonte);
+    b.u16(0);
+    b.u16(0xFFF5); // locked, a style format
+    b.u8(0x20);
+    b.u8(0);
+    b.u8(0);
+    b.u8(atributos);
+    b.u32(0);
+    b.u32(0);
+    b.u16(0x20C0);
+    b.fim(r);
+}
+
+void gravarGlobais(QByteArray &wb, const std::vector<QString> &nomes, std::vector<qsizetype> &posicoesBound,
+                   const TabelaSst &sst)
+{
+    Bytes b(wb);
+    gravarBof(wb, 0x0005);
+
+    qsizetype r = b.inicio(0x0042); // CODEPAGE: UTF-16
+    b.u16(1200);
+    b.fim(r);
+
+    r = b.inicio(0x003D); // WINDOW1
+    b.u16(0);
+    b.u16(0);
+    b.u16(0x4000);
+    b.u16(0x2000);
+    b.u16(0x0038); // scroll bars and sheet tabs shown
+    b.u16(0);      // active sheet
+    b.u16(0);      // first visible tab
+    b.u16(1);      // selected tabs
+    b.u16(600);    // tab bar width
+    b.fim(r);
+
+    r = b.inicio(0x0022); // DATEMODE: 1900
+    b.u16(0);
+    b.fim(r);
+
+    for (int i = 0; i < 4; ++i)
+        gravarFonte(wb);
+
+    gravarXfEstilo(wb, 0, 0x00);
+    const uint16_t fontesEstilos[14] = {1, 1, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (uint16_t f : fontesEstilos)
+        gravarXfEstilo(wb, f, 0xF4);
+    gravarXfCelula(wb, 0);  // 15: default cell format
+    gravarXfCelula(wb, 49); // 16: text "@"
+
+    r = b.inicio(0x0293); // STYLE: the built-in "Normal" style on XF 0
+    b.u16(0x8000);
+    b.u8(0);
+    b.u8(0xFF);
+    b.fim(r);
+
+    for (const QString &nome : nomes)
+        posicoesBound.push_back(gravarBoundSheet(wb, nome));
+
+    sst.gravar(wb);
+
+    r = b.inicio(id::kEof);
+    b.fim(r);
+}
+
+} // namespace
+
+void gravarPastaNova(const QString &arquivo, const std::vector<const FonteFolha *> &folhas)
+{
+    if (folhas.empty())
+        throw ErroXls(QStringLiteral("Uma pasta de trabalho precisa de pelo menos uma planilha. Nada foi gravado."));
+    TabelaSst sst;
+    std::vector<FolhaPreparada> preparadas;
+    preparadas.reserve(folhas.size());
+    std::vector<QString> nomes;
+    qsizetype bytesFolhas = 0;
+    for (const FonteFolha *fonte : folhas) {
+        if (!fonte)
+            throw ErroXls(QStringLiteral("Planilha ausente na lista a gravar. Nada foi gravado."));
+        preparadas.push_back(prepararFolha(*fonte, sst, kXfTextoPastaNova));
+        bytesFolhas += preparadas.back().celulas.size() + 512 + 16 * qsizetype(preparadas.back().maiorTexto.size());
+        nomes.push_back(QStringLiteral("Planilha%1").arg(nomes.size() + 1));
+    }
+    sst.encerrarBusca();
+
+    QByteArray wb;
+    std::vector<qsizetype> posicoesBound;
+    gravarGlobais(wb, nomes, posicoesBound, sst);
+    wb.reserve(wb.size() + bytesFolhas);
+    for (std::size_t i = 0; i < preparadas.size(); ++i) {
+        Bytes::escreverU32(wb, posicoesBound[i], uint32_t(wb.size()));
+        gravarFolha(wb, preparadas[i], i == 0);
+        preparadas[i] = FolhaPreparada();
+    }
+    completarFluxoWorkbook(wb);
+    gravarFluxosOle(arquivo, {FluxoOle{QStringLiteral("Workbook"), wb}});
+}
+
+} // namespace xls
