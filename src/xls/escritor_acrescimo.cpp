@@ -1,13 +1,294 @@
-// Appending a sheet to an existing workbook.
+// Appending a sheet to an existing workbook: the globals are rewritten with one more
+// sheet and the new texts at the end of the shared string table; the existing sheets
+// are copied byte for byte, every other stream of the file as it was.
 
-#include "escritor_xls.h"
+#include "conteiner_ole.h"
 #include "erro_xls.h"
+#include "escritor_bytes.h"
+#include "escritor_folha.h"
+#include "escritor_sst.h"
+#include "escritor_xls.h"
+#include "registros_biff.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace xls {
 
-QString acrescentarFolha(const QString &, const FonteFolha &)
+namespace {
+
+constexpr uint16_t kXf = 0x00E0;
+constexpr uint16_t kXfTextoNumero = 49; // built-in number format "@"
+// Excel holds about 4000 cell formats; past that the new cells use the default one.
+constexpr int kMaxXfs = 4000;
+constexpr uint16_t kXfCelulaPadrao = 15;
+
+const QString kNaoAlterado = QStringLiteral(" O arquivo não foi alterado.");
+
+[[noreturn]] void corrompido(const QString &detalhe)
 {
-    throw ErroXls(QStringLiteral("ainda não"));
+    throw ErroXls(QStringLiteral("A pasta de trabalho está corrompida (%1).").arg(detalhe) + kNaoAlterado);
+}
+
+struct Planilha {
+    QString nome;
+    uint32_t posicao = 0;
+    uint8_t tipo = 0;
+    std::size_t parte = 0; // which part of the globals holds its BOUNDSHEET record
+};
+
+// The globals as parts to write back: most are copied record by record as they were.
+struct Parte {
+    enum Tipo { Copia, Planilha, Sst, ReferenciaPropria, UltimoXf } tipo = Copia;
+    std::size_t inicio = 0, fim = 0; // bytes of the original stream
+};
+
+struct Globais {
+    std::vector<Parte> partes;
+    std::vector<Planilha> planilhas;
+    std::vector<std::span<const uint8_t>> corposSst;
+    int xfs = 0;
+    std::size_t fim = 0; // just past the EOF record
+};
+
+QString nomeDaPlanilha(std::span<const uint8_t> d)
+{
+    if (d.size() < 8)
+        corrompido(QStringLiteral("registro de planilha curto demais"));
+    const std::size_t n = d[6];
+    const bool alto = d[7] & 0x01;
+    if (8 + n * (alto ? 2 : 1) > d.size())
+        corrompido(QStringLiteral("nome de planilha truncado"));
+    QString nome;
+    for (std::size_t i = 0; i < n; ++i)
+        nome.append(QChar(alto ? lerU16(d, 8 + 2 * i) : d[8 + i]));
+    return nome;
+}
+
+Globais lerGlobais(std::span<const uint8_t> wb)
+{
+    LeitorRegistros leitor(wb);
+    RegistroBiff r;
+    if (!leitor.proximo(r) || r.id != id::kBof || r.dados.size() < 4)
+        throw ErroXls(QStringLiteral("O arquivo não é uma pasta de trabalho do Excel 97-2003 (.xls).") + kNaoAlterado);
+    if (lerU16(r.dados, 0) != 0x0600 || lerU16(r.dados, 2) != 0x0005)
+        throw ErroXls(QStringLiteral("A pasta de trabalho foi gravada numa versão do Excel anterior à 97; só é possível "
+                                     "acrescentar planilhas ao formato Excel 97-2003.")
+                      + kNaoAlterado);
+    Globais g;
+    g.partes.push_back({Parte::Copia, 0, leitor.posicao()});
+    std::optional<std::size_t> ultimoXf;
+    while (true) {
+        if (!leitor.proximo(r))
+            corrompido(QStringLiteral("o fim da lista de planilhas não foi encontrado"));
+        const std::size_t fimRegistro = leitor.posicao();
+        switch (r.id) {
+        case id::kFilePass:
+            throw ErroXls(QStringLiteral("A pasta de trabalho está protegida por senha (criptografada); não é possível "
+                                         "acrescentar planilhas a ela.")
+                          + kNaoAlterado);
+        case id::kBoundSheet: {
+            Planilha p;
+            p.nome = nomeDaPlanilha(r.dados);
+            p.posicao = lerU32(r.dados, 0);
+            p.tipo = r.dados[5];
+            p.parte = g.partes.size();
+            g.planilhas.push_back(p);
+            g.partes.push_back({Parte::Planilha, r.posicao, fimRegistro});
+            break;
+        }
+        case id::kSst: {
+            if (!g.corposSst.empty())
+                corrompido(QStringLiteral("duas tabelas de textos"));
+            g.corposSst.push_back(r.dados);
+            while (leitor.idSeguinte() == id::kContinue && leitor.proximo(r))
+                g.corposSst.push_back(r.dados);
+            g.partes.push_back({Parte::Sst, 0, 0});
+            break;
+        }
+        case id::kExtSst:
+            break; // rebuilt after the new table
+        case id::kSupBook:
+            if (r.dados.size() == 4 && lerU16(r.dados, 2) == 0x0401)
+                g.partes.push_back({Parte::ReferenciaPropria, r.posicao, fimRegistro});
+            else
+                g.partes.push_back({Parte::Copia, r.posicao, fimRegistro});
+            break;
+        case kXf:
+            ++g.xfs;
+            ultimoXf = g.partes.size();
+            g.partes.push_back({Parte::Copia, r.posicao, fimRegistro});
+            break;
+        case id::kEof:
+            g.fim = fimRegistro;
+            if (ultimoXf)
+                g.partes.insert(g.partes.begin() + std::ptrdiff_t(*ultimoXf + 1), Parte{Parte::UltimoXf, 0, 0});
+            for (Planilha &p : g.planilhas)
+                if (ultimoXf && p.parte > *ultimoXf)
+                    ++p.parte;
+            if (g.planilhas.empty())
+                corrompido(QStringLiteral("nenhuma planilha na lista"));
+            return g;
+        default:
+            // Neighbouring records copied together are one part.
+            if (g.partes.back().tipo == Parte::Copia && g.partes.back().fim == r.posicao)
+                g.partes.back().fim = fimRegistro;
+            else
+                g.partes.push_back({Parte::Copia, r.posicao, fimRegistro});
+        }
+    }
+}
+
+// End of the substream starting at inicio (just past its EOF, nested substreams of
+// charts included); the INDEX records at its own level are reported to indices.
+std::size_t fimDaSubsecao(std::span<const uint8_t> wb, std::size_t inicio, std::vector<RegistroBiff> &indices)
+{
+    LeitorRegistros leitor(wb, inicio);
+    RegistroBiff r;
+    if (!leitor.proximo(r) || r.id != id::kBof)
+        corrompido(QStringLiteral("uma planilha não começa onde a lista de planilhas indica"));
+    int nivel = 1;
+    while (nivel > 0) {
+        if (!leitor.proximo(r))
+            corrompido(QStringLiteral("uma planilha termina antes do fim"));
+        if (r.id == id::kBof)
+            ++nivel;
+        else if (r.id == id::kEof)
+            --nivel;
+        else if (r.id == id::kIndex && nivel == 1)
+            indices.push_back(r);
+    }
+    return leitor.posicao();
+}
+
+QString proximoNomeLivre(const std::vector<Planilha> &planilhas)
+{
+    for (int n = 2;; ++n) {
+        const QString nome = QStringLiteral("Planilha%1").arg(n);
+        const bool usado = std::any_of(planilhas.begin(), planilhas.end(), [&](const Planilha &p) {
+            return QString::compare(p.nome, nome, Qt::CaseInsensitive) == 0;
+        });
+        if (!usado)
+            return nome;
+    }
+}
+
+} // namespace
+
+QString acrescentarFolha(const QString &arquivo, const FonteFolha &folha)
+{
+    std::vector<FluxoOle> fluxos = lerFluxosOle(arquivo);
+    auto fluxoWorkbook = std::find_if(fluxos.begin(), fluxos.end(), [](const FluxoOle &f) {
+        return QString::compare(f.caminho, QStringLiteral("Workbook"), Qt::CaseInsensitive) == 0;
+    });
+    if (fluxoWorkbook == fluxos.end()) {
+        const bool antigo = std::any_of(fluxos.begin(), fluxos.end(), [](const FluxoOle &f) {
+            return QString::compare(f.caminho, QStringLiteral("Book"), Qt::CaseInsensitive) == 0;
+        });
+        throw ErroXls((antigo ? QStringLiteral("A pasta de trabalho foi gravada numa versão do Excel anterior à 97; só é "
+                                               "possível acrescentar planilhas ao formato Excel 97-2003.")
+                              : QStringLiteral("O arquivo não é uma pasta de trabalho do Excel 97-2003 (.xls)."))
+                      + kNaoAlterado);
+    }
+    const QByteArray original = fluxoWorkbook->dados;
+    const std::span<const uint8_t> wb(reinterpret_cast<const uint8_t *>(original.constData()), std::size_t(original.size()));
+
+    Globais g = lerGlobais(wb);
+
+    // Every substream the list points at, and where the last one ends.
+    std::vector<RegistroBiff> indices;
+    std::size_t fimSubsecoes = g.fim;
+    for (const Planilha &p : g.planilhas) {
+        if (p.posicao < g.fim || p.posicao >= wb.size())
+            corrompido(QStringLiteral("posição de planilha fora do arquivo"));
+        fimSubsecoes = std::max(fimSubsecoes, fimDaSubsecao(wb, p.posicao, indices));
+    }
+    // Whatever follows the last sheet stays, unless it is only padding.
+    if (std::any_of(wb.begin() + std::ptrdiff_t(fimSubsecoes), wb.end(), [](uint8_t b) { return b != 0; }))
+        fimSubsecoes = wb.size();
+
+    const QString nome = proximoNomeLivre(g.planilhas);
+    const bool novoXf = g.xfs > kXfCelulaPadrao && g.xfs < kMaxXfs;
+    const uint16_t xfTexto = novoXf ? uint16_t(g.xfs) : kXfCelulaPadrao;
+
+    TabelaSst sst;
+    if (!g.corposSst.empty())
+        sst.carregarExistente(g.corposSst);
+    FolhaPreparada nova = prepararFolha(folha, sst, xfTexto);
+    sst.encerrarBusca();
+
+    QByteArray saida;
+    saida.reserve(original.size() + nova.celulas.size() + 4096);
+    Bytes b(saida);
+    std::vector<qsizetype> posicoesAntigas; // offset fields of the existing sheets, in order
+    qsizetype posicaoNova = -1;
+    const std::size_t ultimaPlanilha = g.planilhas.back().parte;
+    bool sstGravada = false;
+    for (std::size_t i = 0; i < g.partes.size(); ++i) {
+        const Parte &p = g.partes[i];
+        switch (p.tipo) {
+        case Parte::Copia:
+            saida.append(original.constData() + p.inicio, qsizetype(p.fim - p.inicio));
+            break;
+        case Parte::UltimoXf:
+            if (novoXf)
+                gravarXfCelula(saida, kXfTextoNumero);
+            break;
+        case Parte::Planilha:
+            posicoesAntigas.push_back(saida.size() + 4);
+            saida.append(original.constData() + p.inicio, qsizetype(p.fim - p.inicio));
+            if (i == ultimaPlanilha)
+                posicaoNova = gravarBoundSheet(saida, nome);
+            break;
+        case Parte::Sst:
+            sst.gravar(saida);
+            sstGravada = true;
+            break;
+        case Parte::ReferenciaPropria: {
+            const qsizetype r = b.inicio(id::kSupBook);
+            b.u16(uint16_t(g.planilhas.size() + 1));
+            b.u16(0x0401);
+            b.fim(r);
+            break;
+        }
+        }
+    }
+    if (!sstGravada && !sst.vazia())
+        sst.gravar(saida);
+    const qsizetype r = b.inicio(id::kEof);
+    b.fim(r);
+
+    // Every existing substream moves by the same amount.
+    const int64_t deslocamento = int64_t(saida.size()) - int64_t(g.fim);
+    for (std::size_t i = 0; i < g.planilhas.size(); ++i)
+        Bytes::escreverU32(saida, posicoesAntigas[i], uint32_t(int64_t(g.planilhas[i].posicao) + deslocamento));
+    const qsizetype inicioCopia = saida.size();
+    saida.append(original.constData() + g.fim, qsizetype(fimSubsecoes - g.fim));
+    // INDEX records hold stream positions (of DEFCOLWIDTH and of each DBCELL).
+    for (const RegistroBiff &ind : indices) {
+        const qsizetype corpo = inicioCopia + qsizetype(ind.posicao - g.fim) + 4;
+        if (ind.dados.size() < 16)
+            continue;
+        auto mover = [&](std::size_t campo) {
+            const uint32_t v = lerU32(ind.dados, campo);
+            if (v != 0)
+                Bytes::escreverU32(saida, corpo + qsizetype(campo), uint32_t(int64_t(v) + deslocamento));
+        };
+        mover(12);
+        for (std::size_t campo = 16; campo + 4 <= ind.dados.size(); campo += 4)
+            mover(campo);
+    }
+
+    Bytes::escreverU32(saida, posicaoNova, uint32_t(saida.size()));
+    gravarFolha(saida, nova, false);
+    nova = FolhaPreparada();
+    completarFluxoWorkbook(saida);
+    if (saida.size() > qsizetype(UINT32_MAX))
+        throw ErroXls(QStringLiteral("A pasta de trabalho ficaria grande demais para o formato Excel 97-2003.") + kNaoAlterado);
+
+    fluxoWorkbook->dados = saida;
+    gravarFluxosOle(arquivo, fluxos);
+    return nome;
 }
 
 } // namespace xls

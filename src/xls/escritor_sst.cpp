@@ -95,6 +95,13 @@ private:
     std::size_t i_ = 0, pos_ = 0;
 };
 
+// The UTF-16 code unit at p (little-endian) starts a surrogate pair.
+bool altoSubstituto(const char *p)
+{
+    const unsigned u = uint8_t(p[0]) | (uint8_t(p[1]) << 8);
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+
 // Writes records of at most kMaxCorpoRegistro bytes, opening CONTINUE records as needed.
 class Emissor {
 public:
@@ -142,13 +149,18 @@ public:
         qsizetype resta = qsizetype(caracteres);
         while (resta > 0) {
             qsizetype cabem = livre() / largura;
-            if (cabem == 0) {
+            if (cabem == 0 || (alto && cabem == 1 && resta > 1 && altoSubstituto(chars))) {
                 abrir(id::kContinue);
                 const char opcao = alto ? 0x01 : 0x00;
                 escrever(&opcao, 1);
                 cabem = livre() / largura;
             }
-            const qsizetype m = std::min(resta, cabem);
+            qsizetype m = std::min(resta, cabem);
+            // A surrogate pair stays in one record: readers decode each record's part alone.
+            if (alto && m < resta && m > 1) {
+                if (altoSubstituto(chars + 2 * m - 2))
+                    --m;
+            }
             escrever(chars, m * largura);
             chars += m * largura;
             resta -= m;
