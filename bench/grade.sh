@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Times `plandora-lote grade` on the 1,000,000-record reference file, side by side with
+# Miller and a Python csv + json loop doing the same job (CSV in, one JSON line per record
+# out), and prints wall time, peak memory and the ratios.
+#   bench/grade.sh [RECORDS]     (default 1000000)
+set -euo pipefail
+raiz="$(cd "$(dirname "$0")/.." && pwd)"
+compartilhado="$raiz/../shared/bench"
+registros="${1:-1000000}"
+dados="$raiz/bench/dados"
+mkdir -p "$dados"
+
+for p in miller time python3; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' \
+    || { apt-get update >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$p" >/dev/null; }
+done
+
+csv="$dados/clientes_$registros.csv"
+[ -s "$csv" ] || python3 "$compartilhado/gen_csv.py" "$registros" "$csv"
+"$raiz/scripts/build" Release >/dev/null
+lote="${PLANDORA_BUILD:-$raiz/build}/src/lote/plandora-lote"
+tamanho=$(stat -c %s "$csv")
+
+medir() { # name, command...: prints "seconds peak_KiB"
+  local nome="$1"; shift
+  local melhor=""
+  for _ in 1 2 3; do
+    local saida
+    saida=$( { /usr/bin/time -f '%e %M' "$@" > /dev/null; } 2>&1 | tail -n 1)
+    if [ -z "$melhor" ] || awk -v a="${saida%% *}" -v b="${melhor%% *}" 'BEGIN{exit !(a<b)}'; then melhor="$saida"; fi
+  done
+  printf '%-16s %8.2f s %10.1f MiB\n' "$nome" "${melhor%% *}" "$(awk -v k="${melhor##* }" 'BEGIN{print k/1024}')" >&2
+  echo "$melhor"
+}
+
+printf 'file: %s (%d records, %.1f MiB); best of 3 runs\n' "$csv" "$registros" "$(awk -v b="$tamanho" 'BEGIN{print b/1048576}')"
+nosso=$(medir plandora-lote "$lote" grade "$csv")
+mlr=$(medir miller mlr --icsv --ojsonl cat "$csv")
+py=$(medir python python3 -c '
+import csv, json, sys
+w = sys.stdout.write
+with open(sys.argv[1], encoding="utf-8", newline="") as f:
+    for linha in csv.reader(f):
+        w(json.dumps(linha, ensure_ascii=False) + "\n")
+' "$csv")
+
+awk -v n="$nosso" -v m="$mlr" -v p="$py" -v t="$tamanho" 'BEGIN {
+  split(n, a, " "); split(m, b, " "); split(p, c, " ");
+  printf "miller / plandora-lote: %.1fx   python / plandora-lote: %.1fx\n", b[1] / a[1], c[1] / a[1];
+  printf "plandora-lote peak memory: %.2fx the file size\n", a[2] * 1024 / t;
+}'

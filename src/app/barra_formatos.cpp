@@ -1,0 +1,33 @@
+#include "barra_formatos.h"
+
+#include <QButtonGroup>
+#include <QPushButton>
+
+BarraFormatos::BarraFormatos(QWidget *parent) : QWidget(parent)
+{
+    setFixedHeight(35);
+    auto *grupo = new QButtonGroup(this);
+    auto criar = [&](const QString &rotulo) {
+        auto *botao = new QPushButton(rotulo, this);
+        botao->setCheckable(true);
+        grupo->addButton(botao);
+        return botao;
+    };
+    text_ = criar(QStringLiteral("Text"));
+    json_ = criar(QStringLiteral("JSON"));
+    xml_ = criar(QStringLiteral("XML"));
+    excel_ = criar(QStringLiteral("Excel"));
+    sql_ = criar(QStringLiteral("SQL"));
+}
+
+void BarraFormatos::ajustarBotoes()
+{
+    const int largura = width();
+    const int quinto = largura / 5;
+    const int altura = height();
+    text_->setGeometry(0, 0, quinto, altura);
+    json_->setGeometry(quinto, 0, quinto, altura);
+    xml_->setGeometry(2 * quinto, 0, largura - 4 * quinto, altura);
+    excel_->setGeometry(largura - 2 * quinto, 0, quinto, altura);
+    sql_->setGeometry(largura - quinto, 0, quinto, altura);
+}

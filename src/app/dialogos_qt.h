@@ -1,0 +1,18 @@
+#pragma once
+#include "dialogos.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class DialogosQt : public Dialogos {
+public:
+    explicit DialogosQt(QWidget *janela) : janela_(janela) {}
+    void aviso(const QString &texto) override;
+    void erro(const QString &texto) override;
+    void perguntar(const QString &texto, const std::function<void(Resposta AResult)> &continuacao) override;
+    QString escolherArquivo(const QString &titulo) override;
+
+private:
+    QPointer<QWidget> janela_;
+    QString ultimaPasta_;
+};

@@ -1,0 +1,9 @@
+#include "estado_trabalho.h"
+
+namespace EstadoTrabalho {
+QString FormatoArquivoEntrada;
+QString FormatoArquivoSaida;
+QString CaminhoArquivoEntrada;
+bool ConfigMontada = false;
+int LinhaSelecionadaConfig = 0;
+}

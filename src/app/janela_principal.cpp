@@ -1,0 +1,393 @@
+#include "janela_principal.h"
+
+#include "area_principal.h"
+#include "barra_formatos.h"
+#include "dialogos.h"
+#include "divisor.h"
+#include "estado_trabalho.h"
+#include "expansor.h"
+#include "modelo_grid_dados.h"
+#include "realce_sintaxe.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const int kAlturaConfigInicial = 167;
+
+QLabel *tituloDePanel(const QString &texto, QWidget *pai)
+{
+    auto *rotulo = new QLabel(texto, pai);
+    rotulo->setAlignment(Qt::AlignCenter);
+    QFont fonte = rotulo->font();
+    fonte.setBold(true);
+    rotulo->setFont(fonte);
+    return rotulo;
+}
+
+QPlainTextEdit *criarMemo(QWidget *pai, const QString &nome)
+{
+    auto *memo = new QPlainTextEdit(pai);
+    memo->setObjectName(nome);
+    QFont fonte(QStringLiteral("Courier New"));
+    fonte.setStyleHint(QFont::TypeWriter);
+    memo->setFont(fonte);
+    memo->setTabStopDistance(4 * QFontMetricsF(fonte).horizontalAdvance(QLatin1Char(' ')));
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    return memo;
+}
+
+QTableView *criarGrade(QWidget *pai, const QString &nome, QAbstractItemModel *modelo)
+{
+    auto *vista = new QTableView(pai);
+    vista->setObjectName(nome);
+    vista->setModel(modelo);
+    vista->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    vista->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    vista->verticalHeader()->setDefaultSectionSize(vista->fontMetrics().height() + 6);
+    vista->setWordWrap(false);
+    return vista;
+}
+
+QWidget *emLayoutProprio(QWidget *conteudo, QWidget *pai, const QString &nome)
+{
+    auto *layout = new QWidget(pai);
+    layout->setObjectName(nome);
+    auto *v = new QVBoxLayout(layout);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(conteudo);
+    return layout;
+}
+
+QSplitter *divisorHorizontal(Expansor *superior, Expansor *inferior, QWidget *pai, const QString &nome)
+{
+    auto *divisor = new QSplitter(Qt::Vertical, pai);
+    divisor->setObjectName(nome);
+    divisor->setChildrenCollapsible(true);
+    divisor->addWidget(superior);
+    divisor->addWidget(inferior);
+    divisor->setCollapsible(1, false);
+    inferior->setMinimumHeight(20);
+    divisor->setStretchFactor(1, 1);
+    return divisor;
+}
+
+} // namespace
+
+TFPrincipal::TFPrincipal(Dialogos &dialogos, QWidget *parent) : QMainWindow(parent), dialogos_(dialogos)
+{
+    setObjectName(QStringLiteral("TFPrincipal"));
+    setWindowTitle(QStringLiteral("Vexo Plandora - Gerador de Layouts - Versão 0.0.457 [Beta]"));
+    resize(800, 456);
+    modeloEntrada_ = new ModeloGridDados(gradeEntrada_, this);
+    modeloSaida_ = new ModeloGridDados(gradeSaida_, this);
+
+    montarBarraPrincipal();
+    montarBarraStatus();
+
+    auto *margem = new QWidget(this);
+    auto *margemLayout = new QVBoxLayout(margem);
+    margemLayout->setContentsMargins(5, 5, 5, 5);
+    auto *area = new AreaPrincipal(5, margem);
+    LayoutPrincipal = area;
+    LayoutPrincipal->setObjectName(QStringLiteral("LayoutPrincipal"));
+    margemLayout->addWidget(area);
+    setCentralWidget(margem);
+
+    PanelEntrada = montarPanelEntrada();
+    PanelSaida = montarPanelSaida();
+    auto *divisor = new Divisor(
+        Qt::Vertical, [area] { return area->larguraEntrada(); },
+        [area](int largura) { area->setLarguraEntrada(largura); }, 100, 10);
+    divisor->setObjectName(QStringLiteral("SplitterVertical"));
+    SplitterVertical = divisor;
+    area->definirFilhos(PanelEntrada, divisor, PanelSaida);
+    connect(divisor, &Divisor::arrastoTerminado, this, &TFPrincipal::SplitterVerticalDragEnd);
+    PanelSaida->installEventFilter(this);
+
+    connect(CheckBoxExibirPanelEntrada, &QCheckBox::toggled, this, &TFPrincipal::CheckBoxExibirPanelEntradaChange);
+    connect(CheckBoxExibirPanelSaida, &QCheckBox::toggled, this, &TFPrincipal::CheckBoxExibirPanelSaidaChange);
+    connect(modeloEntrada_, &ModeloGridDados::aparenciaAlterada, this, &TFPrincipal::aplicarAparenciaGradeEntrada);
+
+    FormCreate();
+}
+
+TFPrincipal::~TFPrincipal() = default;
+
+void TFPrincipal::FormCreate()
+{
+    {
+        AtualizacaoSuspensa suspensa(*modeloEntrada_);
+        gradeEntrada_.usarRotulosA1();
+        gradeEntrada_.limparCelulasNaoFixas();
+    }
+    EstadoTrabalho::CaminhoArquivoEntrada.clear();
+    EstadoTrabalho::FormatoArquivoEntrada.clear();
+    SLDadosItemSelecionadoTreviewXML.clear();
+    EstadoTrabalho::ConfigMontada = false;
+}
+
+void TFPrincipal::montarBarraPrincipal()
+{
+    TMSFNCToolBar1 = addToolBar(QStringLiteral("Principal"));
+    TMSFNCToolBar1->setObjectName(QStringLiteral("TMSFNCToolBar1"));
+    TMSFNCToolBar1->setMovable(false);
+    TMSFNCToolBar1->setFloatable(false);
+    TMSFNCToolBar1->setFixedHeight(36);
+    TMSFNCToolBar1->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    auto acao = [this](const QString &nome, const QString &texto, bool visivel) {
+        QAction *a = TMSFNCToolBar1->addAction(texto);
+        a->setObjectName(nome);
+        a->setVisible(visivel);
+        return a;
+    };
+    BotaoAbrirTemplate = acao(QStringLiteral("BotaoAbrirTemplate"), QStringLiteral("Abrir Template"), false);
+    BotaoSalvarTemplate = acao(QStringLiteral("BotaoSalvarTemplate"), QStringLiteral("Salvar Template"), false);
+    BotaoProcessarArquivo = acao(QStringLiteral("BotaoProcessarArquivo"), QStringLiteral("Processar Arquivo"), false);
+    TMSFNCToolBarButton1 = acao(QStringLiteral("TMSFNCToolBarButton1"), QStringLiteral("File List"), false);
+    TMSFNCToolBarButton2 = acao(QStringLiteral("TMSFNCToolBarButton2"), QStringLiteral("Download"), false);
+    TMSFNCToolBarButton3 = acao(QStringLiteral("TMSFNCToolBarButton3"), QStringLiteral("Upload"), false);
+    BotaoProcessarArquivoGratis =
+        acao(QStringLiteral("BotaoProcessarArquivoGratis"), QStringLiteral("Processar Arquivo"), true);
+    BotaoSalvarArquivoGratis = acao(QStringLiteral("BotaoSalvarArquivoGratis"), QStringLiteral("Salvar Arquivo"), true);
+}
+
+void TFPrincipal::montarBarraStatus()
+{
+    QStatusBar *barra = statusBar();
+    barra->setObjectName(QStringLiteral("StatusBar"));
+    barra->setSizeGripEnabled(true);
+    auto *conteudo = new QWidget(barra);
+    auto *linha = new QHBoxLayout(conteudo);
+    linha->setContentsMargins(4, 0, 4, 0);
+    CheckBoxExibirPanelEntrada = new QCheckBox(QStringLiteral("Exibir Panel de Entrada"), conteudo);
+    CheckBoxExibirPanelEntrada->setObjectName(QStringLiteral("CheckBoxExibirPanelEntrada"));
+    CheckBoxExibirPanelEntrada->setChecked(true);
+    LabelLayoutAberto = new QLabel(QStringLiteral(" "), conteudo);
+    LabelLayoutAberto->setObjectName(QStringLiteral("LabelLayoutAberto"));
+    LabelLayoutAberto->setAlignment(Qt::AlignCenter);
+    CheckBoxExibirPanelSaida = new QCheckBox(QStringLiteral("Exibir Panel de Saída"), conteudo);
+    CheckBoxExibirPanelSaida->setObjectName(QStringLiteral("CheckBoxExibirPanelSaida"));
+    CheckBoxExibirPanelSaida->setChecked(true);
+    linha->addWidget(CheckBoxExibirPanelEntrada);
+    linha->addWidget(LabelLayoutAberto, 1);
+    linha->addWidget(CheckBoxExibirPanelSaida);
+    barra->addWidget(conteudo, 1);
+}
+
+QWidget *TFPrincipal::montarPanelEntrada()
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("PanelEntrada"));
+    auto *v = new QVBoxLayout(panel);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(tituloDePanel(QStringLiteral("..: Dados de Entrada :.."), panel));
+
+    ExpanderConfigEntrada = new Expansor(QStringLiteral("Arquivo de Entrada"));
+    ExpanderConfigEntrada->setObjectName(QStringLiteral("ExpanderConfigEntrada"));
+    TMSFMXMemoTextoEntrada = criarMemo(ExpanderConfigEntrada, QStringLiteral("TMSFMXMemoTextoEntrada"));
+    ExpanderConfigEntrada->conteudo()->addWidget(TMSFMXMemoTextoEntrada);
+    realceEntrada = new RealceSintaxe(TMSFMXMemoTextoEntrada->document(), EsquemaRealce::sql());
+
+    ExpanderDadosEntrada = new Expansor(QStringLiteral("Dados"));
+    ExpanderDadosEntrada->setObjectName(QStringLiteral("ExpanderDadosEntrada"));
+    pilhaEntrada = new QStackedWidget(ExpanderDadosEntrada);
+    TMSFNCSpreadGridEntrada = criarGrade(pilhaEntrada, QStringLiteral("TMSFNCSpreadGridEntrada"), modeloEntrada_);
+    FMXJsonTreeViewEntrada = new QTreeView(pilhaEntrada);
+    FMXJsonTreeViewEntrada->setObjectName(QStringLiteral("FMXJsonTreeViewEntrada"));
+    TreeViewXMLEntrada = new QTreeWidget(pilhaEntrada);
+    TreeViewXMLEntrada->setObjectName(QStringLiteral("TreeViewXMLEntrada"));
+    TreeViewXMLEntrada->setHeaderHidden(true);
+    LayoutGridEntrada = emLayoutProprio(TMSFNCSpreadGridEntrada, pilhaEntrada, QStringLiteral("LayoutGridEntrada"));
+    LayoutTreeViewJSONEntrada =
+        emLayoutProprio(FMXJsonTreeViewEntrada, pilhaEntrada, QStringLiteral("LayoutTreeViewJSONEntrada"));
+    LayoutTreeViewXMLEntrada =
+        emLayoutProprio(TreeViewXMLEntrada, pilhaEntrada, QStringLiteral("LayoutTreeViewXMLEntrada"));
+    pilhaEntrada->addWidget(LayoutGridEntrada);
+    pilhaEntrada->addWidget(LayoutTreeViewJSONEntrada);
+    pilhaEntrada->addWidget(LayoutTreeViewXMLEntrada);
+    ExpanderDadosEntrada->conteudo()->addWidget(pilhaEntrada);
+
+    SplitterHorizontalEntrada = divisorHorizontal(ExpanderConfigEntrada, ExpanderDadosEntrada, panel,
+                                                  QStringLiteral("SplitterHorizontalEntrada"));
+    v->addWidget(SplitterHorizontalEntrada, 1);
+
+    PanelBotoesEntrada = new BarraFormatos(panel);
+    PanelBotoesEntrada->setObjectName(QStringLiteral("PanelBotoesEntrada"));
+    v->addWidget(PanelBotoesEntrada);
+    connect(PanelBotoesEntrada->botaoText(), &QPushButton::clicked, this, &TFPrincipal::ButtonEntradaTextClick);
+    connect(PanelBotoesEntrada->botaoExcel(), &QPushButton::clicked, this, &TFPrincipal::ButtonEntradaExcelClick);
+    connect(PanelBotoesEntrada->botaoSql(), &QPushButton::clicked, this, &TFPrincipal::ButtonEntradaSqlClick);
+    connect(PanelBotoesEntrada->botaoJson(), &QPushButton::clicked, this, &TFPrincipal::ButtonEntradaJsonClick);
+    connect(PanelBotoesEntrada->botaoXml(), &QPushButton::clicked, this, &TFPrincipal::ButtonEntradaXmlClick);
+    definirAlturaConfigEntrada(kAlturaConfigInicial);
+    return panel;
+}
+
+QWidget *TFPrincipal::montarPanelSaida()
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("PanelSaida"));
+    auto *v = new QVBoxLayout(panel);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(tituloDePanel(QStringLiteral("..: Dados de Saída :.."), panel));
+
+    ExpanderConfigSaida = new Expansor(QStringLiteral("Configurações"));
+    ExpanderConfigSaida->setObjectName(QStringLiteral("ExpanderConfigSaida"));
+    auto *barraLinhas = new QWidget(ExpanderConfigSaida);
+    barraLinhas->setFixedHeight(30);
+    auto *h = new QHBoxLayout(barraLinhas);
+    h->setContentsMargins(2, 2, 2, 2);
+    ButtonInsertRow = new QPushButton(QStringLiteral("Inserir Linha"), barraLinhas);
+    ButtonInsertRow->setObjectName(QStringLiteral("ButtonInsertRow"));
+    ButtonDeleteRow = new QPushButton(QStringLiteral("Excluir Linha"), barraLinhas);
+    ButtonDeleteRow->setObjectName(QStringLiteral("ButtonDeleteRow"));
+    h->addWidget(ButtonInsertRow);
+    h->addWidget(ButtonDeleteRow);
+    h->addStretch(1);
+    auto *modeloConfig = new QStandardItemModel(0, 5, this);
+    modeloConfig->setHorizontalHeaderLabels({QStringLiteral("Nome Campo Original"), QStringLiteral("Nome Campo Desejado"),
+                                             QStringLiteral("Entrada"), QStringLiteral("Formatação"),
+                                             QStringLiteral("Saída")});
+    GridConfigDadosSaida = criarGrade(ExpanderConfigSaida, QStringLiteral("GridConfigDadosSaida"), modeloConfig);
+    GridConfigDadosSaida->setDragDropMode(QAbstractItemView::InternalMove);
+    ExpanderConfigSaida->conteudo()->addWidget(barraLinhas);
+    ExpanderConfigSaida->conteudo()->addWidget(GridConfigDadosSaida, 1);
+
+    ExpanderDadosSaida = new Expansor(QStringLiteral("Formato do Arquivo de Saída"));
+    ExpanderDadosSaida->setObjectName(QStringLiteral("ExpanderDadosSaida"));
+    TMSFNCToolBarOpcoesSaida = new QToolBar(ExpanderDadosSaida);
+    TMSFNCToolBarOpcoesSaida->setObjectName(QStringLiteral("TMSFNCToolBarOpcoesSaida"));
+    TMSFNCToolBarOpcoesSaida->setFixedHeight(28);
+    BotaoVisualizarTextoSaida = TMSFNCToolBarOpcoesSaida->addAction(QStringLiteral("Preview"));
+    BotaoVisualizarTextoSaida->setObjectName(QStringLiteral("BotaoVisualizarTextoSaida"));
+    BotaoVisualizarTextoSaida->setVisible(false);
+    CheckBoxIncluirCampos = new QCheckBox(QStringLiteral("Incluir Campos"));
+    CheckBoxIncluirCampos->setObjectName(QStringLiteral("CheckBoxIncluirCampos"));
+    EditNomeTabela = new QLineEdit;
+    EditNomeTabela->setObjectName(QStringLiteral("EditNomeTabela"));
+    EditNomeTabela->setPlaceholderText(QStringLiteral("Nome da Tabela"));
+    ComboBoxSeparador = new QComboBox;
+    ComboBoxSeparador->setObjectName(QStringLiteral("ComboBoxSeparador"));
+    ComboBoxSeparador->addItems({QStringLiteral("Separador"), QStringLiteral(","), QStringLiteral("|"), QStringLiteral(";")});
+    ComboBoxDelimitador = new QComboBox;
+    ComboBoxDelimitador->setObjectName(QStringLiteral("ComboBoxDelimitador"));
+    ComboBoxDelimitador->addItems({QStringLiteral("Delimitador"), QStringLiteral("'"), QStringLiteral("\"")});
+    CheckBoxSemCabecalho = new QCheckBox(QStringLiteral("Entrada Sem Cabeçalho"));
+    CheckBoxSemCabecalho->setObjectName(QStringLiteral("CheckBoxSemCabecalho"));
+    for (QWidget *w : std::initializer_list<QWidget *>{CheckBoxIncluirCampos, EditNomeTabela, ComboBoxSeparador,
+                                                       ComboBoxDelimitador, CheckBoxSemCabecalho})
+        TMSFNCToolBarOpcoesSaida->addWidget(w);
+
+    pilhaSaida = new QStackedWidget(ExpanderDadosSaida);
+    TMSFMXMemoTextoSaida = criarMemo(pilhaSaida, QStringLiteral("TMSFMXMemoTextoSaida"));
+    realceSaida = new RealceSintaxe(TMSFMXMemoTextoSaida->document(), EsquemaRealce::sql());
+    TMSFNCSpreadGridSaida = criarGrade(pilhaSaida, QStringLiteral("TMSFNCSpreadGridSaida"), modeloSaida_);
+    TreeViewSaida = new QTreeWidget;
+    TreeViewSaida->setObjectName(QStringLiteral("TreeViewSaida"));
+    TreeViewSaida->setHeaderHidden(true);
+    LayoutTreeViewSaida = emLayoutProprio(TreeViewSaida, pilhaSaida, QStringLiteral("LayoutTreeViewSaida"));
+    LayoutTreeViewSaida->setVisible(false);
+    pilhaSaida->addWidget(TMSFMXMemoTextoSaida);
+    pilhaSaida->addWidget(TMSFNCSpreadGridSaida);
+    pilhaSaida->addWidget(LayoutTreeViewSaida);
+    ExpanderDadosSaida->conteudo()->addWidget(TMSFNCToolBarOpcoesSaida);
+    ExpanderDadosSaida->conteudo()->addWidget(pilhaSaida, 1);
+
+    SplitterHorizontalSaida = divisorHorizontal(ExpanderConfigSaida, ExpanderDadosSaida, panel,
+                                                QStringLiteral("SplitterHorizontalSaida"));
+    SplitterHorizontalSaida->setSizes({kAlturaConfigInicial, 1000});
+    v->addWidget(SplitterHorizontalSaida, 1);
+
+    PanelBotoesSaida = new BarraFormatos(panel);
+    PanelBotoesSaida->setObjectName(QStringLiteral("PanelBotoesSaida"));
+    v->addWidget(PanelBotoesSaida);
+    return panel;
+}
+
+void TFPrincipal::definirAlturaConfigEntrada(int altura)
+{
+    alturaConfigEntrada_ = altura;
+    const int total = std::max(SplitterHorizontalEntrada->height(), altura + 20);
+    SplitterHorizontalEntrada->setSizes({altura, total - altura});
+}
+
+int TFPrincipal::larguraPanelEntrada() const
+{
+    return static_cast<const AreaPrincipal *>(LayoutPrincipal)->larguraEntrada();
+}
+
+void TFPrincipal::definirLarguraPanelEntrada(int largura)
+{
+    static_cast<AreaPrincipal *>(LayoutPrincipal)->setLarguraEntrada(largura);
+}
+
+void TFPrincipal::AdjustButtons()
+{
+    PanelBotoesEntrada->ajustarBotoes();
+    PanelBotoesSaida->ajustarBotoes();
+}
+
+void TFPrincipal::FormResize()
+{
+    if (CheckBoxExibirPanelSaida->isChecked())
+        definirLarguraPanelEntrada(width() / 2);
+    else
+        definirLarguraPanelEntrada(LayoutPrincipal->width() - 15);
+    AdjustButtons();
+}
+
+void TFPrincipal::PanelSaidaResize() { AdjustButtons(); }
+
+void TFPrincipal::SplitterVerticalDragEnd() { AdjustButtons(); }
+
+void TFPrincipal::CheckBoxExibirPanelEntradaChange()
+{
+    const bool exibir = CheckBoxExibirPanelEntrada->isChecked();
+    PanelEntrada->setVisible(exibir);
+    SplitterVertical->setVisible(exibir);
+    CheckBoxExibirPanelSaida->setEnabled(exibir);
+    static_cast<AreaPrincipal *>(LayoutPrincipal)->organizar();
+    AdjustButtons();
+}
+
+void TFPrincipal::CheckBoxExibirPanelSaidaChange()
+{
+    const bool exibir = CheckBoxExibirPanelSaida->isChecked();
+    PanelSaida->setVisible(exibir);
+    SplitterVertical->setVisible(exibir);
+    CheckBoxExibirPanelEntrada->setEnabled(exibir);
+    definirLarguraPanelEntrada(exibir ? width() / 2 : LayoutPrincipal->width() - 15);
+    AdjustButtons();
+}
+
+void TFPrincipal::resizeEvent(QResizeEvent *evento)
+{
+    QMainWindow::resizeEvent(evento);
+    FormResize();
+}
+
+bool TFPrincipal::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (objeto == PanelSaida && evento->type() == QEvent::Resize)
+        PanelSaidaResize();
+    return QMainWindow::eventFilter(objeto, evento);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Dialogs for tests: records every text shown and answers from a script.
+#include "dialogos.h"
+
+#include <QQueue>
+#include <QStringList>
+
+class DialogosRoteirizados : public Dialogos {
+public:
+    QStringList avisos, erros, perguntas;
+    QQueue<QString> arquivos;   // the next file choices; an empty text is a cancel
+    QQueue<Resposta> respostas; // the next answers to questions
+
+    void aviso(const QString &texto) override { avisos << texto; }
+    void erro(const QString &texto) override { erros << texto; }
+    void perguntar(const QString &texto, const std::function<void(Resposta AResult)> &continuacao) override
+    {
+        perguntas << texto;
+        const Resposta r = respostas.isEmpty() ? Resposta::Nao : respostas.dequeue();
+        if (continuacao)
+            continuacao(r);
+    }
+    QString escolherArquivo(const QString &) override { return arquivos.isEmpty() ? QString() : arquivos.dequeue(); }
+};

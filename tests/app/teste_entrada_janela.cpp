@@ -1,0 +1,148 @@
+#include "dialogos_roteirizados.h"
+#include "estado_trabalho.h"
+#include "expansor.h"
+#include "janela_principal.h"
+
+#include <QAbstractItemModel>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString kPrefixoTexto = QStringLiteral(
+    "Ocorreu um erro ao tentar processar o arquivo TEXTO. Informe o erro ao administrador do sistema: \r\r");
+const QString kPrefixoExcel = QStringLiteral(
+    "Ocorreu um erro ao tentar processar o arquivo EXCEL. Informe o erro ao administrador do sistema: \r\r");
+}
+
+class TesteEntradaJanela : public QObject {
+    Q_OBJECT
+    QTemporaryDir pasta;
+    DialogosRoteirizados dialogos;
+    std::unique_ptr<TFPrincipal> janela;
+
+    QString arquivo(const QString &nome, const QByteArray &conteudo)
+    {
+        QFile f(pasta.filePath(nome));
+        f.open(QIODevice::WriteOnly);
+        f.write(conteudo);
+        return f.fileName();
+    }
+    int linhasVisiveis() const { return janela->TMSFNCSpreadGridEntrada->model()->rowCount(); }
+
+private slots:
+    void init()
+    {
+        dialogos = DialogosRoteirizados();
+        EstadoTrabalho::FormatoArquivoSaida.clear();
+        janela = std::make_unique<TFPrincipal>(dialogos);
+        janela->resize(1000, 700);
+        janela->show();
+    }
+    void cleanup() { janela.reset(); }
+
+    void carga_de_texto()
+    {
+        EstadoTrabalho::FormatoArquivoSaida = "SQL";
+        const QString caminho = arquivo("clientes.csv", "nome;idade\nAna;30\nRui;41\n");
+        dialogos.arquivos.enqueue(caminho);
+        janela->ButtonEntradaTextClick();
+        QVERIFY(dialogos.erros.isEmpty());
+        QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("TEXT"));
+        QCOMPARE(EstadoTrabalho::CaminhoArquivoEntrada, caminho);
+        QCOMPARE(EstadoTrabalho::FormatoArquivoSaida, QString("SQL"));
+        QVERIFY(!EstadoTrabalho::ConfigMontada);
+        QCOMPARE(janela->ExpanderConfigEntrada->titulo(), "Arquivo de Entrada [" + caminho + "]");
+        QCOMPARE(janela->alturaConfigEntrada(), 200);
+        QCOMPARE(janela->pilhaEntrada->currentWidget(), janela->LayoutGridEntrada);
+        QCOMPARE(janela->TMSFMXMemoTextoEntrada->toPlainText(), QString("nome;idade\nAna;30\nRui;41\n"));
+        QCOMPARE(linhasVisiveis(), 3);
+        QCOMPARE(janela->gradeEntrada().celula(2, 3), QString("41"));
+        QCOMPARE(janela->TMSFNCSpreadGridEntrada->model()->headerData(1, Qt::Horizontal).toString(), QString("B"));
+    }
+
+    void cancelar_nao_muda_nada()
+    {
+        const QString caminho = arquivo("a.csv", "a,b\n1,2");
+        dialogos.arquivos.enqueue(caminho);
+        janela->ButtonEntradaTextClick();
+        EstadoTrabalho::ConfigMontada = true;
+        const QString titulo = janela->ExpanderConfigEntrada->titulo();
+        dialogos.arquivos.enqueue(QString());
+        janela->ButtonEntradaExcelClick();
+        QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("TEXT"));
+        QCOMPARE(EstadoTrabalho::CaminhoArquivoEntrada, caminho);
+        QVERIFY(EstadoTrabalho::ConfigMontada);
+        QCOMPARE(janela->ExpanderConfigEntrada->titulo(), titulo);
+        QCOMPARE(janela->alturaConfigEntrada(), 200);
+        QCOMPARE(linhasVisiveis(), 2);
+        QVERIFY(dialogos.erros.isEmpty());
+    }
+
+    void arquivo_vazio_e_depois_um_bom()
+    {
+        dialogos.arquivos.enqueue(arquivo("vazio.csv", ""));
+        janela->ButtonEntradaTextClick();
+        QCOMPARE(dialogos.erros, QStringList{kPrefixoTexto + "File is empty"});
+        QCOMPARE(janela->gradeEntrada().rowCount(), 0);
+        QCOMPARE(janela->gradeEntrada().columnCount(), 0);
+        QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("TEXT"));
+        QCOMPARE(linhasVisiveis(), 0);
+        dialogos.arquivos.enqueue(arquivo("bom.csv", "a|b\n1|2\n3|4"));
+        janela->ButtonEntradaTextClick();
+        QCOMPARE(linhasVisiveis(), 3);
+    }
+
+    void excel_recusa_txt_e_nao_toca_no_memo()
+    {
+        dialogos.arquivos.enqueue(arquivo("a.csv", "a,b\n1,2"));
+        janela->ButtonEntradaTextClick();
+        dialogos.arquivos.enqueue(arquivo("dados.txt", "x"));
+        janela->ButtonEntradaExcelClick();
+        QCOMPARE(dialogos.erros.size(), 1);
+        QVERIFY(dialogos.erros[0].startsWith(kPrefixoExcel));
+        QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("EXCEL"));
+        QCOMPARE(janela->alturaConfigEntrada(), 0);
+        QCOMPARE(janela->TMSFMXMemoTextoEntrada->toPlainText(), QString("a,b\n1,2"));
+    }
+
+    void formatos_sem_leitor_ainda_e_suas_visoes_data()
+    {
+        QTest::addColumn<QString>("formato");
+        QTest::newRow("SQL") << "SQL";
+        QTest::newRow("JSON") << "JSON";
+        QTest::newRow("XML") << "XML";
+    }
+    void formatos_sem_leitor_ainda_e_suas_visoes()
+    {
+        QFETCH(QString, formato);
+        dialogos.arquivos.enqueue(arquivo("x." + formato.toLower(), "conteudo"));
+        if (formato == "SQL")
+            janela->ButtonEntradaSqlClick();
+        else if (formato == "JSON")
+            janela->ButtonEntradaJsonClick();
+        else
+            janela->ButtonEntradaXmlClick();
+        QCOMPARE(dialogos.erros.size(), 1);
+        QVERIFY(dialogos.erros[0].startsWith("Ocorreu um erro ao tentar processar o arquivo " + formato + "."));
+        QVERIFY(dialogos.erros[0].contains("ainda não está disponível"));
+        QWidget *esperada = formato == "JSON" ? janela->LayoutTreeViewJSONEntrada
+                            : formato == "XML" ? janela->LayoutTreeViewXMLEntrada
+                                               : janela->LayoutGridEntrada;
+        QCOMPARE(janela->pilhaEntrada->currentWidget(), esperada);
+    }
+
+    void arquivo_que_nao_abre()
+    {
+        dialogos.arquivos.enqueue(pasta.path());
+        janela->ButtonEntradaTextClick();
+        QCOMPARE(dialogos.erros.size(), 1);
+        QVERIFY(dialogos.erros[0].startsWith(kPrefixoTexto));
+        QVERIFY(dialogos.erros[0].contains("pasta"));
+    }
+};
+
+QTEST_MAIN(TesteEntradaJanela)
+#include "teste_entrada_janela.moc"
