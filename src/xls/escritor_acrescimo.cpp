@@ -218,7 +218,8 @@ QString acrescentarFolha(const QString &arquivo, const FonteFolha &folha)
     sst.encerrarBusca();
 
     QByteArray saida;
-    saida.reserve(original.size() + nova.celulas.size() + 4096);
+    saida.reserve(original.size() + sst.bytesMaximos() + nova.celulas.size() + 16 * qsizetype(nova.maiorTexto.size())
+                  + 8192);
     Bytes b(saida);
     std::vector<qsizetype> posicoesAntigas; // offset fields of the existing sheets, in order
     qsizetype posicaoNova = -1;

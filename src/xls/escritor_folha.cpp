@@ -107,8 +107,8 @@ FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t x
     f.maiorTexto.assign(std::size_t(colunas), 0);
     f.primeiraLinha = linhas;
     f.primeiraColuna = colunas;
-    // Each LABELSST record is 14 bytes; the buffer grows in steps of whole rows.
-    f.celulas.reserve(qsizetype(std::min(linhas, 4096)) * colunas * 14);
+    // Room for every cell (14 bytes each): pages that stay unused never take memory.
+    f.celulas.reserve(qsizetype(linhas) * colunas * 14);
     char registro[14] = {char(id::kLabelSst & 0xFF), char(id::kLabelSst >> 8), 10, 0};
     registro[8] = char(xfTexto & 0xFF);
     registro[9] = char(xfTexto >> 8);

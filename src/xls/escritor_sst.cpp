@@ -275,8 +275,15 @@ uint32_t TabelaSst::indice(std::string_view utf8, int &unidades)
         }
         i = (i + 1) & mascara;
     }
-    unidades = soAscii(utf8) ? int(utf8.size())
-                             : int(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).size());
+    if (soAscii(utf8)) {
+        unidades = int(utf8.size());
+        bytesCaracteres_ += unidades;
+    } else {
+        const QString u = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        unidades = int(u.size());
+        const bool alto = std::any_of(u.begin(), u.end(), [](QChar c) { return c.unicode() > 0xFF; });
+        bytesCaracteres_ += qsizetype(unidades) * (alto ? 2 : 1);
+    }
     const uint32_t k = uint32_t(hashes_.size());
     tabela_[i] = k + 1;
     hashes_.push_back(h);
@@ -284,6 +291,14 @@ uint32_t TabelaSst::indice(std::string_view utf8, int &unidades)
     inicios_.push_back(uint32_t(textos_.size()));
     unidades_.push_back(uint16_t(std::min(unidades, 0xFFFF)));
     return uint32_t(existentes_.size()) + k;
+}
+
+qsizetype TabelaSst::bytesMaximos() const
+{
+    const qsizetype textos = qsizetype(unicas()) * 9 + pool_.size() + bytesCaracteres_;
+    // Each record adds its header, an option byte, and at worst a string header that
+    // did not fit at the end of the previous one; then the EXTSST record.
+    return 12 + textos + (textos / (kMaxCorpoRegistro - 16) + 1) * 16 + 4 + 2 + 129 * 8;
 }
 
 void TabelaSst::encerrarBusca()

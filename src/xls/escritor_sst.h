@@ -29,6 +29,9 @@ public:
     // saida; saida's positions are the stream's, as EXTSST needs absolute offsets.
     void gravar(QByteArray &saida) const;
 
+    // At least the number of bytes gravar() appends.
+    qsizetype bytesMaximos() const;
+
     // Drops the lookup structures once no more texts are added (saves memory).
     void encerrarBusca();
 
@@ -53,6 +56,7 @@ private:
     std::vector<uint16_t> unidades_;      // UTF-16 length of each new text (clamped)
     std::vector<uint32_t> tabela_;        // open addressing: 1 + new text number, 0 = free
     std::vector<uint32_t> hashes_;
+    qsizetype bytesCaracteres_ = 0;       // of the new texts, as stored
 };
 
 } // namespace xls

@@ -124,10 +124,13 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const FonteFolha 
     }
     sst.encerrarBusca();
 
+    // The whole stream is reserved at once: large blocks only take memory as they are
+    // written, and nothing is copied while the stream grows.
     QByteArray wb;
+    wb.reserve(4096 + 64 * qsizetype(nomes.size()) + sst.bytesMaximos() + bytesFolhas);
     std::vector<qsizetype> posicoesBound;
     gravarGlobais(wb, nomes, posicoesBound, sst);
-    wb.reserve(wb.size() + bytesFolhas);
+    sst = TabelaSst();
     for (std::size_t i = 0; i < preparadas.size(); ++i) {
         Bytes::escreverU32(wb, posicoesBound[i], uint32_t(wb.size()));
         gravarFolha(wb, preparadas[i], i == 0);
