@@ -10,17 +10,19 @@ import sys
 
 def despejar(caminho):
     import xlrd
-    livro = xlrd.open_workbook(caminho, formatting_info=False)
+    livro = xlrd.open_workbook(caminho, formatting_info=True)
     folhas = []
     for folha in livro.sheets():
         celulas = {}
         tipos = set()
+        formatos = set()
         for r in range(folha.nrows):
             for c in range(folha.ncols):
                 cel = folha.cell(r, c)
-                if cel.ctype == xlrd.XL_CELL_EMPTY:
+                if cel.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
                     continue
                 tipos.add(cel.ctype)
+                formatos.add(livro.format_map[livro.xf_list[cel.xf_index].format_key].format_str)
                 valor = cel.value
                 if isinstance(valor, float) and valor.is_integer():
                     valor = int(valor)
@@ -31,6 +33,8 @@ def despejar(caminho):
             "colunas": folha.ncols,
             "so_texto": tipos <= {xlrd.XL_CELL_TEXT},
             "celulas": celulas,
+            "formatos": sorted(formatos),
+            "ricos": {"%d,%d" % k: v for k, v in folha.rich_text_runlist_map.items()},
         })
     json.dump({"folhas": folhas}, sys.stdout, ensure_ascii=False, sort_keys=True)
 

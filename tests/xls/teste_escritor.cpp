@@ -94,12 +94,15 @@ QByteArray rodar(const QString &programa, const QStringList &argumentos, int msL
     return p.readAllStandardOutput();
 }
 
-// Sheets as xlrd reads them, in order; so_texto tells whether every cell is a text cell.
+// Sheets as xlrd reads them, in order; soTexto tells whether every cell is a text cell,
+// and completas has all xlrd said of each sheet (number formats, rich text runs...).
 struct LidoXlrd {
     QStringList nomes;
     Folhas folhas;
+    std::map<QString, QJsonObject> completas;
     bool soTexto = true;
     bool ok = false;
+    QJsonArray formatos(const QString &folha) const { return completas.at(folha).value(u"formatos").toArray(); }
 };
 
 LidoXlrd lerComXlrd(const QString &arquivo)
@@ -114,6 +117,7 @@ LidoXlrd lerComXlrd(const QString &arquivo)
         const QString nome = o.value(u"nome").toString();
         r.nomes << nome;
         r.soTexto = r.soTexto && o.value(u"so_texto").toBool();
+        r.completas[nome] = o;
         Celulas &cel = r.folhas[nome];
         const QJsonObject c = o.value(u"celulas").toObject();
         for (auto it = c.begin(); it != c.end(); ++it)
@@ -284,6 +288,7 @@ void TesteEscritor::pastaNovaLidaPorPares()
     QVERIFY(lido.soTexto);
     QVERIFY(lido.folhas.at(QStringLiteral("Planilha1")) == a.esperado());
     QVERIFY(lido.folhas.at(QStringLiteral("Planilha2")) == b.esperado());
+    QCOMPARE(lido.formatos(QStringLiteral("Planilha1")), QJsonArray{QStringLiteral("@")});
 
     const Folhas lo = lerComLibreOffice(arquivo, lido.nomes);
     QCOMPARE(lo.size(), std::size_t(2));
@@ -323,6 +328,8 @@ void TesteEscritor::acrescimosLidosPorPares()
     QVERIFY(lido.folhas.at(nomes[0]) == a.esperado());
     QVERIFY(lido.folhas.at(nomes[1]) == b.esperado());
     QVERIFY(lido.folhas.at(nomes[2]) == c.esperado());
+    for (const QString &nome : nomes)
+        QCOMPARE(lido.formatos(nome), QJsonArray{QStringLiteral("@")});
 
     const Folhas lo = lerComLibreOffice(arquivo, nomes);
     QCOMPARE(lo.size(), std::size_t(3));
@@ -336,7 +343,7 @@ void TesteEscritor::acrescentarAPastaDeOutroPrograma_data()
     QTest::addColumn<QString>("programa");
     QTest::addColumn<QString>("nomeEsperado");
     QTest::newRow("xlwt") << "xlwt" << "Planilha3"; // "planilha2" is taken, whatever the case
-    QTest::newRow("libreoffice") << "libreoffice" << "Planilha2";
+    QTest::newRow("libreoffice, texto rico") << "libreoffice" << "Planilha2";
 }
 
 void TesteEscritor::acrescentarAPastaDeOutroPrograma()
@@ -348,17 +355,32 @@ void TesteEscritor::acrescentarAPastaDeOutroPrograma()
     if (programa == u"xlwt") {
         rodar(python(), {scriptPares(), QStringLiteral("xlwt"), arquivo});
     } else {
-        QFile csv(dir.filePath(QStringLiteral("outro.csv")));
-        QVERIFY(csv.open(QIODevice::WriteOnly));
-        csv.write("nome;valor\n");
-        for (int l = 0; l < 400; ++l) // several row blocks, so the sheet has an INDEX
-            csv.write(QStringLiteral("Ação %1;%2\n").arg(l).arg(l * 1.5).toUtf8());
-        csv.close();
+        // Rich text (kept as formatting runs in the string table), numbers, and rows
+        // enough for several row blocks, so the sheet has an INDEX record.
+        QFile fods(dir.filePath(QStringLiteral("outro.fods")));
+        QVERIFY(fods.open(QIODevice::WriteOnly));
+        fods.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:automatic-styles>
+<style:style style:name="T1" style:family="text"><style:text-properties fo:font-weight="bold"/></style:style>
+<style:style style:name="T2" style:family="text"><style:text-properties fo:font-style="italic" fo:color="#ff0000"/></style:style>
+</office:automatic-styles>
+<office:body><office:spreadsheet><table:table table:name="Rica">
+<table:table-row><table:table-cell office:value-type="string"><text:p>início <text:span text:style-name="T1">negrito</text:span> meio <text:span text:style-name="T2">itálico 日本</text:span> fim</text:p></table:table-cell></table:table-row>
+)");
+        for (int l = 0; l < 400; ++l)
+            fods.write(QStringLiteral("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>Ação %1</text:p>"
+                                      "</table:table-cell><table:table-cell office:value-type=\"float\" office:value=\"%2\"/>"
+                                      "</table:table-row>\n")
+                           .arg(l)
+                           .arg(l * 1.5)
+                           .toUtf8());
+        fods.write("</table:table></office:spreadsheet></office:body></office:document>\n");
+        fods.close();
         rodar(QStringLiteral("soffice"),
               {QStringLiteral("--headless"),
                QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath(QStringLiteral("perfil"))).toString(),
-               QStringLiteral("--infilter=CSV:59,34,76,1"), QStringLiteral("--convert-to"), QStringLiteral("xls"),
-               QStringLiteral("--outdir"), dir.path(), csv.fileName()});
+               QStringLiteral("--convert-to"), QStringLiteral("xls"), QStringLiteral("--outdir"), dir.path(), fods.fileName()});
     }
     QVERIFY2(QFileInfo::exists(arquivo), "o outro programa não gravou a pasta");
     const LidoXlrd antes = lerComXlrd(arquivo);
@@ -375,8 +397,11 @@ void TesteEscritor::acrescentarAPastaDeOutroPrograma()
     QVERIFY(depois.ok);
     QCOMPARE(depois.nomes, antes.nomes + QStringList{nomeEsperado});
     for (const QString &nome : antes.nomes)
-        QVERIFY2(depois.folhas.at(nome) == antes.folhas.at(nome), qPrintable(nome));
+        QVERIFY2(depois.completas.at(nome) == antes.completas.at(nome), qPrintable(nome));
     QVERIFY(depois.folhas.at(nomeEsperado) == nova.esperado());
+    QCOMPARE(depois.formatos(nomeEsperado), QJsonArray{QStringLiteral("@")});
+    if (programa == u"libreoffice")
+        QVERIFY(!depois.completas.at(QStringLiteral("Rica")).value(u"ricos").toObject().isEmpty());
 
     const auto fluxosDepois = fluxosPorNome(arquivo);
     QCOMPARE(fluxosDepois.size(), fluxosAntes.size());
