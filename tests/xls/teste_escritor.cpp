@@ -224,6 +224,40 @@ bool indicesApontamDbcell(const QByteArray &workbook)
     return true;
 }
 
+// The EXTSST buckets point, in increasing order, inside the SST and CONTINUE records
+// (Excel uses them to find strings without reading the whole table).
+bool extsstConsistente(const QByteArray &workbook)
+{
+    const std::span<const uint8_t> wb(reinterpret_cast<const uint8_t *>(workbook.constData()), std::size_t(workbook.size()));
+    LeitorRegistros leitor(wb);
+    RegistroBiff r;
+    std::size_t sst = 0;
+    while (leitor.proximo(r)) {
+        if (r.id == 0x00FC)
+            sst = r.posicao;
+        if (r.id != 0x00FF)
+            continue;
+        if (sst == 0 || r.dados.size() < 10 || lerU16(r.dados, 0) < 8 || (r.dados.size() - 2) % 8 != 0)
+            return false;
+        if (lerU32(r.dados, 2) != sst + 12 || lerU16(r.dados, 6) != 12)
+            return false;
+        uint32_t anterior = 0;
+        for (std::size_t i = 2; i + 8 <= r.dados.size(); i += 8) {
+            const uint32_t ib = lerU32(r.dados, i);
+            const uint16_t cb = lerU16(r.dados, i + 4);
+            const std::size_t registro = ib - cb;
+            if (ib <= anterior || cb < 4 || registro + 4 > wb.size() || registro < sst)
+                return false;
+            const uint16_t id = lerU16(wb, registro);
+            if ((id != 0x00FC && id != 0x003C) || cb >= 4 + lerU16(wb, registro + 2))
+                return false;
+            anterior = ib;
+        }
+        return true;
+    }
+    return false;
+}
+
 std::string repetir(std::string_view s, int n)
 {
     std::string r;
@@ -299,6 +333,7 @@ void TesteEscritor::pastaNovaLidaPorPares()
     const std::vector<FluxoOle> fluxos = lerFluxosOle(arquivo);
     QCOMPARE(fluxos.size(), std::size_t(1));
     QCOMPARE(fluxos[0].caminho, QStringLiteral("Workbook"));
+    QVERIFY(extsstConsistente(fluxos[0].dados));
 }
 
 void TesteEscritor::acrescimosLidosPorPares()
@@ -330,6 +365,7 @@ void TesteEscritor::acrescimosLidosPorPares()
     QVERIFY(lido.folhas.at(nomes[2]) == c.esperado());
     for (const QString &nome : nomes)
         QCOMPARE(lido.formatos(nome), QJsonArray{QStringLiteral("@")});
+    QVERIFY(extsstConsistente(lerFluxosOle(arquivo).at(0).dados));
 
     const Folhas lo = lerComLibreOffice(arquivo, nomes);
     QCOMPARE(lo.size(), std::size_t(3));
@@ -344,6 +380,7 @@ void TesteEscritor::acrescentarAPastaDeOutroPrograma_data()
     QTest::addColumn<QString>("nomeEsperado");
     QTest::newRow("xlwt") << "xlwt" << "Planilha3"; // "planilha2" is taken, whatever the case
     QTest::newRow("libreoffice, texto rico") << "libreoffice" << "Planilha2";
+    QTest::newRow("gnumeric, com INDEX") << "gnumeric" << "Planilha2"; // INDEX records hold stream positions
 }
 
 void TesteEscritor::acrescentarAPastaDeOutroPrograma()
@@ -354,6 +391,13 @@ void TesteEscritor::acrescentarAPastaDeOutroPrograma()
     const QString arquivo = dir.filePath(QStringLiteral("outro.xls"));
     if (programa == u"xlwt") {
         rodar(python(), {scriptPares(), QStringLiteral("xlwt"), arquivo});
+    } else if (programa == u"gnumeric") {
+        QFile csv(dir.filePath(QStringLiteral("outro.csv")));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        for (int l = 0; l < 400; ++l)
+            csv.write(QStringLiteral("Ação %1,%2\n").arg(l).arg(l * 1.5).toUtf8());
+        csv.close();
+        rodar(QStringLiteral("ssconvert"), {QStringLiteral("--export-type=Gnumeric_Excel:excel_biff8"), csv.fileName(), arquivo});
     } else {
         // Rich text (kept as formatting runs in the string table), numbers, and rows
         // enough for several row blocks, so the sheet has an INDEX record.
@@ -409,6 +453,7 @@ void TesteEscritor::acrescentarAPastaDeOutroPrograma()
         if (caminho != u"Workbook")
             QVERIFY2(fluxosDepois.at(caminho) == dados, qPrintable(caminho));
     QVERIFY(indicesApontamDbcell(fluxosDepois.at(QStringLiteral("Workbook"))));
+    QVERIFY(extsstConsistente(fluxosDepois.at(QStringLiteral("Workbook"))));
 
     const Folhas lo = lerComLibreOffice(arquivo, {nomeEsperado});
     QVERIFY(lo.count(nomeEsperado) && lo.at(nomeEsperado) == nova.esperado());
