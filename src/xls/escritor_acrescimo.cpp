@@ -195,13 +195,22 @@ QString acrescentarFolha(const QString &arquivo, const FonteFolha &folha)
 
     Globais g = lerGlobais(wb);
 
-    // Every substream the list points at, and where the last one ends.
-    std::vector<RegistroBiff> indices;
-    std::size_t fimSubsecoes = g.fim;
+    // Every substream the list points at, one after the other without overlapping, and
+    // where the last one ends.
+    std::vector<std::size_t> inicios;
     for (const Planilha &p : g.planilhas) {
         if (p.posicao < g.fim || p.posicao >= wb.size())
             corrompido(QStringLiteral("posição de planilha fora do arquivo"));
-        fimSubsecoes = std::max(fimSubsecoes, fimDaSubsecao(wb, p.posicao, indices));
+        inicios.push_back(p.posicao);
+    }
+    std::sort(inicios.begin(), inicios.end());
+    if (std::adjacent_find(inicios.begin(), inicios.end()) != inicios.end())
+        corrompido(QStringLiteral("duas planilhas na mesma posição"));
+    std::vector<RegistroBiff> indices;
+    std::size_t fimSubsecoes = g.fim;
+    for (std::size_t i = 0; i < inicios.size(); ++i) {
+        const std::size_t limite = i + 1 < inicios.size() ? inicios[i + 1] : wb.size();
+        fimSubsecoes = std::max(fimSubsecoes, fimDaSubsecao(wb.first(limite), inicios[i], indices));
     }
     // Whatever follows the last sheet stays, unless it is only padding.
     if (std::any_of(wb.begin() + std::ptrdiff_t(fimSubsecoes), wb.end(), [](uint8_t b) { return b != 0; }))
