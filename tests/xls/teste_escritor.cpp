@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -392,6 +393,8 @@ void TesteEscritor::acrescentarAPastaDeOutroPrograma()
     if (programa == u"xlwt") {
         rodar(python(), {scriptPares(), QStringLiteral("xlwt"), arquivo});
     } else if (programa == u"gnumeric") {
+        if (QStandardPaths::findExecutable(QStringLiteral("ssconvert")).isEmpty())
+            QSKIP("ssconvert (pacote gnumeric) não está instalado");
         QFile csv(dir.filePath(QStringLiteral("outro.csv")));
         QVERIFY(csv.open(QIODevice::WriteOnly));
         for (int l = 0; l < 400; ++l)
