@@ -1,0 +1,545 @@
+// Applying an analysed section to a value: digits, fractions, scientific notation, the
+// General format, dates and times.
+
+#include "formato_numero_secao.h"
+
+#include <QDate>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace xls {
+
+namespace {
+
+// A non-negative value as decimal digits: 0.d1d2d3... x 10^expoente, no leading or
+// trailing zeros in d (empty for zero).
+struct Digitos {
+    std::string d;
+    int expoente = 0;
+};
+
+void aparar(Digitos &x)
+{
+    while (!x.d.empty() && x.d.back() == '0')
+        x.d.pop_back();
+    if (x.d.empty())
+        x.expoente = 0;
+}
+
+// The value with `significativos` significant digits, rounded half away from zero.
+Digitos digitos(double v, int significativos = 15)
+{
+    Digitos x;
+    v = std::fabs(v);
+    if (v == 0 || !std::isfinite(v))
+        return x;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", significativos - 1, v);
+    const char *e = std::strchr(buf, 'e');
+    x.d += buf[0];
+    for (const char *p = buf + 2; p < e; ++p)
+        x.d += *p;
+    x.expoente = std::atoi(e + 1) + 1;
+    aparar(x);
+    return x;
+}
+
+// Rounds to `casas` decimal places.
+Digitos arredondar(Digitos x, int casas)
+{
+    const long manter = long(x.expoente) + casas;
+    if (manter >= long(x.d.size()))
+        return x;
+    if (manter < 0)
+        return {};
+    const bool sobe = x.d[std::size_t(manter)] >= '5';
+    x.d.resize(std::size_t(manter));
+    if (sobe) {
+        long i = manter - 1;
+        while (i >= 0 && x.d[std::size_t(i)] == '9')
+            x.d[std::size_t(i--)] = '0';
+        if (i < 0) {
+            x.d.insert(x.d.begin(), '1');
+            ++x.expoente;
+        } else {
+            ++x.d[std::size_t(i)];
+        }
+    }
+    aparar(x);
+    return x;
+}
+
+std::string inteiros(const Digitos &x)
+{
+    if (x.expoente <= 0 || x.d.empty())
+        return {};
+    std::string r = x.d.substr(0, std::size_t(std::min<long>(x.expoente, long(x.d.size()))));
+    r.append(std::size_t(std::max<long>(0, long(x.expoente) - long(x.d.size()))), '0');
+    return r;
+}
+
+std::string decimais(const Digitos &x, int casas)
+{
+    std::string r;
+    for (int j = 0; j < casas; ++j) {
+        const long i = long(x.expoente) + j;
+        r += (i >= 0 && i < long(x.d.size())) ? x.d[std::size_t(i)] : '0';
+    }
+    return r;
+}
+
+QString preenchimento(QChar marcador)
+{
+    if (marcador == u'0')
+        return QStringLiteral("0");
+    if (marcador == u'?')
+        return QStringLiteral(" ");
+    return {};
+}
+
+// What each digit placeholder of zona shows for the digits ds, right-aligned: the first
+// placeholder also takes the digits that do not fit.
+std::vector<QString> distribuirDireita(const SecaoFormato &s, Zona zona, const std::string &ds)
+{
+    std::vector<QChar> marcadores;
+    for (const Token &t : s.tokens)
+        if (t.tipo == TipoToken::Digito && t.zona == zona)
+            marcadores.push_back(t.digito);
+    const long n = long(marcadores.size()), sobra = long(ds.size()) - n;
+    std::vector<QString> saida(marcadores.size());
+    for (long k = 0; k < n; ++k) {
+        const long i = sobra + k;
+        if (k == 0 && sobra > 0)
+            saida[0] = QString::fromLatin1(ds.data(), sobra + 1);
+        else if (i >= 0)
+            saida[std::size_t(k)] = QChar(ds[std::size_t(i)]);
+        else
+            saida[std::size_t(k)] = preenchimento(marcadores[std::size_t(k)]);
+    }
+    return saida;
+}
+
+// Decimal digits left-aligned; trailing zeros under '#' vanish and under '?' become spaces.
+std::vector<QString> distribuirEsquerda(const SecaoFormato &s, Zona zona, const std::string &ds,
+                                        bool aparaZeros)
+{
+    std::vector<QChar> marcadores;
+    for (const Token &t : s.tokens)
+        if (t.tipo == TipoToken::Digito && t.zona == zona)
+            marcadores.push_back(t.digito);
+    std::vector<QString> saida(marcadores.size());
+    bool aparando = aparaZeros;
+    for (long k = long(marcadores.size()) - 1; k >= 0; --k) {
+        const QChar m = marcadores[std::size_t(k)];
+        const char d = std::size_t(k) < ds.size() ? ds[std::size_t(k)] : 0;
+        if ((d == 0 || (aparando && d == '0')) && m != u'0') {
+            saida[std::size_t(k)] = preenchimento(m);
+            continue;
+        }
+        aparando = false;
+        saida[std::size_t(k)] = QChar(d ? d : '0');
+    }
+    return saida;
+}
+
+int contar(const SecaoFormato &s, Zona zona)
+{
+    int n = 0;
+    for (const Token &t : s.tokens)
+        n += t.tipo == TipoToken::Digito && t.zona == zona;
+    return n;
+}
+
+// Writes the tokens of s, digit placeholders of each zone from the given lists.
+QString montar(const SecaoFormato &s, const std::vector<QString> &inteiro, const std::vector<QString> &fracao,
+               const QString &expoente, double valorGeral, const ContextoFormato &c)
+{
+    int totalDigitos = 0;
+    for (const QString &p : inteiro)
+        for (QChar ch : p)
+            totalDigitos += ch.isDigit();
+    QString r;
+    std::size_t ki = 0, kf = 0;
+    int emitidos = 0;
+    bool algumDecimal = false;
+    for (const QString &p : fracao)
+        algumDecimal = algumDecimal || !p.isEmpty();
+    for (const Token &t : s.tokens) {
+        switch (t.tipo) {
+        case TipoToken::Literal: r += t.texto; break;
+        case TipoToken::Geral: r += numeroGeral(valorGeral, c.decimal); break;
+        case TipoToken::Decimal:
+            if (algumDecimal || fracao.empty())
+                r += c.decimal;
+            break;
+        case TipoToken::Expoente: r += expoente; break;
+        case TipoToken::Digito:
+            if (t.zona == Zona::Inteiro) {
+                for (QChar ch : inteiro[ki]) {
+                    r += ch;
+                    if (ch.isDigit()) {
+                        ++emitidos;
+                        const int resto = totalDigitos - emitidos;
+                        if (s.agrupar && resto > 0 && resto % 3 == 0)
+                            r += c.grupo;
+                    }
+                }
+                ++ki;
+            } else if (t.zona == Zona::Decimais) {
+                r += fracao[kf++];
+            }
+            break;
+        default: break;
+        }
+    }
+    return r;
+}
+
+QString aplicarFracao(const SecaoFormato &s, double v, bool negativo)
+{
+    const bool temInteiro = contar(s, Zona::Inteiro) > 0;
+    double inteiro = temInteiro ? std::floor(v) : 0;
+    const double f = v - inteiro;
+    long long num = 0, den = 1;
+    QString fixo;
+    QChar marcaNumerador = u'#';
+    for (const Token &t : s.tokens) {
+        if (t.tipo == TipoToken::Barra)
+            fixo = t.texto;
+        if (t.tipo == TipoToken::Digito && t.zona == Zona::Numerador && marcaNumerador != u'0')
+            marcaNumerador = t.digito == u'?' || t.digito == u'0' ? t.digito : marcaNumerador;
+    }
+    if (!fixo.isEmpty()) {
+        den = std::max(1LL, fixo.toLongLong());
+        num = std::llround(f * double(den));
+    } else {
+        const int casas = std::clamp(contar(s, Zona::Denominador), 1, 4);
+        long long maximo = 1;
+        for (int i = 0; i < casas; ++i)
+            maximo *= 10;
+        --maximo;
+        double melhor = 2;
+        for (long long d = 1; d <= maximo; ++d) {
+            const long long n = std::llround(f * double(d));
+            const double erro = std::fabs(f - double(n) / double(d));
+            if (erro < melhor - 1e-15) {
+                melhor = erro;
+                num = n;
+                den = d;
+            }
+        }
+    }
+    if (temInteiro && num == den && fixo.isEmpty()) {
+        inteiro += 1;
+        num = 0;
+    }
+    if (num == 0 && inteiro == 0)
+        negativo = false;
+
+    const std::string dsInteiro = inteiro > 0 ? inteiros(digitos(inteiro)) : (num == 0 ? "0" : "");
+    const auto partesInteiro = distribuirDireita(s, Zona::Inteiro, dsInteiro);
+    bool inteiroVisivel = false;
+    for (const QString &p : partesInteiro)
+        inteiroVisivel = inteiroVisivel || !p.trimmed().isEmpty();
+    const auto partesNum = distribuirDireita(s, Zona::Numerador, std::to_string(num));
+    // The denominator is left-aligned: pad on the right.
+    std::vector<QString> partesDen;
+    {
+        const std::string ds = std::to_string(den);
+        std::vector<QChar> marcadores;
+        for (const Token &t : s.tokens)
+            if (t.tipo == TipoToken::Digito && t.zona == Zona::Denominador)
+                marcadores.push_back(t.digito);
+        partesDen.resize(marcadores.size());
+        for (std::size_t k = 0; k < marcadores.size(); ++k) {
+            if (k + 1 == marcadores.size() && ds.size() > marcadores.size())
+                partesDen[k] = QString::fromStdString(ds.substr(k));
+            else if (k < ds.size())
+                partesDen[k] = QChar(ds[k]);
+            else
+                partesDen[k] = preenchimento(marcadores[k]);
+        }
+    }
+    const bool fracaoVazia = num == 0 && marcaNumerador != u'0' && temInteiro;
+    const bool mostrarSeparador = inteiroVisivel || marcaNumerador == u'?';
+
+    QString r;
+    std::size_t ki = 0, kn = 0, kd = 0;
+    QString parteFracao;
+    for (const Token &t : s.tokens) {
+        const bool daFracao = t.zona == Zona::Separador || t.zona == Zona::Numerador
+            || t.zona == Zona::Denominador || t.tipo == TipoToken::Barra;
+        QString saida;
+        switch (t.tipo) {
+        case TipoToken::Literal: saida = t.texto; break;
+        case TipoToken::Barra: saida = QStringLiteral("/") + t.texto; break;
+        case TipoToken::Digito:
+            if (t.zona == Zona::Inteiro)
+                saida = partesInteiro[ki++];
+            else if (t.zona == Zona::Numerador)
+                saida = partesNum[kn++];
+            else
+                saida = partesDen[kd++];
+            break;
+        default: break;
+        }
+        if (t.zona == Zona::Separador && !mostrarSeparador)
+            saida.clear();
+        if (daFracao && fracaoVazia) {
+            const bool espacos = marcaNumerador == u'?';
+            saida = espacos ? QString(saida.size() + (t.tipo == TipoToken::Digito && saida.isEmpty()), u' ')
+                            : QString();
+        }
+        r += saida;
+    }
+    return (negativo ? QStringLiteral("-") : QString()) + r;
+}
+
+QString aplicarCientifico(const SecaoFormato &s, double v, bool negativo, const ContextoFormato &c)
+{
+    const int nInteiro = std::max(1, contar(s, Zona::Inteiro));
+    const Digitos x = digitos(v);
+    int exp10 = 0;
+    Digitos m;
+    if (!x.d.empty()) {
+        const int primeiro = x.expoente - 1;
+        exp10 = nInteiro > 1 ? int(std::floor(double(primeiro) / nInteiro)) * nInteiro : primeiro;
+        m = x;
+        m.expoente = x.expoente - exp10;
+        m = arredondar(m, s.casasDecimais);
+        if (m.expoente > nInteiro) { // 9.99 -> 10.0: one step up
+            exp10 += nInteiro > 1 ? nInteiro : 1;
+            m = x;
+            m.expoente = x.expoente - exp10;
+            m = arredondar(m, s.casasDecimais);
+        }
+    }
+    if (m.d.empty())
+        negativo = false;
+    const auto inteiro = distribuirDireita(s, Zona::Inteiro, inteiros(m));
+    const auto fracao = distribuirEsquerda(s, Zona::Decimais, decimais(m, s.casasDecimais), true);
+    bool sinalSempre = false;
+    for (const Token &t : s.tokens)
+        if (t.tipo == TipoToken::Expoente)
+            sinalSempre = t.sinalSempre;
+    QString e = QStringLiteral("E");
+    if (exp10 < 0)
+        e += u'-';
+    else if (sinalSempre)
+        e += u'+';
+    const int minimo = contar(s, Zona::Expoente);
+    e += QString::number(std::abs(exp10)).rightJustified(minimo, u'0');
+    return (negativo ? QStringLiteral("-") : QString()) + montar(s, inteiro, fracao, e, v, c);
+}
+
+} // namespace
+
+QString aplicarNumero(const SecaoFormato &s, double v, bool negativo, const ContextoFormato &c)
+{
+    if (s.fracao)
+        return aplicarFracao(s, v, negativo);
+    if (s.cientifico)
+        return aplicarCientifico(s, v, negativo, c);
+    if (!s.temDigitos) {
+        QString r;
+        for (const Token &t : s.tokens)
+            if (t.tipo == TipoToken::Literal)
+                r += t.texto;
+            else if (t.tipo == TipoToken::Geral)
+                r += numeroGeral(v, c.decimal);
+        return (negativo && s.temGeral ? QStringLiteral("-") : QString()) + r;
+    }
+    const Digitos x = arredondar(digitos(v), s.casasDecimais);
+    if (x.d.empty())
+        negativo = false;
+    std::string ds = inteiros(x);
+    const int nInteiro = contar(s, Zona::Inteiro);
+    auto inteiro = distribuirDireita(s, Zona::Inteiro, ds);
+    auto fracao = distribuirEsquerda(s, Zona::Decimais, decimais(x, s.casasDecimais), true);
+    QString r = montar(s, inteiro, fracao, {}, v, c);
+    if (nInteiro == 0 && !ds.empty()) // ".00": the integer digits still show
+        r.prepend(QString::fromStdString(ds));
+    return (negativo ? QStringLiteral("-") : QString()) + r;
+}
+
+QString numeroGeral(double v, const QString &decimal)
+{
+    if (v == 0)
+        return QStringLiteral("0");
+    if (!std::isfinite(v))
+        return QStringLiteral("#NUM!");
+    const QString sinal = v < 0 ? QStringLiteral("-") : QString();
+    const double a = std::fabs(v);
+    if (a < 9007199254740992.0 && a == std::floor(a))
+        return sinal + QString::number(a, 'f', 0);
+    bool cientifico = a >= 1e15;
+    int minimoExpoente = 3;
+    if (!cientifico) {
+        // Small magnitudes go scientific when the fixed form would need many decimals.
+        const Digitos d13 = digitos(a, 13);
+        const int primeiro = d13.expoente - 1;
+        const int casas = int(d13.d.size()) - 1 - primeiro;
+        cientifico = primeiro <= -10 || casas > 16;
+        minimoExpoente = 2;
+    }
+    const Digitos x = digitos(a);
+    if (cientifico) {
+        const int e = x.expoente - 1;
+        QString r = sinal + QChar(x.d[0]);
+        if (x.d.size() > 1)
+            r += decimal + QString::fromLatin1(x.d.data() + 1, qsizetype(x.d.size() - 1));
+        r += e < 0 ? QStringLiteral("E-") : QStringLiteral("E+");
+        return r + QString::number(std::abs(e)).rightJustified(minimoExpoente, u'0');
+    }
+    const int casas = std::min(20, 15 - x.expoente);
+    const Digitos y = arredondar(x, casas);
+    std::string i = inteiros(y);
+    std::string f = decimais(y, std::max(0, casas));
+    while (!f.empty() && f.back() == '0')
+        f.pop_back();
+    QString r = sinal + (i.empty() ? QStringLiteral("0") : QString::fromStdString(i));
+    if (!f.empty())
+        r += decimal + QString::fromStdString(f);
+    return r;
+}
+
+// ---- dates and times ----
+
+namespace {
+
+QDate dataDoSerial(long long dia, bool datas1904, int &diaDaSemana)
+{
+    QDate d;
+    if (datas1904) {
+        d = QDate(1904, 1, 1).addDays(dia);
+        diaDaSemana = d.dayOfWeek() % 7;
+        return d;
+    }
+    if (dia >= 1 && dia <= 60) {
+        // The 1900 system counts a 29 February 1900 that never was; its weekdays follow.
+        diaDaSemana = int((dia + 6) % 7);
+        return dia == 60 ? QDate() : QDate(1899, 12, 31).addDays(dia);
+    }
+    d = QDate(1899, 12, 30).addDays(dia);
+    diaDaSemana = d.dayOfWeek() % 7;
+    return d;
+}
+
+QString doisDigitos(long long n, int largura)
+{
+    return QString::number(n).rightJustified(largura, u'0');
+}
+
+} // namespace
+
+QString aplicarData(const SecaoFormato &s, double v, const ContextoFormato &c)
+{
+    if (std::fabs(v) > 2958465.0 * 2)
+        return numeroGeral(v, c.decimal);
+    const int casas = s.casasSegundo;
+    long long potencia = 1;
+    for (int i = 0; i < casas; ++i)
+        potencia *= 10;
+
+    long long dia = 0, segundos = 0, fracao = 0;
+    long long totalDecorrido = 0;
+    bool negativo = false;
+    if (s.decorrido) {
+        negativo = v < 0;
+        const long long unidades = std::llround(std::fabs(v) * 86400.0 * double(potencia));
+        totalDecorrido = unidades / potencia;
+        fracao = unidades % potencia;
+        segundos = totalDecorrido;
+    } else {
+        dia = (long long)std::floor(v);
+        const long long ns = std::llround((v - double(dia)) * 86400e9);
+        const long long passo = 1000000000LL / potencia;
+        // Without fractional seconds the clock shows the seconds elapsed, not rounded ones;
+        // but a date with a time moves to the next day when its seconds round up to it.
+        const long long q = casas == 0 ? ns / passo : (ns + passo / 2) / passo;
+        segundos = q / potencia;
+        fracao = q % potencia;
+        bool temData = false, temHora = false;
+        for (const Token &t : s.tokens) {
+            temData = temData || t.tipo == TipoToken::Ano || t.tipo == TipoToken::Mes || t.tipo == TipoToken::MesNome
+                || t.tipo == TipoToken::Dia || t.tipo == TipoToken::DiaNome;
+            temHora = temHora || t.tipo == TipoToken::Hora || t.tipo == TipoToken::Minuto
+                || t.tipo == TipoToken::Segundo || t.tipo == TipoToken::AmPm;
+        }
+        if (casas == 0 && temData && temHora && (ns + 500000000LL) / 1000000000LL >= 86400)
+            segundos = 86400;
+        if (segundos >= 86400) {
+            segundos = casas == 0 ? 0 : segundos - 86400;
+            ++dia;
+        }
+    }
+    int diaDaSemana = 0;
+    const QDate data = s.decorrido ? QDate() : dataDoSerial(dia, c.datas1904, diaDaSemana);
+    const bool fevereiro29 = !s.decorrido && !c.datas1904 && dia == 60;
+    const int ano = fevereiro29 ? 1900 : data.year();
+    const int mes = fevereiro29 ? 2 : data.month();
+    const int diaMes = fevereiro29 ? 29 : data.day();
+    const long long hora = segundos / 3600 % (s.decorrido ? (1LL << 62) : 24);
+    const long long minuto = segundos / 60 % 60, segundo = segundos % 60;
+
+    char maiorDecorrido = 0;
+    for (const Token &t : s.tokens)
+        if (t.tipo == TipoToken::Decorrido)
+            maiorDecorrido = t.unidade;
+
+    QString r = negativo ? QStringLiteral("-") : QString();
+    for (const Token &t : s.tokens) {
+        switch (t.tipo) {
+        case TipoToken::Literal: r += t.texto; break;
+        case TipoToken::Ano:
+            r += t.largura == 2 ? doisDigitos(((ano % 100) + 100) % 100, 2) : doisDigitos(ano, 4);
+            break;
+        case TipoToken::Mes: r += doisDigitos(mes, t.largura); break;
+        case TipoToken::MesNome:
+            if (mes >= 1 && mes <= 12) {
+                const QString &longo = c.meses[mes - 1];
+                r += t.largura == 3 ? c.mesesAbreviados[mes - 1] : (t.largura == 4 ? longo : longo.left(1));
+            }
+            break;
+        case TipoToken::Dia: r += doisDigitos(diaMes, t.largura); break;
+        case TipoToken::DiaNome:
+            r += t.largura == 3 ? c.diasAbreviados[diaDaSemana] : c.dias[diaDaSemana];
+            break;
+        case TipoToken::Hora: {
+            long long h = maiorDecorrido == 'h' ? hora : hora % 24;
+            if (s.ampm)
+                h = h % 12 == 0 ? 12 : h % 12;
+            r += doisDigitos(h, t.largura);
+            break;
+        }
+        case TipoToken::Minuto:
+            r += doisDigitos(maiorDecorrido == 'm' ? segundos / 60 : minuto, t.largura);
+            break;
+        case TipoToken::Segundo: r += doisDigitos(maiorDecorrido == 's' ? segundos : segundo, t.largura); break;
+        case TipoToken::FracaoSegundo:
+            r += c.decimal + doisDigitos(fracao, casas).left(t.largura);
+            break;
+        case TipoToken::AmPm: {
+            const bool tarde = segundos / 3600 % 24 >= 12;
+            const QString &f = t.texto;
+            QString m = f.size() == 3 ? (tarde ? f.mid(2, 1) : f.left(1))
+                                      : (tarde ? QStringLiteral("PM") : QStringLiteral("AM"));
+            if (f.size() == 5 && f[0].isLower())
+                m = m.toLower();
+            r += m;
+            break;
+        }
+        case TipoToken::Decorrido: {
+            const long long n = t.unidade == 'h' ? segundos / 3600 : (t.unidade == 'm' ? segundos / 60 : segundos);
+            r += doisDigitos(n, t.largura);
+            break;
+        }
+        default: break;
+        }
+    }
+    return r;
+}
+
+} // namespace xls

@@ -1,0 +1,41 @@
+#pragma once
+// Inside of the workbook reader: reading from the bytes of the "Workbook" stream, without
+// the OLE2 container (the tests use it to try damaged streams quickly).
+
+#include "formato_numero.h"
+#include "leitor_xls.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace xls {
+
+struct FolhaGlobal {
+    QString nome;
+    uint32_t posicao = 0; // offset of the sheet's BOF in the stream
+    uint8_t tipo = 0;     // 0 worksheet, 1 macro sheet, 2 chart, 6 VBA module
+};
+
+struct Globais {
+    bool datas1904 = false;
+    std::vector<uint16_t> formatoDoXf; // XF index -> number format index
+    std::vector<std::pair<int, QString>> formatos;
+    std::vector<QString> strings;      // shared string table
+    std::vector<FolhaGlobal> folhas;   // in the workbook's order
+};
+
+// The workbook globals, from the first BOF to its EOF. Throws ErroXls.
+Globais lerGlobais(std::span<const uint8_t> fluxo);
+
+// One worksheet of the stream. Throws ErroXls.
+FolhaLida lerFolha(std::span<const uint8_t> fluxo, const Globais &globais, const FolhaGlobal &folha,
+                   FormatadorNumeros &formatador);
+
+FolhaLida lerPrimeiraFolhaDoFluxo(std::span<const uint8_t> fluxo, const QLocale &locale);
+
+// Messages shared by the reader's files.
+QString mensagemNaoEhXls();
+QString mensagemExcel95();
+
+} // namespace xls

@@ -1,0 +1,180 @@
+#include "leitor_strings.h"
+
+#include "erro_xls.h"
+
+#include <QtEndian>
+#include <cstring>
+
+namespace xls {
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "16-bit characters are copied as they are stored");
+
+void erroCorrompido(const QString &detalhe)
+{
+    throw ErroXls(QStringLiteral("O arquivo está truncado ou corrompido: %1.").arg(detalhe));
+}
+
+namespace {
+
+QString de8Bits(const uint8_t *p, std::size_t n)
+{
+    return QString::fromLatin1(reinterpret_cast<const char *>(p), qsizetype(n));
+}
+
+QString de16Bits(const uint8_t *p, std::size_t n)
+{
+    QString s(qsizetype(n), Qt::Uninitialized);
+    std::memcpy(s.data(), p, n * 2);
+    return s;
+}
+
+} // namespace
+
+void FluxoContinuado::adicionarRegistroEContinuacoes(const RegistroBiff &registro, LeitorRegistros &leitor)
+{
+    adicionar(registro.dados);
+    RegistroBiff c;
+    while (leitor.idSeguinte() == 0x003C && leitor.proximo(c))
+        adicionar(c.dados);
+}
+
+std::size_t FluxoContinuado::restante() const
+{
+    std::size_t n = 0;
+    for (std::size_t i = seg_; i < segmentos_.size(); ++i)
+        n += segmentos_[i].size() - (i == seg_ ? pos_ : 0);
+    return n;
+}
+
+void FluxoContinuado::avancarSegmentoSeFim()
+{
+    while (seg_ < segmentos_.size() && pos_ >= segmentos_[seg_].size()) {
+        ++seg_;
+        pos_ = 0;
+    }
+}
+
+uint8_t FluxoContinuado::u8()
+{
+    avancarSegmentoSeFim();
+    if (fim())
+        erroCorrompido(QStringLiteral("um texto termina antes do fim"));
+    return segmentos_[seg_][pos_++];
+}
+
+uint16_t FluxoContinuado::u16()
+{
+    const uint16_t a = u8();
+    return uint16_t(a | (u8() << 8));
+}
+
+uint32_t FluxoContinuado::u32()
+{
+    const uint32_t a = u16();
+    return a | (uint32_t(u16()) << 16);
+}
+
+void FluxoContinuado::pular(std::size_t n)
+{
+    while (n > 0) {
+        avancarSegmentoSeFim();
+        if (fim())
+            erroCorrompido(QStringLiteral("um texto termina antes do fim"));
+        const std::size_t k = std::min(n, segmentos_[seg_].size() - pos_);
+        pos_ += k;
+        n -= k;
+    }
+}
+
+QString FluxoContinuado::caracteres(std::size_t cch, bool altos)
+{
+    QString r;
+    bool primeiro = true;
+    while (cch > 0) {
+        if (seg_ < segmentos_.size() && pos_ >= segmentos_[seg_].size()) {
+            avancarSegmentoSeFim();
+            if (fim())
+                break;
+            // Characters continued in a new record: it starts with their option byte.
+            altos = (segmentos_[seg_][pos_++] & 0x01) != 0;
+            continue;
+        }
+        if (fim())
+            break;
+        const auto &s = segmentos_[seg_];
+        const std::size_t largura = altos ? 2 : 1;
+        const std::size_t cabem = std::min(cch, (s.size() - pos_) / largura);
+        if (cabem == 0) {
+            // A 16-bit character cut in half by the record boundary: the data is damaged.
+            erroCorrompido(QStringLiteral("um caractere de texto foi cortado"));
+        }
+        const uint8_t *p = s.data() + pos_;
+        pos_ += cabem * largura;
+        if (primeiro && cabem == cch)
+            return altos ? de16Bits(p, cabem) : de8Bits(p, cabem); // the usual case
+        r += altos ? de16Bits(p, cabem) : de8Bits(p, cabem);
+        primeiro = false;
+        cch -= cabem;
+    }
+    if (cch > 0)
+        erroCorrompido(QStringLiteral("um texto termina antes do fim"));
+    return r;
+}
+
+QString FluxoContinuado::stringUnicode(bool contagem16)
+{
+    const std::size_t cch = contagem16 ? u16() : u8();
+    const uint8_t opcoes = u8();
+    const bool altos = opcoes & 0x01, extendida = opcoes & 0x04, rica = opcoes & 0x08;
+    const std::size_t runs = rica ? u16() : 0;
+    const std::size_t tamanhoExt = extendida ? u32() : 0;
+    QString texto = caracteres(cch, altos);
+    if (runs || tamanhoExt) {
+        const std::size_t pular_ = runs * 4 + tamanhoExt;
+        if (pular_ > restante())
+            erroCorrompido(QStringLiteral("a formatação de um texto passa do fim do registro"));
+        pular(pular_);
+    }
+    return texto;
+}
+
+bool lerStringSimples(std::span<const uint8_t> d, std::size_t i, bool contagem16, QString &saida, std::size_t *fim)
+{
+    const std::size_t cabecalho = contagem16 ? 3 : 2;
+    if (i + cabecalho > d.size())
+        return false;
+    const std::size_t cch = contagem16 ? lerU16(d, i) : d[i];
+    const uint8_t opcoes = d[i + cabecalho - 1];
+    const bool altos = opcoes & 0x01;
+    std::size_t p = i + cabecalho;
+    std::size_t runs = 0, ext = 0;
+    if (opcoes & 0x08) {
+        runs = lerU16(d, p);
+        p += 2;
+    }
+    if (opcoes & 0x04) {
+        ext = lerU32(d, p);
+        p += 4;
+    }
+    const std::size_t bytes = cch * (altos ? 2 : 1);
+    if (p > d.size() || bytes > d.size() - p)
+        return false;
+    saida = altos ? de16Bits(d.data() + p, cch) : de8Bits(d.data() + p, cch);
+    if (fim)
+        *fim = p + bytes + runs * 4 + ext;
+    return true;
+}
+
+std::vector<QString> lerTabelaStrings(FluxoContinuado &sst)
+{
+    sst.u32(); // total references: not needed
+    const std::size_t unicas = sst.u32();
+    std::vector<QString> tabela;
+    // The count comes from the file: reserve no more than the bytes could hold (3 per string).
+    tabela.reserve(std::min(unicas, sst.restante() / 3 + 1));
+    while (tabela.size() < unicas && !sst.fim() && sst.restante() > 0)
+        tabela.push_back(sst.stringUnicode());
+    return tabela;
+}
+
+} // namespace xls

@@ -1,0 +1,242 @@
+// Reading workbooks written by xlwt and by LibreOffice: every cell's text must equal what
+// LibreOffice Calc shows for it in Brazilian Portuguese (its CSV export "as shown", run
+// live), plus the sheet's merges, sizes and zoom.
+//
+// Comparison rules, the same for both sides: leading and trailing characters <= 0x20 are
+// removed and line breaks (CR LF, CR) become LF; a cell missing on one side is empty.
+
+#include "erro_xls.h"
+#include "leitor_xls.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <set>
+
+using namespace xls;
+
+namespace {
+
+const QLocale kPtBr(QLocale::Portuguese, QLocale::Brazil);
+
+QString fixture(const QString &nome) { return QStringLiteral(XLS_FIXTURES "/") + nome; }
+
+// Fixtures compared with LibreOffice, in one soffice run.
+const QStringList kComparadas = {
+    QStringLiteral("xlwt_tipos.xls"), QStringLiteral("xlwt_sst_longa.xls"),
+    QStringLiteral("xlwt_1904.xls"), QStringLiteral("libreoffice_calc.xls"),
+};
+
+// Cells where this reader deliberately shows something else than LibreOffice:
+// - booleans in General cells: LibreOffice shows 1 and 0, the spreadsheet's words are shown;
+// - serial dates 1 to 60 of the 1900 system: LibreOffice counts from 30/12/1899 without the
+//   29/02/1900 that the 1900 system has, so it shows them one day early.
+struct Deliberada {
+    const char *arquivo;
+    int linha, coluna;
+    const char *texto;
+};
+const Deliberada kDeliberadas[] = {
+    {"xlwt_tipos.xls", 62, 0, "VERDADEIRO"},
+    {"xlwt_tipos.xls", 62, 1, "FALSO"},
+    {"xlwt_tipos.xls", 63, 3, "VERDADEIRO"},
+    {"xlwt_tipos.xls", 63, 4, "FALSO"},
+};
+
+QString normalizar(QString s)
+{
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    qsizetype i = 0, f = s.size();
+    while (i < f && s[i].unicode() <= 0x20)
+        ++i;
+    while (f > i && s[f - 1].unicode() <= 0x20)
+        --f;
+    return s.mid(i, f - i);
+}
+
+// CSV as LibreOffice writes it: ',' between fields, '"' around fields that need it
+// (doubled inside), records ending in LF; quoted fields may hold line breaks.
+std::vector<QStringList> lerCsv(const QString &texto)
+{
+    std::vector<QStringList> linhas;
+    QStringList atual;
+    QString campo;
+    bool aspas = false, algo = false;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar ch = texto[i];
+        if (aspas) {
+            if (ch == u'"' && i + 1 < texto.size() && texto[i + 1] == u'"') {
+                campo += u'"';
+                ++i;
+            } else if (ch == u'"') {
+                aspas = false;
+            } else {
+                campo += ch;
+            }
+        } else if (ch == u'"') {
+            aspas = true;
+            algo = true;
+        } else if (ch == u',') {
+            atual << campo;
+            campo.clear();
+            algo = true;
+        } else if (ch == u'\n' || ch == u'\r') {
+            if (ch == u'\r' && i + 1 < texto.size() && texto[i + 1] == u'\n')
+                ++i;
+            atual << campo;
+            linhas.push_back(atual);
+            atual.clear();
+            campo.clear();
+            algo = false;
+        } else {
+            campo += ch;
+            algo = true;
+        }
+    }
+    if (algo || !campo.isEmpty()) {
+        atual << campo;
+        linhas.push_back(atual);
+    }
+    return linhas;
+}
+
+} // namespace
+
+class TesteLeitor : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir trabalho_;
+    QString csvs_;
+    QString problemaSoffice_;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(trabalho_.isValid());
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty()) {
+            problemaSoffice_ = QStringLiteral("soffice (LibreOffice) não está instalado");
+            return;
+        }
+        csvs_ = trabalho_.filePath(QStringLiteral("csv"));
+        QStringList args{QStringLiteral("-env:UserInstallation=file://") + trabalho_.filePath(QStringLiteral("perfil")),
+                         QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                         // ',' '"' UTF-8, from line 1, pt_BR, cell contents as shown
+                         QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,1046,false,true,true"),
+                         QStringLiteral("--outdir"), csvs_};
+        for (const QString &f : kComparadas)
+            args << fixture(f);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), trabalho_.path());
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("pt_BR.UTF-8"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("pt_BR.UTF-8"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(soffice, args);
+        QVERIFY2(p.waitForFinished(300000), "soffice não terminou em 5 minutos");
+        QVERIFY2(p.exitCode() == 0, p.readAll().constData());
+    }
+
+    void mesmoTextoQueLibreOffice_data()
+    {
+        QTest::addColumn<QString>("arquivo");
+        for (const QString &f : kComparadas)
+            QTest::newRow(qPrintable(f)) << f;
+    }
+
+    void mesmoTextoQueLibreOffice()
+    {
+        QFETCH(QString, arquivo);
+        if (!problemaSoffice_.isEmpty())
+            QSKIP(qPrintable(problemaSoffice_));
+        QFile csv(csvs_ + u'/' + QFileInfo(arquivo).completeBaseName() + QStringLiteral(".csv"));
+        QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(csv.fileName()));
+        const auto esperado = lerCsv(QString::fromUtf8(csv.readAll()));
+        const FolhaLida f = lerPrimeiraFolha(fixture(arquivo), kPtBr);
+
+        std::map<std::pair<int, int>, QString> deliberadas;
+        for (const Deliberada &d : kDeliberadas)
+            if (arquivo == QLatin1String(d.arquivo))
+                deliberadas[{d.linha, d.coluna}] = QString::fromUtf8(d.texto);
+
+        int colunasCsv = 0;
+        for (const QStringList &l : esperado)
+            colunasCsv = std::max(colunasCsv, int(l.size()));
+        QStringList diferencas;
+        const int linhas = std::max(f.linhas, int(esperado.size()));
+        const int colunas = std::max(f.colunas, colunasCsv);
+        for (int r = 0; r < linhas; ++r)
+            for (int c = 0; c < colunas; ++c) {
+                const QString nosso = r < f.linhas && c < f.colunas ? normalizar(f.texto(r, c)) : QString();
+                QString deles = r < int(esperado.size()) && c < esperado[r].size() ? normalizar(esperado[r][c]) : QString();
+                if (auto d = deliberadas.find({r, c}); d != deliberadas.end())
+                    deles = d->second;
+                if (nosso != deles)
+                    diferencas << QStringLiteral("L%1C%2: lido «%3», LibreOffice «%4»").arg(r + 1).arg(c + 1).arg(nosso, deles);
+            }
+        QVERIFY2(diferencas.isEmpty(), qPrintable(QString::number(diferencas.size()) + QStringLiteral(" diferenças:\n")
+                                                  + diferencas.mid(0, 60).join(u'\n')));
+    }
+
+    // The first sheet by position is read even when another one was active; its name,
+    // merges, sizes and zoom come along.
+    void estruturaDaFolha()
+    {
+        const FolhaLida f = lerPrimeiraFolha(fixture(QStringLiteral("xlwt_tipos.xls")), kPtBr);
+        QCOMPARE(f.nome, QStringLiteral("Formatos"));
+        QCOMPARE(f.zoomPorCento, 150);
+        std::set<std::array<int, 4>> mesclagens;
+        for (const Mesclagem &m : f.mesclagens)
+            mesclagens.insert({m.primeiraLinha, m.ultimaLinha, m.primeiraColuna, m.ultimaColuna});
+        QCOMPARE(mesclagens, (std::set<std::array<int, 4>>{{64, 65, 0, 2}, {64, 64, 4, 6}}));
+        QCOMPARE(f.texto(64, 0), QStringLiteral("mesclada"));
+        QCOMPARE(f.alturasLinhas.at(64), 30.0);
+        QCOMPARE(f.alturasLinhas.count(0), std::size_t(0));
+        // 30 and 5 characters as given to xlwt (with the cell padding) show as 29,29 and 4,29.
+        QCOMPARE(f.largurasColunas.at(0), 29.29);
+        QCOMPARE(f.largurasColunas.at(3), 4.29);
+        // The used range ends at the last value or merge, not at a formatted empty cell.
+        QCOMPARE(f.linhas, 66);
+        QCOMPARE(f.colunas, 10);
+
+        const FolhaLida lo = lerPrimeiraFolha(fixture(QStringLiteral("libreoffice_calc.xls")), kPtBr);
+        QCOMPARE(lo.nome, QStringLiteral("Calc"));
+        QCOMPARE(lo.zoomPorCento, 100);
+        QCOMPARE(lo.mesclagens.size(), std::size_t(1));
+        QVERIFY(lo.alturasLinhas.count(0));
+        QVERIFY(std::abs(lo.alturasLinhas.at(0) - 28.35) < 0.3); // 1 cm
+    }
+
+    void pastasQueNaoSePodemLer_data()
+    {
+        QTest::addColumn<QString>("arquivo");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("senha") << "criptografada.xls"
+                               << "A pasta de trabalho está protegida por senha e não pode ser lida.";
+        QTest::newRow("excel 95 em Book") << "excel95_book.xls"
+                                          << "Formato do Excel 5.0/95 não suportado; salve a pasta como Excel 97-2003.";
+        QTest::newRow("excel 95 em Workbook") << "excel95_workbook.xls"
+                                              << "Formato do Excel 5.0/95 não suportado; salve a pasta como Excel 97-2003.";
+        QTest::newRow("não OLE") << "gerar_fixtures.py"
+                                 << "O arquivo não é uma pasta de trabalho do Excel 97-2003 (.xls).";
+    }
+
+    void pastasQueNaoSePodemLer()
+    {
+        QFETCH(QString, arquivo);
+        QFETCH(QString, mensagem);
+        try {
+            lerPrimeiraFolha(fixture(arquivo), kPtBr);
+            QFAIL("a pasta foi lida");
+        } catch (const ErroXls &e) {
+            QCOMPARE(e.mensagem(), mensagem);
+        }
+    }
+};
+
+QTEST_MAIN(TesteLeitor)
+#include "teste_leitor.moc"
