@@ -345,6 +345,12 @@ FormatoNumero::FormatoNumero(const QString &codigo)
 {
     // The boolean format as written by LibreOffice: the words of the locale.
     logico_ = codigo.compare(u"\"TRUE\";\"TRUE\";\"FALSE\"", Qt::CaseInsensitive) == 0;
+    if (secoes_.size() == 4)
+        secaoTexto_ = 3;
+    else
+        for (std::size_t i = 0; i < secoes_.size() && secaoTexto_ < 0; ++i)
+            if (secoes_[i].temTexto)
+                secaoTexto_ = int(i);
 }
 FormatoNumero::~FormatoNumero() = default;
 FormatoNumero::FormatoNumero(FormatoNumero &&) noexcept = default;
@@ -409,19 +415,10 @@ QString FormatoNumero::numero(double v, const ContextoFormato &c) const
 
 QString FormatoNumero::texto(const QString &valor) const
 {
-    const SecaoFormato *s = nullptr;
-    if (secoes_.size() == 4)
-        s = &secoes_[3];
-    else
-        for (const SecaoFormato &x : secoes_)
-            if (x.temTexto) {
-                s = &x;
-                break;
-            }
-    if (!s)
+    if (secaoTexto_ < 0)
         return valor;
     QString r;
-    for (const Token &t : s->tokens) {
+    for (const Token &t : secoes_[std::size_t(secaoTexto_)].tokens) {
         if (t.tipo == TipoToken::Texto)
             r += valor;
         else if (t.tipo == TipoToken::Literal)

@@ -38,6 +38,7 @@ public:
 private:
     std::vector<SecaoFormato> secoes_;
     bool logico_ = false;
+    int secaoTexto_ = -1; // the section that shows text cells, -1: they show as they are
 };
 
 // The text of a number in the General format: up to 15 significant digits, scientific

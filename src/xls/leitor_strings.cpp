@@ -38,14 +38,6 @@ void FluxoContinuado::adicionarRegistroEContinuacoes(const RegistroBiff &registr
         adicionar(c.dados);
 }
 
-std::size_t FluxoContinuado::restante() const
-{
-    std::size_t n = 0;
-    for (std::size_t i = seg_; i < segmentos_.size(); ++i)
-        n += segmentos_[i].size() - (i == seg_ ? pos_ : 0);
-    return n;
-}
-
 void FluxoContinuado::avancarSegmentoSeFim()
 {
     while (seg_ < segmentos_.size() && pos_ >= segmentos_[seg_].size()) {
@@ -59,6 +51,7 @@ uint8_t FluxoContinuado::u8()
     avancarSegmentoSeFim();
     if (fim())
         erroCorrompido(QStringLiteral("um texto termina antes do fim"));
+    --restante_;
     return segmentos_[seg_][pos_++];
 }
 
@@ -83,6 +76,7 @@ void FluxoContinuado::pular(std::size_t n)
         const std::size_t k = std::min(n, segmentos_[seg_].size() - pos_);
         pos_ += k;
         n -= k;
+        restante_ -= k;
     }
 }
 
@@ -97,6 +91,7 @@ QString FluxoContinuado::caracteres(std::size_t cch, bool altos)
                 break;
             // Characters continued in a new record: it starts with their option byte.
             altos = (segmentos_[seg_][pos_++] & 0x01) != 0;
+            --restante_;
             continue;
         }
         if (fim())
@@ -110,6 +105,7 @@ QString FluxoContinuado::caracteres(std::size_t cch, bool altos)
         }
         const uint8_t *p = s.data() + pos_;
         pos_ += cabem * largura;
+        restante_ -= cabem * largura;
         if (primeiro && cabem == cch)
             return altos ? de16Bits(p, cabem) : de8Bits(p, cabem); // the usual case
         r += altos ? de16Bits(p, cabem) : de8Bits(p, cabem);

@@ -14,14 +14,16 @@ class FluxoContinuado {
 public:
     void adicionar(std::span<const uint8_t> segmento)
     {
-        if (!segmento.empty())
+        if (!segmento.empty()) {
             segmentos_.push_back(segmento);
+            restante_ += segmento.size();
+        }
     }
     // Takes the record and every CONTINUE record right after it from leitor.
     void adicionarRegistroEContinuacoes(const RegistroBiff &registro, LeitorRegistros &leitor);
 
     bool fim() const { return seg_ >= segmentos_.size(); }
-    std::size_t restante() const; // bytes not yet read
+    std::size_t restante() const { return restante_; } // bytes not yet read
     uint8_t u8();
     uint16_t u16();
     uint32_t u32();
@@ -35,7 +37,7 @@ public:
 private:
     void avancarSegmentoSeFim();
     std::vector<std::span<const uint8_t>> segmentos_;
-    std::size_t seg_ = 0, pos_ = 0;
+    std::size_t seg_ = 0, pos_ = 0, restante_ = 0;
 };
 
 // Decodes an XLUnicodeString at offset i of one record (no CONTINUE); returns false if it
