@@ -320,13 +320,13 @@ ContextoFormato::ContextoFormato(const QLocale &locale, bool d1904)
     : decimal(locale.decimalPoint()), grupo(locale.groupSeparator()), datas1904(d1904)
 {
     for (int m = 1; m <= 12; ++m) {
-        meses << locale.monthName(m, QLocale::LongFormat).toLower();
-        mesesAbreviados << semPonto(locale.monthName(m, QLocale::ShortFormat).toLower());
+        meses << locale.monthName(m, QLocale::LongFormat);
+        mesesAbreviados << semPonto(locale.monthName(m, QLocale::ShortFormat));
     }
     for (int d = 0; d < 7; ++d) {
         const int qt = d == 0 ? 7 : d; // Qt counts from Monday = 1
-        dias << locale.dayName(qt, QLocale::LongFormat).toLower();
-        diasAbreviados << semPonto(locale.dayName(qt, QLocale::ShortFormat).toLower());
+        dias << locale.dayName(qt, QLocale::LongFormat);
+        diasAbreviados << semPonto(locale.dayName(qt, QLocale::ShortFormat));
     }
     if (locale.language() == QLocale::Portuguese) {
         verdadeiro = QStringLiteral("VERDADEIRO");
