@@ -18,6 +18,7 @@ namespace xls {
 namespace {
 
 constexpr uint16_t kXf = 0x00E0;
+constexpr uint16_t kTabId = 0x013D;
 constexpr uint16_t kXfTextoNumero = 49; // built-in number format "@"
 // Excel holds about 4000 cell formats; past that the new cells use the default one.
 constexpr int kMaxXfs = 4000;
@@ -39,7 +40,7 @@ struct Planilha {
 
 // The globals as parts to write back: most are copied record by record as they were.
 struct Parte {
-    enum Tipo { Copia, Planilha, Sst, ReferenciaPropria, UltimoXf } tipo = Copia;
+    enum Tipo { Copia, Planilha, Sst, ReferenciaPropria, UltimoXf, IdsPlanilhas } tipo = Copia;
     std::size_t inicio = 0, fim = 0; // bytes of the original stream
 };
 
@@ -108,6 +109,9 @@ Globais lerGlobais(std::span<const uint8_t> wb)
         }
         case id::kExtSst:
             break; // rebuilt after the new table
+        case kTabId: // one id per sheet
+            g.partes.push_back({Parte::IdsPlanilhas, r.posicao, fimRegistro});
+            break;
         case id::kSupBook:
             if (r.dados.size() == 4 && lerU16(r.dados, 2) == 0x0401)
                 g.partes.push_back({Parte::ReferenciaPropria, r.posicao, fimRegistro});
@@ -254,6 +258,18 @@ QString acrescentarFolha(const QString &arquivo, const FonteFolha &folha)
             sst.gravar(saida);
             sstGravada = true;
             break;
+        case Parte::IdsPlanilhas: {
+            const std::span<const uint8_t> ids = wb.subspan(p.inicio + 4, p.fim - p.inicio - 4);
+            uint16_t maior = 0;
+            for (std::size_t k = 0; k + 2 <= ids.size(); k += 2)
+                maior = std::max(maior, lerU16(ids, k));
+            saida.append(original.constData() + p.inicio, qsizetype(p.fim - p.inicio));
+            if (ids.size() + 2 <= std::size_t(kMaxCorpoRegistro) && maior < 0xFFFF) {
+                b.u16(maior + 1);
+                Bytes::escreverU16(saida, saida.size() - qsizetype(ids.size()) - 4, uint16_t(ids.size() + 2));
+            }
+            break;
+        }
         case Parte::ReferenciaPropria: {
             const qsizetype r = b.inicio(id::kSupBook);
             b.u16(uint16_t(g.planilhas.size() + 1));

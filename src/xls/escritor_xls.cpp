@@ -63,6 +63,11 @@ void gravarGlobais(QByteArray &wb, const std::vector<QString> &nomes, std::vecto
     b.u16(1200);
     b.fim(r);
 
+    r = b.inicio(0x013D); // TABID: sheet ids 1, 2, ...
+    for (std::size_t i = 0; i < nomes.size() && i < (kMaxCorpoRegistro / 2); ++i)
+        b.u16(uint16_t(i + 1));
+    b.fim(r);
+
     r = b.inicio(0x003D); // WINDOW1
     b.u16(0);
     b.u16(0);

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -225,6 +226,20 @@ bool indicesApontamDbcell(const QByteArray &workbook)
     return true;
 }
 
+// Sheet ids of the TABID record (empty when there is none).
+QList<int> idsDasPlanilhas(const QByteArray &workbook)
+{
+    const std::span<const uint8_t> wb(reinterpret_cast<const uint8_t *>(workbook.constData()), std::size_t(workbook.size()));
+    LeitorRegistros leitor(wb);
+    RegistroBiff r;
+    QList<int> ids;
+    while (leitor.proximo(r) && r.id != 0x000A)
+        if (r.id == 0x013D)
+            for (std::size_t i = 0; i + 2 <= r.dados.size(); i += 2)
+                ids << lerU16(r.dados, i);
+    return ids;
+}
+
 // The EXTSST buckets point, in increasing order, inside the SST and CONTINUE records
 // (Excel uses them to find strings without reading the whole table).
 bool extsstConsistente(const QByteArray &workbook)
@@ -367,6 +382,7 @@ void TesteEscritor::acrescimosLidosPorPares()
     for (const QString &nome : nomes)
         QCOMPARE(lido.formatos(nome), QJsonArray{QStringLiteral("@")});
     QVERIFY(extsstConsistente(lerFluxosOle(arquivo).at(0).dados));
+    QCOMPARE(idsDasPlanilhas(lerFluxosOle(arquivo).at(0).dados), (QList<int>{1, 2, 3}));
 
     const Folhas lo = lerComLibreOffice(arquivo, nomes);
     QCOMPARE(lo.size(), std::size_t(3));
@@ -457,6 +473,9 @@ void TesteEscritor::acrescentarAPastaDeOutroPrograma()
             QVERIFY2(fluxosDepois.at(caminho) == dados, qPrintable(caminho));
     QVERIFY(indicesApontamDbcell(fluxosDepois.at(QStringLiteral("Workbook"))));
     QVERIFY(extsstConsistente(fluxosDepois.at(QStringLiteral("Workbook"))));
+    const QList<int> ids = idsDasPlanilhas(fluxosDepois.at(QStringLiteral("Workbook")));
+    QCOMPARE(ids.size(), depois.nomes.size());
+    QCOMPARE(QSet<int>(ids.begin(), ids.end()).size(), ids.size());
 
     const Folhas lo = lerComLibreOffice(arquivo, {nomeEsperado});
     QVERIFY(lo.count(nomeEsperado) && lo.at(nomeEsperado) == nova.esperado());
