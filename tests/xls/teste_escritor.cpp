@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 
 using namespace xls;
@@ -297,6 +298,7 @@ private slots:
     void limitesRecusadosSemGravar();
     void acrescimoRecusadoNaoAlteraArquivo_data();
     void acrescimoRecusadoNaoAlteraArquivo();
+    void workbookDanificadoNuncaDerruba();
     void conteinerGuardaTodosOsFluxos();
 };
 
@@ -632,6 +634,42 @@ void TesteEscritor::acrescimoRecusadoNaoAlteraArquivo()
     }
     QCOMPARE(conteudo(arquivo), antes);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary left
+}
+
+void TesteEscritor::workbookDanificadoNuncaDerruba()
+{
+    // Random damage to the Workbook stream of a valid file: each append either refuses
+    // the file, leaving it as it was, or succeeds; it never crashes.
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("base.xls"));
+    FonteTabela a, b;
+    for (int l = 0; l < 200; ++l) {
+        a.definir(l, 0, "texto " + std::to_string(l));
+        b.definir(l, 1, "日本 " + std::to_string(l));
+    }
+    gravarPastaNova(arquivo, {&a, &b});
+    const std::vector<FluxoOle> original = lerFluxosOle(arquivo);
+    std::mt19937 sorteio(20261212);
+    int recusados = 0;
+    for (int tentativa = 0; tentativa < 200; ++tentativa) {
+        std::vector<FluxoOle> fluxos = original;
+        QByteArray &wb = fluxos[0].dados;
+        const std::size_t limite = tentativa % 2 ? std::size_t(wb.size()) : 600; // half of them in the globals
+        for (unsigned k = 0, n = 1 + sorteio() % 6; k < n; ++k)
+            wb[qsizetype(sorteio() % limite)] = char(sorteio());
+        if (tentativa % 10 == 0)
+            wb.truncate(qsizetype(sorteio() % std::size_t(wb.size())));
+        gravarFluxosOle(arquivo, fluxos);
+        const QByteArray antes = conteudo(arquivo);
+        try {
+            acrescentarFolha(arquivo, a);
+            QVERIFY(!lerFluxosOle(arquivo).empty());
+        } catch (const ErroXls &) {
+            ++recusados;
+            QCOMPARE(conteudo(arquivo), antes);
+        }
+    }
+    QVERIFY(recusados > 0);
 }
 
 void TesteEscritor::conteinerGuardaTodosOsFluxos()
