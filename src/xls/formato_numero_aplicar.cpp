@@ -447,6 +447,8 @@ QString aplicarData(const SecaoFormato &s, double v, const ContextoFormato &c)
     long long totalDecorrido = 0;
     bool negativo = false;
     if (s.decorrido) {
+        if (std::fabs(v) * 86400.0 * double(potencia) > 9e18)
+            return numeroGeral(v, c.decimal); // more units than a counter holds
         negativo = v < 0;
         const long long unidades = std::llround(std::fabs(v) * 86400.0 * double(potencia));
         totalDecorrido = unidades / potencia;
