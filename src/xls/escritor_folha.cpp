@@ -158,7 +158,15 @@ void gravarFolha(QByteArray &saida, const FolhaPreparada &f, bool selecionada)
     Bytes b(saida);
     gravarBof(saida, 0x0010);
 
-    qsizetype r = b.inicio(0x0055); // DEFCOLWIDTH
+    qsizetype r = b.inicio(0x0225); // DEFAULTROWHEIGHT: 12.75 points
+    b.u16(0);
+    b.u16(255);
+    b.fim(r);
+    r = b.inicio(0x0081); // WSBOOL: the usual sheet options (page breaks and outline symbols shown)
+    b.u16(0x04C1);
+    b.fim(r);
+
+    r = b.inicio(0x0055); // DEFCOLWIDTH
     b.u16(8);
     b.fim(r);
     for (std::size_t c = 0; c < f.maiorTexto.size(); ++c) {

@@ -8,6 +8,8 @@
 #include "escritor_folha.h"
 #include "escritor_sst.h"
 
+#include <initializer_list>
+
 namespace xls {
 
 namespace {
@@ -15,6 +17,16 @@ namespace {
 // Cell format of the texts in a new workbook: the one after the 15 style formats and
 // the default cell format.
 constexpr uint16_t kXfTextoPastaNova = 16;
+
+// A record whose body is a few 16-bit values.
+void gravarSimples(QByteArray &saida, uint16_t idRegistro, std::initializer_list<uint16_t> valores)
+{
+    Bytes b(saida);
+    const qsizetype r = b.inicio(idRegistro);
+    for (uint16_t v : valores)
+        b.u16(v);
+    b.fim(r);
+}
 
 void gravarFonte(QByteArray &saida)
 {
@@ -58,15 +70,29 @@ void gravarGlobais(QByteArray &wb, const std::vector<QString> &nomes, std::vecto
 {
     Bytes b(wb);
     gravarBof(wb, 0x0005);
-
-    qsizetype r = b.inicio(0x0042); // CODEPAGE: UTF-16
-    b.u16(1200);
+    // The records Excel itself writes before the sheet list, with their neutral values.
+    gravarSimples(wb, 0x00E1, {1200}); // INTERFACEHDR
+    gravarSimples(wb, 0x00C1, {0});    // MMS
+    gravarSimples(wb, 0x00E2, {});     // INTERFACEEND
+    qsizetype r = b.inicio(0x005C);    // WRITEACCESS: the author, padded to 112 bytes
+    const char autor[] = "Vexo Plandora";
+    b.u16(uint16_t(sizeof autor - 1));
+    b.u8(0);
+    b.bytes(autor, sizeof autor - 1);
+    while (b.tamanho() - r - 4 < 112)
+        b.u8(' ');
     b.fim(r);
+    gravarSimples(wb, 0x0042, {1200}); // CODEPAGE: UTF-16
+    gravarSimples(wb, 0x0161, {0});    // DSF
 
     r = b.inicio(0x013D); // TABID: sheet ids 1, 2, ...
     for (std::size_t i = 0; i < nomes.size() && i < (kMaxCorpoRegistro / 2); ++i)
         b.u16(uint16_t(i + 1));
     b.fim(r);
+
+    gravarSimples(wb, 0x0019, {0}); // WINDOWPROTECT
+    gravarSimples(wb, 0x0012, {0}); // PROTECT
+    gravarSimples(wb, 0x0013, {0}); // PASSWORD
 
     r = b.inicio(0x003D); // WINDOW1
     b.u16(0);
@@ -80,9 +106,12 @@ void gravarGlobais(QByteArray &wb, const std::vector<QString> &nomes, std::vecto
     b.u16(600);    // tab bar width
     b.fim(r);
 
-    r = b.inicio(0x0022); // DATEMODE: 1900
-    b.u16(0);
-    b.fim(r);
+    gravarSimples(wb, 0x0040, {0});  // BACKUP
+    gravarSimples(wb, 0x008D, {0});  // HIDEOBJ: objects shown
+    gravarSimples(wb, 0x0022, {0});  // DATEMODE: 1900
+    gravarSimples(wb, 0x000E, {1});  // PRECISION: as stored
+    gravarSimples(wb, 0x01B7, {0});  // REFRESHALL
+    gravarSimples(wb, 0x00DA, {0});  // BOOKBOOL
 
     for (int i = 0; i < 4; ++i)
         gravarFonte(wb);
@@ -100,8 +129,12 @@ void gravarGlobais(QByteArray &wb, const std::vector<QString> &nomes, std::vecto
     b.u8(0xFF);
     b.fim(r);
 
+    gravarSimples(wb, 0x0160, {0}); // USESELFS
+
     for (const QString &nome : nomes)
         posicoesBound.push_back(gravarBoundSheet(wb, nome));
+
+    gravarSimples(wb, 0x008C, {55, 55}); // COUNTRY: Brazil
 
     sst.gravar(wb);
 
