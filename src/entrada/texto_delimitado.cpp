@@ -4,33 +4,45 @@
 #include "leitura_texto.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace {
 
-// Runs of the candidate of odd length followed by another character, plus one if the
-// line ends with the candidate.
-int contarSequencias(std::string_view linha, char d)
+// How often each candidate occurs in a line: its runs of odd length followed by another
+// character (plus one if the line ends with the candidate), and its plain count. One
+// pass over the line serves all candidates.
+struct Contagens {
+    std::array<int, kCandidatosDelimitador.size()> sequencias{}, simples{};
+};
+
+Contagens contar(std::string_view linha)
 {
-    int total = 0;
+    static const auto indice = [] {
+        std::array<int8_t, 256> tabela;
+        tabela.fill(-1);
+        for (std::size_t i = 0; i < kCandidatosDelimitador.size(); ++i)
+            tabela[static_cast<unsigned char>(kCandidatosDelimitador[i])] = int8_t(i);
+        return tabela;
+    }();
+    Contagens c;
     std::size_t i = 0;
     while (i < linha.size()) {
-        if (linha[i] != d) {
+        const int k = indice[static_cast<unsigned char>(linha[i])];
+        if (k < 0) {
             ++i;
             continue;
         }
-        std::size_t fim = i;
-        while (fim < linha.size() && linha[fim] == d)
+        std::size_t fim = i + 1;
+        while (fim < linha.size() && linha[fim] == linha[i])
             ++fim;
-        if (fim == linha.size())
-            ++total;
-        else if ((fim - i) % 2 == 1)
-            ++total;
+        c.simples[std::size_t(k)] += int(fim - i);
+        if (fim == linha.size() || (fim - i) % 2 == 1)
+            ++c.sequencias[std::size_t(k)];
         i = fim;
     }
-    return total;
+    return c;
 }
-
-int contar(std::string_view linha, char d) { return int(std::count(linha.begin(), linha.end(), d)); }
 
 // A run of double quotes of odd length followed by another character, or a quote that is
 // the last character, closes a quoted field. Returns its position, or npos.
@@ -54,28 +66,25 @@ std::size_t aspasDeFechamento(std::string_view resto)
 
 char DetectarDelimitador(std::string_view linha1, std::string_view linha2)
 {
-    char escolhido = '\0';
+    const Contagens um = contar(linha1), dois = contar(linha2);
+    const std::size_t n = kCandidatosDelimitador.size();
+    int escolhido = -1;
     int melhor = 0;
-    for (char d : kCandidatosDelimitador) {
-        const int n = contarSequencias(linha1, d);
-        if (n == contarSequencias(linha2, d) && n > melhor)
-            escolhido = d, melhor = n;
+    for (auto contagem : {&Contagens::sequencias, &Contagens::simples}) {
+        for (std::size_t k = 0; k < n; ++k) {
+            const int valor = (um.*contagem)[k];
+            if (valor == (dois.*contagem)[k] && valor > melhor)
+                escolhido = int(k), melhor = valor;
+        }
+        if (escolhido >= 0)
+            return kCandidatosDelimitador[std::size_t(escolhido)];
     }
-    if (escolhido)
-        return escolhido;
-    for (char d : kCandidatosDelimitador) {
-        const int n = contar(linha1, d);
-        if (n == contar(linha2, d) && n > melhor)
-            escolhido = d, melhor = n;
+    for (std::size_t k = 0; k < n; ++k) {
+        const int valor = std::max(um.simples[k], dois.simples[k]);
+        if (valor > melhor)
+            escolhido = int(k), melhor = valor;
     }
-    if (escolhido)
-        return escolhido;
-    for (char d : kCandidatosDelimitador) {
-        const int n = std::max(contar(linha1, d), contar(linha2, d));
-        if (n > melhor)
-            escolhido = d, melhor = n;
-    }
-    return escolhido;
+    return escolhido >= 0 ? kCandidatosDelimitador[std::size_t(escolhido)] : '\0';
 }
 
 std::string_view DivisorCampos::guardar(std::string_view campo, bool desdobrarAspas)
@@ -107,6 +116,9 @@ const std::vector<std::string_view> &DivisorCampos::dividir(std::string_view res
     buffersUsados_ = 0;
     std::size_t posD;
     while (d && (posD = resto.find(d)) != std::string_view::npos) {
+        if (campos_.size() >= kMaximoCamposPorLinha)
+            throw ErroEntrada(QStringLiteral("Uma linha do arquivo tem mais de %L1 campos; a grade não comporta tantas colunas.")
+                                  .arg(qulonglong(kMaximoCamposPorLinha)));
         if (resto.front() != '"') {
             campos_.push_back(guardar(resto.substr(0, posD), false));
             resto.remove_prefix(posD + 1);

@@ -13,12 +13,15 @@
 // The candidates, in the order ties are broken.
 inline constexpr std::string_view kCandidatosDelimitador = ",;#\t|@*-+&";
 
+// More fields than this in one line is refused: the grid would need gigabytes for it.
+inline constexpr std::size_t kMaximoCamposPorLinha = 1'000'000;
+
 // The delimiter chosen for a file whose first lines are linha1 and linha2 (empty when
 // the file has one line), or '\0' when no candidate occurs in either.
 char DetectarDelimitador(std::string_view linha1, std::string_view linha2);
 
 // Splits one line into its fields. A delimiter of '\0' makes the whole line one field.
-// The views stay valid until the next call with the same buffer.
+// The views stay valid until the next call. Throws ErroEntrada past kMaximoCamposPorLinha.
 class DivisorCampos {
 public:
     const std::vector<std::string_view> &dividir(std::string_view linha, char delimitador);

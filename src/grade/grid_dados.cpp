@@ -41,6 +41,8 @@ std::string_view GridDados::texto(const Coluna &coluna, uint64_t ref)
 
 void GridDados::descartar(Coluna &coluna, int linha)
 {
+    if (std::size_t(linha) >= coluna.refs.size())
+        return;
     uint64_t &ref = coluna.refs[std::size_t(linha)];
     if (ref == 0)
         return;
@@ -61,6 +63,8 @@ void GridDados::gravar(Coluna &coluna, int linha, std::string_view valor)
     descartar(coluna, linha);
     if (valor.empty())
         return;
+    if (std::size_t(linha) >= coluna.refs.size())
+        coluna.refs.resize(std::size_t(linha) + 1);
     const uint64_t inicio = coluna.dados.size();
     if (inicio >= (uint64_t(1) << 40))
         throw std::length_error("coluna da grade excede 1 TB");
@@ -85,10 +89,8 @@ void GridDados::compactarSeVale(Coluna &coluna)
     nova.dados.reserve(coluna.dados.size() - coluna.lixo);
     for (std::size_t i = 0; i < coluna.refs.size(); ++i) {
         const std::string_view t = texto(coluna, coluna.refs[i]);
-        if (!t.empty()) {
-            nova.refs[i] = 0; // gravar() reads the old ref: start from empty
+        if (!t.empty())
             gravar(nova, int(i), t);
-        }
     }
     coluna = std::move(nova);
 }
@@ -107,9 +109,11 @@ void GridDados::setRowCount(int linhas)
 {
     linhas = std::max(0, linhas);
     for (Coluna &coluna : colunas_) {
-        for (int r = linhas; r < linhas_; ++r)
-            descartar(coluna, r);
-        coluna.refs.resize(std::size_t(linhas));
+        // Rows past the last one written cost nothing: refs grows only when written.
+        for (std::size_t r = std::size_t(linhas); r < coluna.refs.size(); ++r)
+            descartar(coluna, int(r));
+        if (coluna.refs.size() > std::size_t(linhas))
+            coluna.refs.resize(std::size_t(linhas));
     }
     linhas_ = linhas;
     escreverRotulos();
@@ -118,12 +122,7 @@ void GridDados::setRowCount(int linhas)
 void GridDados::setColumnCount(int colunas)
 {
     colunas = std::max(0, colunas);
-    const std::size_t antes = colunas_.size();
     colunas_.resize(std::size_t(colunas));
-    for (std::size_t c = antes; c < colunas_.size(); ++c) {
-        colunas_[c].refs.reserve(std::max(linhasReservadas_, std::size_t(linhas_)));
-        colunas_[c].refs.assign(std::size_t(linhas_), 0);
-    }
     escreverRotulos();
 }
 
@@ -143,7 +142,7 @@ std::string_view GridDados::celulaUtf8(int coluna, int linha) const
         return rotuloLinha_;
     }
     const Coluna &c = colunas_[std::size_t(coluna)];
-    return texto(c, c.refs[std::size_t(linha)]);
+    return std::size_t(linha) < c.refs.size() ? texto(c, c.refs[std::size_t(linha)]) : std::string_view();
 }
 
 QString GridDados::celula(int coluna, int linha) const
@@ -173,11 +172,9 @@ void GridDados::limparCelulasNaoFixas()
 {
     for (std::size_t c = 1; c < colunas_.size(); ++c) {
         Coluna &coluna = colunas_[c];
-        const uint64_t rotulo = coluna.refs.empty() ? 0 : coluna.refs[0];
-        const std::string guardado(texto(coluna, rotulo));
+        const std::string guardado(texto(coluna, coluna.refs.empty() ? 0 : coluna.refs[0]));
         Coluna limpa;
-        limpa.refs.assign(coluna.refs.size(), 0);
-        if (!limpa.refs.empty())
+        if (linhas_ > 0)
             gravar(limpa, 0, guardado);
         coluna = std::move(limpa);
     }
@@ -191,7 +188,7 @@ void GridDados::limparTudo()
     for (Coluna &coluna : colunas_) {
         coluna.dados.clear();
         coluna.lixo = 0;
-        std::fill(coluna.refs.begin(), coluna.refs.end(), 0);
+        coluna.refs.clear();
     }
     coluna0Escrita_.clear();
     coluna0Apagada_ = true;
@@ -203,7 +200,8 @@ void GridDados::inserirLinhas(int linha, int quantas)
     linha = std::clamp(linha, 0, linhas_);
     quantas = std::max(0, quantas);
     for (Coluna &coluna : colunas_)
-        coluna.refs.insert(coluna.refs.begin() + linha, std::size_t(quantas), 0);
+        if (std::size_t(linha) < coluna.refs.size())
+            coluna.refs.insert(coluna.refs.begin() + linha, std::size_t(quantas), 0);
     linhas_ += quantas;
     escreverRotulos();
 }
@@ -216,7 +214,9 @@ void GridDados::excluirLinhas(int linha, int quantas)
     for (Coluna &coluna : colunas_) {
         for (int r = linha; r < linha + quantas; ++r)
             descartar(coluna, r);
-        coluna.refs.erase(coluna.refs.begin() + linha, coluna.refs.begin() + linha + quantas);
+        const std::size_t inicio = std::min(coluna.refs.size(), std::size_t(linha));
+        const std::size_t fim = std::min(coluna.refs.size(), std::size_t(linha + quantas));
+        coluna.refs.erase(coluna.refs.begin() + long(inicio), coluna.refs.begin() + long(fim));
     }
     linhas_ -= quantas;
     escreverRotulos();
@@ -227,6 +227,8 @@ void GridDados::moverLinha(int de, int para)
     if (!dentro(de, linhas_) || !dentro(para, linhas_) || de == para)
         return;
     for (Coluna &coluna : colunas_) {
+        if (coluna.refs.size() <= std::size_t(std::max(de, para)))
+            coluna.refs.resize(std::size_t(std::max(de, para)) + 1);
         auto inicio = coluna.refs.begin();
         if (de < para)
             std::rotate(inicio + de, inicio + de + 1, inicio + para + 1);
@@ -239,9 +241,7 @@ void GridDados::inserirColunas(int coluna, int quantas)
 {
     coluna = std::clamp(coluna, 0, columnCount());
     quantas = std::max(0, quantas);
-    auto pos = colunas_.insert(colunas_.begin() + coluna, std::size_t(quantas), Coluna{});
-    for (int i = 0; i < quantas; ++i)
-        (pos + i)->refs.assign(std::size_t(linhas_), 0);
+    colunas_.insert(colunas_.begin() + coluna, std::size_t(quantas), Coluna{});
     escreverRotulos();
 }
 
@@ -273,7 +273,6 @@ void GridDados::reservarBytes(int coluna, std::size_t bytes)
 
 void GridDados::reservarLinhas(int linhas)
 {
-    linhasReservadas_ = std::size_t(std::max(0, linhas));
     for (Coluna &coluna : colunas_)
-        coluna.refs.reserve(linhasReservadas_);
+        coluna.refs.reserve(std::size_t(std::max(0, linhas)));
 }

@@ -59,7 +59,7 @@ public:
 
     // A hint before a bulk fill: about how many bytes column will hold.
     void reservarBytes(int coluna, std::size_t bytes);
-    // A hint before a bulk fill: about how many rows the grid will have.
+    // A hint before a bulk fill: about how many rows the columns there are now will fill.
     void reservarLinhas(int linhas);
 
     AparenciaGrade &aparencia() { return aparencia_; }
@@ -70,7 +70,7 @@ public:
 private:
     struct Coluna {
         std::string dados;           // the texts, one after another
-        std::vector<uint64_t> refs;  // per row: offset << 24 | length (see grid_dados.cpp)
+        std::vector<uint64_t> refs;  // per row up to the last written: offset << 24 | length
         std::size_t lixo = 0;        // bytes of texts no longer referenced
     };
 
@@ -81,7 +81,6 @@ private:
     void escreverRotulos();
 
     int linhas_ = 0;
-    std::size_t linhasReservadas_ = 0;
     std::vector<Coluna> colunas_;
     // Column 0 holds the row numbers without storing them; only texts written over
     // them are kept, until the labels are written again.
