@@ -692,9 +692,13 @@ void TesteEscritor::conteinerGuardaTodosOsFluxos()
         esperado[f.caminho] = f.dados;
     QVERIFY(fluxosPorNome(arquivo) == esperado);
 
-    // Replacing keeps no trace of the old content, and a failure leaves the file alone.
+    // Replacing keeps the file's permissions and no trace of the old content; a failure
+    // leaves the file alone.
+    const auto permissoes = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QVERIFY(QFile::setPermissions(arquivo, permissoes));
     gravarFluxosOle(arquivo, {fluxos[1]});
     QCOMPARE(lerFluxosOle(arquivo).size(), std::size_t(1));
+    QCOMPARE(QFile::permissions(arquivo) & 0x7077, permissoes); // owner, group, others
     const QByteArray antes = conteudo(arquivo);
     QVERIFY_THROWS_EXCEPTION(ErroXls, gravarFluxosOle(arquivo, {FluxoOle{QStringLiteral("a//b"), QByteArray("x")}}));
     QVERIFY_THROWS_EXCEPTION(ErroXls, gravarFluxosOle(dir.filePath(QStringLiteral("não/existe.xls")), fluxos));
