@@ -160,13 +160,16 @@ std::vector<FluxoOle> lerFluxosOle(const QString &arquivo)
     return std::move(leitura.fluxos);
 }
 
-void gravarFluxosOle(const QString &arquivo, const std::vector<FluxoOle> &fluxos)
+void gravarFluxosOle(const QString &arquivoPedido, const std::vector<FluxoOle> &fluxos)
 {
     iniciarGsf();
     for (const FluxoOle &f : fluxos) {
         if (f.caminho.isEmpty() || f.caminho.startsWith(u'/') || f.caminho.endsWith(u'/') || f.caminho.contains(QStringLiteral("//")))
             throw ErroXls(QStringLiteral("Nome de fluxo inválido no contêiner: \"%1\".").arg(f.caminho));
     }
+    // A symbolic link stays a link: the file it points at is the one replaced.
+    const QFileInfo pedido(arquivoPedido);
+    const QString arquivo = pedido.isSymLink() && pedido.exists() ? pedido.canonicalFilePath() : arquivoPedido;
     const QFileInfo destino(arquivo);
     if (destino.exists() && !destino.isFile())
         throw ErroXls(QStringLiteral("\"%1\" não é um arquivo.").arg(nomeArquivo(arquivo)));

@@ -699,6 +699,11 @@ void TesteEscritor::conteinerGuardaTodosOsFluxos()
     gravarFluxosOle(arquivo, {fluxos[1]});
     QCOMPARE(lerFluxosOle(arquivo).size(), std::size_t(1));
     QCOMPARE(QFile::permissions(arquivo) & 0x7077, permissoes); // owner, group, others
+    const QString atalho = dir.filePath(QStringLiteral("atalho.xls"));
+    QVERIFY(QFile::link(arquivo, atalho));
+    gravarFluxosOle(atalho, {fluxos[1]});
+    QVERIFY(QFileInfo(atalho).isSymLink());
+    QFile::remove(atalho);
     const QByteArray antes = conteudo(arquivo);
     QVERIFY_THROWS_EXCEPTION(ErroXls, gravarFluxosOle(arquivo, {FluxoOle{QStringLiteral("a//b"), QByteArray("x")}}));
     QVERIFY_THROWS_EXCEPTION(ErroXls, gravarFluxosOle(dir.filePath(QStringLiteral("não/existe.xls")), fluxos));
