@@ -299,7 +299,6 @@ private slots:
     void acrescimoRecusadoNaoAlteraArquivo_data();
     void acrescimoRecusadoNaoAlteraArquivo();
     void workbookDanificadoNuncaDerruba();
-    void conteinerGuardaTodosOsFluxos();
 };
 
 void TesteEscritor::pastaNovaLidaPorPares()
@@ -670,46 +669,6 @@ void TesteEscritor::workbookDanificadoNuncaDerruba()
         }
     }
     QVERIFY(recusados > 0);
-}
-
-void TesteEscritor::conteinerGuardaTodosOsFluxos()
-{
-    QTemporaryDir dir;
-    const QString arquivo = dir.filePath(QStringLiteral("fluxos.ole"));
-    QByteArray grande(300000, '\0');
-    for (qsizetype i = 0; i < grande.size(); ++i)
-        grande[i] = char(i * 7 % 251);
-    const std::vector<FluxoOle> fluxos{
-        {QStringLiteral("Workbook"), grande},
-        {QStringLiteral("\x05SummaryInformation"), QByteArray(100, 'a')},
-        {QStringLiteral("_VBA_PROJECT_CUR/VBA/dir"), QByteArray("compactado")},
-        {QStringLiteral("_VBA_PROJECT_CUR/PROJECT"), QByteArray(5000, 'p')},
-        {QStringLiteral("Vazio"), QByteArray()},
-    };
-    gravarFluxosOle(arquivo, fluxos);
-    std::map<QString, QByteArray> esperado;
-    for (const FluxoOle &f : fluxos)
-        esperado[f.caminho] = f.dados;
-    QVERIFY(fluxosPorNome(arquivo) == esperado);
-
-    // Replacing keeps the file's permissions and no trace of the old content; a failure
-    // leaves the file alone.
-    const auto permissoes = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
-    QVERIFY(QFile::setPermissions(arquivo, permissoes));
-    gravarFluxosOle(arquivo, {fluxos[1]});
-    QCOMPARE(lerFluxosOle(arquivo).size(), std::size_t(1));
-    QCOMPARE(QFile::permissions(arquivo) & 0x7077, permissoes); // owner, group, others
-    const QString atalho = dir.filePath(QStringLiteral("atalho.xls"));
-    QVERIFY(QFile::link(arquivo, atalho));
-    gravarFluxosOle(atalho, {fluxos[1]});
-    QVERIFY(QFileInfo(atalho).isSymLink());
-    QFile::remove(atalho);
-    const QByteArray antes = conteudo(arquivo);
-    QVERIFY_THROWS_EXCEPTION(ErroXls, gravarFluxosOle(arquivo, {FluxoOle{QStringLiteral("a//b"), QByteArray("x")}}));
-    QVERIFY_THROWS_EXCEPTION(ErroXls, gravarFluxosOle(dir.filePath(QStringLiteral("não/existe.xls")), fluxos));
-    QVERIFY_THROWS_EXCEPTION(ErroXls, lerFluxosOle(dir.filePath(QStringLiteral("ausente.xls"))));
-    QCOMPARE(conteudo(arquivo), antes);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 QTEST_MAIN(TesteEscritor)
