@@ -205,6 +205,10 @@ FolhaLida lerFolha(std::span<const uint8_t> fluxo, const Globais &g, const Folha
     }
     linhas = std::min(linhas, kMaxLinhas);
     colunas = std::min(colunas, kMaxColunas);
+    // Sizes of rows and columns outside the used range change nothing of what is shown
+    // (LibreOffice gives every column of the sheet a width of its own).
+    std::erase_if(saida.alturasLinhas, [&](const auto &a) { return a.first >= linhas; });
+    std::erase_if(saida.largurasColunas, [&](const auto &l) { return l.first >= colunas; });
     if (linhas == 0 || colunas == 0) {
         saida.linhas = saida.colunas = 0;
         return saida;

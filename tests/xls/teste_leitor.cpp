@@ -1,4 +1,4 @@
-// Reading workbooks written by xlwt and by LibreOffice: every cell's text must equal what
+// Reading workbooks written by xlwt, LibreOffice and Gnumeric: every cell's text must equal what
 // LibreOffice Calc shows for it in Brazilian Portuguese (its CSV export "as shown", run
 // live), plus the sheet's merges, sizes and zoom.
 //
@@ -28,6 +28,7 @@ QString fixture(const QString &nome) { return QStringLiteral(XLS_FIXTURES "/") +
 const QStringList kComparadas = {
     QStringLiteral("xlwt_tipos.xls"), QStringLiteral("xlwt_sst_longa.xls"),
     QStringLiteral("xlwt_1904.xls"), QStringLiteral("libreoffice_calc.xls"),
+    QStringLiteral("gnumeric_tipos.xls"), QStringLiteral("gnumeric_calc.xls"),
 };
 
 // Cells where this reader deliberately shows something else than LibreOffice:
@@ -44,6 +45,10 @@ const Deliberada kDeliberadas[] = {
     {"xlwt_tipos.xls", 62, 1, "FALSO"},
     {"xlwt_tipos.xls", 63, 3, "VERDADEIRO"},
     {"xlwt_tipos.xls", 63, 4, "FALSO"},
+    {"gnumeric_tipos.xls", 62, 0, "VERDADEIRO"},
+    {"gnumeric_tipos.xls", 62, 1, "FALSO"},
+    {"gnumeric_tipos.xls", 63, 3, "VERDADEIRO"},
+    {"gnumeric_tipos.xls", 63, 4, "FALSO"},
 };
 
 QString normalizar(QString s)
@@ -207,6 +212,9 @@ private slots:
         QCOMPARE(lo.nome, QStringLiteral("Calc"));
         QCOMPARE(lo.zoomPorCento, 100);
         QCOMPARE(lo.mesclagens.size(), std::size_t(1));
+        QCOMPARE(lo.largurasColunas.size(), std::size_t(7)); // only the used columns
+        QCOMPARE(lo.largurasColunas.at(0), 17.14);
+        QCOMPARE(lo.larguraPadraoColunas, 8.43);
         QVERIFY(lo.alturasLinhas.count(0));
         QVERIFY(std::abs(lo.alturasLinhas.at(0) - 28.35) < 0.3); // 1 cm
     }
