@@ -406,7 +406,7 @@ QString FormatoNumero::numero(double v, const ContextoFormato &c) const
         return aplicarData(*s, v, c);
     const bool negativo = v < 0 && primeira && s->comparacao == Comparacao::Nenhuma;
     double a = std::fabs(v);
-    for (int i = 0; i < s->porcentos; ++i)
+    if (s->porcentos > 0) // "%%" still scales once
         a *= 100;
     for (int i = 0; i < s->milhares; ++i)
         a /= 1000;

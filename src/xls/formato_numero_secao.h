@@ -48,7 +48,7 @@ struct SecaoFormato {
     bool agrupar = false;    // thousands separators between the integer digits
     bool ampm = false;       // 12-hour clock
     bool decorrido = false;  // [h] [m] [s]
-    int porcentos = 0;       // each '%' multiplies by 100
+    int porcentos = 0;       // '%' signs: the value is shown in hundredths
     int milhares = 0;        // each ',' after the last integer digit divides by 1000
     int casasDecimais = 0;   // digit placeholders after the decimal separator
     int casasSegundo = 0;    // digits of fractional seconds

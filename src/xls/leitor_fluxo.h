@@ -3,6 +3,7 @@
 // the OLE2 container (the tests use it to try damaged streams quickly).
 
 #include "formato_numero.h"
+#include "leitor_fonte.h"
 #include "leitor_xls.h"
 
 #include <cstdint>
@@ -26,12 +27,13 @@ struct Globais {
 };
 
 // The workbook globals, from the first BOF to its EOF. Throws ErroXls.
-Globais lerGlobais(std::span<const uint8_t> fluxo);
+Globais lerGlobais(FonteRegistros &fonte);
 
 // One worksheet of the stream. Throws ErroXls.
-FolhaLida lerFolha(std::span<const uint8_t> fluxo, const Globais &globais, const FolhaGlobal &folha,
+FolhaLida lerFolha(FonteRegistros &fonte, const Globais &globais, const FolhaGlobal &folha,
                    FormatadorNumeros &formatador);
 
+FolhaLida lerPrimeiraFolhaDaFonte(FonteRegistros &fonte, const QLocale &locale);
 FolhaLida lerPrimeiraFolhaDoFluxo(std::span<const uint8_t> fluxo, const QLocale &locale);
 
 // Messages shared by the reader's files.

@@ -64,11 +64,11 @@ double larguraMostrada(double pixels)
 // skipping embedded substreams (charts). Records after a cell that continue it stay in
 // the reader for f to take.
 template <typename F>
-void percorrer(std::span<const uint8_t> fluxo, uint32_t posicao, F &&f)
+void percorrer(FonteRegistros &leitor, uint32_t posicao, F &&f)
 {
-    if (posicao >= fluxo.size())
+    if (posicao >= leitor.tamanho())
         erroCorrompido(QStringLiteral("a posição da planilha está fora do arquivo"));
-    LeitorRegistros leitor(fluxo, posicao);
+    leitor.irPara(posicao);
     RegistroBiff r;
     if (!leitor.proximo(r) || r.id != kBof || r.dados.size() < 4)
         erroCorrompido(QStringLiteral("a planilha não começa onde a pasta indica"));
@@ -114,7 +114,7 @@ bool posicaoValor(const RegistroBiff &r, Celula &c, int &ultimaColuna)
 
 } // namespace
 
-FolhaLida lerFolha(std::span<const uint8_t> fluxo, const Globais &g, const FolhaGlobal &folha,
+FolhaLida lerFolha(FonteRegistros &fluxo, const Globais &g, const FolhaGlobal &folha,
                    FormatadorNumeros &formatador)
 {
     FolhaLida saida;
@@ -125,7 +125,7 @@ FolhaLida lerFolha(std::span<const uint8_t> fluxo, const Globais &g, const Folha
     int zoomNormal = 100, zoomQuebras = 60;
     bool previaQuebras = false, temScl = false;
     int zoomScl = 100;
-    percorrer(fluxo, folha.posicao, [&](const RegistroBiff &r, LeitorRegistros &) {
+    percorrer(fluxo, folha.posicao, [&](const RegistroBiff &r, FonteRegistros &) {
         const auto d = r.dados;
         Celula c;
         int ultima = 0;
@@ -216,7 +216,7 @@ FolhaLida lerFolha(std::span<const uint8_t> fluxo, const Globais &g, const Folha
     // The grid is dense: a few cells far apart would make it huge. Allow what the
     // stream's size could plausibly describe.
     const std::size_t celulas = std::size_t(linhas) * std::size_t(colunas);
-    if (celulas > std::max<std::size_t>(std::size_t(1) << 21, fluxo.size()))
+    if (celulas > std::max<std::size_t>(std::size_t(1) << 21, fluxo.tamanho()))
         throw ErroXls(QStringLiteral("A planilha é grande demais para ser lida: %1 linhas por %2 colunas.")
                           .arg(linhas)
                           .arg(colunas));
@@ -243,7 +243,7 @@ FolhaLida lerFolha(std::span<const uint8_t> fluxo, const Globais &g, const Folha
         return f.geral() ? (v ? ctx.verdadeiro : ctx.falso) : f.numero(v ? 1 : 0, ctx);
     };
 
-    percorrer(fluxo, folha.posicao, [&](const RegistroBiff &r, LeitorRegistros &leitor) {
+    percorrer(fluxo, folha.posicao, [&](const RegistroBiff &r, FonteRegistros &leitor) {
         const auto d = r.dados;
         Celula c;
         int ultima = 0;

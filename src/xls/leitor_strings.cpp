@@ -1,6 +1,7 @@
 #include "leitor_strings.h"
 
 #include "erro_xls.h"
+#include "leitor_fonte.h"
 
 #include <QtEndian>
 #include <cstring>
@@ -30,29 +31,26 @@ QString de16Bits(const uint8_t *p, std::size_t n)
 
 } // namespace
 
-void FluxoContinuado::adicionarRegistroEContinuacoes(const RegistroBiff &registro, LeitorRegistros &leitor)
+void FluxoContinuado::adicionarRegistroEContinuacoes(const RegistroBiff &registro, FonteRegistros &fonte)
 {
     adicionar(registro.dados);
     RegistroBiff c;
-    while (leitor.idSeguinte() == 0x003C && leitor.proximo(c))
+    while (fonte.idSeguinte() == 0x003C && fonte.proximo(c))
         adicionar(c.dados);
 }
 
-void FluxoContinuado::avancarSegmentoSeFim()
+std::size_t FluxoContinuado::fimDoSegmento() const
 {
-    while (seg_ < segmentos_.size() && pos_ >= segmentos_[seg_].size()) {
-        ++seg_;
-        pos_ = 0;
-    }
+    return seg_ < limites_.size() ? limites_[seg_] : dados_.size();
 }
 
 uint8_t FluxoContinuado::u8()
 {
-    avancarSegmentoSeFim();
     if (fim())
         erroCorrompido(QStringLiteral("um texto termina antes do fim"));
-    --restante_;
-    return segmentos_[seg_][pos_++];
+    while (pos_ >= fimDoSegmento())
+        ++seg_;
+    return dados_[pos_++];
 }
 
 uint16_t FluxoContinuado::u16()
@@ -69,15 +67,11 @@ uint32_t FluxoContinuado::u32()
 
 void FluxoContinuado::pular(std::size_t n)
 {
-    while (n > 0) {
-        avancarSegmentoSeFim();
-        if (fim())
-            erroCorrompido(QStringLiteral("um texto termina antes do fim"));
-        const std::size_t k = std::min(n, segmentos_[seg_].size() - pos_);
-        pos_ += k;
-        n -= k;
-        restante_ -= k;
-    }
+    if (n > restante())
+        erroCorrompido(QStringLiteral("um texto termina antes do fim"));
+    pos_ += n;
+    while (seg_ < limites_.size() && pos_ >= limites_[seg_] && pos_ < dados_.size())
+        ++seg_;
 }
 
 QString FluxoContinuado::caracteres(std::size_t cch, bool altos)
@@ -85,35 +79,26 @@ QString FluxoContinuado::caracteres(std::size_t cch, bool altos)
     QString r;
     bool primeiro = true;
     while (cch > 0) {
-        if (seg_ < segmentos_.size() && pos_ >= segmentos_[seg_].size()) {
-            avancarSegmentoSeFim();
-            if (fim())
-                break;
+        if (fim())
+            erroCorrompido(QStringLiteral("um texto termina antes do fim"));
+        if (pos_ >= fimDoSegmento()) {
             // Characters continued in a new record: it starts with their option byte.
-            altos = (segmentos_[seg_][pos_++] & 0x01) != 0;
-            --restante_;
+            ++seg_;
+            altos = (dados_[pos_++] & 0x01) != 0;
             continue;
         }
-        if (fim())
-            break;
-        const auto &s = segmentos_[seg_];
         const std::size_t largura = altos ? 2 : 1;
-        const std::size_t cabem = std::min(cch, (s.size() - pos_) / largura);
-        if (cabem == 0) {
-            // A 16-bit character cut in half by the record boundary: the data is damaged.
+        const std::size_t cabem = std::min(cch, (fimDoSegmento() - pos_) / largura);
+        if (cabem == 0) // a 16-bit character cut in half by the record boundary
             erroCorrompido(QStringLiteral("um caractere de texto foi cortado"));
-        }
-        const uint8_t *p = s.data() + pos_;
+        const uint8_t *p = dados_.data() + pos_;
         pos_ += cabem * largura;
-        restante_ -= cabem * largura;
         if (primeiro && cabem == cch)
             return altos ? de16Bits(p, cabem) : de8Bits(p, cabem); // the usual case
         r += altos ? de16Bits(p, cabem) : de8Bits(p, cabem);
         primeiro = false;
         cch -= cabem;
     }
-    if (cch > 0)
-        erroCorrompido(QStringLiteral("um texto termina antes do fim"));
     return r;
 }
 

@@ -10,20 +10,22 @@
 
 namespace xls {
 
+class FonteRegistros;
+
 class FluxoContinuado {
 public:
-    void adicionar(std::span<const uint8_t> segmento)
+    void adicionar(std::span<const uint8_t> segmento) // copied: records do not outlive the next one
     {
         if (!segmento.empty()) {
-            segmentos_.push_back(segmento);
-            restante_ += segmento.size();
+            dados_.insert(dados_.end(), segmento.begin(), segmento.end());
+            limites_.push_back(dados_.size());
         }
     }
-    // Takes the record and every CONTINUE record right after it from leitor.
-    void adicionarRegistroEContinuacoes(const RegistroBiff &registro, LeitorRegistros &leitor);
+    // Takes the record and every CONTINUE record right after it from fonte.
+    void adicionarRegistroEContinuacoes(const RegistroBiff &registro, FonteRegistros &fonte);
 
-    bool fim() const { return seg_ >= segmentos_.size(); }
-    std::size_t restante() const { return restante_; } // bytes not yet read
+    bool fim() const { return pos_ >= dados_.size(); }
+    std::size_t restante() const { return dados_.size() - pos_; } // bytes not yet read
     uint8_t u8();
     uint16_t u16();
     uint32_t u32();
@@ -35,9 +37,10 @@ public:
     QString stringUnicode(bool contagem16 = true);
 
 private:
-    void avancarSegmentoSeFim();
-    std::vector<std::span<const uint8_t>> segmentos_;
-    std::size_t seg_ = 0, pos_ = 0, restante_ = 0;
+    std::size_t fimDoSegmento() const; // end of the segment pos_ is in
+    std::vector<uint8_t> dados_;
+    std::vector<std::size_t> limites_; // end offset of each segment
+    std::size_t seg_ = 0, pos_ = 0;
 };
 
 // Decodes an XLUnicodeString at offset i of one record (no CONTINUE); returns false if it

@@ -1,6 +1,5 @@
 // Opening a workbook: the container, the "Workbook" stream and its globals.
 
-#include "conteiner_ole.h"
 #include "erro_xls.h"
 #include "leitor_fluxo.h"
 #include "leitor_strings.h"
@@ -25,12 +24,12 @@ QString mensagemExcel95()
     return QStringLiteral("Formato do Excel 5.0/95 não suportado; salve a pasta como Excel 97-2003.");
 }
 
-Globais lerGlobais(std::span<const uint8_t> fluxo)
+Globais lerGlobais(FonteRegistros &leitor)
 {
-    LeitorRegistros leitor(fluxo);
+    leitor.irPara(0);
     RegistroBiff r;
     if (!leitor.proximo(r)) {
-        if (fluxo.empty())
+        if (leitor.tamanho() == 0)
             throw ErroXls(mensagemNaoEhXls());
         erroCorrompido(QStringLiteral("o início da pasta de trabalho está incompleto"));
     }
@@ -90,6 +89,12 @@ Globais lerGlobais(std::span<const uint8_t> fluxo)
 
 FolhaLida lerPrimeiraFolhaDoFluxo(std::span<const uint8_t> fluxo, const QLocale &locale)
 {
+    FonteMemoria fonte(fluxo);
+    return lerPrimeiraFolhaDaFonte(fonte, locale);
+}
+
+FolhaLida lerPrimeiraFolhaDaFonte(FonteRegistros &fluxo, const QLocale &locale)
+{
     const Globais g = lerGlobais(fluxo);
     const FolhaGlobal *primeira = nullptr;
     for (const FolhaGlobal &f : g.folhas)
@@ -107,19 +112,9 @@ FolhaLida lerPrimeiraFolhaDoFluxo(std::span<const uint8_t> fluxo, const QLocale 
 
 FolhaLida lerPrimeiraFolha(const QString &arquivo, const QLocale &locale)
 {
-    const std::vector<FluxoOle> fluxos = lerFluxosOle(arquivo);
-    const FluxoOle *livro = nullptr;
-    bool livroAntigo = false;
-    for (const FluxoOle &f : fluxos) {
-        if (f.caminho.compare(u"Workbook", Qt::CaseInsensitive) == 0)
-            livro = &f;
-        else if (f.caminho.compare(u"Book", Qt::CaseInsensitive) == 0)
-            livroAntigo = true;
-    }
-    if (!livro)
-        throw ErroXls(livroAntigo ? mensagemExcel95() : mensagemNaoEhXls());
-    const auto *bytes = reinterpret_cast<const uint8_t *>(livro->dados.constData());
-    return lerPrimeiraFolhaDoFluxo(std::span<const uint8_t>(bytes, std::size_t(livro->dados.size())), locale);
+    // The stream is read from the file as needed, never held whole.
+    const std::unique_ptr<FonteRegistros> fonte = abrirFonteArquivo(arquivo);
+    return lerPrimeiraFolhaDaFonte(*fonte, locale);
 }
 
 } // namespace xls

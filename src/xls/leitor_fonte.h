@@ -1,0 +1,44 @@
+#pragma once
+// Where the reader takes the records of the "Workbook" stream from: bytes in memory, or
+// the stream inside the file, read piece by piece so that a large workbook is never held
+// whole in memory.
+
+#include "registros_biff.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace xls {
+
+class FonteRegistros {
+public:
+    virtual ~FonteRegistros() = default;
+    // The next record; its data stay valid until the next call. False at the end of the
+    // stream or when the record does not fit in what is left (then truncado()).
+    virtual bool proximo(RegistroBiff &registro) = 0;
+    virtual uint16_t idSeguinte() = 0; // 0 at the end
+    virtual void irPara(std::size_t posicao) = 0;
+    virtual std::size_t tamanho() const = 0;
+    virtual bool truncado() const = 0;
+};
+
+class FonteMemoria : public FonteRegistros {
+public:
+    explicit FonteMemoria(std::span<const uint8_t> fluxo) : fluxo_(fluxo), leitor_(fluxo) {}
+    bool proximo(RegistroBiff &r) override { return leitor_.proximo(r); }
+    uint16_t idSeguinte() override { return leitor_.idSeguinte(); }
+    void irPara(std::size_t posicao) override { leitor_ = LeitorRegistros(fluxo_, posicao); }
+    std::size_t tamanho() const override { return fluxo_.size(); }
+    bool truncado() const override { return leitor_.truncado(); }
+
+private:
+    std::span<const uint8_t> fluxo_;
+    LeitorRegistros leitor_;
+};
+
+// The "Workbook" stream of an OLE2 file. Throws ErroXls when the file is missing, is no
+// OLE2 container, has no "Workbook" stream ("Book" only: an Excel 5.0/95 workbook).
+std::unique_ptr<FonteRegistros> abrirFonteArquivo(const QString &arquivo);
+
+} // namespace xls
