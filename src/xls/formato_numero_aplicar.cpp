@@ -5,7 +5,8 @@
 
 #include <QDate>
 #include <cmath>
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <string>
 
@@ -36,12 +37,14 @@ Digitos digitos(double v, int significativos = 15)
     if (v == 0 || !std::isfinite(v))
         return x;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", significativos - 1, v);
-    const char *e = std::strchr(buf, 'e');
+    const auto fim = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, significativos - 1).ptr;
+    const char *e = std::find(buf, fim, 'e');
     x.d += buf[0];
     for (const char *p = buf + 2; p < e; ++p)
         x.d += *p;
-    x.expoente = std::atoi(e + 1) + 1;
+    int expoente = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), fim, expoente);
+    x.expoente = expoente + 1;
     aparar(x);
     return x;
 }
