@@ -21,6 +21,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -74,9 +76,19 @@ QString nomeArquivo(const QString &arquivo)
 }
 
 struct Leitura {
-    std::vector<FluxoOle> fluxos;
+    ConteinerOle conteiner;
     gsf_off_t total = 0;
 };
+
+QByteArray classeDe(GsfInfile *pasta)
+{
+    guint8 id[16] = {};
+    if (!GSF_IS_INFILE_MSOLE(pasta) || !gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(pasta), id))
+        return {};
+    if (std::all_of(std::begin(id), std::end(id), [](guint8 b) { return b == 0; }))
+        return {};
+    return QByteArray(reinterpret_cast<const char *>(id), 16);
+}
 
 void lerFluxo(GsfInput *entrada, const QString &caminho, Leitura &leitura)
 {
@@ -95,8 +107,8 @@ void lerFluxo(GsfInput *entrada, const QString &caminho, Leitura &leitura)
         lidos += bloco;
     }
     leitura.total += tamanho;
-    leitura.fluxos.push_back({caminho, std::move(dados)});
-    if (leitura.fluxos.size() > std::size_t(kMaxFluxos))
+    leitura.conteiner.fluxos.push_back({caminho, std::move(dados)});
+    if (leitura.conteiner.fluxos.size() + leitura.conteiner.pastas.size() > std::size_t(kMaxFluxos))
         throw ErroXls(QStringLiteral("O arquivo está corrompido: o contêiner tem fluxos demais."));
 }
 
@@ -104,6 +116,7 @@ void lerArmazenamento(GsfInfile *pasta, const QString &prefixo, int profundidade
 {
     if (profundidade > kMaxProfundidade)
         throw ErroXls(QStringLiteral("O arquivo está corrompido: o contêiner tem pastas aninhadas demais."));
+    leitura.conteiner.pastas.push_back({prefixo.chopped(prefixo.isEmpty() ? 0 : 1), classeDe(pasta)});
     const int n = gsf_infile_num_children(pasta);
     for (int i = 0; i < n; ++i) {
         Ref<GsfInput> filho(gsf_infile_child_by_index(pasta, i));
@@ -135,6 +148,16 @@ QString nomeTemporarioAoLado(const QString &arquivo)
 
 std::vector<FluxoOle> lerFluxosOle(const QString &arquivo)
 {
+    return lerConteinerOle(arquivo).fluxos;
+}
+
+void gravarFluxosOle(const QString &arquivo, const std::vector<FluxoOle> &fluxos)
+{
+    gravarConteinerOle(arquivo, ConteinerOle{fluxos, {}});
+}
+
+ConteinerOle lerConteinerOle(const QString &arquivo)
+{
     iniciarGsf();
     const QFileInfo info(arquivo);
     if (!info.exists())
@@ -157,12 +180,18 @@ std::vector<FluxoOle> lerFluxosOle(const QString &arquivo)
     }
     Leitura leitura;
     lerArmazenamento(ole.get(), QString(), 0, leitura);
-    return std::move(leitura.fluxos);
+    return std::move(leitura.conteiner);
 }
 
-void gravarFluxosOle(const QString &arquivoPedido, const std::vector<FluxoOle> &fluxos)
+void gravarConteinerOle(const QString &arquivoPedido, const ConteinerOle &conteiner)
 {
     iniciarGsf();
+    const std::vector<FluxoOle> &fluxos = conteiner.fluxos;
+    for (const PastaOle &p : conteiner.pastas) {
+        if (p.caminho.startsWith(u'/') || p.caminho.endsWith(u'/') || p.caminho.contains(QStringLiteral("//"))
+            || (!p.classe.isEmpty() && p.classe.size() != 16))
+            throw ErroXls(QStringLiteral("Pasta inválida no contêiner: \"%1\".").arg(p.caminho));
+    }
     for (const FluxoOle &f : fluxos) {
         if (f.caminho.isEmpty() || f.caminho.startsWith(u'/') || f.caminho.endsWith(u'/') || f.caminho.contains(QStringLiteral("//")))
             throw ErroXls(QStringLiteral("Nome de fluxo inválido no contêiner: \"%1\".").arg(f.caminho));
@@ -225,7 +254,18 @@ void gravarFluxosOle(const QString &arquivoPedido, const std::vector<FluxoOle> &
         return pai;
     };
 
+    for (const PastaOle &p : conteiner.pastas) {
+        GsfOutfile *pasta = pastaDe(p.caminho);
+        if (!pasta) {
+            ok = false;
+            break;
+        }
+        if (!p.classe.isEmpty())
+            gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(pasta), reinterpret_cast<const guint8 *>(p.classe.constData()));
+    }
     for (const FluxoOle &f : fluxos) {
+        if (!ok)
+            break;
         const qsizetype barra = f.caminho.lastIndexOf(u'/');
         GsfOutfile *pai = pastaDe(barra < 0 ? QString() : f.caminho.left(barra));
         if (!pai) {

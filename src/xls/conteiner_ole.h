@@ -22,4 +22,23 @@ std::vector<FluxoOle> lerFluxosOle(const QString &arquivo);
 // never leaves a half-written file. Throws ErroXls.
 void gravarFluxosOle(const QString &arquivo, const std::vector<FluxoOle> &fluxos);
 
+// A storage of the container: "" is the root. Its class id (16 bytes, empty when all
+// zero) tells which program a storage belongs to, as for an object embedded in a
+// workbook; the root's tells the kind of document.
+struct PastaOle {
+    QString caminho;
+    QByteArray classe;
+};
+
+// Everything of a container that rewriting it must keep: the streams, and every
+// storage (empty ones included) with its class id, the root first.
+struct ConteinerOle {
+    std::vector<FluxoOle> fluxos;
+    std::vector<PastaOle> pastas;
+};
+
+// The same as lerFluxosOle and gravarFluxosOle, storages included.
+ConteinerOle lerConteinerOle(const QString &arquivo);
+void gravarConteinerOle(const QString &arquivo, const ConteinerOle &conteiner);
+
 } // namespace xls

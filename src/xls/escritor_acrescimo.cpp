@@ -1,6 +1,6 @@
 // Appending a sheet to an existing workbook: the globals are rewritten with one more
 // sheet and the new texts at the end of the shared string table; the existing sheets
-// are copied byte for byte, every other stream of the file as it was.
+// are copied byte for byte, every other stream and storage of the file as it was.
 
 #include "conteiner_ole.h"
 #include "erro_xls.h"
@@ -181,7 +181,8 @@ QString proximoNomeLivre(const std::vector<Planilha> &planilhas)
 
 QString acrescentarFolha(const QString &arquivo, const FonteFolha &folha)
 {
-    std::vector<FluxoOle> fluxos = lerFluxosOle(arquivo);
+    ConteinerOle conteiner = lerConteinerOle(arquivo);
+    std::vector<FluxoOle> &fluxos = conteiner.fluxos;
     auto fluxoWorkbook = std::find_if(fluxos.begin(), fluxos.end(), [](const FluxoOle &f) {
         return QString::compare(f.caminho, QStringLiteral("Workbook"), Qt::CaseInsensitive) == 0;
     });
@@ -313,7 +314,7 @@ QString acrescentarFolha(const QString &arquivo, const FonteFolha &folha)
         throw ErroXls(QStringLiteral("A pasta de trabalho ficaria grande demais para o formato Excel 97-2003.") + kNaoAlterado);
 
     fluxoWorkbook->dados = saida;
-    gravarFluxosOle(arquivo, fluxos);
+    gravarConteinerOle(arquivo, conteiner);
     return nome;
 }
 

@@ -175,7 +175,10 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const FonteFolha 
         preparadas[i] = FolhaPreparada();
     }
     completarFluxoWorkbook(wb);
-    gravarFluxosOle(arquivo, {FluxoOle{QStringLiteral("Workbook"), wb}});
+    // The root's class id marks the container as an Excel 97-2003 workbook.
+    static const char kClasseExcel[16] = {0x20, 0x08, 0x02, 0, 0, 0, 0, 0, char(0xC0), 0, 0, 0, 0, 0, 0, 0x46};
+    gravarConteinerOle(arquivo, ConteinerOle{{FluxoOle{QStringLiteral("Workbook"), wb}},
+                                             {PastaOle{QString(), QByteArray(kClasseExcel, 16)}}});
 }
 
 } // namespace xls

@@ -450,6 +450,7 @@ void TesteEscritor::acrescentarAPastaDeOutroPrograma()
     const LidoXlrd antes = lerComXlrd(arquivo);
     QVERIFY(antes.ok);
     const auto fluxosAntes = fluxosPorNome(arquivo);
+    const QByteArray classeAntes = lerConteinerOle(arquivo).pastas.at(0).classe;
     QVERIFY(indicesApontamDbcell(fluxosAntes.at(QStringLiteral("Workbook"))));
 
     FonteTabela nova;
@@ -468,6 +469,7 @@ void TesteEscritor::acrescentarAPastaDeOutroPrograma()
         QVERIFY(!depois.completas.at(QStringLiteral("Rica")).value(u"ricos").toObject().isEmpty());
 
     const auto fluxosDepois = fluxosPorNome(arquivo);
+    QCOMPARE(lerConteinerOle(arquivo).pastas.at(0).classe, classeAntes); // LibreOffice marks the root
     QCOMPARE(fluxosDepois.size(), fluxosAntes.size());
     for (const auto &[caminho, dados] : fluxosAntes)
         if (caminho != u"Workbook")

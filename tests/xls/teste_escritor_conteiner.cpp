@@ -36,6 +36,7 @@ class TesteConteiner : public QObject {
 
 private slots:
     void guardaTodosOsFluxos();
+    void guardaPastasEClasses();
 };
 
 void TesteConteiner::guardaTodosOsFluxos()
@@ -76,6 +77,31 @@ void TesteConteiner::guardaTodosOsFluxos()
     QVERIFY_THROWS_EXCEPTION(ErroXls, lerFluxosOle(dir.filePath(QStringLiteral("ausente.xls"))));
     QCOMPARE(conteudo(arquivo), antes);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void TesteConteiner::guardaPastasEClasses()
+{
+    // An embedded object is a storage whose class id names its program; an empty
+    // storage must survive too.
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("pastas.xls"));
+    const QByteArray classeRaiz = QByteArray::fromHex("2008020000000000c000000000000046");
+    const QByteArray classeObjeto = QByteArray::fromHex("0609020000000000c000000000000046");
+    ConteinerOle c;
+    c.pastas = {{QString(), classeRaiz}, {QStringLiteral("MBD0001"), classeObjeto}, {QStringLiteral("Vazia"), QByteArray()}};
+    c.fluxos = {{QStringLiteral("Workbook"), QByteArray(5000, 'w')}, {QStringLiteral("MBD0001/\x01Ole"), QByteArray(20, 'o')}};
+    gravarConteinerOle(arquivo, c);
+
+    const ConteinerOle lido = lerConteinerOle(arquivo);
+    std::map<QString, QByteArray> pastas;
+    for (const PastaOle &p : lido.pastas)
+        pastas[p.caminho] = p.classe;
+    QCOMPARE(pastas.size(), std::size_t(3));
+    QCOMPARE(pastas[QString()], classeRaiz);
+    QCOMPARE(pastas[QStringLiteral("MBD0001")], classeObjeto);
+    QVERIFY(pastas.count(QStringLiteral("Vazia")));
+    QCOMPARE(lido.fluxos.size(), std::size_t(2));
+    QCOMPARE(lido.pastas.front().caminho, QString()); // the root first
 }
 
 QTEST_MAIN(TesteConteiner)
