@@ -11,6 +11,25 @@ namespace {
 
 bool ehDigito(QChar c) { return c == u'0' || c == u'#' || c == u'?'; }
 
+// The languages format codes name most often by their Windows language id.
+QLocale localeDoLcid(uint lcid)
+{
+    switch (lcid) {
+    case 0x0409: return QLocale(QLocale::English, QLocale::UnitedStates);
+    case 0x0809: return QLocale(QLocale::English, QLocale::UnitedKingdom);
+    case 0x0416: return QLocale(QLocale::Portuguese, QLocale::Brazil);
+    case 0x0816: return QLocale(QLocale::Portuguese, QLocale::Portugal);
+    case 0x040A: case 0x0C0A: return QLocale(QLocale::Spanish, QLocale::Spain);
+    case 0x080A: return QLocale(QLocale::Spanish, QLocale::Mexico);
+    case 0x2C0A: return QLocale(QLocale::Spanish, QLocale::Argentina);
+    case 0x0407: return QLocale(QLocale::German, QLocale::Germany);
+    case 0x040C: return QLocale(QLocale::French, QLocale::France);
+    case 0x0410: return QLocale(QLocale::Italian, QLocale::Italy);
+    case 0x0413: return QLocale(QLocale::Dutch, QLocale::Netherlands);
+    default: return QLocale::c();
+    }
+}
+
 QString semPonto(QString nome)
 {
     if (nome.endsWith(u'.'))
@@ -59,11 +78,18 @@ void colchetes(SecaoFormato &s, const QString &dentro)
         s.decorrido = s.data = true;
         return;
     }
-    if (dentro.startsWith(u'$')) { // [$R$-416]: the symbol before the '-'
+    if (dentro.startsWith(u'$')) { // [$R$-416]: the symbol before the '-', then the language
         const int traco = int(dentro.indexOf(u'-'));
         const QString simbolo = dentro.mid(1, traco < 0 ? -1 : traco - 1);
         if (!simbolo.isEmpty())
             literal(s, simbolo);
+        if (traco >= 0) {
+            bool ok = false;
+            const uint lcid = dentro.mid(traco + 1).toUInt(&ok, 16) & 0xFFFF;
+            const QLocale idioma = ok ? localeDoLcid(lcid) : QLocale::c();
+            if (idioma != QLocale::c())
+                s.nomes = std::make_shared<const ContextoFormato>(idioma);
+        }
         return;
     }
     static const struct { const char *op; Comparacao c; } ops[] = {
@@ -198,6 +224,8 @@ SecaoFormato analisarSecao(const QString &c)
             i += n;
             continue;
         } else {
+            if (ch.isLetter())
+                s.invalida = true; // a letter outside quotes that is no code
             literal(s, QString(ch));
             ++i;
         }
@@ -343,6 +371,11 @@ ContextoFormato::ContextoFormato(const QLocale &locale, bool d1904)
 FormatoNumero::FormatoNumero(const QString &codigo)
     : secoes_(analisar(codigo.isEmpty() ? QStringLiteral("General") : codigo))
 {
+    for (const SecaoFormato &s : secoes_)
+        if (s.invalida) {
+            secoes_ = analisar(QStringLiteral("General"));
+            break;
+        }
     // The boolean format as written by LibreOffice: the words of the locale.
     logico_ = codigo.compare(u"\"TRUE\";\"TRUE\";\"FALSE\"", Qt::CaseInsensitive) == 0;
     if (secoes_.size() == 4)
@@ -404,7 +437,7 @@ QString FormatoNumero::numero(double v, const ContextoFormato &c) const
         return numeroGeral(v, c.decimal); // "@" alone
     if (s->data)
         return aplicarData(*s, v, c);
-    const bool negativo = v < 0 && primeira && s->comparacao == Comparacao::Nenhuma;
+    const bool negativo = v < 0 && primeira;
     double a = std::fabs(v);
     if (s->porcentos > 0) // "%%" still scales once
         a *= 100;
@@ -492,13 +525,53 @@ void FormatadorNumeros::definir(int indice, const QString &codigo)
     analisados_.erase(indice);
 }
 
+namespace {
+
+// A date pattern of QLocale ("dddd, d 'de' MMMM 'de' yyyy") as a format code.
+QString codigoDePadraoQt(const QString &q)
+{
+    QString r;
+    for (int i = 0; i < q.size(); ++i) {
+        const QChar ch = q[i];
+        if (ch == u'\'') {
+            const int fim = int(q.indexOf(u'\'', i + 1));
+            r += u'"' + q.mid(i + 1, fim < 0 ? -1 : fim - i - 1) + u'"';
+            i = fim < 0 ? int(q.size()) : fim;
+        } else if (ch == u'M') {
+            r += u'm';
+        } else if (ch == u'd' || ch == u'y' || !ch.isLetter()) {
+            r += ch;
+        } else {
+            r += u'"' + QString(ch) + u'"';
+        }
+    }
+    return r;
+}
+
+// "[$-F800]" asks for the system's long date and "[$-F400]" for its time: those of the locale.
+QString comFormatosDoSistema(const QString &codigo, const QLocale &locale)
+{
+    const bool data = codigo.contains(u"[$-F800]", Qt::CaseInsensitive);
+    const bool hora = codigo.contains(u"[$-F400]", Qt::CaseInsensitive);
+    if (data)
+        return codigoDePadraoQt(locale.dateFormat(QLocale::LongFormat));
+    if (hora) {
+        const QString curta = locale.timeFormat(QLocale::ShortFormat);
+        return curta.contains(u'a', Qt::CaseInsensitive) ? QStringLiteral("h:mm:ss AM/PM") : QStringLiteral("hh:mm:ss");
+    }
+    return codigo;
+}
+
+} // namespace
+
 const FormatoNumero &FormatadorNumeros::formato(int indice)
 {
     auto it = analisados_.find(indice);
     if (it != analisados_.end())
         return *it->second;
     auto c = codigos_.find(indice);
-    const QString codigo = c != codigos_.end() ? c->second : codigoFormatoEmbutido(indice, locale_);
+    const QString codigo = c != codigos_.end() ? comFormatosDoSistema(c->second, locale_)
+                                               : codigoFormatoEmbutido(indice, locale_);
     auto novo = std::make_unique<FormatoNumero>(codigo);
     return *analisados_.emplace(indice, std::move(novo)).first->second;
 }

@@ -494,6 +494,7 @@ QString aplicarData(const SecaoFormato &s, double v, const ContextoFormato &c)
         if (t.tipo == TipoToken::Decorrido)
             maiorDecorrido = t.unidade;
 
+    const ContextoFormato &nomes = s.nomes ? *s.nomes : c;
     QString r = negativo ? QStringLiteral("-") : QString();
     for (const Token &t : s.tokens) {
         switch (t.tipo) {
@@ -504,13 +505,13 @@ QString aplicarData(const SecaoFormato &s, double v, const ContextoFormato &c)
         case TipoToken::Mes: r += doisDigitos(mes, t.largura); break;
         case TipoToken::MesNome:
             if (mes >= 1 && mes <= 12) {
-                const QString &longo = c.meses[mes - 1];
-                r += t.largura == 3 ? c.mesesAbreviados[mes - 1] : (t.largura == 4 ? longo : longo.left(1));
+                const QString &longo = nomes.meses[mes - 1];
+                r += t.largura == 3 ? nomes.mesesAbreviados[mes - 1] : (t.largura == 4 ? longo : longo.left(1));
             }
             break;
         case TipoToken::Dia: r += doisDigitos(diaMes, t.largura); break;
         case TipoToken::DiaNome:
-            r += t.largura == 3 ? c.diasAbreviados[diaDaSemana] : c.dias[diaDaSemana];
+            r += t.largura == 3 ? nomes.diasAbreviados[diaDaSemana] : nomes.dias[diaDaSemana];
             break;
         case TipoToken::Hora: {
             long long h = maiorDecorrido == 'h' ? hora : hora % 24;

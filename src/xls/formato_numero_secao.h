@@ -52,6 +52,8 @@ struct SecaoFormato {
     int milhares = 0;        // each ',' after the last integer digit divides by 1000
     int casasDecimais = 0;   // digit placeholders after the decimal separator
     int casasSegundo = 0;    // digits of fractional seconds
+    bool invalida = false;   // letters that mean nothing: the whole format shows as General
+    std::shared_ptr<const ContextoFormato> nomes; // month and day names of a [$-LCID] language
 
     bool aceita(double valor) const;
 };

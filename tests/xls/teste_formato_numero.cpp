@@ -102,6 +102,10 @@ const Caso kNumeros[] = {
     {0, "[<0]\"neg\";[>0]\"pos\";\"zero\"", "zero"},
     {-1, "[<0]\"neg\";[>0]\"pos\";\"zero\"", "neg"},
     {1, "[=1]\"um\";0", "um"},
+    {-1235, "[Red][<=100]0;[Blue][>100]0", "-1235"}, // the first section keeps the sign
+    {45292.75, "BRL 0.00", "45292,75"},  // letters that are no code: General
+    {-1234.5, "#,##0.00 [$€-1]", "-1.234,50 €"},
+    {150, "[$USD] #,##0.00", "USD 150,00"},
     {-1, "\"texto\"", "texto"},
     {1234.5678, "0*x", "1235"},          // fill characters have no width to fill
     {1234.5678, "0.0_ ", "1234,6 "},
@@ -126,6 +130,8 @@ const Caso kDatas[] = {
     {1234.5678, "dd mmm yyyy", "18 mai 1903"},
     {-1234.5678, "dd mmm yyyy", "12 ago 1896"},
     {1, "[$-416]dddd", "domingo"},
+    {45292, "[$-409]mmmm d, yyyy", "January 1, 2024"}, // names of the language in the code
+    {45292, "[$-407]dddd", "Montag"},
     // times: minutes after hours and before seconds, 12-hour clock, fractions of a second
     {45292.75, "h:m", "18:0"},
     {1234.5678, "h:mm a/p", "1:37 p"},
@@ -229,6 +235,11 @@ private slots:
         QCOMPARE(f.numero(1, 170), QStringLiteral("VERDADEIRO"));
         QCOMPARE(f.booleano(true, 2), QStringLiteral("1,00"));
         QVERIFY(&f.formato(14) == &f.formato(14)); // analysed once
+        // The system's long date and time: the locale's.
+        f.definir(171, QStringLiteral("[$-F800]dddd, mmmm dd, yyyy"));
+        QCOMPARE(f.numero(45292.75, 171), QStringLiteral("segunda-feira, 1 de janeiro de 2024"));
+        f.definir(172, QStringLiteral("[$-F400]h:mm:ss AM/PM"));
+        QCOMPARE(f.numero(45292.75, 172), QStringLiteral("18:00:00"));
 
         FormatadorNumeros d1904(kPtBr, true);
         QCOMPARE(d1904.numero(0, 14), QStringLiteral("01/01/1904"));
