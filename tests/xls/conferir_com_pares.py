@@ -34,6 +34,7 @@ def despejar(caminho):
             "so_texto": tipos <= {xlrd.XL_CELL_TEXT},
             "celulas": celulas,
             "formatos": sorted(formatos),
+            "larguras": {str(c): info.width for c, info in folha.colinfo_map.items()},
             "ricos": {"%d,%d" % k: v for k, v in folha.rich_text_runlist_map.items()},
         })
     json.dump({"folhas": folhas}, sys.stdout, ensure_ascii=False, sort_keys=True)

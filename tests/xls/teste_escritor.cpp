@@ -340,6 +340,13 @@ void TesteEscritor::pastaNovaLidaPorPares()
     QVERIFY(lido.folhas.at(QStringLiteral("Planilha1")) == a.esperado());
     QVERIFY(lido.folhas.at(QStringLiteral("Planilha2")) == b.esperado());
     QCOMPARE(lido.formatos(QStringLiteral("Planilha1")), QJsonArray{QStringLiteral("@")});
+    // Column widths (1/256 of a character) fit the longest text: capped at 255 characters,
+    // never under a default column, none for an empty column.
+    const QJsonObject larguras = lido.completas.at(QStringLiteral("Planilha1")).value(u"larguras").toObject();
+    QCOMPARE(larguras.value(u"0").toInt(), 255 * 256);
+    QCOMPARE(larguras.value(u"5").toInt(), (10 + 1) * 256);
+    QCOMPARE(larguras.value(u"7").toInt(), 9 * 256);
+    QVERIFY(!larguras.contains(u"4"));
 
     const Folhas lo = lerComLibreOffice(arquivo, lido.nomes);
     QCOMPARE(lo.size(), std::size_t(2));
