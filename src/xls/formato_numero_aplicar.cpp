@@ -200,8 +200,46 @@ QString montar(const SecaoFormato &s, const std::vector<QString> &inteiro, const
     return r;
 }
 
-QString aplicarFracao(const SecaoFormato &s, double v, bool negativo)
+// The fraction closest to f (0 <= f < 1e15) whose denominator is at most maximo, the
+// smaller denominator on a tie: continued fractions, then the best semiconvergent.
+void melhorFracao(double f, long long maximo, long long &num, long long &den)
 {
+    long long p0 = 0, q0 = 1, p1 = 1, q1 = 0;
+    double resto = f;
+    for (int passos = 0; passos < 64; ++passos) {
+        const double a = std::floor(resto);
+        const long long q2 = q0 + (long long)a * q1;
+        if (a > 1e15 || q2 > maximo)
+            break;
+        const long long p2 = p0 + (long long)a * p1;
+        p0 = p1;
+        q0 = q1;
+        p1 = p2;
+        q1 = q2;
+        if (resto == a)
+            break;
+        resto = 1 / (resto - a);
+    }
+    if (q1 == 0) {
+        num = std::llround(f);
+        den = 1;
+        return;
+    }
+    const long long k = (maximo - q0) / q1;
+    const long long pa = p0 + k * p1, qa = q0 + k * q1;
+    if (std::fabs(f - double(p1) / double(q1)) <= std::fabs(f - double(pa) / double(qa))) {
+        num = p1;
+        den = q1;
+    } else {
+        num = pa;
+        den = qa;
+    }
+}
+
+QString aplicarFracao(const SecaoFormato &s, double v, bool negativo, const QString &decimal)
+{
+    if (v >= 1e15) // no fraction to show at this magnitude
+        return (negativo ? QStringLiteral("-") : QString()) + numeroGeral(v, decimal);
     const bool temInteiro = contar(s, Zona::Inteiro) > 0;
     double inteiro = temInteiro ? std::floor(v) : 0;
     const double f = v - inteiro;
@@ -222,17 +260,7 @@ QString aplicarFracao(const SecaoFormato &s, double v, bool negativo)
         long long maximo = 1;
         for (int i = 0; i < casas; ++i)
             maximo *= 10;
-        --maximo;
-        double melhor = 2;
-        for (long long d = 1; d <= maximo; ++d) {
-            const long long n = std::llround(f * double(d));
-            const double erro = std::fabs(f - double(n) / double(d));
-            if (erro < melhor - 1e-15) {
-                melhor = erro;
-                num = n;
-                den = d;
-            }
-        }
+        melhorFracao(f, maximo - 1, num, den);
     }
     if (temInteiro && num == den && fixo.isEmpty()) {
         inteiro += 1;
@@ -342,7 +370,7 @@ QString aplicarCientifico(const SecaoFormato &s, double v, bool negativo, const 
 QString aplicarNumero(const SecaoFormato &s, double v, bool negativo, const ContextoFormato &c)
 {
     if (s.fracao)
-        return aplicarFracao(s, v, negativo);
+        return aplicarFracao(s, v, negativo, c.decimal);
     if (s.cientifico)
         return aplicarCientifico(s, v, negativo, c);
     if (!s.temDigitos) {
