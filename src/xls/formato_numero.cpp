@@ -368,8 +368,12 @@ ContextoFormato::ContextoFormato(const QLocale &locale, bool d1904)
     }
 }
 
+// Spreadsheets write format codes of up to 255 characters; a much longer one is damage,
+// and would cost its length on every cell.
+constexpr qsizetype kMaxCodigo = 1024;
+
 FormatoNumero::FormatoNumero(const QString &codigo)
-    : secoes_(analisar(codigo.isEmpty() ? QStringLiteral("General") : codigo))
+    : secoes_(analisar(codigo.isEmpty() || codigo.size() > kMaxCodigo ? QStringLiteral("General") : codigo))
 {
     for (const SecaoFormato &s : secoes_)
         if (s.invalida) {

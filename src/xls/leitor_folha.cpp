@@ -238,6 +238,17 @@ FolhaLida lerFolha(FonteRegistros &fluxo, const Globais &g, const FolhaGlobal &f
             return nullptr;
         return &saida.textos[std::size_t(linha) * std::size_t(colunas) + std::size_t(coluna)];
     };
+    // Formats can make texts far longer than the records behind them ("@" repeated, long
+    // literals): the texts of one sheet stay within a budget tied to the stream's size.
+    const std::size_t limiteCaracteres = std::max<std::size_t>(std::size_t(64) << 20, 32 * fluxo.tamanho());
+    std::size_t caracteres = 0;
+    auto atribuir = [&](QString &destino, QString texto) {
+        caracteres += std::size_t(texto.size());
+        if (caracteres > limiteCaracteres)
+            throw ErroXls(QStringLiteral("A planilha é grande demais para ser lida: seus textos passam de %1 milhões de caracteres.")
+                              .arg(limiteCaracteres / 1000000));
+        destino = std::move(texto);
+    };
     auto booleano = [&](bool v, uint16_t xf) {
         const FormatoNumero &f = formato(xf);
         return f.geral() ? (v ? ctx.verdadeiro : ctx.falso) : f.numero(v ? 1 : 0, ctx);
@@ -257,7 +268,7 @@ FolhaLida lerFolha(FonteRegistros &fluxo, const Globais &g, const FolhaGlobal &f
                     erroCorrompido(QStringLiteral("uma célula de texto está incompleta"));
                 const uint32_t i = lerU32(d, 6);
                 if (i < g.strings.size())
-                    *t = formato(xf).texto(g.strings[i]);
+                    atribuir(*t, formato(xf).texto(g.strings[i]));
             }
             break;
         case kLabel:
@@ -266,35 +277,35 @@ FolhaLida lerFolha(FonteRegistros &fluxo, const Globais &g, const FolhaGlobal &f
                 QString s;
                 if (!lerStringSimples(d, 6, true, s))
                     erroCorrompido(QStringLiteral("uma célula de texto está incompleta"));
-                *t = formato(xf).texto(s);
+                atribuir(*t, formato(xf).texto(s));
             }
             break;
         case kNumber:
             if (QString *t = celula(c.linha, c.coluna)) {
                 if (d.size() < 14)
                     erroCorrompido(QStringLiteral("uma célula de número está incompleta"));
-                *t = formato(xf).numero(numeroDouble(d, 6), ctx);
+                atribuir(*t, formato(xf).numero(numeroDouble(d, 6), ctx));
             }
             break;
         case kRk:
             if (QString *t = celula(c.linha, c.coluna)) {
                 if (d.size() < 10)
                     erroCorrompido(QStringLiteral("uma célula de número está incompleta"));
-                *t = formato(xf).numero(numeroRk(lerU32(d, 6)), ctx);
+                atribuir(*t, formato(xf).numero(numeroRk(lerU32(d, 6)), ctx));
             }
             break;
         case kMulRk:
             for (int col = c.coluna; col <= ultima; ++col) {
                 const std::size_t p = 4 + std::size_t(col - c.coluna) * 6;
                 if (QString *t = celula(c.linha, col))
-                    *t = formato(lerU16(d, p)).numero(numeroRk(lerU32(d, p + 2)), ctx);
+                    atribuir(*t, formato(lerU16(d, p)).numero(numeroRk(lerU32(d, p + 2)), ctx));
             }
             break;
         case kBoolErr:
             if (QString *t = celula(c.linha, c.coluna)) {
                 if (d.size() < 8)
                     erroCorrompido(QStringLiteral("uma célula lógica está incompleta"));
-                *t = d[7] ? textoErro(d[6]) : booleano(d[6] != 0, xf);
+                atribuir(*t, d[7] ? textoErro(d[6]) : booleano(d[6] != 0, xf));
             }
             break;
         case kFormula: {
@@ -303,7 +314,7 @@ FolhaLida lerFolha(FonteRegistros &fluxo, const Globais &g, const FolhaGlobal &f
             QString *t = celula(c.linha, c.coluna);
             if (lerU16(d, 12) != 0xFFFF) {
                 if (t)
-                    *t = formato(xf).numero(numeroDouble(d, 6), ctx);
+                    atribuir(*t, formato(xf).numero(numeroDouble(d, 6), ctx));
                 break;
             }
             switch (d[6]) {
@@ -321,16 +332,16 @@ FolhaLida lerFolha(FonteRegistros &fluxo, const Globais &g, const FolhaGlobal &f
                 texto.adicionarRegistroEContinuacoes(s, leitor);
                 const QString valor = texto.stringUnicode();
                 if (t)
-                    *t = formato(xf).texto(valor);
+                    atribuir(*t, formato(xf).texto(valor));
                 break;
             }
             case 1:
                 if (t)
-                    *t = booleano(d[8] != 0, xf);
+                    atribuir(*t, booleano(d[8] != 0, xf));
                 break;
             case 2:
                 if (t)
-                    *t = textoErro(d[8]);
+                    atribuir(*t, textoErro(d[8]));
                 break;
             default: break; // empty text
             }

@@ -278,6 +278,34 @@ private slots:
             QTest::newRow("texto mais longo que o registro") << qb(p.montar()) << true;
         }
         {
+            // 3000 cells showing one 8000-character text through the format "@@@@": over
+            // 90 million characters from a 60 KB stream.
+            Pasta p;
+            Bytes formato;
+            u16(formato, 164);
+            u16(formato, 4);
+            formato.push_back(0);
+            latin1(formato, "@@@@");
+            Bytes sst;
+            u32(sst, 1);
+            u32(sst, 1);
+            u16(sst, 8000);
+            sst.push_back(0);
+            sst.insert(sst.end(), 8000, uint8_t('x'));
+            Bytes xf(20, 0);
+            xf[2] = 164;
+            p.globaisExtras = registro(0x041E, formato) + registro(0x00E0, xf) + registro(0x00FC, sst);
+            for (unsigned i = 0; i < 3000; ++i) {
+                Bytes c;
+                u16(c, i / 10);
+                u16(c, i % 10);
+                u16(c, 1); // the second XF
+                u32(c, 0);
+                p.folha = p.folha + registro(0x00FD, c);
+            }
+            QTest::newRow("formato que multiplica um texto longo") << qb(p.montar()) << true;
+        }
+        {
             Bytes b = bof(0x0005, 0x0500) + registro(0x000A, {});
             QTest::newRow("versão 5") << qb(b) << true;
         }
