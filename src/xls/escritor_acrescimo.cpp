@@ -20,7 +20,8 @@ namespace {
 constexpr uint16_t kXf = 0x00E0;
 constexpr uint16_t kTabId = 0x013D;
 constexpr uint16_t kXfTextoNumero = 49; // built-in number format "@"
-// Excel holds about 4000 cell formats; past that the new cells use the default one.
+// Excel holds about 4000 cell formats; past that the new cells use the default one
+// (every workbook has it: 15 style formats come first).
 constexpr int kMaxXfs = 4000;
 constexpr uint16_t kXfCelulaPadrao = 15;
 
@@ -125,17 +126,20 @@ Globais lerGlobais(std::span<const uint8_t> wb)
             break;
         case id::kEof:
             g.fim = fimRegistro;
-            if (ultimoXf)
-                g.partes.insert(g.partes.begin() + std::ptrdiff_t(*ultimoXf + 1), Parte{Parte::UltimoXf, 0, 0});
+            if (!ultimoXf)
+                corrompido(QStringLiteral("nenhum formato de célula"));
+            g.partes.insert(g.partes.begin() + std::ptrdiff_t(*ultimoXf + 1), Parte{Parte::UltimoXf, 0, 0});
             for (Planilha &p : g.planilhas)
-                if (ultimoXf && p.parte > *ultimoXf)
+                if (p.parte > *ultimoXf)
                     ++p.parte;
             if (g.planilhas.empty())
                 corrompido(QStringLiteral("nenhuma planilha na lista"));
             return g;
         default:
-            // Neighbouring records copied together are one part.
-            if (g.partes.back().tipo == Parte::Copia && g.partes.back().fim == r.posicao)
+            // Neighbouring records copied together are one part (not the last cell
+            // format's: the new one goes right after it).
+            if (g.partes.back().tipo == Parte::Copia && g.partes.back().fim == r.posicao
+                && ultimoXf != g.partes.size() - 1)
                 g.partes.back().fim = fimRegistro;
             else
                 g.partes.push_back({Parte::Copia, r.posicao, fimRegistro});
@@ -222,7 +226,7 @@ QString acrescentarFolha(const QString &arquivo, const FonteFolha &folha)
         fimSubsecoes = wb.size();
 
     const QString nome = proximoNomeLivre(g.planilhas);
-    const bool novoXf = g.xfs > kXfCelulaPadrao && g.xfs < kMaxXfs;
+    const bool novoXf = g.xfs < kMaxXfs;
     const uint16_t xfTexto = novoXf ? uint16_t(g.xfs) : kXfCelulaPadrao;
 
     TabelaSst sst;

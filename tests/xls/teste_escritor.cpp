@@ -241,6 +241,22 @@ QList<int> idsDasPlanilhas(const QByteArray &workbook)
     return ids;
 }
 
+// The cell formats (XF records) of the globals come one after the other.
+bool formatosJuntos(const QByteArray &workbook)
+{
+    const std::span<const uint8_t> wb(reinterpret_cast<const uint8_t *>(workbook.constData()), std::size_t(workbook.size()));
+    LeitorRegistros leitor(wb);
+    RegistroBiff r;
+    int trechos = 0;
+    uint16_t anterior = 0;
+    while (leitor.proximo(r) && r.id != 0x000A) {
+        if (r.id == 0x00E0 && anterior != 0x00E0)
+            ++trechos;
+        anterior = r.id;
+    }
+    return trechos == 1;
+}
+
 // The EXTSST buckets point, in increasing order, inside the SST and CONTINUE records
 // (Excel uses them to find strings without reading the whole table).
 bool extsstConsistente(const QByteArray &workbook)
@@ -483,6 +499,7 @@ void TesteEscritor::acrescentarAPastaDeOutroPrograma()
             QVERIFY2(fluxosDepois.at(caminho) == dados, qPrintable(caminho));
     QVERIFY(indicesApontamDbcell(fluxosDepois.at(QStringLiteral("Workbook"))));
     QVERIFY(extsstConsistente(fluxosDepois.at(QStringLiteral("Workbook"))));
+    QVERIFY(formatosJuntos(fluxosDepois.at(QStringLiteral("Workbook"))));
     const QList<int> ids = idsDasPlanilhas(fluxosDepois.at(QStringLiteral("Workbook")));
     QCOMPARE(ids.size(), depois.nomes.size());
     QCOMPARE(QSet<int>(ids.begin(), ids.end()).size(), ids.size());
