@@ -30,15 +30,31 @@ QDate dataDoSerial(long long dia, bool datas1904, int &diaDaSemana)
 
 QString doisDigitos(long long n, int largura)
 {
+    if (n < 0) // years before the first: "-0018"
+        return u'-' + QString::number(-n).rightJustified(largura, u'0');
     return QString::number(n).rightJustified(largura, u'0');
+}
+
+bool fevereiro29Serial(long long dia, bool datas1904) { return !datas1904 && dia == 60; }
+
+bool temData(const SecaoFormato &s)
+{
+    for (const Token &t : s.tokens)
+        if (t.tipo == TipoToken::Ano || t.tipo == TipoToken::Mes || t.tipo == TipoToken::MesNome
+            || t.tipo == TipoToken::Dia || t.tipo == TipoToken::DiaNome)
+            return true;
+    return false;
 }
 
 } // namespace
 
 QString aplicarData(const SecaoFormato &s, double v, const ContextoFormato &c)
 {
-    if (std::fabs(v) > 2958465.0 * 2)
-        return numeroGeral(v, c.decimal);
+    // Beyond what a day count and a clock can tell apart, as beyond the year 32767 below,
+    // the spreadsheet shows this mark instead of a date.
+    const QString foraDoCalendario = QStringLiteral("#FMT");
+    if (!(std::fabs(v) < 1e15))
+        return foraDoCalendario;
     const int casas = s.casasSegundo;
     long long potencia = 1;
     for (int i = 0; i < casas; ++i)
@@ -64,14 +80,11 @@ QString aplicarData(const SecaoFormato &s, double v, const ContextoFormato &c)
         const long long q = casas == 0 ? ns / passo : (ns + passo / 2) / passo;
         segundos = q / potencia;
         fracao = q % potencia;
-        bool temData = false, temHora = false;
-        for (const Token &t : s.tokens) {
-            temData = temData || t.tipo == TipoToken::Ano || t.tipo == TipoToken::Mes || t.tipo == TipoToken::MesNome
-                || t.tipo == TipoToken::Dia || t.tipo == TipoToken::DiaNome;
+        bool temHora = false;
+        for (const Token &t : s.tokens)
             temHora = temHora || t.tipo == TipoToken::Hora || t.tipo == TipoToken::Minuto
                 || t.tipo == TipoToken::Segundo || t.tipo == TipoToken::AmPm;
-        }
-        if (casas == 0 && temData && temHora && (ns + 500000000LL) / 1000000000LL >= 86400)
+        if (casas == 0 && temData(s) && temHora && (ns + 500000000LL) / 1000000000LL >= 86400)
             segundos = 86400;
         if (segundos >= 86400) {
             segundos = casas == 0 ? 0 : segundos - 86400;
@@ -80,6 +93,8 @@ QString aplicarData(const SecaoFormato &s, double v, const ContextoFormato &c)
     }
     int diaDaSemana = 0;
     const QDate data = s.decorrido ? QDate() : dataDoSerial(dia, c.datas1904, diaDaSemana);
+    if (!s.decorrido && !fevereiro29Serial(dia, c.datas1904) && temData(s) && (!data.isValid() || std::abs(data.year()) > 32767))
+        return foraDoCalendario;
     const bool fevereiro29 = !s.decorrido && !c.datas1904 && dia == 60;
     const int ano = fevereiro29 ? 1900 : data.year();
     const int mes = fevereiro29 ? 2 : data.month();

@@ -168,6 +168,10 @@ const Caso kDatas[] = {
     {60, "dddd", "quarta-feira"},
     {61, "dddd", "quinta-feira"},
     {0, "dd/mm/yyyy", "30/12/1899"},
+    // the calendar ends at the year 32767; a clock alone still shows
+    {2958466, "dd/mm/yyyy", "01/01/10000"},
+    {11276000, "dd/mm/yyyy", "#FMT"},
+    {1e12, "h:mm", "0:00"},
 };
 
 void tabela(const Caso *inicio, const Caso *fim)
