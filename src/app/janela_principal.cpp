@@ -129,7 +129,12 @@ TFPrincipal::TFPrincipal(Dialogos &dialogos, QWidget *parent) : QMainWindow(pare
     FormCreate();
 }
 
-TFPrincipal::~TFPrincipal() = default;
+TFPrincipal::~TFPrincipal()
+{
+    // The views outlive the grids (child widgets go after the members): detach them first.
+    TMSFNCSpreadGridEntrada->setModel(nullptr);
+    TMSFNCSpreadGridSaida->setModel(nullptr);
+}
 
 void TFPrincipal::FormCreate()
 {

@@ -109,6 +109,7 @@ private slots:
         QTextDocument documento;
         RealceSintaxe realce(&documento, EsquemaRealce::sql());
         documento.setPlainText("insert into t values (\"x\", 12) ' nota");
+        realce.rehighlight();
         const auto formatos = documento.firstBlock().layout()->formats();
         auto corEm = [&](int posicao) {
             for (const auto &f : formatos)
@@ -122,6 +123,7 @@ private slots:
         QCOMPARE(corEm(34), QColor(0x00, 0x00, 0x80));  // comment to the end of the line
         realce.usarEsquema(EsquemaRealce::xml());
         documento.setPlainText("<!-- a\nb --> <x a='1'>");
+        realce.rehighlight();
         QCOMPARE(documento.lastBlock().userState(), -1);
         QCOMPARE(documento.firstBlock().userState(), 3); // the comment runs on to the next line
     }

@@ -1,0 +1,129 @@
+// plandora-lote grade end to end: fixtures in, JSON Lines and exit status out.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+struct Execucao {
+    int status = -1;
+    QByteArray saida, erro;
+};
+
+// A large output goes to the file saidaEmArquivo instead of the pipe.
+Execucao executar(const QStringList &argumentos, const QStringList &ambiente = {}, const QString &saidaEmArquivo = {})
+{
+    QProcess processo;
+    if (!saidaEmArquivo.isEmpty())
+        processo.setStandardOutputFile(saidaEmArquivo);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &par : ambiente)
+        env.insert(par.section('=', 0, 0), par.section('=', 1));
+    processo.setProcessEnvironment(env);
+    processo.start(QStringLiteral(PLANDORA_LOTE), argumentos);
+    processo.waitForFinished(120000);
+    return {processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1, processo.readAllStandardOutput(),
+            processo.readAllStandardError()};
+}
+
+QString fixture(const QString &nome) { return QStringLiteral(FIXTURES_DIR "/") + nome; }
+
+const QByteArray kPrefixoTexto =
+    "Ocorreu um erro ao tentar processar o arquivo TEXTO. Informe o erro ao administrador do sistema: \r\r";
+}
+
+class TesteGrade : public QObject {
+    Q_OBJECT
+private slots:
+    void arquivos_validos_data()
+    {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<QByteArray>("esperado");
+        QTest::newRow("windows-1252, CR LF, aspas e linha vazia")
+            << QStringList{"grade", fixture("texto/windows1252_crlf_aspas.csv")}
+            << QByteArray("[\"nome\",\"cidade\",\"obs\"]\n[\"Silva; Ana\",\"São Paulo\",\"diz \\\"oi\\\"\"]\n"
+                          "[\"Rui\",\"Belém\",\"\"]\n[\"\",\"\",\"\"]\n");
+        QTest::newRow("UTF-16 LE com tabulacao")
+            << QStringList{"grade", fixture("texto/utf16le_tab.txt")}
+            << QByteArray("[\"a\",\"b\"]\n[\"x\",\"yé\"]\n");
+        QTest::newRow("sem quebra final, aspas no ultimo campo")
+            << QStringList{"grade", fixture("texto/arquivo_sem_quebra_final.csv")}
+            << QByteArray("[\"c1\",\"c2\"]\n[\"sem fim de linha\",\"a \\\"b\\\"\"]\n");
+        QTest::newRow("formato dado vence a extensao")
+            << QStringList{"grade", "--formato", "TEXT", fixture("texto/utf16le_tab.txt")}
+            << QByteArray("[\"a\",\"b\"]\n[\"x\",\"yé\"]\n");
+    }
+    void arquivos_validos()
+    {
+        QFETCH(QStringList, argumentos);
+        QFETCH(QByteArray, esperado);
+        const Execucao e = executar(argumentos);
+        QCOMPARE(e.erro, QByteArray());
+        QCOMPARE(e.status, 0);
+        QCOMPARE(e.saida, esperado);
+    }
+
+    void erros_de_arquivo()
+    {
+        QTemporaryDir pasta;
+        QFile vazio(pasta.filePath("vazio.csv"));
+        vazio.open(QIODevice::WriteOnly);
+        vazio.close();
+        Execucao e = executar({"grade", vazio.fileName()});
+        QCOMPARE(e.status, 1);
+        QCOMPARE(e.erro, kPrefixoTexto + "File is empty\n");
+        QCOMPARE(e.saida, QByteArray());
+
+        e = executar({"grade", pasta.path()});
+        QCOMPARE(e.status, 1);
+        QVERIFY(e.erro.startsWith(kPrefixoTexto));
+
+        e = executar({"grade", pasta.filePath("nao-existe.json")});
+        QCOMPARE(e.status, 1);
+        QVERIFY(e.erro.startsWith("Ocorreu um erro ao tentar processar o arquivo JSON."));
+    }
+
+    void linha_unica_enorme_e_binario()
+    {
+        QTemporaryDir pasta;
+        QFile linha(pasta.filePath("linha.txt"));
+        linha.open(QIODevice::WriteOnly);
+        linha.write(QByteArray(50 * 1024 * 1024, 'x'));
+        linha.close();
+        const QString saida = pasta.filePath("saida.jsonl");
+        Execucao e = executar({"grade", linha.fileName()}, {}, saida);
+        QCOMPARE(e.status, 0);
+        QCOMPARE(QFileInfo(saida).size(), 50 * 1024 * 1024 + 5);
+
+        QFile binario(pasta.filePath("binario.dat"));
+        binario.open(QIODevice::WriteOnly);
+        QByteArray bytes;
+        for (int i = 0; i < 300000; ++i)
+            bytes.append(char((qint64(i) * 7919) % 256));
+        binario.write(bytes);
+        binario.close();
+        e = executar({"grade", binario.fileName()});
+        QCOMPARE(e.status, 0);
+        QVERIFY(!e.saida.isEmpty());
+    }
+
+    void argumentos_errados_data()
+    {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::newRow("sem nada") << QStringList{};
+        QTest::newRow("comando desconhecido") << QStringList{"girar", "x.csv"};
+        QTest::newRow("sem arquivo") << QStringList{"grade"};
+        QTest::newRow("formato desconhecido") << QStringList{"grade", "--formato", "PDF", "x.csv"};
+        QTest::newRow("formato sem valor") << QStringList{"grade", "x.csv", "--formato"};
+        QTest::newRow("dois arquivos") << QStringList{"grade", "a.csv", "b.csv"};
+    }
+    void argumentos_errados()
+    {
+        QFETCH(QStringList, argumentos);
+        const Execucao e = executar(argumentos);
+        QCOMPARE(e.status, 2);
+        QVERIFY(e.erro.contains("uso: plandora-lote grade"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TesteGrade)
+#include "teste_grade.moc"
