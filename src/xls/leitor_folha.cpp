@@ -16,7 +16,7 @@ constexpr uint16_t kBof = 0x0809, kEof = 0x000A, kLabelSst = 0x00FD, kLabel = 0x
                    kNumber = 0x0203, kRk = 0x027E, kMulRk = 0x00BD, kFormula = 0x0006, kString = 0x0207,
                    kBoolErr = 0x0205, kMerged = 0x00E5, kRow = 0x0208, kColInfo = 0x007D,
                    kDefColWidth = 0x0055, kStandardWidth = 0x0099, kWindow2 = 0x023E, kScl = 0x00A0,
-                   kShrFmla = 0x04BC, kArray = 0x0221, kTable = 0x0236, kContinue = 0x003C;
+                   kShrFmla = 0x04BC, kArray = 0x0221, kTable = 0x0236;
 
 constexpr int kMaxLinhas = 65536, kMaxColunas = 256;
 
@@ -350,7 +350,6 @@ FolhaLida lerFolha(FonteRegistros &fluxo, const Globais &g, const FolhaGlobal &f
         default: break;
         }
     });
-    (void)kContinue;
     return saida;
 }
 

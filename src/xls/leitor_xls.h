@@ -33,7 +33,10 @@ struct FolhaLida {
 
 // Throws ErroXls with a Portuguese message for anything it cannot read (not an OLE2 file,
 // truncated, encrypted, BIFF5 or older, corrupted records). The display texts are rendered
-// with the separators, month and day names of locale; they are not trimmed.
+// with the separators, month and day names of locale; they are not trimmed. Formulas show
+// their stored result; booleans in General cells show as words (VERDADEIRO/FALSO for
+// Portuguese), errors as "#DIV/0!", "#N/A", ... The first sheet is the first worksheet in
+// the workbook's order, hidden or not, whichever sheet was active.
 FolhaLida lerPrimeiraFolha(const QString &arquivo, const QLocale &locale);
 
 } // namespace xls
