@@ -207,10 +207,13 @@ void melhorFracao(double f, long long maximo, long long &num, long long &den)
     double resto = f;
     for (int passos = 0; passos < 64; ++passos) {
         const double a = std::floor(resto);
-        const long long q2 = q0 + (long long)a * q1;
-        if (a > 1e15 || q2 > maximo)
+        if (!(a <= 1e15) || (q1 > 0 && a > double(maximo)))
+            break; // the next denominator would pass the limit (or overflow)
+        const long long ai = (long long)a;
+        const long long q2 = q0 + ai * q1;
+        if (q2 > maximo)
             break;
-        const long long p2 = p0 + (long long)a * p1;
+        const long long p2 = p0 + ai * p1;
         p0 = p1;
         q0 = q1;
         p1 = p2;
@@ -252,7 +255,9 @@ QString aplicarFracao(const SecaoFormato &s, double v, bool negativo, const QStr
             marcaNumerador = t.digito == u'?' || t.digito == u'0' ? t.digito : marcaNumerador;
     }
     if (!fixo.isEmpty()) {
-        den = std::max(1LL, fixo.toLongLong());
+        den = std::clamp(fixo.toLongLong(), 1LL, 1000000000LL);
+        if (f * double(den) > 9e18)
+            return (negativo ? QStringLiteral("-") : QString()) + numeroGeral(v, decimal);
         num = std::llround(f * double(den));
     } else {
         const int casas = std::clamp(contar(s, Zona::Denominador), 1, 4);
