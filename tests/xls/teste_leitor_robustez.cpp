@@ -18,7 +18,8 @@ using namespace xls;
 namespace {
 
 const QLocale kPtBr(QLocale::Portuguese, QLocale::Brazil);
-const char *const kFixtures[] = {"xlwt_tipos.xls", "xlwt_sst_longa.xls", "xlwt_1904.xls", "libreoffice_calc.xls"};
+const char *const kFixtures[] = {"xlwt_tipos.xls", "xlwt_sst_longa.xls", "xlwt_1904.xls", "libreoffice_calc.xls",
+                                 "gnumeric_calc.xls"};
 
 QString fixture(const char *nome) { return QStringLiteral(XLS_FIXTURES "/") + QString::fromUtf8(nome); }
 
