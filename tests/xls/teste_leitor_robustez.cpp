@@ -141,7 +141,8 @@ private slots:
     }
 
     // 600 copies per fixture, each with 1 to 8 bits flipped; half of them aim at the
-    // record headers (ids and lengths), where a flip changes the most.
+    // record headers (ids and lengths), where a flip changes the most. Then 300 copies
+    // where records take the id of another kind, so each parser meets foreign data.
     void fluxoComBitsTrocados()
     {
         QFETCH(QString, arquivo);
@@ -164,6 +165,20 @@ private slots:
                 copia[pos] = char(uint8_t(copia[pos]) ^ (1u << (aleatorio() % 8)));
             }
             QVERIFY2(tentar(copia, r, falha), qPrintable(QStringLiteral("semente %1: %2").arg(semente).arg(falha)));
+        }
+        const uint16_t ids[] = {0x0809, 0x000A, 0x00FC, 0x003C, 0x041E, 0x00E0, 0x0085, 0x00FD, 0x0204, 0x00D6,
+                                0x0203, 0x027E, 0x00BD, 0x00BE, 0x0006, 0x0207, 0x0205, 0x00E5, 0x0208, 0x007D,
+                                0x0055, 0x0099, 0x023E, 0x00A0, 0x04BC, 0x002F, 0x0022};
+        for (unsigned semente = 1; semente <= 300; ++semente) {
+            std::mt19937 aleatorio(semente);
+            QByteArray copia = inteiro;
+            for (int k = 0; k < 1 + int(aleatorio() % 3); ++k) {
+                const qsizetype pos = cabecalhos[aleatorio() % cabecalhos.size()];
+                const uint16_t id = ids[aleatorio() % std::size(ids)];
+                copia[pos] = char(id & 0xFF);
+                copia[pos + 1] = char(id >> 8);
+            }
+            QVERIFY2(tentar(copia, r, falha), qPrintable(QStringLiteral("troca %1: %2").arg(semente).arg(falha)));
         }
         qInfo("%s: %d lidas, %d recusadas", qPrintable(arquivo), r.lidas, r.recusadas);
     }
