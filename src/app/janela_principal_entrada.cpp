@@ -16,17 +16,39 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
 // Colouring a memo costs time on every line; past this size the text is shown plain.
 constexpr qsizetype kMaximoParaColorir = 4 * 1024 * 1024;
+// A long text goes into the memo in pieces, so the window can show how far it got.
+constexpr qsizetype kPedacoMemo = 4 * 1024 * 1024;
 
-void carregarMemo(QPlainTextEdit *memo, RealceSintaxe *realce, const QString &texto, EsquemaRealce esquema)
+void carregarMemo(QPlainTextEdit *memo, RealceSintaxe *realce, const QString &texto, EsquemaRealce esquema,
+                  const std::function<void(int)> &progresso)
 {
     realce->setDocument(nullptr);
     realce->usarEsquema(std::move(esquema));
-    memo->setPlainText(texto);
+    if (texto.size() <= kPedacoMemo) {
+        memo->setPlainText(texto);
+    } else {
+        QTextDocument *documento = memo->document();
+        documento->clear();
+        documento->setUndoRedoEnabled(false);
+        QTextCursor cursor(documento);
+        for (qsizetype inicio = 0; inicio < texto.size();) {
+            qsizetype fim = texto.indexOf(QLatin1Char('\n'), std::min(texto.size(), inicio + kPedacoMemo));
+            fim = fim < 0 ? texto.size() : fim + 1;
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(texto.mid(inicio, fim - inicio));
+            inicio = fim;
+            progresso(int(1000 * inicio / texto.size()));
+        }
+        documento->setUndoRedoEnabled(true);
+        memo->moveCursor(QTextCursor::Start);
+    }
     if (texto.size() <= kMaximoParaColorir)
         realce->setDocument(memo->document());
 }
@@ -96,11 +118,14 @@ void TFPrincipal::mostrarVisaoEntrada(const QString &formato)
 void TFPrincipal::carregarTexto()
 {
     AtualizacaoSuspensa suspensa(*modeloEntrada_);
+    // The grid takes about a third of the time, the raw text the rest.
     IndicadorProgresso progresso(statusBar(), QStringLiteral("Carregando"));
-    const TextoArquivo arquivo = CarregarEntradaTexto(gradeEntrada_, EstadoTrabalho::CaminhoArquivoEntrada,
-                                                      [&progresso](int porMil) { progresso(porMil); });
-    progresso(1000);
-    carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, arquivo.paraQString(), EsquemaRealce::sql());
+    TextoArquivo arquivo = CarregarEntradaTexto(gradeEntrada_, EstadoTrabalho::CaminhoArquivoEntrada,
+                                                [&progresso](int porMil) { progresso(porMil / 3); });
+    const QString texto = arquivo.paraQString();
+    arquivo = {}; // the grid and the memo hold their own copies now
+    carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, texto, EsquemaRealce::sql(),
+                 [&progresso](int porMil) { progresso(333 + porMil * 2 / 3); });
 }
 
 void TFPrincipal::carregarExcel()

@@ -1,5 +1,5 @@
 #pragma once
-// Dialogs for tests: records every text shown and answers from a script.
+// Dialogs for tests and benchmarks: records every text shown and answers from a script.
 #include "dialogos.h"
 
 #include <QQueue>

@@ -1,0 +1,61 @@
+// Opens a delimited file through the main window's "Text" command, then scrolls the
+// input grid page by page to its end, and prints the load time, the slowest repaint
+// and the peak memory; with a third argument, saves a picture of the window there.
+// Usage: bench_janela ARQUIVO [PAGINAS [CAPTURA.png]]
+#include "dialogos_roteirizados.h"
+#include "janela_principal.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTableView>
+#include <cstdio>
+#include <sys/resource.h>
+
+int main(int argc, char **argv)
+{
+    QApplication aplicacao(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "uso: bench_janela ARQUIVO [PAGINAS]\n");
+        return 2;
+    }
+    const int paginas = argc > 2 ? std::atoi(argv[2]) : 400;
+    DialogosRoteirizados dialogos;
+    TFPrincipal janela(dialogos);
+    janela.resize(1600, 1000);
+    janela.show();
+    QApplication::processEvents();
+
+    dialogos.arquivos.enqueue(QString::fromLocal8Bit(argv[1]));
+    QElapsedTimer relogio;
+    relogio.start();
+    janela.ButtonEntradaTextClick();
+    QApplication::processEvents();
+    const double carga = relogio.elapsed() / 1000.0;
+    if (!dialogos.erros.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(dialogos.erros.first()));
+        return 1;
+    }
+
+    QTableView *vista = janela.TMSFNCSpreadGridEntrada;
+    QScrollBar *barra = vista->verticalScrollBar();
+    const int passo = std::max(1, barra->maximum() / paginas);
+    double pior = 0, total = 0;
+    int quadros = 0;
+    for (int v = 0; v <= barra->maximum(); v += passo) {
+        relogio.restart();
+        barra->setValue(v);
+        vista->viewport()->repaint();
+        const double ms = relogio.nsecsElapsed() / 1e6;
+        pior = std::max(pior, ms);
+        total += ms;
+        ++quadros;
+    }
+    if (argc > 3)
+        janela.grab().save(QString::fromLocal8Bit(argv[3]));
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    std::printf("load %.2f s, %d rows; scroll: %d repaints, mean %.2f ms, worst %.2f ms; peak %.0f MiB\n", carga,
+                janela.gradeEntrada().rowCount() - 1, quadros, total / quadros, pior, uso.ru_maxrss / 1024.0);
+    return 0;
+}
