@@ -108,6 +108,23 @@ private slots:
         QCOMPARE(janela->TMSFMXMemoTextoEntrada->toPlainText(), QString("a,b\n1,2"));
     }
 
+    void carga_excel_com_mesclagem()
+    {
+        dialogos.arquivos.enqueue(arquivo("a.csv", "a,b\n1,2"));
+        janela->ButtonEntradaTextClick();
+        const QString planilha = QStringLiteral(FIXTURES_DIR "/xls/libreoffice_calc.xls");
+        dialogos.arquivos.enqueue(planilha);
+        janela->ButtonEntradaExcelClick();
+        QCOMPARE(dialogos.erros, QStringList());
+        QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("EXCEL"));
+        QCOMPARE(janela->ExpanderConfigEntrada->titulo(), "Arquivo de Entrada [" + planilha + "]");
+        QCOMPARE(janela->alturaConfigEntrada(), 0);
+        QCOMPARE(janela->TMSFMXMemoTextoEntrada->toPlainText(), QString("a,b\n1,2"));
+        QCOMPARE(janela->gradeEntrada().celula(7, 1), QString("Olá, mundo"));
+        QCOMPARE(janela->gradeEntrada().celula(1, 4), QString("mescla LO"));
+        QCOMPARE(janela->TMSFNCSpreadGridEntrada->columnSpan(3, 0), 2);
+    }
+
     void formatos_sem_leitor_ainda_e_suas_visoes_data()
     {
         QTest::addColumn<QString>("formato");

@@ -62,6 +62,22 @@ private slots:
         QCOMPARE(e.saida, esperado);
     }
 
+    void planilhas_excel()
+    {
+        const QStringList ptBR{"LC_ALL=pt_BR.UTF-8"};
+        Execucao e = executar({"grade", fixture("xls/xlwt_1904.xls")}, ptBR);
+        QCOMPARE(e.status, 0);
+        QCOMPARE(e.saida.left(e.saida.indexOf('\n')),
+                 QByteArray("[\"01/01/1904 00:00\",\"sexta-feira 1 janeiro 1904\",\"0\"]"));
+        e = executar({"grade", "--formato", "EXCEL", fixture("xls/criptografada.xls")}, ptBR);
+        QCOMPARE(e.status, 1);
+        QVERIFY(e.erro.startsWith("Ocorreu um erro ao tentar processar o arquivo EXCEL. Informe o erro ao "
+                                  "administrador do sistema: \r\r"));
+        e = executar({"grade", "--formato", "EXCEL", fixture("texto/utf16le_tab.txt")}, ptBR);
+        QCOMPARE(e.status, 1);
+        QVERIFY(e.erro.contains(".txt"));
+    }
+
     void erros_de_arquivo()
     {
         QTemporaryDir pasta;
