@@ -214,6 +214,43 @@ private slots:
         QCOMPARE(f.texto(0, 0), QString());
     }
 
+    // Formatted empty cells (BLANK, MULBLANK) do not widen the used range; merges do.
+    void celulasVaziasEMesclagens()
+    {
+        Bytes blank;
+        u16(blank, 40);
+        u16(blank, 9);
+        u16(blank, 0);
+        Bytes mulblank;
+        u16(mulblank, 30);
+        u16(mulblank, 0);
+        for (int i = 0; i < 20; ++i)
+            u16(mulblank, 0);
+        u16(mulblank, 19);
+        Pasta vazia;
+        vazia.folha = registro(0x0201, blank) + registro(0x00BE, mulblank);
+        const FolhaLida f = ler(vazia.montar());
+        QCOMPARE(f.linhas, 0);
+        QCOMPARE(f.colunas, 0);
+        QVERIFY(f.textos.empty());
+
+        Bytes numero;
+        u16(numero, 1);
+        u16(numero, 1);
+        u16(numero, 0);
+        u32(numero, (7u << 2) | 2); // RK integer 7
+        Bytes mescla;
+        u16(mescla, 1);
+        for (unsigned v : {1u, 3u, 1u, 4u})
+            u16(mescla, v);
+        Pasta p;
+        p.folha = registro(0x027E, numero) + registro(0x0201, blank) + registro(0x00E5, mescla);
+        const FolhaLida g = ler(p.montar());
+        QCOMPARE(g.linhas, 4);
+        QCOMPARE(g.colunas, 5);
+        QCOMPARE(g.texto(1, 1), QStringLiteral("7"));
+    }
+
     // Counts and positions taken from the file are not trusted: each case ends in
     // ErroXls or in a small result, with no huge allocation.
     void contagensMentirosas_data()
