@@ -130,8 +130,9 @@ std::unique_ptr<FonteRegistros> abrirFonteArquivo(const QString &arquivo)
     if (!ole)
         throw ErroXls(mensagemNaoEhXls());
 
-    int livro = -1;
-    bool livroAntigo = false;
+    // Excel 97 and later name the stream "Workbook", Excel 5.0/95 "Book". A "Book" alone
+    // is read too: its first record tells the version (a few tools write BIFF8 there).
+    int livro = -1, livroAntigo = -1;
     const int n = gsf_infile_num_children(ole.get());
     for (int i = 0; i < n; ++i) {
         const char *nome = gsf_infile_name_by_index(ole.get(), i);
@@ -139,10 +140,12 @@ std::unique_ptr<FonteRegistros> abrirFonteArquivo(const QString &arquivo)
         if (s.compare(u"Workbook", Qt::CaseInsensitive) == 0)
             livro = i;
         else if (s.compare(u"Book", Qt::CaseInsensitive) == 0)
-            livroAntigo = true;
+            livroAntigo = i;
     }
     if (livro < 0)
-        throw ErroXls(livroAntigo ? mensagemExcel95() : mensagemNaoEhXls());
+        livro = livroAntigo;
+    if (livro < 0)
+        throw ErroXls(mensagemNaoEhXls());
     Ref<GsfInput> fluxo(gsf_infile_child_by_index(ole.get(), livro));
     if (!fluxo)
         throw ErroXls(QStringLiteral("O arquivo está truncado ou corrompido: a pasta de trabalho não pôde ser aberta."));

@@ -37,8 +37,8 @@ private:
     LeitorRegistros leitor_;
 };
 
-// The "Workbook" stream of an OLE2 file. Throws ErroXls when the file is missing, is no
-// OLE2 container, has no "Workbook" stream ("Book" only: an Excel 5.0/95 workbook).
+// The "Workbook" stream of an OLE2 file ("Book" when there is no "Workbook"). Throws
+// ErroXls when the file is missing, is no OLE2 container or has neither stream.
 std::unique_ptr<FonteRegistros> abrirFonteArquivo(const QString &arquivo);
 
 } // namespace xls

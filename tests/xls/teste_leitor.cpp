@@ -219,6 +219,15 @@ private slots:
         QVERIFY(std::abs(lo.alturasLinhas.at(0) - 28.35) < 0.3); // 1 cm
     }
 
+    // A BIFF8 workbook in a stream named "Book" (as Excel 5.0/95 named it) is read.
+    void biff8NoFluxoBook()
+    {
+        const FolhaLida f = lerPrimeiraFolha(fixture(QStringLiteral("biff8_em_book.xls")), kPtBr);
+        const FolhaLida g = lerPrimeiraFolha(fixture(QStringLiteral("xlwt_1904.xls")), kPtBr);
+        QCOMPARE(f.textos, g.textos);
+        QCOMPARE(f.texto(0, 0), QStringLiteral("01/01/1904 00:00"));
+    }
+
     void pastasQueNaoSePodemLer_data()
     {
         QTest::addColumn<QString>("arquivo");
