@@ -169,13 +169,14 @@ std::size_t fimDaSubsecao(std::span<const uint8_t> wb, std::size_t inicio, std::
     return leitor.posicao();
 }
 
-QString proximoNomeLivre(const std::vector<Planilha> &planilhas)
+// The first of "Planilha2", "Planilha3", ... that no sheet has, whatever the case.
+QString proximoNomeLivre(const std::vector<Planilha> &planilhas, const std::vector<QString> &novos)
 {
     for (int n = 2;; ++n) {
         const QString nome = QStringLiteral("Planilha%1").arg(n);
-        const bool usado = std::any_of(planilhas.begin(), planilhas.end(), [&](const Planilha &p) {
-            return QString::compare(p.nome, nome, Qt::CaseInsensitive) == 0;
-        });
+        auto igual = [&](const QString &outro) { return QString::compare(outro, nome, Qt::CaseInsensitive) == 0; };
+        const bool usado = std::any_of(planilhas.begin(), planilhas.end(), [&](const Planilha &p) { return igual(p.nome); })
+            || std::any_of(novos.begin(), novos.end(), igual);
         if (!usado)
             return nome;
     }
@@ -185,6 +186,13 @@ QString proximoNomeLivre(const std::vector<Planilha> &planilhas)
 
 QString acrescentarFolha(const QString &arquivo, const FonteFolha &folha)
 {
+    return acrescentarFolhas(arquivo, {&folha}).front();
+}
+
+std::vector<QString> acrescentarFolhas(const QString &arquivo, const std::vector<const FonteFolha *> &folhas)
+{
+    if (folhas.empty() || std::find(folhas.begin(), folhas.end(), nullptr) != folhas.end())
+        throw ErroXls(QStringLiteral("Não há planilha a acrescentar.") + kNaoAlterado);
     ConteinerOle conteiner = lerConteinerOle(arquivo);
     std::vector<FluxoOle> &fluxos = conteiner.fluxos;
     auto fluxoWorkbook = std::find_if(fluxos.begin(), fluxos.end(), [](const FluxoOle &f) {
@@ -225,22 +233,28 @@ QString acrescentarFolha(const QString &arquivo, const FonteFolha &folha)
     if (std::any_of(wb.begin() + std::ptrdiff_t(fimSubsecoes), wb.end(), [](uint8_t b) { return b != 0; }))
         fimSubsecoes = wb.size();
 
-    const QString nome = proximoNomeLivre(g.planilhas);
+    std::vector<QString> nomes;
+    for (std::size_t i = 0; i < folhas.size(); ++i)
+        nomes.push_back(proximoNomeLivre(g.planilhas, nomes));
     const bool novoXf = g.xfs < kMaxXfs;
     const uint16_t xfTexto = novoXf ? uint16_t(g.xfs) : kXfCelulaPadrao;
 
     TabelaSst sst;
     if (!g.corposSst.empty())
         sst.carregarExistente(g.corposSst);
-    FolhaPreparada nova = prepararFolha(folha, sst, xfTexto);
+    std::vector<FolhaPreparada> novas;
+    qsizetype bytesNovas = 0;
+    for (const FonteFolha *folha : folhas) {
+        novas.push_back(prepararFolha(*folha, sst, xfTexto));
+        bytesNovas += novas.back().celulas.size() + 16 * qsizetype(novas.back().maiorTexto.size()) + 512;
+    }
     sst.encerrarBusca();
 
     QByteArray saida;
-    saida.reserve(original.size() + sst.bytesMaximos() + nova.celulas.size() + 16 * qsizetype(nova.maiorTexto.size())
-                  + 8192);
+    saida.reserve(original.size() + sst.bytesMaximos() + bytesNovas + 64 * qsizetype(nomes.size()) + 8192);
     Bytes b(saida);
     std::vector<qsizetype> posicoesAntigas; // offset fields of the existing sheets, in order
-    qsizetype posicaoNova = -1;
+    std::vector<qsizetype> posicoesNovas;
     const std::size_t ultimaPlanilha = g.planilhas.back().parte;
     bool sstGravada = false;
     for (std::size_t i = 0; i < g.partes.size(); ++i) {
@@ -257,7 +271,8 @@ QString acrescentarFolha(const QString &arquivo, const FonteFolha &folha)
             posicoesAntigas.push_back(saida.size() + 4);
             saida.append(original.constData() + p.inicio, qsizetype(p.fim - p.inicio));
             if (i == ultimaPlanilha)
-                posicaoNova = gravarBoundSheet(saida, nome);
+                for (const QString &nome : nomes)
+                    posicoesNovas.push_back(gravarBoundSheet(saida, nome));
             break;
         case Parte::Sst:
             sst.gravar(saida);
@@ -269,15 +284,19 @@ QString acrescentarFolha(const QString &arquivo, const FonteFolha &folha)
             for (std::size_t k = 0; k + 2 <= ids.size(); k += 2)
                 maior = std::max(maior, lerU16(ids, k));
             saida.append(original.constData() + p.inicio, qsizetype(p.fim - p.inicio));
-            if (ids.size() + 2 <= std::size_t(kMaxCorpoRegistro) && maior < 0xFFFF) {
-                b.u16(maior + 1);
-                Bytes::escreverU16(saida, saida.size() - qsizetype(ids.size()) - 4, uint16_t(ids.size() + 2));
-            }
+            const std::size_t cabem = ids.size() >= std::size_t(kMaxCorpoRegistro)
+                ? 0
+                : std::min<std::size_t>((kMaxCorpoRegistro - ids.size()) / 2, 0xFFFFu - maior);
+            const std::size_t mais = std::min(nomes.size(), cabem);
+            for (std::size_t k = 1; k <= mais; ++k)
+                b.u16(uint16_t(maior + k));
+            const qsizetype campoTamanho = saida.size() - qsizetype(ids.size() + 2 * mais) - 2;
+            Bytes::escreverU16(saida, campoTamanho, uint16_t(ids.size() + 2 * mais));
             break;
         }
         case Parte::ReferenciaPropria: {
             const qsizetype r = b.inicio(id::kSupBook);
-            b.u16(uint16_t(g.planilhas.size() + 1));
+            b.u16(uint16_t(g.planilhas.size() + nomes.size()));
             b.u16(0x0401);
             b.fim(r);
             break;
@@ -310,16 +329,18 @@ QString acrescentarFolha(const QString &arquivo, const FonteFolha &folha)
             mover(campo);
     }
 
-    Bytes::escreverU32(saida, posicaoNova, uint32_t(saida.size()));
-    gravarFolha(saida, nova, false);
-    nova = FolhaPreparada();
+    for (std::size_t i = 0; i < novas.size(); ++i) {
+        Bytes::escreverU32(saida, posicoesNovas[i], uint32_t(saida.size()));
+        gravarFolha(saida, novas[i], false);
+        novas[i] = FolhaPreparada();
+    }
     completarFluxoWorkbook(saida);
     if (saida.size() > qsizetype(UINT32_MAX))
         throw ErroXls(QStringLiteral("A pasta de trabalho ficaria grande demais para o formato Excel 97-2003.") + kNaoAlterado);
 
     fluxoWorkbook->dados = saida;
     gravarConteinerOle(arquivo, conteiner);
-    return nome;
+    return nomes;
 }
 
 } // namespace xls

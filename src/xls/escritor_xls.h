@@ -32,4 +32,8 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const FonteFolha 
 // Throws ErroXls; on any error the file is left unchanged.
 QString acrescentarFolha(const QString &arquivo, const FonteFolha &folha);
 
+// The same for several sheets at once, in order: either all of them are appended or,
+// on any error (one sheet over the limits included), none. Returns their names.
+std::vector<QString> acrescentarFolhas(const QString &arquivo, const std::vector<const FonteFolha *> &folhas);
+
 } // namespace xls

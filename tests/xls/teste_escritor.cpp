@@ -393,26 +393,30 @@ void TesteEscritor::acrescimosLidosPorPares()
 
     gravarPastaNova(arquivo, {&a});
     QCOMPARE(acrescentarFolha(arquivo, b), QStringLiteral("Planilha2"));
-    QCOMPARE(acrescentarFolha(arquivo, c), QStringLiteral("Planilha3"));
+    // Two at once, the second repeating the first sheet's texts.
+    QCOMPARE(acrescentarFolhas(arquivo, {&c, &a}), (std::vector<QString>{QStringLiteral("Planilha3"), QStringLiteral("Planilha4")}));
 
     const LidoXlrd lido = lerComXlrd(arquivo);
     QVERIFY(lido.ok);
-    const QStringList nomes{QStringLiteral("Planilha1"), QStringLiteral("Planilha2"), QStringLiteral("Planilha3")};
+    const QStringList nomes{QStringLiteral("Planilha1"), QStringLiteral("Planilha2"), QStringLiteral("Planilha3"),
+                            QStringLiteral("Planilha4")};
     QCOMPARE(lido.nomes, nomes);
     QVERIFY(lido.soTexto);
     QVERIFY(lido.folhas.at(nomes[0]) == a.esperado());
     QVERIFY(lido.folhas.at(nomes[1]) == b.esperado());
     QVERIFY(lido.folhas.at(nomes[2]) == c.esperado());
+    QVERIFY(lido.folhas.at(nomes[3]) == a.esperado());
     for (const QString &nome : nomes)
         QCOMPARE(lido.formatos(nome), QJsonArray{QStringLiteral("@")});
     QVERIFY(extsstConsistente(lerFluxosOle(arquivo).at(0).dados));
-    QCOMPARE(idsDasPlanilhas(lerFluxosOle(arquivo).at(0).dados), (QList<int>{1, 2, 3}));
+    QCOMPARE(idsDasPlanilhas(lerFluxosOle(arquivo).at(0).dados), (QList<int>{1, 2, 3, 4}));
 
     const Folhas lo = lerComLibreOffice(arquivo, nomes);
-    QCOMPARE(lo.size(), std::size_t(3));
+    QCOMPARE(lo.size(), std::size_t(4));
     QVERIFY(lo.at(nomes[0]) == a.esperado());
     QVERIFY(lo.at(nomes[1]) == b.esperado());
     QVERIFY(lo.at(nomes[2]) == c.esperado());
+    QVERIFY(lo.at(nomes[3]) == a.esperado());
 }
 
 void TesteEscritor::acrescentarAPastaDeOutroPrograma_data()
@@ -583,6 +587,7 @@ void TesteEscritor::limitesRecusadosSemGravar()
     const QByteArray antes = conteudo(existente);
     QVERIFY_THROWS_EXCEPTION(ErroXls, gravarPastaNova(existente, {&pequena, &f}));
     QVERIFY_THROWS_EXCEPTION(ErroXls, acrescentarFolha(existente, f));
+    QVERIFY_THROWS_EXCEPTION(ErroXls, acrescentarFolhas(existente, {&pequena, &f})); // neither is appended
     QCOMPARE(conteudo(existente), antes);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
