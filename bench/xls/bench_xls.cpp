@@ -1,5 +1,6 @@
 // Times the workbook library on a delimited text file: the file into a grid, the grid
-// into a new .xls, and the .xls's first sheet read back (checked against the grid).
+// into a new .xls (as the program saves it), and the .xls's first sheet read back
+// (checked against the grid).
 //
 //   bench_xls ENTRADA.csv SAIDA.xls [--so-gravar]
 //
@@ -10,11 +11,13 @@
 #include "escritor_xls.h"
 #include "grid_dados.h"
 #include "leitor_xls.h"
+#include "planilha_saida.h"
 #include "texto_delimitado.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocale>
 #include <cstdio>
 #include <exception>
@@ -22,7 +25,8 @@
 
 namespace {
 
-// The grid's cells from row 1 and column 1 (row 0 and column 0 are its labels).
+// The grid's cells from row 1 and column 1 (row 0 and column 0 are its labels), to
+// compare with what is read back.
 class FonteGrade : public xls::FonteFolha {
 public:
     explicit FonteGrade(const GridDados &g) : g_(g) {}
@@ -68,7 +72,9 @@ int main(int argc, char **argv)
         const double picoCarga = picoMiB();
 
         const FonteGrade fonte(grade);
-        xls::gravarPastaNova(args[2], {&fonte});
+        QFile::remove(args[2]); // an existing workbook would get one more sheet
+        t.restart();
+        GravarGradesExcel(args[2], {&grade});
         const double gravacao = segundos(t);
         const double picoGravacao = picoMiB() - picoCarga;
         const double mibXls = double(QFileInfo(args[2]).size()) / 1048576.0;
