@@ -195,18 +195,18 @@ std::vector<QString> acrescentarFolhas(const QString &arquivo, const std::vector
         throw ErroXls(QStringLiteral("Não há planilha a acrescentar.") + kNaoAlterado);
     ConteinerOle conteiner = lerConteinerOle(arquivo);
     std::vector<FluxoOle> &fluxos = conteiner.fluxos;
-    auto fluxoWorkbook = std::find_if(fluxos.begin(), fluxos.end(), [](const FluxoOle &f) {
-        return QString::compare(f.caminho, QStringLiteral("Workbook"), Qt::CaseInsensitive) == 0;
-    });
-    if (fluxoWorkbook == fluxos.end()) {
-        const bool antigo = std::any_of(fluxos.begin(), fluxos.end(), [](const FluxoOle &f) {
-            return QString::compare(f.caminho, QStringLiteral("Book"), Qt::CaseInsensitive) == 0;
+    // Excel 97 and later name the stream "Workbook"; some programs write the same
+    // content under Excel 95's "Book" (the version in its first record tells them apart).
+    auto fluxoChamado = [&](const QString &nome) {
+        return std::find_if(fluxos.begin(), fluxos.end(), [&](const FluxoOle &f) {
+            return QString::compare(f.caminho, nome, Qt::CaseInsensitive) == 0;
         });
-        throw ErroXls((antigo ? QStringLiteral("A pasta de trabalho foi gravada numa versão do Excel anterior à 97; só é "
-                                               "possível acrescentar planilhas ao formato Excel 97-2003.")
-                              : QStringLiteral("O arquivo não é uma pasta de trabalho do Excel 97-2003 (.xls)."))
-                      + kNaoAlterado);
-    }
+    };
+    auto fluxoWorkbook = fluxoChamado(QStringLiteral("Workbook"));
+    if (fluxoWorkbook == fluxos.end())
+        fluxoWorkbook = fluxoChamado(QStringLiteral("Book"));
+    if (fluxoWorkbook == fluxos.end())
+        throw ErroXls(QStringLiteral("O arquivo não é uma pasta de trabalho do Excel 97-2003 (.xls).") + kNaoAlterado);
     const QByteArray original = fluxoWorkbook->dados;
     const std::span<const uint8_t> wb(reinterpret_cast<const uint8_t *>(original.constData()), std::size_t(original.size()));
 

@@ -426,6 +426,7 @@ void TesteEscritor::acrescentarAPastaDeOutroPrograma_data()
     QTest::newRow("xlwt") << "xlwt" << "Planilha3"; // "planilha2" is taken, whatever the case
     QTest::newRow("libreoffice, texto rico") << "libreoffice" << "Planilha2";
     QTest::newRow("gnumeric, com INDEX") << "gnumeric" << "Planilha2"; // INDEX records hold stream positions
+    QTest::newRow("fluxo com o nome antigo") << "book" << "Planilha2"; // Excel 97 content in a "Book" stream
 }
 
 void TesteEscritor::acrescentarAPastaDeOutroPrograma()
@@ -434,8 +435,16 @@ void TesteEscritor::acrescentarAPastaDeOutroPrograma()
     QFETCH(QString, nomeEsperado);
     QTemporaryDir dir;
     const QString arquivo = dir.filePath(QStringLiteral("outro.xls"));
+    QString fluxo = QStringLiteral("Workbook");
     if (programa == u"xlwt") {
         rodar(python(), {scriptPares(), QStringLiteral("xlwt"), arquivo});
+    } else if (programa == u"book") {
+        FonteTabela f;
+        f.definir(0, 0, "no fluxo Book");
+        gravarPastaNova(arquivo, {&f});
+        ConteinerOle c = lerConteinerOle(arquivo);
+        fluxo = c.fluxos[0].caminho = QStringLiteral("Book");
+        gravarConteinerOle(arquivo, c);
     } else if (programa == u"gnumeric") {
         if (QStandardPaths::findExecutable(QStringLiteral("ssconvert")).isEmpty())
             QSKIP("ssconvert (pacote gnumeric) não está instalado");
@@ -478,7 +487,7 @@ void TesteEscritor::acrescentarAPastaDeOutroPrograma()
     QVERIFY(antes.ok);
     const auto fluxosAntes = fluxosPorNome(arquivo);
     const QByteArray classeAntes = lerConteinerOle(arquivo).pastas.at(0).classe;
-    QVERIFY(indicesApontamDbcell(fluxosAntes.at(QStringLiteral("Workbook"))));
+    QVERIFY(indicesApontamDbcell(fluxosAntes.at(fluxo)));
 
     FonteTabela nova;
     for (int l = 0; l < 2000; ++l)
@@ -499,12 +508,12 @@ void TesteEscritor::acrescentarAPastaDeOutroPrograma()
     QCOMPARE(lerConteinerOle(arquivo).pastas.at(0).classe, classeAntes); // LibreOffice marks the root
     QCOMPARE(fluxosDepois.size(), fluxosAntes.size());
     for (const auto &[caminho, dados] : fluxosAntes)
-        if (caminho != u"Workbook")
+        if (caminho != fluxo)
             QVERIFY2(fluxosDepois.at(caminho) == dados, qPrintable(caminho));
-    QVERIFY(indicesApontamDbcell(fluxosDepois.at(QStringLiteral("Workbook"))));
-    QVERIFY(extsstConsistente(fluxosDepois.at(QStringLiteral("Workbook"))));
-    QVERIFY(formatosJuntos(fluxosDepois.at(QStringLiteral("Workbook"))));
-    const QList<int> ids = idsDasPlanilhas(fluxosDepois.at(QStringLiteral("Workbook")));
+    QVERIFY(indicesApontamDbcell(fluxosDepois.at(fluxo)));
+    QVERIFY(extsstConsistente(fluxosDepois.at(fluxo)));
+    QVERIFY(formatosJuntos(fluxosDepois.at(fluxo)));
+    const QList<int> ids = idsDasPlanilhas(fluxosDepois.at(fluxo));
     QCOMPARE(ids.size(), depois.nomes.size());
     QCOMPARE(QSet<int>(ids.begin(), ids.end()).size(), ids.size());
 
