@@ -25,19 +25,6 @@
 
 namespace {
 
-// The grid's cells from row 1 and column 1 (row 0 and column 0 are its labels), to
-// compare with what is read back.
-class FonteGrade : public xls::FonteFolha {
-public:
-    explicit FonteGrade(const GridDados &g) : g_(g) {}
-    int linhas() const override { return std::max(0, g_.rowCount() - 1); }
-    int colunas() const override { return std::max(0, g_.columnCount() - 1); }
-    std::string_view textoUtf8(int linha, int coluna) const override { return g_.celulaUtf8(coluna + 1, linha + 1); }
-
-private:
-    const GridDados &g_;
-};
-
 double picoMiB()
 {
     rusage uso{};
@@ -71,7 +58,7 @@ int main(int argc, char **argv)
         const double carga = segundos(t);
         const double picoCarga = picoMiB();
 
-        const FonteGrade fonte(grade);
+        const FolhaDaGrade fonte(grade);
         QFile::remove(args[2]); // an existing workbook would get one more sheet
         t.restart();
         GravarGradesExcel(args[2], {&grade});

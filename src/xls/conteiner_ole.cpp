@@ -1,5 +1,7 @@
 // The OLE2 container of a workbook, read and written through libgsf.
 
+#include "gsf_comum.h"
+
 #include "conteiner_ole.h"
 #include "erro_xls.h"
 
@@ -24,7 +26,6 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
-#include <mutex>
 
 namespace xls {
 
@@ -38,29 +39,6 @@ constexpr int kMaxProfundidade = 64;
 constexpr int kMaxFluxos = 100000;
 
 const QString kNaoEhXls = QStringLiteral("O arquivo não é uma pasta de trabalho do Excel 97-2003 (.xls).");
-
-void iniciarGsf()
-{
-    static std::once_flag uma;
-    std::call_once(uma, [] { gsf_init(); });
-}
-
-// Owns one GObject reference.
-template <typename T>
-struct Ref {
-    T *p = nullptr;
-    Ref() = default;
-    explicit Ref(T *q) : p(q) {}
-    Ref(const Ref &) = delete;
-    Ref &operator=(const Ref &) = delete;
-    ~Ref()
-    {
-        if (p)
-            g_object_unref(p);
-    }
-    T *get() const { return p; }
-    explicit operator bool() const { return p != nullptr; }
-};
 
 QString textoDoErro(GError *erro)
 {

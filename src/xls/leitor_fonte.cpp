@@ -1,5 +1,4 @@
-// libgsf first: GLib headers use names that Qt defines as macros ("signals").
-#include <gsf/gsf.h>
+#include "gsf_comum.h"
 
 #include "leitor_fonte.h"
 
@@ -8,21 +7,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <mutex>
 
 namespace xls {
 
 namespace {
-
-struct Soltar {
-    void operator()(void *p) const
-    {
-        if (p)
-            g_object_unref(p);
-    }
-};
-template <typename T>
-using Ref = std::unique_ptr<T, Soltar>;
 
 // Reads the stream in blocks of kBloco bytes into a window that always holds a whole
 // record (a record is at most 4 + 65535 bytes).
@@ -109,8 +97,7 @@ private:
 
 std::unique_ptr<FonteRegistros> abrirFonteArquivo(const QString &arquivo)
 {
-    static std::once_flag iniciado;
-    std::call_once(iniciado, [] { gsf_init(); });
+    iniciarGsf();
     const QFileInfo info(arquivo);
     if (!info.exists())
         throw ErroXls(QStringLiteral("O arquivo \"%1\" não existe.").arg(info.fileName()));

@@ -67,6 +67,17 @@ private slots:
         enorme.setCelula(1, 70001, "fim");
         QVERIFY_THROWS_EXCEPTION(xls::ErroXls, GravarGradesExcel(caminho, {&enorme}));
         QVERIFY(!QFile::exists(caminho));
+
+        // Appending a good grid and a bad one leaves the workbook as it was.
+        const GridDados boa = grade({{"a"}});
+        GravarGradesExcel(caminho, {&boa});
+        QFile arquivo(caminho);
+        QVERIFY(arquivo.open(QIODevice::ReadOnly));
+        const QByteArray antes = arquivo.readAll();
+        arquivo.close();
+        QVERIFY_THROWS_EXCEPTION(xls::ErroXls, GravarGradesExcel(caminho, {&boa, &enorme}));
+        QVERIFY(arquivo.open(QIODevice::ReadOnly));
+        QCOMPARE(arquivo.readAll(), antes);
     }
 };
 
