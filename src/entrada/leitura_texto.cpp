@@ -66,6 +66,11 @@ Utf8 classificarUtf8(std::string_view s)
             continue;
         }
         soAscii = false;
+        // Two-byte sequences (accented Latin letters) are by far the most common.
+        if (b >= 0xC2 && b <= 0xDF && fim - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            p += 2;
+            continue;
+        }
         int seguintes;
         char32_t minimo;
         char32_t c;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 // The decoded text of a file, in UTF-8.
 class TextoArquivo {
@@ -32,7 +33,8 @@ TextoArquivo DecodificarTexto(std::string bytes);
 // The ANSI code page's name, from PLANDORA_CODEPAGE.
 QString PaginaDeCodigoAnsi();
 
-// Calls linha(std::string_view) for every line of texto, in order.
+// Calls linha(std::string_view) for every line of texto, in order; a callback that
+// returns bool stops the walk by returning false.
 template <typename Funcao>
 void ParaCadaLinha(std::string_view texto, Funcao &&linha)
 {
@@ -50,7 +52,13 @@ void ParaCadaLinha(std::string_view texto, Funcao &&linha)
             while (quebra < fim && *quebra != '\n' && *quebra != '\r')
                 ++quebra;
         }
-        linha(std::string_view(p, std::size_t(quebra - p)));
+        const std::string_view atual(p, std::size_t(quebra - p));
+        if constexpr (std::is_same_v<decltype(linha(atual)), bool>) {
+            if (!linha(atual))
+                return;
+        } else {
+            linha(atual);
+        }
         if (quebra < fim && *quebra == '\r' && quebra + 1 < fim && quebra[1] == '\n')
             ++quebra;
         p = quebra + 1;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -42,6 +43,15 @@ Contagens contar(std::string_view linha)
         i = fim;
     }
     return c;
+}
+
+// Fields are short: a plain loop beats a library call per field.
+std::size_t acharDelimitador(std::string_view texto, char d)
+{
+    for (std::size_t i = 0; i < texto.size(); ++i)
+        if (texto[i] == d)
+            return i;
+    return std::string_view::npos;
 }
 
 // A run of double quotes of odd length followed by another character, or a quote that is
@@ -87,9 +97,9 @@ char DetectarDelimitador(std::string_view linha1, std::string_view linha2)
     return escolhido >= 0 ? kCandidatosDelimitador[std::size_t(escolhido)] : '\0';
 }
 
-std::string_view DivisorCampos::guardar(std::string_view campo, bool desdobrarAspas)
+std::string_view DivisorCampos::guardar(std::string_view campo, bool desdobrarAspas, bool linhaTemVT)
 {
-    const bool temVT = campo.find('\v') != std::string_view::npos;
+    const bool temVT = linhaTemVT && campo.find('\v') != std::string_view::npos;
     const bool temAspas = desdobrarAspas && campo.find("\"\"") != std::string_view::npos;
     if (!temVT && !temAspas)
         return campo;
@@ -114,13 +124,14 @@ const std::vector<std::string_view> &DivisorCampos::dividir(std::string_view res
 {
     campos_.clear();
     buffersUsados_ = 0;
+    const bool temVT = podeTerVT_ && std::memchr(resto.data(), '\v', resto.size()) != nullptr;
     std::size_t posD;
-    while (d && (posD = resto.find(d)) != std::string_view::npos) {
+    while (d && (posD = acharDelimitador(resto, d)) != std::string_view::npos) {
         if (campos_.size() >= kMaximoCamposPorLinha)
             throw ErroEntrada(QStringLiteral("Uma linha do arquivo tem mais de %L1 campos; a grade não comporta tantas colunas.")
                                   .arg(qulonglong(kMaximoCamposPorLinha)));
         if (resto.front() != '"') {
-            campos_.push_back(guardar(resto.substr(0, posD), false));
+            campos_.push_back(guardar(resto.substr(0, posD), false, temVT));
             resto.remove_prefix(posD + 1);
             continue;
         }
@@ -131,7 +142,7 @@ const std::vector<std::string_view> &DivisorCampos::dividir(std::string_view res
             resto.remove_prefix(posD + 1);
             continue;
         }
-        campos_.push_back(guardar(aberto.substr(0, fecha), true));
+        campos_.push_back(guardar(aberto.substr(0, fecha), true, temVT));
         const std::string_view depois = aberto.substr(fecha + 1);
         const std::size_t proximo = depois.find(d);
         resto = proximo == std::string_view::npos ? std::string_view() : depois.substr(proximo + 1);
@@ -144,29 +155,28 @@ const std::vector<std::string_view> &DivisorCampos::dividir(std::string_view res
                 resto.remove_suffix(1);
             citado = true;
         }
-        campos_.push_back(guardar(resto, citado));
+        campos_.push_back(guardar(resto, citado, temVT));
     }
     return campos_;
 }
 
 void CarregarTextoDelimitadoDeTexto(GridDados &grade, std::string_view texto, const FuncaoProgresso &progresso)
 {
+    // Any text, even a lone line break, has at least one line.
+    if (texto.empty())
+        throw ErroEntrada(QStringLiteral("File is empty"));
     std::string_view linha1, linha2;
     int contadas = 0;
     ParaCadaLinha(texto, [&](std::string_view linha) {
-        if (contadas == 0)
-            linha1 = linha;
-        else if (contadas == 1)
-            linha2 = linha;
-        ++contadas;
-        return;
+        (contadas++ == 0 ? linha1 : linha2) = linha;
+        return contadas < 2;
     });
-    if (contadas == 0)
-        throw ErroEntrada(QStringLiteral("File is empty"));
     const char delimitador = DetectarDelimitador(linha1, linha2);
 
     constexpr int kPasso = 1000;
     DivisorCampos divisor;
+    if (std::memchr(texto.data(), '\v', texto.size()) == nullptr)
+        divisor.semTabulacaoVertical();
     std::vector<std::size_t> bytesPorColuna;
     int linhaAtual = 1;
     bool reservado = false;

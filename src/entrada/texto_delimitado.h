@@ -24,13 +24,16 @@ char DetectarDelimitador(std::string_view linha1, std::string_view linha2);
 // The views stay valid until the next call. Throws ErroEntrada past kMaximoCamposPorLinha.
 class DivisorCampos {
 public:
+    // When the whole text has no vertical tab, lines need not be searched for one.
+    void semTabulacaoVertical() { podeTerVT_ = false; }
     const std::vector<std::string_view> &dividir(std::string_view linha, char delimitador);
 
 private:
-    std::string_view guardar(std::string_view campo, bool desdobrarAspas);
+    std::string_view guardar(std::string_view campo, bool desdobrarAspas, bool linhaTemVT);
     std::vector<std::string_view> campos_;
     std::vector<std::string> buffers_;
     std::size_t buffersUsados_ = 0;
+    bool podeTerVT_ = true;
 };
 
 // Reads the file at caminho into grade from row 1 and column 1. It neither clears the

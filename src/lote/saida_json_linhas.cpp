@@ -1,57 +1,93 @@
 #include "saida_json_linhas.h"
 
-#include <string>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace {
 
-void acrescentarTextoJson(std::string &saida, std::string_view texto)
+// True when one of the 8 bytes of x is a control character, a double quote or a backslash
+// (the bytes JSON must escape): the usual "has a zero byte" trick on x, x ^ '"' and x ^ '\\'.
+bool precisaEscapar(uint64_t x)
+{
+    constexpr uint64_t kUns = 0x0101010101010101ull, kAltos = 0x8080808080808080ull;
+    const auto temZero = [](uint64_t v) { return (v - kUns) & ~v & kAltos; };
+    const uint64_t controle = (x - 0x2020202020202020ull) & ~x & kAltos;
+    return (controle | temZero(x ^ (kUns * '"')) | temZero(x ^ (kUns * '\\'))) != 0;
+}
+
+// Writes texto as a JSON string at p, which has room for 6 bytes per byte of texto plus 2.
+char *escreverTextoJson(char *p, std::string_view texto)
 {
     static constexpr char kHex[] = "0123456789abcdef";
-    saida.push_back('"');
-    std::size_t inicio = 0;
-    for (std::size_t i = 0; i < texto.size(); ++i) {
+    *p++ = '"';
+    std::size_t i = 0;
+    // Most texts need no escaping: copy them 8 bytes at a time.
+    for (; i + 8 <= texto.size(); i += 8) {
+        uint64_t bloco;
+        std::memcpy(&bloco, texto.data() + i, 8);
+        if (precisaEscapar(bloco))
+            break;
+        std::memcpy(p, &bloco, 8);
+        p += 8;
+    }
+    for (; i < texto.size(); ++i) {
         const auto c = static_cast<unsigned char>(texto[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            *p++ = char(c);
             continue;
-        saida.append(texto.substr(inicio, i - inicio));
-        inicio = i + 1;
+        }
+        *p++ = '\\';
         switch (c) {
-        case '"': saida += "\\\""; break;
-        case '\\': saida += "\\\\"; break;
-        case '\n': saida += "\\n"; break;
-        case '\r': saida += "\\r"; break;
-        case '\t': saida += "\\t"; break;
+        case '"': *p++ = '"'; break;
+        case '\\': *p++ = '\\'; break;
+        case '\n': *p++ = 'n'; break;
+        case '\r': *p++ = 'r'; break;
+        case '\t': *p++ = 't'; break;
         default:
-            saida += "\\u00";
-            saida.push_back(kHex[c >> 4]);
-            saida.push_back(kHex[c & 15]);
+            std::memcpy(p, "u00", 3);
+            p += 3;
+            *p++ = kHex[c >> 4];
+            *p++ = kHex[c & 15];
         }
     }
-    saida.append(texto.substr(inicio));
-    saida.push_back('"');
+    *p++ = '"';
+    return p;
 }
 
 } // namespace
 
 bool EscreverJsonLinhas(const GridDados &grade, std::FILE *arquivo)
 {
-    constexpr std::size_t kBloco = 1 << 20;
-    std::string saida;
-    saida.reserve(kBloco + 4096);
+    std::vector<char> buffer(std::size_t(1) << 20);
+    std::size_t usado = 0;
+    const auto despejar = [&] {
+        const bool ok = std::fwrite(buffer.data(), 1, usado, arquivo) == usado;
+        usado = 0;
+        return ok;
+    };
     for (int r = 1; r < grade.rowCount(); ++r) {
-        saida.push_back('[');
-        for (int c = 1; c < grade.columnCount(); ++c) {
-            if (c > 1)
-                saida.push_back(',');
-            acrescentarTextoJson(saida, grade.celulaUtf8(c, r));
-        }
-        saida += "]\n";
-        if (saida.size() >= kBloco) {
-            if (std::fwrite(saida.data(), 1, saida.size(), arquivo) != saida.size())
-                return false;
-            saida.clear();
+        for (int c = 1; c < grade.columnCount() || c == 1; ++c) {
+            const std::string_view texto = c < grade.columnCount() ? grade.celulaUtf8(c, r) : std::string_view();
+            // Room for the escaped text, its quotes, the separator and the line's end.
+            const std::size_t maximo = texto.size() * 6 + 8;
+            if (usado + maximo > buffer.size()) {
+                if (!despejar())
+                    return false;
+                if (maximo > buffer.size())
+                    buffer.resize(maximo);
+            }
+            char *p = buffer.data() + usado;
+            *p++ = c == 1 ? '[' : ',';
+            if (c < grade.columnCount())
+                p = escreverTextoJson(p, texto);
+            if (c + 1 >= grade.columnCount()) {
+                *p++ = ']';
+                *p++ = '\n';
+            }
+            usado = std::size_t(p - buffer.data());
         }
     }
-    return std::fwrite(saida.data(), 1, saida.size(), arquivo) == saida.size() && std::fflush(arquivo) == 0;
+    return despejar() && std::fflush(arquivo) == 0;
 }
