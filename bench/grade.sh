@@ -10,28 +10,14 @@ registros="${1:-1000000}"
 dados="$raiz/bench/dados"
 mkdir -p "$dados"
 
-for p in miller time python3; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' \
-    || { apt-get update >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$p" >/dev/null; }
-done
+. "$raiz/bench/comum.sh"
+instalar_pacotes miller time python3
 
 csv="$dados/clientes_$registros.csv"
 [ -s "$csv" ] || python3 "$compartilhado/gen_csv.py" "$registros" "$csv"
 "$raiz/scripts/build" Release >/dev/null
 lote="${PLANDORA_BUILD:-$raiz/build}/src/lote/plandora-lote"
 tamanho=$(stat -c %s "$csv")
-
-medir() { # name, command...: prints "seconds peak_KiB"
-  local nome="$1"; shift
-  local melhor=""
-  for _ in 1 2 3; do
-    local saida
-    saida=$( { /usr/bin/time -f '%e %M' "$@" > /dev/null; } 2>&1 | tail -n 1)
-    if [ -z "$melhor" ] || awk -v a="${saida%% *}" -v b="${melhor%% *}" 'BEGIN{exit !(a<b)}'; then melhor="$saida"; fi
-  done
-  printf '%-16s %8.2f s %10.1f MiB\n' "$nome" "${melhor%% *}" "$(awk -v k="${melhor##* }" 'BEGIN{print k/1024}')" >&2
-  echo "$melhor"
-}
 
 printf 'file: %s (%d records, %.1f MiB); best of 3 runs\n' "$csv" "$registros" "$(awk -v b="$tamanho" 'BEGIN{print b/1048576}')"
 nosso=$(medir plandora-lote "$lote" grade "$csv")

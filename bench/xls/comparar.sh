@@ -13,10 +13,8 @@ mkdir -p "$dados"
 trabalho="$(mktemp -d)"
 trap 'rm -rf "$trabalho"' EXIT
 
-for p in time python3 python3-xlwt libreoffice-calc-nogui gnumeric; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' \
-    || { apt-get update >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$p" >/dev/null; }
-done
+. "$raiz/bench/comum.sh"
+instalar_pacotes time python3 python3-xlwt libreoffice-calc-nogui gnumeric
 py=/usr/bin/python3
 
 csv="$dados/clientes_$registros.csv"
@@ -26,19 +24,6 @@ cmake -S "$raiz" -B "$pasta" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$pasta" --target bench_xls >/dev/null
 bench="$pasta/bench/xls/bench_xls"
 tamanho=$(stat -c %s "$csv")
-
-medir() { # name, command...: prints "seconds peak_KiB" of the best of 3 runs
-  local nome="$1"; shift
-  local melhor=""
-  for _ in 1 2 3; do
-    local saida
-    /usr/bin/time -o "$trabalho/tempo" -f '%e %M' "$@" > /dev/null 2>&1
-    saida=$(tail -n 1 "$trabalho/tempo")
-    if [ -z "$melhor" ] || awk -v a="${saida%% *}" -v b="${melhor%% *}" 'BEGIN{exit !(a<b)}'; then melhor="$saida"; fi
-  done
-  printf '%-22s %8.2f s %10.1f MiB\n' "$nome" "${melhor%% *}" "$(awk -v k="${melhor##* }" 'BEGIN{print k/1024}')" >&2
-  echo "$melhor"
-}
 
 printf 'file: %s (%d records, %.1f MiB); best of 3 runs\n' "$csv" "$registros" "$(awk -v b="$tamanho" 'BEGIN{print b/1048576}')"
 nosso=$(medir "plandora (csv->xls)" "$bench" "$csv" "$trabalho/nosso.xls" --so-gravar)

@@ -34,7 +34,7 @@ TextoArquivo CarregarEntradaTexto(GridDados &grade, const QString &caminho, cons
     grade.setColumnCount(0);
     grade.limparCelulasNaoFixas();
     TextoArquivo arquivo = LerArquivoTexto(caminho);
-    CarregarTextoDelimitadoDeTexto(grade, arquivo.texto(), progresso);
+    CarregarTextoDelimitadoDeArquivo(grade, arquivo, progresso);
     return arquivo;
 }
 

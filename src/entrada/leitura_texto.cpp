@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <array>
+#include <emmintrin.h>
 #include <cstdint>
 
 namespace {
@@ -52,13 +53,14 @@ Utf8 classificarUtf8(std::string_view s)
     const auto *const fim = p + s.size();
     bool soAscii = true;
     while (p < fim) {
-        if (fim - p >= 8) {
-            uint64_t bloco;
-            std::memcpy(&bloco, p, 8);
-            if ((bloco & 0x8080808080808080ull) == 0) {
-                p += 8;
+        // Runs of ASCII go 16 bytes at a time, up to the next byte that is not.
+        if (fim - p >= 16) {
+            const int altos = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+            if (altos == 0) {
+                p += 16;
                 continue;
             }
+            p += __builtin_ctz(unsigned(altos));
         }
         const unsigned char b = *p;
         if (b < 0x80) {

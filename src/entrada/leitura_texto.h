@@ -7,20 +7,26 @@
 
 #include <QString>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
-// The decoded text of a file, in UTF-8.
+// The decoded text of a file, in UTF-8. Copies share the bytes.
 class TextoArquivo {
 public:
     TextoArquivo() = default;
-    TextoArquivo(std::string bytes, std::size_t inicio) : bytes_(std::move(bytes)), inicio_(inicio) {}
-    std::string_view texto() const { return std::string_view(bytes_).substr(inicio_); }
+    TextoArquivo(std::string bytes, std::size_t inicio)
+        : bytes_(std::make_shared<const std::string>(std::move(bytes))), inicio_(inicio)
+    {
+    }
+    std::string_view texto() const { return bytes_ ? std::string_view(*bytes_).substr(inicio_) : std::string_view(); }
+    // The buffer texto() lies in, for a grid to point into (GridDados::adotarTexto).
+    const std::shared_ptr<const std::string> &bytes() const { return bytes_; }
     QString paraQString() const;
 
 private:
-    std::string bytes_;
+    std::shared_ptr<const std::string> bytes_;
     std::size_t inicio_ = 0;
 };
 

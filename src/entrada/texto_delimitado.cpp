@@ -160,7 +160,10 @@ const std::vector<std::string_view> &DivisorCampos::dividir(std::string_view res
     return campos_;
 }
 
-void CarregarTextoDelimitadoDeTexto(GridDados &grade, std::string_view texto, const FuncaoProgresso &progresso)
+namespace {
+
+// The import itself; with adotado, the grid shares texto (GridDados::adotarTexto).
+void carregar(GridDados &grade, std::string_view texto, bool adotado, const FuncaoProgresso &progresso)
 {
     // Any text, even a lone line break, has at least one line.
     if (texto.empty())
@@ -186,7 +189,7 @@ void CarregarTextoDelimitadoDeTexto(GridDados &grade, std::string_view texto, co
                 // A sample of the first lines tells about how much each column will hold.
                 reservado = true;
                 const double fracao = double(linha.data() - texto.data()) / double(texto.size());
-                for (std::size_t c = 0; c < bytesPorColuna.size(); ++c)
+                for (std::size_t c = 0; c < bytesPorColuna.size() && !adotado; ++c)
                     grade.reservarBytes(int(c), std::size_t(double(bytesPorColuna[c]) / fracao * 1.05));
                 grade.reservarLinhas(int(double(linhaAtual) / fracao * 1.05) + kPasso);
             }
@@ -200,7 +203,10 @@ void CarregarTextoDelimitadoDeTexto(GridDados &grade, std::string_view texto, co
         if (!reservado && campos.size() + 1 > bytesPorColuna.size())
             bytesPorColuna.resize(campos.size() + 1);
         for (std::size_t i = 0; i < campos.size(); ++i) {
-            grade.setCelulaUtf8(int(i) + 1, linhaAtual, campos[i]);
+            if (adotado)
+                grade.setCelulaDoTexto(int(i) + 1, linhaAtual, campos[i]);
+            else
+                grade.setCelulaUtf8(int(i) + 1, linhaAtual, campos[i]);
             if (!reservado)
                 bytesPorColuna[i + 1] += campos[i].size();
         }
@@ -209,8 +215,20 @@ void CarregarTextoDelimitadoDeTexto(GridDados &grade, std::string_view texto, co
     grade.setRowCount(linhaAtual);
 }
 
+} // namespace
+
+void CarregarTextoDelimitadoDeTexto(GridDados &grade, std::string_view texto, const FuncaoProgresso &progresso)
+{
+    carregar(grade, texto, false, progresso);
+}
+
+void CarregarTextoDelimitadoDeArquivo(GridDados &grade, const TextoArquivo &arquivo, const FuncaoProgresso &progresso)
+{
+    grade.adotarTexto(arquivo.bytes());
+    carregar(grade, arquivo.texto(), true, progresso);
+}
+
 void CarregarTextoDelimitado(GridDados &grade, const QString &caminho)
 {
-    const TextoArquivo arquivo = LerArquivoTexto(caminho);
-    CarregarTextoDelimitadoDeTexto(grade, arquivo.texto());
+    CarregarTextoDelimitadoDeArquivo(grade, LerArquivoTexto(caminho));
 }

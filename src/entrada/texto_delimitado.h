@@ -3,6 +3,7 @@
 // every line becomes one grid row from row 1, every field one column from column 1.
 
 #include "grid_dados.h"
+#include "leitura_texto.h"
 
 #include <QString>
 #include <functional>
@@ -46,3 +47,7 @@ using FuncaoProgresso = std::function<void(int porMil)>;
 // The same on a text already read (UTF-8).
 void CarregarTextoDelimitadoDeTexto(GridDados &grade, std::string_view texto,
                                     const FuncaoProgresso &progresso = {});
+
+// The same on a file's text, which the grid then shares instead of copying its fields.
+void CarregarTextoDelimitadoDeArquivo(GridDados &grade, const TextoArquivo &arquivo,
+                                      const FuncaoProgresso &progresso = {});

@@ -5,13 +5,18 @@
 #include <stdexcept>
 
 namespace {
-// A reference packs the text's offset in its column buffer (40 bits) and its length
-// (24 bits). Texts of kLongo bytes or more keep their length in 8 bytes before them.
+// A reference packs the text's offset (39 bits), its length (24 bits) and, in the top
+// bit, whether it points into the adopted text rather than the column's own buffer.
+// Texts of kLongo bytes or more are never adopted; in a column buffer they keep their
+// length in 8 bytes before them.
 constexpr uint64_t kMascaraTamanho = (uint64_t(1) << 24) - 1;
 constexpr uint64_t kLongo = kMascaraTamanho;
+constexpr uint64_t kAdotado = uint64_t(1) << 63;
+constexpr uint64_t kLimiteOffset = uint64_t(1) << 39;
 constexpr std::size_t kMinimoParaCompactar = 1 << 20;
 
 bool dentro(int indice, int limite) { return indice >= 0 && indice < limite; }
+uint64_t offsetDe(uint64_t ref) { return (ref & ~kAdotado) >> 24; }
 }
 
 GridDados::GridDados() = default;
@@ -26,12 +31,14 @@ std::string GridDados::letrasDaColuna(int coluna)
     return std::string{char(64 + k / 26), char(65 + k % 26)};
 }
 
-std::string_view GridDados::texto(const Coluna &coluna, uint64_t ref)
+std::string_view GridDados::texto(const Coluna &coluna, uint64_t ref) const
 {
     if (ref == 0)
         return {};
     const uint64_t tamanho = ref & kMascaraTamanho;
-    const uint64_t inicio = ref >> 24;
+    const uint64_t inicio = offsetDe(ref);
+    if (ref & kAdotado)
+        return {textoAdotado_->data() + inicio, std::size_t(tamanho)};
     if (tamanho != kLongo)
         return {coluna.dados.data() + inicio, std::size_t(tamanho)};
     uint64_t longo = 0;
@@ -44,11 +51,26 @@ void GridDados::descartar(Coluna &coluna, int linha)
     if (std::size_t(linha) >= coluna.refs.size())
         return;
     uint64_t &ref = coluna.refs[std::size_t(linha)];
+    if (ref & kAdotado) {
+        if (--refsAoTextoAdotado_ == 0)
+            textoAdotado_.reset();
+    } else if (ref != 0) {
+        const std::size_t tamanho = texto(coluna, ref).size();
+        coluna.lixo += tamanho + ((ref & kMascaraTamanho) == kLongo ? sizeof(uint64_t) : 0);
+    }
+    ref = 0;
+}
+
+// Replaces the reference of a cell; the old text is let go only now, so the new one may
+// have been read from it.
+void GridDados::definirRef(Coluna &coluna, int linha, uint64_t ref)
+{
+    descartar(coluna, linha);
     if (ref == 0)
         return;
-    const std::size_t tamanho = texto(coluna, ref).size();
-    coluna.lixo += tamanho + ((ref & kMascaraTamanho) == kLongo ? sizeof(uint64_t) : 0);
-    ref = 0;
+    if (std::size_t(linha) >= coluna.refs.size())
+        coluna.refs.resize(std::size_t(linha) + 1);
+    coluna.refs[std::size_t(linha)] = ref;
 }
 
 void GridDados::gravar(Coluna &coluna, int linha, std::string_view valor)
@@ -60,23 +82,22 @@ void GridDados::gravar(Coluna &coluna, int linha, std::string_view valor)
         gravar(coluna, linha, copia);
         return;
     }
-    descartar(coluna, linha);
-    if (valor.empty())
-        return;
-    if (std::size_t(linha) >= coluna.refs.size())
-        coluna.refs.resize(std::size_t(linha) + 1);
-    const uint64_t inicio = coluna.dados.size();
-    if (inicio >= (uint64_t(1) << 40))
-        throw std::length_error("coluna da grade excede 1 TB");
-    if (valor.size() < kLongo) {
-        coluna.dados.append(valor);
-        coluna.refs[std::size_t(linha)] = inicio << 24 | uint64_t(valor.size());
-    } else {
-        const uint64_t longo = valor.size();
-        coluna.dados.append(reinterpret_cast<const char *>(&longo), sizeof longo);
-        coluna.dados.append(valor);
-        coluna.refs[std::size_t(linha)] = inicio << 24 | kLongo;
+    uint64_t ref = 0;
+    if (!valor.empty()) {
+        const uint64_t inicio = coluna.dados.size();
+        if (inicio >= kLimiteOffset)
+            throw std::length_error("coluna da grade excede 512 GB");
+        if (valor.size() < kLongo) {
+            coluna.dados.append(valor);
+            ref = inicio << 24 | uint64_t(valor.size());
+        } else {
+            const uint64_t longo = valor.size();
+            coluna.dados.append(reinterpret_cast<const char *>(&longo), sizeof longo);
+            coluna.dados.append(valor);
+            ref = inicio << 24 | kLongo;
+        }
     }
+    definirRef(coluna, linha, ref);
     compactarSeVale(coluna);
 }
 
@@ -88,11 +109,41 @@ void GridDados::compactarSeVale(Coluna &coluna)
     nova.refs.assign(coluna.refs.size(), 0);
     nova.dados.reserve(coluna.dados.size() - coluna.lixo);
     for (std::size_t i = 0; i < coluna.refs.size(); ++i) {
-        const std::string_view t = texto(coluna, coluna.refs[i]);
-        if (!t.empty())
-            gravar(nova, int(i), t);
+        const uint64_t ref = coluna.refs[i];
+        if (ref & kAdotado)
+            nova.refs[i] = ref;
+        else if (ref != 0)
+            gravar(nova, int(i), texto(coluna, ref));
     }
     coluna = std::move(nova);
+}
+
+void GridDados::esquecerColunas(std::size_t de, std::size_t ate)
+{
+    for (std::size_t c = de; c < ate && c < colunas_.size(); ++c)
+        for (std::size_t r = 0; r < colunas_[c].refs.size(); ++r)
+            descartar(colunas_[c], int(r));
+}
+
+void GridDados::adotarTexto(std::shared_ptr<const std::string> texto)
+{
+    if (refsAoTextoAdotado_ == 0)
+        textoAdotado_ = std::move(texto);
+}
+
+void GridDados::setCelulaDoTexto(int coluna, int linha, std::string_view trecho)
+{
+    const bool adotavel = textoAdotado_ && coluna >= 1 && linha >= 1 && !trecho.empty() && trecho.size() < kLongo
+        && trecho.data() >= textoAdotado_->data()
+        && trecho.data() + trecho.size() <= textoAdotado_->data() + textoAdotado_->size()
+        && uint64_t(trecho.data() - textoAdotado_->data()) < kLimiteOffset;
+    if (!adotavel || !dentro(coluna, columnCount()) || !dentro(linha, linhas_)) {
+        setCelulaUtf8(coluna, linha, trecho);
+        return;
+    }
+    ++refsAoTextoAdotado_; // before the old text is let go: it may be the last piece
+    definirRef(colunas_[std::size_t(coluna)], linha,
+               kAdotado | uint64_t(trecho.data() - textoAdotado_->data()) << 24 | uint64_t(trecho.size()));
 }
 
 void GridDados::escreverRotulos()
@@ -122,6 +173,7 @@ void GridDados::setRowCount(int linhas)
 void GridDados::setColumnCount(int colunas)
 {
     colunas = std::max(0, colunas);
+    esquecerColunas(std::size_t(colunas), colunas_.size());
     colunas_.resize(std::size_t(colunas));
     escreverRotulos();
 }
@@ -173,6 +225,8 @@ void GridDados::limparCelulasNaoFixas()
     for (std::size_t c = 1; c < colunas_.size(); ++c) {
         Coluna &coluna = colunas_[c];
         const std::string guardado(texto(coluna, coluna.refs.empty() ? 0 : coluna.refs[0]));
+        for (std::size_t r = 1; r < coluna.refs.size(); ++r)
+            descartar(coluna, int(r));
         Coluna limpa;
         if (linhas_ > 0)
             gravar(limpa, 0, guardado);
@@ -193,6 +247,8 @@ void GridDados::limparTudo()
     coluna0Escrita_.clear();
     coluna0Apagada_ = true;
     aparencia_ = {};
+    textoAdotado_.reset();
+    refsAoTextoAdotado_ = 0;
 }
 
 void GridDados::inserirLinhas(int linha, int quantas)
@@ -250,6 +306,7 @@ void GridDados::excluirColunas(int coluna, int quantas)
     if (!dentro(coluna, columnCount()))
         return;
     quantas = std::clamp(quantas, 0, columnCount() - coluna);
+    esquecerColunas(std::size_t(coluna), std::size_t(coluna + quantas));
     colunas_.erase(colunas_.begin() + coluna, colunas_.begin() + coluna + quantas);
     escreverRotulos();
 }

@@ -5,11 +5,14 @@
 //
 // Cells are kept column by column, each column in one UTF-8 byte buffer with an 8-byte
 // reference per row, so a million-row file costs little more than its own bytes and
-// inserting, deleting or moving a column touches no cell.
+// inserting, deleting or moving a column touches no cell. A reader may also lend the
+// grid the whole text it read (adotarTexto): cells that are a plain piece of that text
+// then point into it instead of holding a copy.
 
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +46,12 @@ public:
     void setCelula(int coluna, int linha, const QString &texto);
     void setCelulaUtf8(int coluna, int linha, std::string_view texto);
 
+    // Lends the grid a text whose pieces setCelulaDoTexto() can point at; the grid keeps
+    // it while any cell does.
+    void adotarTexto(std::shared_ptr<const std::string> texto);
+    // Like setCelulaUtf8, without a copy when trecho lies in the adopted text.
+    void setCelulaDoTexto(int coluna, int linha, std::string_view trecho);
+
     // Switches to letter labels: writes the labels of row 0 and column 0 again.
     void usarRotulosA1();
     // Empties rows and columns from 1; labels stay.
@@ -74,9 +83,11 @@ private:
         std::size_t lixo = 0;        // bytes of texts no longer referenced
     };
 
-    static std::string_view texto(const Coluna &coluna, uint64_t ref);
+    std::string_view texto(const Coluna &coluna, uint64_t ref) const;
     void gravar(Coluna &coluna, int linha, std::string_view texto);
+    void definirRef(Coluna &coluna, int linha, uint64_t ref);
     void descartar(Coluna &coluna, int linha);
+    void esquecerColunas(std::size_t de, std::size_t ate);
     void compactarSeVale(Coluna &coluna);
     void escreverRotulos();
 
@@ -88,4 +99,6 @@ private:
     bool coluna0Apagada_ = false;
     mutable std::string rotuloLinha_;
     AparenciaGrade aparencia_;
+    std::shared_ptr<const std::string> textoAdotado_;
+    std::size_t refsAoTextoAdotado_ = 0;
 };

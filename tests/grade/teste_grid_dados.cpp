@@ -3,6 +3,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 
 namespace {
 QStringList linha(const GridDados &g, int r)
@@ -140,6 +141,35 @@ private slots:
         QCOMPARE(g.celulaUtf8(1, 2), std::string_view(longo));
         g.setCelula(1, 1, QStringLiteral("São"));
         QCOMPARE(g.celula(1, 1), QStringLiteral("São"));
+    }
+
+    void textoAdotadoSemCopia()
+    {
+        auto fonte = std::make_shared<std::string>("Ana;30;Rui;41");
+        std::weak_ptr<const std::string> observador = fonte;
+        GridDados g;
+        g.setRowCount(3);
+        g.setColumnCount(3);
+        g.adotarTexto(std::move(fonte));
+        const std::string_view texto = *observador.lock();
+        g.setCelulaDoTexto(1, 1, texto.substr(0, 3));
+        g.setCelulaDoTexto(2, 1, texto.substr(4, 2));
+        g.setCelulaDoTexto(1, 2, texto.substr(7, 3));
+        g.setCelulaDoTexto(2, 2, "fora"); // not a piece of the text: copied
+        QCOMPARE(linha(g, 1).mid(1), QStringList({"Ana", "30"}));
+        QCOMPARE(linha(g, 2).mid(1), QStringList({"Rui", "fora"}));
+        QVERIFY(g.celulaUtf8(1, 1).data() == texto.data()); // shared, not copied
+
+        g.moverColuna(2, 1);
+        g.excluirLinhas(1);
+        QCOMPARE(linha(g, 1).mid(1), QStringList({"fora", "Rui"}));
+        // A cell rewritten from its own text, when it is the last piece in use.
+        g.setCelulaUtf8(2, 1, g.celulaUtf8(2, 1));
+        QCOMPARE(g.celula(2, 1), QString("Rui"));
+        QVERIFY(observador.expired()); // no cell points into it any more
+        g.setCelula(1, 0, "nome");
+        g.limparCelulasNaoFixas();
+        QCOMPARE(g.celula(1, 0), QString("nome"));
     }
 
     void escritaForaDosLimitesIgnorada()
