@@ -5,6 +5,7 @@
 #include "erro_xls.h"
 #include "escritor_xls.h"
 #include "registros_biff.h"
+#include "csv_libreoffice.h"
 #include "teste_escritor_apoio.h"
 
 #include <QDir>
@@ -28,48 +29,18 @@ using namespace teste_xls;
 
 namespace {
 
-// A CSV file as LibreOffice writes it (quotes doubled, line breaks inside quotes).
-Celulas lerCsv(const QString &arquivo)
+// The non-empty cells of a CSV file LibreOffice wrote, keyed "row,column".
+Celulas celulasDoCsv(const QString &arquivo)
 {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    const QString t = QString::fromUtf8(f.readAll());
+    const std::vector<QStringList> linhas = lerCsv(QString::fromUtf8(f.readAll()));
     Celulas r;
-    int l = 0, c = 0;
-    QString campo;
-    bool aspas = false;
-    auto fecharCampo = [&] {
-        if (!campo.isEmpty())
-            r[QStringLiteral("%1,%2").arg(l).arg(c)] = campo;
-        campo.clear();
-        ++c;
-    };
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const QChar ch = t[i];
-        if (aspas) {
-            if (ch == u'"' && i + 1 < t.size() && t[i + 1] == u'"') {
-                campo += u'"';
-                ++i;
-            } else if (ch == u'"') {
-                aspas = false;
-            } else {
-                campo += ch;
-            }
-        } else if (ch == u'"') {
-            aspas = true;
-        } else if (ch == u',') {
-            fecharCampo();
-        } else if (ch == u'\n') {
-            fecharCampo();
-            ++l;
-            c = 0;
-        } else if (ch != u'\r') {
-            campo += ch;
-        }
-    }
-    if (c > 0 || !campo.isEmpty())
-        fecharCampo();
+    for (std::size_t l = 0; l < linhas.size(); ++l)
+        for (qsizetype c = 0; c < linhas[l].size(); ++c)
+            if (!linhas[l][c].isEmpty())
+                r[QStringLiteral("%1,%2").arg(l).arg(c)] = linhas[l][c];
     return r;
 }
 
@@ -88,7 +59,7 @@ Folhas lerComLibreOffice(const QString &arquivo, const QStringList &nomes)
     for (const QString &nome : nomes) {
         const QString csv = saida + u'/' + base + u'-' + nome + QStringLiteral(".csv");
         if (QFileInfo::exists(csv))
-            r[nome] = lerCsv(csv);
+            r[nome] = celulasDoCsv(csv);
     }
     return r;
 }
