@@ -1,4 +1,4 @@
-// Opens a delimited file through the main window's "Text" command, then scrolls the
+// Opens a file through the main window's "Text" command ("Excel" for .xls), then scrolls the
 // input grid page by page to its end, and prints the load time, the slowest repaint
 // and the peak memory; with a third argument, saves a picture of the window there.
 // Usage: bench_janela ARQUIVO [PAGINAS [CAPTURA.png]]
@@ -29,7 +29,10 @@ int main(int argc, char **argv)
     dialogos.arquivos.enqueue(QString::fromLocal8Bit(argv[1]));
     QElapsedTimer relogio;
     relogio.start();
-    janela.ButtonEntradaTextClick();
+    if (QString::fromLocal8Bit(argv[1]).endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+        janela.ButtonEntradaExcelClick();
+    else
+        janela.ButtonEntradaTextClick();
     QApplication::processEvents();
     const double carga = relogio.elapsed() / 1000.0;
     if (!dialogos.erros.isEmpty()) {
