@@ -96,6 +96,9 @@ private slots:
             << QByteArray("a,b,c\n1,2,3\n4") << Linhas{{"a", "b", "c"}, {"1", "2", "3"}, {"4", "", ""}};
         QTest::newRow("sem delimitador, linha entre aspas")
             << QByteArray("\"abc\"\n\"d\"\"e\"") << Linhas{{"abc"}, {"d\"e"}};
+        QTest::newRow("campos longos em torno de 8 bytes")
+            << QByteArray("1234567;12345678;123456789;12345678901234567\nx;y;z;w")
+            << Linhas{{"1234567", "12345678", "123456789", "12345678901234567"}, {"x", "y", "z", "w"}};
         QTest::newRow("aspas fecham no ultimo caractere")
             << QByteArray("a,b\n\"x,y\"") << Linhas{{"a", "b"}, {"x,y", ""}};
     }
