@@ -151,6 +151,21 @@ private slots:
         QCOMPARE(janela->pilhaEntrada->currentWidget(), esperada);
     }
 
+    void linha_enorme_cortada_so_na_exibicao()
+    {
+        const QByteArray longa(300000, 'x');
+        dialogos.arquivos.enqueue(arquivo("longa.txt", "curta\n" + longa + "\nfim"));
+        janela->ButtonEntradaTextClick();
+        QCOMPARE(janela->gradeEntrada().celulaUtf8(1, 2).size(), std::size_t(300000));
+        const QStringList memo = janela->TMSFMXMemoTextoEntrada->toPlainText().split('\n');
+        QCOMPARE(memo.size(), 3);
+        QCOMPARE(memo[0], QString("curta"));
+        QVERIFY(memo[1].startsWith(QString(100000, 'x') + " [… linha cortada na exibição: "));
+        QCOMPARE(memo[2], QString("fim"));
+        const QString exibido = janela->TMSFNCSpreadGridEntrada->model()->index(1, 0).data().toString();
+        QVERIFY(exibido.size() < 5000 && exibido.endsWith("…"));
+    }
+
     void arquivo_que_nao_abre()
     {
         dialogos.arquivos.enqueue(pasta.path());
