@@ -42,6 +42,17 @@ QLabel *tituloDePanel(const QString &texto, QWidget *pai)
     return rotulo;
 }
 
+// A panel of the main window: its caption on top, the rest added by the caller.
+QVBoxLayout *criarPanel(QWidget *&panel, const QString &nome, const QString &titulo)
+{
+    panel = new QWidget;
+    panel->setObjectName(nome);
+    auto *v = new QVBoxLayout(panel);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(tituloDePanel(titulo, panel));
+    return v;
+}
+
 QPlainTextEdit *criarMemo(QWidget *pai, const QString &nome)
 {
     auto *memo = new QPlainTextEdit(pai);
@@ -200,11 +211,8 @@ void TFPrincipal::montarBarraStatus()
 
 QWidget *TFPrincipal::montarPanelEntrada()
 {
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("PanelEntrada"));
-    auto *v = new QVBoxLayout(panel);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(tituloDePanel(QStringLiteral("..: Dados de Entrada :.."), panel));
+    QWidget *panel;
+    QVBoxLayout *v = criarPanel(panel, QStringLiteral("PanelEntrada"), QStringLiteral("..: Dados de Entrada :.."));
 
     ExpanderConfigEntrada = new Expansor(QStringLiteral("Arquivo de Entrada"));
     ExpanderConfigEntrada->setObjectName(QStringLiteral("ExpanderConfigEntrada"));
@@ -249,11 +257,8 @@ QWidget *TFPrincipal::montarPanelEntrada()
 
 QWidget *TFPrincipal::montarPanelSaida()
 {
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("PanelSaida"));
-    auto *v = new QVBoxLayout(panel);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(tituloDePanel(QStringLiteral("..: Dados de Saída :.."), panel));
+    QWidget *panel;
+    QVBoxLayout *v = criarPanel(panel, QStringLiteral("PanelSaida"), QStringLiteral("..: Dados de Saída :.."));
 
     ExpanderConfigSaida = new Expansor(QStringLiteral("Configurações"));
     ExpanderConfigSaida->setObjectName(QStringLiteral("ExpanderConfigSaida"));

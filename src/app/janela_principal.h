@@ -102,6 +102,7 @@ private:
 
     // The frame every input command shares; carregar does the format's own part.
     void executarEntrada(const QString &formato, const std::function<void()> &carregar);
+    void executarEntradaSemCargaPropria(const QString &formato);
     void mostrarVisaoEntrada(const QString &formato);
     void carregarTexto();
     void carregarExcel();

@@ -95,19 +95,16 @@ void TFPrincipal::ButtonEntradaExcelClick()
     executarEntrada(FormatoEntrada::Excel, [this] { carregarExcel(); });
 }
 
-void TFPrincipal::ButtonEntradaSqlClick()
-{
-    executarEntrada(FormatoEntrada::Sql, [this] { CarregarGradeEntrada(gradeEntrada_, EstadoTrabalho::CaminhoArquivoEntrada, FormatoEntrada::Sql); });
-}
+// SQL, JSON and XML have no reader yet: the frame runs and the engine says so.
+void TFPrincipal::ButtonEntradaSqlClick() { executarEntradaSemCargaPropria(FormatoEntrada::Sql); }
+void TFPrincipal::ButtonEntradaJsonClick() { executarEntradaSemCargaPropria(FormatoEntrada::Json); }
+void TFPrincipal::ButtonEntradaXmlClick() { executarEntradaSemCargaPropria(FormatoEntrada::Xml); }
 
-void TFPrincipal::ButtonEntradaJsonClick()
+void TFPrincipal::executarEntradaSemCargaPropria(const QString &formato)
 {
-    executarEntrada(FormatoEntrada::Json, [this] { CarregarGradeEntrada(gradeEntrada_, EstadoTrabalho::CaminhoArquivoEntrada, FormatoEntrada::Json); });
-}
-
-void TFPrincipal::ButtonEntradaXmlClick()
-{
-    executarEntrada(FormatoEntrada::Xml, [this] { CarregarGradeEntrada(gradeEntrada_, EstadoTrabalho::CaminhoArquivoEntrada, FormatoEntrada::Xml); });
+    executarEntrada(formato, [this, formato] {
+        CarregarGradeEntrada(gradeEntrada_, EstadoTrabalho::CaminhoArquivoEntrada, formato);
+    });
 }
 
 void TFPrincipal::executarEntrada(const QString &formato, const std::function<void()> &carregar)

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -198,29 +199,31 @@ void carregar(GridDados &grade, std::string_view texto, bool adotado, const Func
     bool reservado = false;
     ParaCadaLinha(texto, [&](std::string_view linha) {
         if (linhaAtual >= grade.rowCount()) {
+            if (linhaAtual > std::numeric_limits<int>::max() - kPasso)
+                throw ErroEntrada(QStringLiteral("O arquivo tem mais de %L1 linhas; a grade não comporta tantas.")
+                                      .arg(std::numeric_limits<int>::max() - kPasso));
             if (!reservado && linhaAtual > 1) {
                 // A sample of the first lines tells about how much each column will hold.
                 reservado = true;
                 const double fracao = double(linha.data() - texto.data()) / double(texto.size());
-                for (std::size_t c = 0; c < bytesPorColuna.size() && !adotado; ++c)
+                for (std::size_t c = 0; c < bytesPorColuna.size(); ++c)
                     grade.reservarBytes(int(c), std::size_t(double(bytesPorColuna[c]) / fracao * 1.05));
                 grade.reservarLinhas(int(double(linhaAtual) / fracao * 1.05) + kPasso);
             }
             grade.setRowCount(linhaAtual + kPasso);
-            if (progresso && linhaAtual % (16 * kPasso) == 1)
-                progresso(int(1000.0 * double(linha.data() - texto.data()) / double(texto.size())));
         }
+        if (progresso && linhaAtual % (16 * kPasso) == 0)
+            progresso(int(1000.0 * double(linha.data() - texto.data()) / double(texto.size())));
         const auto &campos = divisor.dividir(linha, delimitador);
         if (int(campos.size()) >= grade.columnCount())
             grade.setColumnCount(int(campos.size()) + 1);
-        if (!reservado && campos.size() + 1 > bytesPorColuna.size())
+        const bool medir = !reservado && !adotado;
+        if (medir && campos.size() + 1 > bytesPorColuna.size())
             bytesPorColuna.resize(campos.size() + 1);
         for (std::size_t i = 0; i < campos.size(); ++i) {
-            if (adotado)
-                grade.setCelulaDoTexto(int(i) + 1, linhaAtual, campos[i]);
-            else
-                grade.setCelulaUtf8(int(i) + 1, linhaAtual, campos[i]);
-            if (!reservado)
+            // Copies whatever is not a piece of an adopted text.
+            grade.setCelulaDoTexto(int(i) + 1, linhaAtual, campos[i]);
+            if (medir)
                 bytesPorColuna[i + 1] += campos[i].size();
         }
         ++linhaAtual;

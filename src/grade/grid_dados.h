@@ -40,7 +40,8 @@ public:
     void setColumnCount(int colunas);
 
     QString celula(int coluna, int linha) const;
-    // The cell's UTF-8 bytes; valid until the cell or its column changes.
+    // The cell's UTF-8 bytes; valid until the cell or its column changes (a row label of
+    // column 0 is made on demand: until the next call for one).
     std::string_view celulaUtf8(int coluna, int linha) const;
     // Writing outside the counts is ignored, as in any grid control.
     void setCelula(int coluna, int linha, const QString &texto);

@@ -66,6 +66,9 @@ int comandoGrade(const QStringList &argumentos)
     } catch (const std::bad_alloc &) {
         escreverErro(MensagemErroEntrada(formato, QStringLiteral("Memória insuficiente para carregar o arquivo.")));
         return 1;
+    } catch (const std::exception &erro) {
+        escreverErro(MensagemErroEntrada(formato, QString::fromUtf8(erro.what())));
+        return 1;
     }
     if (!EscreverJsonLinhas(grade, stdout)) {
         escreverErro(QStringLiteral("Não foi possível escrever a saída."));
