@@ -137,7 +137,7 @@ private slots:
         QFETCH(QStringList, argumentos);
         const Execucao e = executar(argumentos);
         QCOMPARE(e.status, 2);
-        QVERIFY(e.erro.contains("uso: plandora-lote grade"));
+        QVERIFY(e.erro.contains("plandora-lote grade ARQUIVO"));
     }
 };
 
