@@ -1,5 +1,6 @@
 #include "leitura_texto.h"
 
+#include "cp1252.h"
 #include "erro_entrada.h"
 
 #include <QFile>
@@ -10,13 +11,6 @@
 #include <cstdint>
 
 namespace {
-
-// Windows-1252 to Unicode; the five bytes the code page leaves undefined keep their
-// own value (as Windows does), so no byte is ever lost.
-constexpr std::array<char16_t, 32> kCp1252Altos = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void acrescentarUtf8(std::string &saida, char32_t c)
 {

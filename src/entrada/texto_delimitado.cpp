@@ -177,18 +177,23 @@ const std::vector<std::string_view> &DivisorCampos::dividir(std::string_view res
 namespace {
 
 // The import itself; with adotado, the grid shares texto (GridDados::adotarTexto).
-void carregar(GridDados &grade, std::string_view texto, bool adotado, const FuncaoProgresso &progresso)
+// delimitadorDado: the delimiter to split at, or -1 to detect it from the first lines.
+void carregar(GridDados &grade, std::string_view texto, bool adotado, const FuncaoProgresso &progresso,
+              int delimitadorDado = -1)
 {
     // Any text, even a lone line break, has at least one line.
     if (texto.empty())
         throw ErroEntrada(QStringLiteral("File is empty"));
-    std::string_view linha1, linha2;
-    int contadas = 0;
-    ParaCadaLinha(texto, [&](std::string_view linha) {
-        (contadas++ == 0 ? linha1 : linha2) = linha;
-        return contadas < 2;
-    });
-    const char delimitador = DetectarDelimitador(linha1, linha2);
+    char delimitador = char(delimitadorDado);
+    if (delimitadorDado < 0) {
+        std::string_view linha1, linha2;
+        int contadas = 0;
+        ParaCadaLinha(texto, [&](std::string_view linha) {
+            (contadas++ == 0 ? linha1 : linha2) = linha;
+            return contadas < 2;
+        });
+        delimitador = DetectarDelimitador(linha1, linha2);
+    }
 
     constexpr int kPasso = 1000;
     DivisorCampos divisor;
@@ -236,6 +241,12 @@ void carregar(GridDados &grade, std::string_view texto, bool adotado, const Func
 void CarregarTextoDelimitadoDeTexto(GridDados &grade, std::string_view texto, const FuncaoProgresso &progresso)
 {
     carregar(grade, texto, false, progresso);
+}
+
+void CarregarTextoComDelimitador(GridDados &grade, std::string_view texto, char delimitador,
+                                 const FuncaoProgresso &progresso)
+{
+    carregar(grade, texto, false, progresso, static_cast<unsigned char>(delimitador));
 }
 
 void CarregarTextoDelimitadoDeArquivo(GridDados &grade, const TextoArquivo &arquivo, const FuncaoProgresso &progresso)

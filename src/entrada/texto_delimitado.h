@@ -48,6 +48,11 @@ using FuncaoProgresso = std::function<void(int porMil)>;
 void CarregarTextoDelimitadoDeTexto(GridDados &grade, std::string_view texto,
                                     const FuncaoProgresso &progresso = {});
 
+// The same with a delimiter known beforehand, for text this program wrote itself: no
+// detection, so a value such as 1,5 cannot make the comma the delimiter.
+void CarregarTextoComDelimitador(GridDados &grade, std::string_view texto, char delimitador,
+                                 const FuncaoProgresso &progresso = {});
+
 // The same on a file's text, which the grid then shares instead of copying its fields.
 void CarregarTextoDelimitadoDeArquivo(GridDados &grade, const TextoArquivo &arquivo,
                                       const FuncaoProgresso &progresso = {});

@@ -1,10 +1,22 @@
 #include "planilha_saida.h"
 
-
 #include <QFileInfo>
 
+QStringList GravarFolhasExcel(const QString &caminho, const std::vector<const xls::FonteFolha *> &folhas)
+{
+    QStringList nomes;
+    if (QFileInfo::exists(caminho)) {
+        for (const QString &nome : xls::acrescentarFolhas(caminho, folhas))
+            nomes << nome;
+    } else {
+        xls::gravarPastaNova(caminho, folhas);
+        for (std::size_t i = 0; i < folhas.size(); ++i)
+            nomes << QStringLiteral("Planilha%1").arg(i + 1);
+    }
+    return nomes;
+}
 
-void GravarGradesExcel(const QString &caminho, const std::vector<const GridDados *> &grades)
+QStringList GravarGradesExcel(const QString &caminho, const std::vector<const GridDados *> &grades)
 {
     std::vector<FolhaDaGrade> folhas;
     folhas.reserve(grades.size());
@@ -13,8 +25,18 @@ void GravarGradesExcel(const QString &caminho, const std::vector<const GridDados
     std::vector<const xls::FonteFolha *> fontes;
     for (const FolhaDaGrade &folha : folhas)
         fontes.push_back(&folha);
-    if (QFileInfo::exists(caminho))
-        xls::acrescentarFolhas(caminho, fontes);
-    else
-        xls::gravarPastaNova(caminho, fontes);
+    return GravarFolhasExcel(caminho, fontes);
+}
+
+std::vector<FolhaDaGrade> DividirEmFolhas(const GridDados &grade, bool repetirPrimeira)
+{
+    std::vector<FolhaDaGrade> folhas;
+    const int ultima = grade.rowCount() - 1;
+    int primeira = 1;
+    folhas.emplace_back(grade, primeira, std::min(ultima, primeira + xls::kMaxLinhas - 1), 0);
+    primeira += xls::kMaxLinhas;
+    const int porFolha = repetirPrimeira ? xls::kMaxLinhas - 1 : xls::kMaxLinhas;
+    for (; primeira <= ultima; primeira += porFolha)
+        folhas.emplace_back(grade, primeira, std::min(ultima, primeira + porFolha - 1), repetirPrimeira ? 1 : 0);
+    return folhas;
 }

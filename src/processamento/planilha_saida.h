@@ -5,24 +5,39 @@
 #include "grid_dados.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
-// A grid seen as a sheet: its cells from row 1 and column 1 (row 0 and column 0 are
-// the grid's labels).
+// Grid rows seen as a sheet: rows primeira to ultima (inclusive) from column 1, after an
+// optional repeated row on top (cabecalho > 0). Row 0 and column 0 are the grid's labels.
 class FolhaDaGrade : public xls::FonteFolha {
 public:
-    explicit FolhaDaGrade(const GridDados &grade) : grade_(grade) {}
-    int linhas() const override { return std::max(0, grade_.rowCount() - 1); }
+    explicit FolhaDaGrade(const GridDados &grade)
+        : FolhaDaGrade(grade, 1, grade.rowCount() - 1, 0) {}
+    FolhaDaGrade(const GridDados &grade, int primeira, int ultima, int cabecalho)
+        : grade_(grade), primeira_(primeira), ultima_(ultima), cabecalho_(cabecalho) {}
+    int linhas() const override { return std::max(0, ultima_ - primeira_ + 1) + (cabecalho_ > 0 ? 1 : 0); }
     int colunas() const override { return std::max(0, grade_.columnCount() - 1); }
-    std::string_view textoUtf8(int linha, int coluna) const override { return grade_.celulaUtf8(coluna + 1, linha + 1); }
+    std::string_view textoUtf8(int linha, int coluna) const override
+    {
+        if (cabecalho_ > 0)
+            return grade_.celulaUtf8(coluna + 1, linha == 0 ? cabecalho_ : primeira_ + linha - 1);
+        return grade_.celulaUtf8(coluna + 1, primeira_ + linha);
+    }
 
 private:
     const GridDados &grade_;
+    int primeira_, ultima_, cabecalho_;
 };
 
-// Writes each grid as one sheet (grid row 1 and column 1 to the sheet's first row and
-// column A; the label row and column are not written; every cell as text). A new
-// workbook when caminho does not exist; otherwise the sheets go after the workbook's own,
-// which remain. Throws xls::ErroXls; if any grid is more than the format can hold,
-// nothing is written.
-void GravarGradesExcel(const QString &caminho, const std::vector<const GridDados *> &grades);
+// Writes each source as one sheet: a new workbook when caminho does not exist; otherwise
+// the sheets go after the workbook's own, which remain. Throws xls::ErroXls; if any
+// sheet is more than the format holds, nothing is written. Returns the sheets' names.
+QStringList GravarFolhasExcel(const QString &caminho, const std::vector<const xls::FonteFolha *> &folhas);
+
+// Each grid as one sheet (grid row 1 and column 1 to the sheet's first row and column A).
+QStringList GravarGradesExcel(const QString &caminho, const std::vector<const GridDados *> &grades);
+
+// The grid cut into sheets of at most xls::kMaxLinhas rows; with repetirPrimeira, the
+// grid's row 1 is repeated at the top of every sheet after the first.
+std::vector<FolhaDaGrade> DividirEmFolhas(const GridDados &grade, bool repetirPrimeira);

@@ -1,0 +1,67 @@
+#include "config_dados_saida.h"
+
+#include "mascara_formatacao.h"
+
+#include <array>
+
+namespace {
+bool ehAspa(QChar c) { return c == QLatin1Char('\'') || c == QLatin1Char('"'); }
+
+struct Titulo {
+    const char *texto;
+    double largura;
+};
+const std::array<Titulo, ColunaConfig::Quantidade> kTitulos{{{"Nome Campo Original", 150},
+                                                             {"Nome Campo Desejado", 200},
+                                                             {"Entrada", 200},
+                                                             {"Formatação", 150},
+                                                             {"Saída", 200}}};
+} // namespace
+
+QString RemoverAspasExternas(const QString &valor)
+{
+    QStringView resto(valor);
+    if (!resto.isEmpty() && ehAspa(resto.front()))
+        resto = resto.mid(1);
+    if (!resto.isEmpty() && ehAspa(resto.back()))
+        resto.chop(1);
+    return resto.size() == valor.size() ? valor : resto.toString();
+}
+
+void MontarConfigDadosSaida(TabelaMapeamento &tabela, const GridDados &entrada, const QString &formatoEntrada)
+{
+    tabela.limparCelulas();
+    if (tabela.columnCount() < ColunaConfig::Quantidade)
+        tabela.setColumnCount(ColunaConfig::Quantidade);
+    if (tabela.rowCount() < 1)
+        tabela.setRowCount(1);
+    for (int c = 0; c < ColunaConfig::Quantidade; ++c) {
+        tabela.setCelula(c, 0, QString::fromUtf8(kTitulos[std::size_t(c)].texto));
+        tabela.setLargura(c, kTitulos[std::size_t(c)].largura);
+    }
+    if (formatoEntrada.isEmpty())
+        return;
+    tabela.setRowCount(std::max(1, entrada.columnCount()));
+    for (int c = 1; c < entrada.columnCount(); ++c) {
+        const QString nome = entrada.celula(c, 1);
+        tabela.setCelula(ColunaConfig::Original, c, nome);
+        tabela.setCelula(ColunaConfig::Desejado, c, nome);
+        tabela.setCelula(ColunaConfig::Entrada, c, RemoverAspasExternas(entrada.celula(c, 2)));
+    }
+}
+
+void InserirLinhaNova(TabelaMapeamento &tabela)
+{
+    if (tabela.rowCount() < 1)
+        tabela.setRowCount(1);
+    tabela.inserirLinha(1);
+    tabela.setCelula(ColunaConfig::Original, 1, kMarcadorNovo);
+}
+
+QString SaidaDaLinha(const TabelaMapeamento &tabela, int linha)
+{
+    const QString formatacao = tabela.celula(ColunaConfig::Formatacao, linha);
+    if (tabela.celula(ColunaConfig::Original, linha) == kMarcadorNovo)
+        return formatacao;
+    return AplicarFormatacao(formatacao, tabela.celula(ColunaConfig::Entrada, linha));
+}

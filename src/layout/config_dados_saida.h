@@ -1,0 +1,23 @@
+#pragma once
+// Building and editing the mapping table: what its commands do, without a window.
+
+#include "grid_dados.h"
+#include "tabela_mapeamento.h"
+
+#include <QString>
+
+// One quote character (' or ") removed from the start, then one from the end of what
+// is left; the two need not match.
+QString RemoverAspasExternas(const QString &valor);
+
+// Clears the table and writes the captions and widths; for a loaded input (formatoEntrada
+// not empty), one row per input field: its name in columns 0 and 1, the first record's
+// value, quotes removed, in column 2.
+void MontarConfigDadosSaida(TabelaMapeamento &tabela, const GridDados &entrada, const QString &formatoEntrada);
+
+// A "[NOVO]" row at row 1, above every other.
+void InserirLinhaNova(TabelaMapeamento &tabela);
+
+// Column 4 of row linha as editing column 3 leaves it: the constant itself for a
+// "[NOVO]" row, else the mask applied to the sample. Throws ErroFormatacao.
+QString SaidaDaLinha(const TabelaMapeamento &tabela, int linha);

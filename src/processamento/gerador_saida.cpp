@@ -1,0 +1,183 @@
+#include "gerador_saida.h"
+
+#include <string>
+
+namespace {
+
+bool ehAspa(char c) { return c == '\'' || c == '"'; }
+
+std::string_view semAspasExternas(std::string_view v)
+{
+    if (!v.empty() && ehAspa(v.front()))
+        v.remove_prefix(1);
+    if (!v.empty() && ehAspa(v.back()))
+        v.remove_suffix(1);
+    return v;
+}
+
+// Removes the line's last character (the separator after the last value), whole even
+// when it takes several UTF-8 bytes.
+void fecharLinha(std::string &linha)
+{
+    if (linha.empty())
+        return;
+    std::size_t fim = linha.size() - 1;
+    while (fim > 0 && (static_cast<unsigned char>(linha[fim]) & 0xC0) == 0x80)
+        --fim;
+    linha.resize(fim);
+}
+
+class Gerador {
+public:
+    Gerador(const ParametrosSaida &p)
+        : separador_(p.Separador.toStdString()), delimitador_(p.Delimitador.toStdString()),
+          texto_(p.FormatoSaida == QLatin1String("TEXT") || p.FormatoSaida == QLatin1String("EXCEL")),
+          sql_(p.FormatoSaida == QLatin1String("SQL"))
+    {
+    }
+
+    bool geraAlgo() const { return texto_ || sql_; }
+    bool sql() const { return sql_; }
+
+    void nomeSolto(std::string &linha, std::string_view nome) const
+    {
+        if (texto_ && precisaAspasDuplas(nome))
+            entreAspasDuplas(linha, nome);
+        else
+            linha += nome;
+        linha += separador_;
+    }
+
+    void valorDelimitado(std::string &linha, std::string_view valor) const
+    {
+        if (!delimitador_.empty()) {
+            linha += delimitador_;
+            for (std::size_t p = 0;;) {
+                const std::size_t achado = valor.find(delimitador_, p);
+                if (achado == std::string_view::npos) {
+                    linha += valor.substr(p);
+                    break;
+                }
+                linha += valor.substr(p, achado + delimitador_.size() - p);
+                linha += delimitador_;
+                p = achado + delimitador_.size();
+            }
+            linha += delimitador_;
+        } else if (texto_ && precisaAspasDuplas(valor)) {
+            entreAspasDuplas(linha, valor);
+        } else {
+            linha += valor;
+        }
+        linha += separador_;
+    }
+
+    std::string cabecaInsert(const QString &nomeTabela, const TabelaMapeamento &config) const
+    {
+        std::string cabeca = "INSERT INTO " + nomeTabela.toStdString() + " (";
+        for (int r = 1; r < config.rowCount(); ++r) {
+            cabeca += config.celula(ColunaConfig::Desejado, r).toStdString();
+            cabeca += separador_;
+        }
+        fecharLinha(cabeca);
+        cabeca += ") VALUES (";
+        return cabeca;
+    }
+
+private:
+    bool precisaAspasDuplas(std::string_view v) const
+    {
+        return v.find_first_of("\"\r\n") != std::string_view::npos
+               || (!separador_.empty() && v.find(separador_) != std::string_view::npos);
+    }
+
+    static void entreAspasDuplas(std::string &linha, std::string_view v)
+    {
+        linha += '"';
+        for (char c : v) {
+            linha += c;
+            if (c == '"')
+                linha += '"';
+        }
+        linha += '"';
+    }
+
+    std::string separador_, delimitador_;
+    bool texto_, sql_;
+};
+
+void gerarDaConfiguracao(const Gerador &g, const ParametrosSaida &p, const TabelaMapeamento &config,
+                         const ReceptorLinha &receptor)
+{
+    std::string linha;
+    if (g.sql()) {
+        for (int r = 1; r < config.rowCount(); ++r)
+            g.valorDelimitado(linha, ValorAmostra(config, r).toStdString());
+        fecharLinha(linha);
+        receptor(g.cabecaInsert(p.NomeTabela, config) + linha + ");");
+        return;
+    }
+    if (p.IncluirCampos) {
+        for (int r = 1; r < config.rowCount(); ++r)
+            g.nomeSolto(linha, config.celula(ColunaConfig::Desejado, r).toStdString());
+        fecharLinha(linha);
+        receptor(linha);
+        linha.clear();
+    }
+    for (int r = 1; r < config.rowCount(); ++r)
+        g.valorDelimitado(linha, ValorAmostra(config, r).toStdString());
+    fecharLinha(linha);
+    receptor(linha);
+}
+
+void gerarDaGrade(const Gerador &g, const ParametrosSaida &p, const GridDados &grade, const TabelaMapeamento &config,
+                  const ReceptorLinha &receptor)
+{
+    const std::string cabeca = g.sql() ? g.cabecaInsert(p.NomeTabela, config) : std::string();
+    std::string linha;
+    for (int k = p.IncluirCampos ? 1 : 2; k < grade.rowCount(); ++k) {
+        linha.assign(cabeca);
+        const bool nomes = p.IncluirCampos && k == 1 && !g.sql();
+        for (int c = 1; c < grade.columnCount(); ++c) {
+            const std::string_view celula = semAspasExternas(grade.celulaUtf8(c, k));
+            if (nomes)
+                g.nomeSolto(linha, celula);
+            else
+                g.valorDelimitado(linha, celula);
+        }
+        if (linha.size() > cabeca.size())
+            fecharLinha(linha);
+        if (g.sql())
+            linha += ");";
+        receptor(linha);
+    }
+}
+
+} // namespace
+
+QString ValorAmostra(const TabelaMapeamento &config, int linha)
+{
+    return config.celula(ColunaConfig::Formatacao, linha).isEmpty() ? config.celula(ColunaConfig::Entrada, linha)
+                                                                     : config.celula(ColunaConfig::Saida, linha);
+}
+
+void GerarLinhasSaida(const ParametrosSaida &parametros, const GridDados *grade, const TabelaMapeamento &config,
+                      ModoGeracao modo, const ReceptorLinha &receptor)
+{
+    const Gerador gerador(parametros);
+    if (!gerador.geraAlgo())
+        return;
+    if (modo == ModoGeracao::Configuracao)
+        gerarDaConfiguracao(gerador, parametros, config, receptor);
+    else if (grade)
+        gerarDaGrade(gerador, parametros, *grade, config, receptor);
+}
+
+void GerarLinhasSaida(const QString &Separador, const QString &Delimitador, const QString &FormatoSaida,
+                      const QString &NomeTabela, bool IncluirCampos, const GridDados &Grid,
+                      const TabelaMapeamento &GridConfig, QStringList &Linhas, const QString &Modo)
+{
+    const ParametrosSaida parametros{Separador, Delimitador, FormatoSaida, NomeTabela, IncluirCampos};
+    GerarLinhasSaida(parametros, &Grid, GridConfig,
+                     Modo == QLatin1String("C") ? ModoGeracao::Configuracao : ModoGeracao::Dados,
+                     [&Linhas](std::string_view linha) { Linhas << QString::fromUtf8(linha.data(), qsizetype(linha.size())); });
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The lines of the output: delimited text for TEXT and EXCEL, one INSERT INTO statement
+// per record for SQL; from the reshaped grid (mode Dados) or from the mapping table's
+// samples (mode Configuracao, the preview).
+//
+// A value that holds the delimiter gets it doubled inside the delimiters ('O''Brien').
+// Without a delimiter, a TEXT or EXCEL value or field name that holds the separator, a
+// double quote or a line break is enclosed in double quotes with its double quotes
+// doubled, so every record keeps its fields.
+
+#include "grid_dados.h"
+#include "tabela_mapeamento.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <string_view>
+
+struct ParametrosSaida {
+    QString Separador = QStringLiteral(",");
+    QString Delimitador;
+    QString FormatoSaida;
+    QString NomeTabela;
+    bool IncluirCampos = false;
+};
+
+enum class ModoGeracao {
+    Configuracao, // "C": one sample record from the mapping table
+    Dados         // "S": every record of the grid
+};
+
+// Receives each line, in UTF-8, without a line break.
+using ReceptorLinha = std::function<void(std::string_view linha)>;
+
+// grade may be null in mode Configuracao. Formats other than TEXT, EXCEL and SQL give no lines.
+void GerarLinhasSaida(const ParametrosSaida &parametros, const GridDados *grade, const TabelaMapeamento &config,
+                      ModoGeracao modo, const ReceptorLinha &receptor);
+
+// The same, appending to Linhas; Modo "C" or anything else for the grid.
+void GerarLinhasSaida(const QString &Separador, const QString &Delimitador, const QString &FormatoSaida,
+                      const QString &NomeTabela, bool IncluirCampos, const GridDados &Grid,
+                      const TabelaMapeamento &GridConfig, QStringList &Linhas, const QString &Modo);
+
+// The value a mapping row shows in a sample: "Saída" when "Formatação" is not empty,
+// else "Entrada".
+QString ValorAmostra(const TabelaMapeamento &config, int linha);

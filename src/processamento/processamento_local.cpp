@@ -1,0 +1,57 @@
+#include "processamento_local.h"
+
+#include "pasta_documentos.h"
+#include "texto_delimitado.h"
+
+QString SeparadorDoItem(int indice)
+{
+    static const char *const kItens[] = {",", ",", "|", ";"};
+    return QString::fromLatin1(indice >= 0 && indice < 4 ? kItens[indice] : ",");
+}
+
+QString DelimitadorDoItem(int indice)
+{
+    static const char *const kItens[] = {"", "'", "\""};
+    return QString::fromLatin1(indice >= 0 && indice < 3 ? kItens[indice] : "");
+}
+
+void ProcessarGrade(GridDados &entrada, const TabelaMapeamento &config, const ParametrosSaida &parametros,
+                    bool semCabecalho, SaidaGerada &saida, const ProgressoFormatacao &progresso)
+{
+    TransformarGradeLocal(entrada, config, semCabecalho, progresso);
+    saida.limpar();
+    GerarLinhasSaida(parametros, &entrada, config, ModoGeracao::Dados,
+                     [&saida](std::string_view linha) { saida.acrescentar(linha); });
+}
+
+void PreencherGradeSaida(GridDados &gradeSaida, const SaidaGerada &saida, const QString &separador)
+{
+    gradeSaida.usarRotulosA1();
+    gradeSaida.setRowCount(0);
+    gradeSaida.setColumnCount(0);
+    gradeSaida.limparCelulasNaoFixas();
+    if (saida.linhas() == 0)
+        return;
+    const std::string sep = separador.toStdString();
+    const char delimitador = sep.size() == 1 ? sep[0] : ',';
+    gradeSaida.setRowCount(int(saida.linhas()) + 1);
+    DivisorCampos divisor;
+    for (std::size_t i = 0; i < saida.linhas(); ++i) {
+        const auto &campos = divisor.dividir(saida.linha(i), delimitador);
+        if (int(campos.size()) >= gradeSaida.columnCount())
+            gradeSaida.setColumnCount(int(campos.size()) + 1);
+        for (std::size_t c = 0; c < campos.size(); ++c)
+            gradeSaida.setCelulaUtf8(int(c) + 1, int(i) + 1, campos[c]);
+    }
+}
+
+QString ArquivoDoFormato(const QString &formatoSaida)
+{
+    if (formatoSaida == QLatin1String("TEXT"))
+        return CaminhoNosDocumentos(ArquivoSaida::Texto);
+    if (formatoSaida == QLatin1String("SQL"))
+        return CaminhoNosDocumentos(ArquivoSaida::Sql);
+    if (formatoSaida == QLatin1String("EXCEL"))
+        return CaminhoNosDocumentos(ArquivoSaida::Excel);
+    return {};
+}

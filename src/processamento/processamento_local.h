@@ -1,0 +1,36 @@
+#pragma once
+// A processing run without a window: the options as the output toolbar gives them, the
+// reshaping and the generated lines, the output grid of EXCEL output, and the files.
+
+#include "gerador_saida.h"
+#include "grid_dados.h"
+#include "tabela_mapeamento.h"
+#include "texto_saida.h"
+#include "transformacao_grade.h"
+
+#include <QString>
+
+namespace ArquivoSaida {
+inline const QString Texto = QStringLiteral("SaidaTexto.txt");
+inline const QString Sql = QStringLiteral("SaidaTexto.sql");
+inline const QString Excel = QStringLiteral("SaidaExcel.xls");
+inline const QString Intermediario = QStringLiteral("abc.csv");
+}
+
+// The items of the separator and delimiter combos; item 0 is the caption and means the
+// default ("," and no delimiter).
+QString SeparadorDoItem(int indice);
+QString DelimitadorDoItem(int indice);
+
+// Reshapes entrada by config and generates its lines into saida (cleared first).
+// Throws ErroProcessamento or ErroFormatacao; entrada is then left half reshaped.
+void ProcessarGrade(GridDados &entrada, const TabelaMapeamento &config, const ParametrosSaida &parametros,
+                    bool semCabecalho, SaidaGerada &saida, const ProgressoFormatacao &progresso = {});
+
+// The output grid of EXCEL output: one row per generated line from row 1, split at the
+// separator (a double-quoted field keeps its separators).
+void PreencherGradeSaida(GridDados &gradeSaida, const SaidaGerada &saida, const QString &separador);
+
+// The file a save of formatoSaida writes, in the documents folder; empty for formats
+// that are saved to no file.
+QString ArquivoDoFormato(const QString &formatoSaida);

@@ -1,0 +1,176 @@
+#include "texto_saida.h"
+
+#include "cp1252.h"
+#include "leitura_texto.h"
+#include "transformacao_grade.h"
+
+#include <QSaveFile>
+#include <QStringEncoder>
+
+namespace {
+
+bool ehCp1252(const QString &pagina)
+{
+    return pagina.compare(QLatin1String("windows-1252"), Qt::CaseInsensitive) == 0
+           || pagina.compare(QLatin1String("cp1252"), Qt::CaseInsensitive) == 0;
+}
+
+// The Windows-1252 byte of a code point, or -1.
+int byteCp1252(char32_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return int(c);
+    for (std::size_t i = 0; i < kCp1252Altos.size(); ++i)
+        if (kCp1252Altos[i] == c)
+            return int(0x80 + i);
+    return -1;
+}
+
+// Decodes the UTF-8 character at p (text we produced ourselves, so well formed).
+char32_t proximo(std::string_view s, std::size_t &p)
+{
+    const unsigned char b = static_cast<unsigned char>(s[p]);
+    int extras = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    char32_t c = extras == 3 ? b & 0x07 : extras == 2 ? b & 0x0F : extras == 1 ? b & 0x1F : b;
+    ++p;
+    while (extras-- > 0 && p < s.size())
+        c = (c << 6) | (static_cast<unsigned char>(s[p++]) & 0x3F);
+    return c;
+}
+
+// The first byte at or after de that is not ASCII, or s.size().
+std::size_t proximoNaoAscii(std::string_view s, std::size_t de)
+{
+    while (de < s.size() && static_cast<unsigned char>(s[de]) < 0x80)
+        ++de;
+    return de;
+}
+
+} // namespace
+
+std::string_view SemBrancosFinais(std::string_view linha)
+{
+    while (!linha.empty() && static_cast<unsigned char>(linha.back()) <= 32)
+        linha.remove_suffix(1);
+    return linha;
+}
+
+CodificadorAnsi::CodificadorAnsi() : pagina_(PaginaDeCodigoAnsi()), cp1252_(ehCp1252(pagina_)) {}
+
+bool CodificadorAnsi::cabe(std::string_view utf8) const
+{
+    std::size_t p = proximoNaoAscii(utf8, 0);
+    if (p == utf8.size())
+        return true;
+    if (!cp1252_) {
+        QStringEncoder codificador(pagina_.toLatin1().constData());
+        (void)QByteArray(codificador(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))));
+        return !codificador.hasError();
+    }
+    while (p < utf8.size()) {
+        if (byteCp1252(proximo(utf8, p)) < 0)
+            return false;
+        p = proximoNaoAscii(utf8, p);
+    }
+    return true;
+}
+
+void CodificadorAnsi::codificar(std::string_view utf8, std::string &destino) const
+{
+    std::size_t p = proximoNaoAscii(utf8, 0);
+    destino.append(utf8.substr(0, p));
+    if (p == utf8.size())
+        return;
+    if (!cp1252_) {
+        QStringEncoder codificador(pagina_.toLatin1().constData());
+        const QByteArray bytes = codificador(QString::fromUtf8(utf8.data() + p, qsizetype(utf8.size() - p)));
+        destino.append(bytes.constData(), std::size_t(bytes.size()));
+        return;
+    }
+    while (p < utf8.size()) {
+        const int b = byteCp1252(proximo(utf8, p));
+        destino.push_back(b < 0 ? '?' : char(b));
+        const std::size_t ascii = proximoNaoAscii(utf8, p);
+        destino.append(utf8.substr(p, ascii - p));
+        p = ascii;
+    }
+}
+
+void SaidaGerada::limpar()
+{
+    texto_.clear();
+    inicios_.clear();
+    cabeNaPagina_ = true;
+}
+
+void SaidaGerada::acrescentar(std::string_view linha)
+{
+    inicios_.push_back(texto_.size());
+    texto_.append(linha);
+    texto_.push_back('\n');
+    if (cabeNaPagina_)
+        cabeNaPagina_ = codificador_.cabe(linha);
+}
+
+std::string_view SaidaGerada::linha(std::size_t i) const
+{
+    const std::size_t inicio = inicios_[i];
+    const std::size_t fim = i + 1 < inicios_.size() ? inicios_[i + 1] : texto_.size();
+    return std::string_view(texto_).substr(inicio, fim - inicio - 1);
+}
+
+QString SaidaGerada::textoParaMemo() const
+{
+    std::string_view texto(texto_);
+    if (!texto.empty())
+        texto.remove_suffix(1);
+    return QString::fromUtf8(texto.data(), qsizetype(texto.size()));
+}
+
+GravadorTexto::GravadorTexto(QIODevice &destino, bool utf8ComBom) : destino_(destino), utf8_(utf8ComBom)
+{
+    if (utf8_)
+        buffer_ = "\xEF\xBB\xBF";
+}
+
+void GravadorTexto::linha(std::string_view utf8)
+{
+    const std::string_view aparada = SemBrancosFinais(utf8);
+    if (utf8_)
+        buffer_.append(aparada);
+    else
+        codificador_.codificar(aparada, buffer_);
+    buffer_ += "\r\n";
+    descarregarSeCheio();
+}
+
+void GravadorTexto::descarregarSeCheio()
+{
+    if (buffer_.size() < (1u << 20))
+        return;
+    if (!falhou_ && destino_.write(buffer_.data(), qint64(buffer_.size())) != qint64(buffer_.size()))
+        falhou_ = true;
+    buffer_.clear();
+}
+
+bool GravadorTexto::concluir()
+{
+    if (!falhou_ && !buffer_.empty() && destino_.write(buffer_.data(), qint64(buffer_.size())) != qint64(buffer_.size()))
+        falhou_ = true;
+    buffer_.clear();
+    return !falhou_;
+}
+
+bool GravarArquivoTexto(const QString &caminho, const SaidaGerada &saida)
+{
+    const bool utf8 = !saida.cabeNaPaginaAnsi();
+    QSaveFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly))
+        throw ErroProcessamento(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(caminho, arquivo.errorString()));
+    GravadorTexto gravador(arquivo, utf8);
+    for (std::size_t i = 0; i < saida.linhas(); ++i)
+        gravador.linha(saida.linha(i));
+    if (!gravador.concluir() || !arquivo.commit())
+        throw ErroProcessamento(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho, arquivo.errorString()));
+    return utf8;
+}

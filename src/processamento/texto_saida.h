@@ -1,0 +1,67 @@
+#pragma once
+// Text files the program writes: every line without its trailing blanks and control
+// characters, followed by CR LF, in the ANSI code page without a byte-order mark. Output
+// holding a character the code page cannot represent is written as UTF-8 with a
+// byte-order mark instead, so that nothing is replaced by a question mark.
+
+#include <QIODevice>
+#include <QString>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The line without its trailing characters of codes up to 32.
+std::string_view SemBrancosFinais(std::string_view linha);
+
+class CodificadorAnsi {
+public:
+    CodificadorAnsi(); // the code page of PLANDORA_CODEPAGE
+    // Whether every character of the UTF-8 text exists in the code page.
+    bool cabe(std::string_view utf8) const;
+    // Appends the text in the code page; characters that do not fit become '?'.
+    void codificar(std::string_view utf8, std::string &destino) const;
+
+private:
+    QString pagina_;
+    bool cp1252_;
+};
+
+// Lines gathered in UTF-8, as the output memo and the output files take them.
+class SaidaGerada {
+public:
+    void limpar();
+    void acrescentar(std::string_view linha);
+    std::size_t linhas() const { return inicios_.size(); }
+    std::string_view linha(std::size_t i) const;
+    // Whether every line fits the ANSI code page.
+    bool cabeNaPaginaAnsi() const { return cabeNaPagina_; }
+    // The lines joined by LF, for the memo.
+    QString textoParaMemo() const;
+
+private:
+    std::string texto_;
+    std::vector<std::size_t> inicios_;
+    CodificadorAnsi codificador_;
+    bool cabeNaPagina_ = true;
+};
+
+// Writes lines to a file as above; the encoding is chosen up front by the caller.
+class GravadorTexto {
+public:
+    GravadorTexto(QIODevice &destino, bool utf8ComBom);
+    void linha(std::string_view utf8);
+    // Writes out what is buffered; false on a write error.
+    bool concluir();
+
+private:
+    void descarregarSeCheio();
+    QIODevice &destino_;
+    bool utf8_;
+    bool falhou_ = false;
+    CodificadorAnsi codificador_;
+    std::string buffer_;
+};
+
+// Writes saida to caminho (replacing it) as a text file. Throws ErroProcessamento.
+// Returns whether the file went as UTF-8 with a byte-order mark.
+bool GravarArquivoTexto(const QString &caminho, const SaidaGerada &saida);

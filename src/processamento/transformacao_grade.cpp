@@ -1,0 +1,174 @@
+#include "transformacao_grade.h"
+
+#include "mascara_formatacao.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+char minuscula(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// UTF-8 never puts an ASCII byte inside a multi-byte character, so lower-casing the
+// bytes A to Z compares exactly as lower-casing the text's ASCII letters does.
+bool mesmoNome(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (minuscula(a[i]) != minuscula(b[i]))
+            return false;
+    return true;
+}
+
+bool ehMarcador(const QString &original) { return original.compare(kMarcadorNovo, Qt::CaseInsensitive) == 0; }
+
+std::vector<std::string> nomesOriginais(const TabelaMapeamento &config)
+{
+    std::vector<std::string> nomes;
+    for (int r = 1; r < config.rowCount(); ++r)
+        nomes.push_back(config.celula(ColunaConfig::Original, r).toStdString());
+    return nomes;
+}
+
+// The first data column from the left whose header matches nome, or 0.
+int colunaDoNome(const GridDados &grade, std::string_view nome)
+{
+    for (int c = 1; c < grade.columnCount(); ++c)
+        if (mesmoNome(grade.celulaUtf8(c, 1), nome))
+            return c;
+    return 0;
+}
+
+bool configurado(std::string_view cabecalho, const std::vector<std::string> &nomes)
+{
+    for (const std::string &nome : nomes)
+        if (mesmoNome(cabecalho, nome))
+            return true;
+    return false;
+}
+
+bool branco(const QString &texto)
+{
+    for (QChar c : texto)
+        if (c.unicode() > 32)
+            return false;
+    return true;
+}
+
+} // namespace
+
+int ContarCamposConfigurados(const GridDados &grade, const TabelaMapeamento &config)
+{
+    const std::vector<std::string> nomes = nomesOriginais(config);
+    int total = 0;
+    for (int c = 1; c < grade.columnCount(); ++c)
+        total += configurado(grade.celulaUtf8(c, 1), nomes) ? 1 : 0;
+    for (int r = 1; r < config.rowCount(); ++r)
+        total += ehMarcador(config.celula(ColunaConfig::Original, r)) ? 1 : 0;
+    return total;
+}
+
+void InserirColunasNovas(GridDados &grade, const TabelaMapeamento &config)
+{
+    for (int r = 1; r < config.rowCount(); ++r) {
+        const QString original = config.celula(ColunaConfig::Original, r);
+        if (!ehMarcador(original))
+            continue;
+        grade.inserirColunas(1);
+        grade.setCelula(1, 1, original);
+        const std::string entrada = config.celula(ColunaConfig::Entrada, r).toStdString();
+        if (entrada.empty())
+            continue;
+        grade.reservarBytes(1, entrada.size() * std::size_t(std::max(0, grade.rowCount() - 2)));
+        for (int k = 2; k < grade.rowCount(); ++k)
+            grade.setCelulaUtf8(1, k, entrada);
+    }
+}
+
+void ExcluirColunasNaoConfiguradas(GridDados &grade, const TabelaMapeamento &config)
+{
+    const std::vector<std::string> nomes = nomesOriginais(config);
+    for (int c = grade.columnCount() - 1; c >= 1; --c)
+        if (!configurado(grade.celulaUtf8(c, 1), nomes))
+            grade.excluirColunas(c);
+}
+
+void OrdenarColunas(GridDados &grade, const TabelaMapeamento &config)
+{
+    const std::vector<std::string> nomes = nomesOriginais(config);
+    for (int i = 1; i <= int(nomes.size()); ++i) {
+        const int c = colunaDoNome(grade, nomes[std::size_t(i - 1)]);
+        if (c == 0 || c == i)
+            continue;
+        if (i >= grade.columnCount())
+            throw ErroProcessamento(
+                QStringLiteral("Não foi possível ordenar as colunas: a linha %1 do mapeamento pede a posição %1, "
+                               "mas a grade de entrada tem só %2 colunas de dados. Confira a coluna "
+                               "\"Nome Campo Original\" do mapeamento.")
+                    .arg(i)
+                    .arg(grade.columnCount() - 1));
+        grade.moverColuna(c, i);
+    }
+}
+
+void RenomearCabecalhos(GridDados &grade, const TabelaMapeamento &config)
+{
+    for (int r = 1; r < config.rowCount(); ++r) {
+        const int c = colunaDoNome(grade, config.celula(ColunaConfig::Original, r).toStdString());
+        if (c != 0)
+            grade.setCelula(c, 1, config.celula(ColunaConfig::Desejado, r));
+    }
+}
+
+void CriarCabecalho(GridDados &grade)
+{
+    grade.inserirLinhas(1);
+    for (int c = 1; c < grade.columnCount(); ++c)
+        grade.setCelulaUtf8(c, 1, std::string(grade.celulaUtf8(c, 2)));
+}
+
+void FormatarColunas(GridDados &grade, const TabelaMapeamento &config, VarianteFormatacao variante,
+                     const ProgressoFormatacao &progresso)
+{
+    // Work done so far and in all, in cells, for the progress report.
+    long long feitas = 0, total = 0;
+    std::vector<std::pair<int, int>> trabalho; // (mapping row, column)
+    for (int r = 1; r < config.rowCount(); ++r) {
+        if (branco(config.celula(ColunaConfig::Formatacao, r)))
+            continue;
+        const int c = colunaDoNome(grade, config.celula(ColunaConfig::Original, r).toStdString());
+        if (c == 0)
+            continue;
+        trabalho.emplace_back(r, c);
+        total += std::max(0, grade.rowCount() - 2);
+    }
+    for (const auto &[r, c] : trabalho) {
+        const QString mascara = config.celula(ColunaConfig::Formatacao, r);
+        if (variante == VarianteFormatacao::Constante && grade.celulaUtf8(c, 1) == kMarcadorNovo.toStdString()) {
+            const std::string constante = mascara.toStdString();
+            for (int k = 2; k < grade.rowCount(); ++k)
+                grade.setCelulaUtf8(c, k, constante);
+            feitas += std::max(0, grade.rowCount() - 2);
+            continue;
+        }
+        const MascaraCompilada compilada(mascara);
+        for (int k = 2; k < grade.rowCount(); ++k) {
+            grade.setCelula(c, k, compilada.aplicar(grade.celula(c, k)));
+            if (progresso && (++feitas & 0xFFFF) == 0)
+                progresso(int(1000 * feitas / total));
+        }
+    }
+}
+
+void TransformarGradeLocal(GridDados &grade, const TabelaMapeamento &config, bool semCabecalho,
+                           const ProgressoFormatacao &progresso)
+{
+    if (semCabecalho)
+        CriarCabecalho(grade);
+    InserirColunasNovas(grade, config);
+    ExcluirColunasNaoConfiguradas(grade, config);
+    OrdenarColunas(grade, config);
+    FormatarColunas(grade, config, VarianteFormatacao::Constante, progresso);
+    RenomearCabecalhos(grade, config);
+}

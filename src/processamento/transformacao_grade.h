@@ -1,0 +1,43 @@
+#pragma once
+// Reshaping the input grid by the mapping table, in place: new constant columns, columns
+// left out, the mapping's order, masks, output names. Columns are found by their current
+// header text (row 1), first match from the left, names compared with ASCII letters
+// lower-cased.
+
+#include "grid_dados.h"
+#include "tabela_mapeamento.h"
+
+#include <functional>
+#include <stdexcept>
+
+class ErroProcessamento : public std::runtime_error {
+public:
+    explicit ErroProcessamento(const QString &mensagem)
+        : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem) {}
+    const QString &mensagem() const { return mensagem_; }
+
+private:
+    QString mensagem_;
+};
+
+int ContarCamposConfigurados(const GridDados &grade, const TabelaMapeamento &config);
+void InserirColunasNovas(GridDados &grade, const TabelaMapeamento &config);
+void ExcluirColunasNaoConfiguradas(GridDados &grade, const TabelaMapeamento &config);
+// Throws ErroProcessamento when a row's position lies past the last column.
+void OrdenarColunas(GridDados &grade, const TabelaMapeamento &config);
+void RenomearCabecalhos(GridDados &grade, const TabelaMapeamento &config);
+void CriarCabecalho(GridDados &grade);
+
+enum class VarianteFormatacao {
+    Constante,    // a column headed exactly "[NOVO]" takes the mask text itself
+    SomenteMascara // every mapped column goes through its mask
+};
+using ProgressoFormatacao = std::function<void(int porMil)>;
+// Throws ErroFormatacao from the first value a mask cannot take.
+void FormatarColunas(GridDados &grade, const TabelaMapeamento &config, VarianteFormatacao variante,
+                     const ProgressoFormatacao &progresso = {});
+
+// The steps of a local run in their order: header (when semCabecalho), new columns,
+// deletion, order, formatting with the constant rule, names.
+void TransformarGradeLocal(GridDados &grade, const TabelaMapeamento &config, bool semCabecalho,
+                           const ProgressoFormatacao &progresso = {});
