@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-int usoErrado(const char *motivo)
+int usoErrado(const QString &motivo)
 {
-    std::fprintf(stderr, "plandora-lote: %s\n%s", motivo, usoLote());
+    std::fprintf(stderr, "plandora-lote: %s\n%s", motivo.toUtf8().constData(), usoLote());
     return 2;
 }
 
@@ -19,4 +19,31 @@ bool escreverSaida(const QByteArray &texto)
 {
     return std::fwrite(texto.constData(), 1, std::size_t(texto.size()), stdout) == std::size_t(texto.size())
            && std::fflush(stdout) == 0;
+}
+
+bool LerArgumentos(const QStringList &argumentos, const QStringList &opcoesComValor, const QStringList &marcas,
+                   ArgumentosLidos &lidos, QString &motivo)
+{
+    for (qsizetype i = 0; i < argumentos.size(); ++i) {
+        const QString &a = argumentos[i];
+        if (opcoesComValor.contains(a)) {
+            if (++i >= argumentos.size()) {
+                motivo = a + QStringLiteral(" precisa de um valor");
+                return false;
+            }
+            lidos.valores.insert(a, argumentos[i]);
+        } else if (marcas.contains(a)) {
+            lidos.marcas << a;
+        } else if ((a.startsWith(QLatin1Char('-')) && a.size() > 1) || !lidos.arquivo.isEmpty()) {
+            motivo = QStringLiteral("argumento inesperado: ") + a;
+            return false;
+        } else {
+            lidos.arquivo = a;
+        }
+    }
+    if (lidos.arquivo.isEmpty()) {
+        motivo = QStringLiteral("falta o ARQUIVO");
+        return false;
+    }
+    return true;
 }

@@ -2,6 +2,7 @@
 // What every plandora-lote command shares: argument errors, messages on standard error,
 // and the table of commands that main() dispatches to.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -9,13 +10,27 @@
 const char *usoLote();
 
 // Prints motivo and the usage text on standard error; returns exit status 2.
-int usoErrado(const char *motivo);
+int usoErrado(const QString &motivo);
 
 // Writes mensagem and a line feed on standard error, in UTF-8.
 void escreverErro(const QString &mensagem);
 
 // Writes texto on standard output in UTF-8, as is. Returns false on a write error.
 bool escreverSaida(const QByteArray &texto);
+
+// The arguments of a command: one file name and options, each option either a flag or
+// followed by its value.
+struct ArgumentosLidos {
+    QString arquivo;
+    QStringList marcas;
+    QHash<QString, QString> valores;
+    bool tem(const QString &marca) const { return marcas.contains(marca); }
+    QString valor(const QString &opcao, const QString &padrao = {}) const { return valores.value(opcao, padrao); }
+};
+
+// Reads argumentos by the options given; on a mistake sets motivo and returns false.
+bool LerArgumentos(const QStringList &argumentos, const QStringList &opcoesComValor, const QStringList &marcas,
+                   ArgumentosLidos &lidos, QString &motivo);
 
 // A command takes the arguments after its name and returns the exit status:
 // 0 done, 1 the work failed (message already on standard error), 2 bad arguments.
@@ -26,3 +41,5 @@ struct ComandoLote {
 };
 
 int comandoGrade(const QStringList &argumentos);
+int comandoLayout(const QStringList &argumentos);
+int comandoConverter(const QStringList &argumentos);

@@ -17,6 +17,19 @@ const ComandoLote kComandos[] = {
      "    Sem --formato, a extensão decide (.xls EXCEL, .sql SQL, .json JSON, .xml XML,\n"
      "    qualquer outra TEXT).\n",
      comandoGrade},
+    {"layout",
+     "  plandora-lote layout ARQUIVO [--formato F]\n"
+     "    Escreve a tabela de mapeamento que o programa monta para ARQUIVO, no texto em que\n"
+     "    os templates a guardam (UTF-8, CR LF). Editada, serve de --layout ao converter.\n",
+     comandoLayout},
+    {"converter",
+     "  plandora-lote converter ARQUIVO --saida TEXT|EXCEL|SQL [--formato F] [--layout ARQ]\n"
+     "          [--separador ,|\"|\"|;] [--delimitador \"'\"|'\"'] [--tabela NOME] [--incluir-campos]\n"
+     "          [--sem-cabecalho] [--dividir-planilhas] [-o ARQ]\n"
+     "    Faz o que \"Processar Arquivo\" e \"Salvar Arquivo\" fazem na janela. Sem --layout,\n"
+     "    usa a tabela de mapeamento montada a partir da entrada. TEXT e SQL vão para -o ou\n"
+     "    para a saída padrão; EXCEL precisa de -o (pasta nova, ou uma planilha acrescentada).\n",
+     comandoConverter},
 };
 
 QByteArray montarUso()

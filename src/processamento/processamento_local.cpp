@@ -1,6 +1,7 @@
 #include "processamento_local.h"
 
 #include "pasta_documentos.h"
+#include "leitura_texto.h"
 #include "texto_delimitado.h"
 
 QString SeparadorDoItem(int indice)
@@ -54,4 +55,32 @@ QString ArquivoDoFormato(const QString &formatoSaida)
     if (formatoSaida == QLatin1String("EXCEL"))
         return CaminhoNosDocumentos(ArquivoSaida::Excel);
     return {};
+}
+
+bool SaidaCabeNaPaginaAnsi(const GridDados &grade, const TabelaMapeamento &config, const ParametrosSaida &parametros)
+{
+    const CodificadorAnsi codificador;
+    const auto cabe = [&codificador](const QString &texto) { return codificador.cabe(texto.toStdString()); };
+    if (!cabe(parametros.Separador) || !cabe(parametros.Delimitador) || !cabe(parametros.NomeTabela))
+        return false;
+    for (int r = 1; r < config.rowCount(); ++r)
+        if (!cabe(config.celula(ColunaConfig::Desejado, r)))
+            return false;
+    for (int c = 1; c < grade.columnCount(); ++c)
+        for (int k = 1; k < grade.rowCount(); ++k)
+            if (!codificador.cabe(grade.celulaUtf8(c, k)))
+                return false;
+    return true;
+}
+
+QString MensagemArquivoSalvo(const QString &caminho, bool utf8ComBom, const QStringList &folhasDivididas)
+{
+    QString mensagem = QStringLiteral("Arquivo salvo com sucesso em: ") + caminho;
+    if (utf8ComBom)
+        mensagem += QStringLiteral("\n\nO arquivo foi gravado em UTF-8 (com marca de ordem de bytes) porque a saída "
+                                   "contém caracteres que a página de código %1 não representa.")
+                        .arg(PaginaDeCodigoAnsi());
+    if (folhasDivididas.size() > 1)
+        mensagem += QStringLiteral("\n\nPlanilhas gravadas: ") + folhasDivididas.join(QStringLiteral(", ")) + QLatin1Char('.');
+    return mensagem;
 }

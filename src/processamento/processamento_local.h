@@ -34,3 +34,11 @@ void PreencherGradeSaida(GridDados &gradeSaida, const SaidaGerada &saida, const 
 // The file a save of formatoSaida writes, in the documents folder; empty for formats
 // that are saved to no file.
 QString ArquivoDoFormato(const QString &formatoSaida);
+
+// Whether every text the output of grade would hold fits the ANSI code page: cheaper
+// than generating the lines when they go straight to a file.
+bool SaidaCabeNaPaginaAnsi(const GridDados &grade, const TabelaMapeamento &config, const ParametrosSaida &parametros);
+
+// "Arquivo salvo com sucesso em: " and the path; a note when the text went as UTF-8,
+// and the sheets' names when an output was split into several.
+QString MensagemArquivoSalvo(const QString &caminho, bool utf8ComBom, const QStringList &folhasDivididas = {});

@@ -1,0 +1,14 @@
+#pragma once
+// Loading the input file of a command as the input button of its format does.
+
+#include "grid_dados.h"
+
+#include <QString>
+#include <QStringList>
+
+// Checks a --formato value; false when it is no input format.
+bool FormatoEntradaValido(const QString &formato);
+
+// Fills grade from arquivo; formato empty: from the extension (and set to it). On an
+// error writes the window's message on standard error and returns false.
+bool CarregarEntradaLote(GridDados &grade, const QString &arquivo, QString &formato);

@@ -1,0 +1,171 @@
+// plandora-lote converter: what "Processar Arquivo" then "Salvar Arquivo" do in the
+// window, with the options on the command line and the mapping table from a file.
+
+#include "carga_entrada.h"
+#include "config_dados_saida.h"
+#include "escritor_xls.h"
+#include "erro_xls.h"
+#include "lote_comum.h"
+#include "mascara_formatacao.h"
+#include "planilha_saida.h"
+#include "processamento_local.h"
+#include "progresso_terminal.h"
+#include "texto_grade.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <cstdio>
+
+namespace {
+
+struct Pedido {
+    QString arquivo, formatoEntrada, formatoSaida, layout, destino;
+    ParametrosSaida parametros;
+    bool semCabecalho = false, dividirPlanilhas = false;
+};
+
+// The layout file as `layout` writes it or a person edits it: UTF-8 with or without a
+// byte-order mark, lines ended by CR LF or by LF alone.
+bool lerLayout(const QString &caminho, TabelaMapeamento &tabela)
+{
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly)) {
+        escreverErro(QStringLiteral("Não foi possível abrir o layout %1: %2").arg(caminho, arquivo.errorString()));
+        return false;
+    }
+    QByteArray bytes = arquivo.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QString texto = QString::fromUtf8(bytes);
+    if (!texto.contains(QLatin1Char('\r')))
+        texto.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    LerTextoGrade(texto, tabela);
+    if (tabela.rowCount() == 0) {
+        escreverErro(QStringLiteral("O layout %1 não contém uma tabela de mapeamento.").arg(caminho));
+        return false;
+    }
+    return true;
+}
+
+// Text and SQL go straight from the reshaped grid to the destination, in one pass.
+bool gravarTexto(const Pedido &pedido, const GridDados &grade, const TabelaMapeamento &config)
+{
+    const bool utf8 = !SaidaCabeNaPaginaAnsi(grade, config, pedido.parametros);
+    QSaveFile arquivo(pedido.destino);
+    QFile saidaPadrao;
+    QIODevice *destino = &arquivo;
+    if (pedido.destino.isEmpty()) {
+        saidaPadrao.open(stdout, QIODevice::WriteOnly);
+        destino = &saidaPadrao;
+    } else if (!arquivo.open(QIODevice::WriteOnly)) {
+        escreverErro(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(pedido.destino, arquivo.errorString()));
+        return false;
+    }
+    GravadorTexto gravador(*destino, utf8);
+    GerarLinhasSaida(pedido.parametros, &grade, config, ModoGeracao::Dados,
+                     [&gravador](std::string_view linha) { gravador.linha(linha); });
+    if (!gravador.concluir() || (!pedido.destino.isEmpty() && !arquivo.commit())) {
+        escreverErro(QStringLiteral("Não foi possível gravar a saída: %1").arg(destino->errorString()));
+        return false;
+    }
+    if (!pedido.destino.isEmpty())
+        escreverErro(MensagemArquivoSalvo(pedido.destino, utf8));
+    return true;
+}
+
+bool gravarExcel(const Pedido &pedido, const GridDados &grade, const TabelaMapeamento &config)
+{
+    SaidaGerada linhas;
+    GerarLinhasSaida(pedido.parametros, &grade, config, ModoGeracao::Dados,
+                     [&linhas](std::string_view linha) { linhas.acrescentar(linha); });
+    GridDados gradeSaida;
+    PreencherGradeSaida(gradeSaida, linhas, pedido.parametros.Separador);
+    linhas.limpar();
+    const bool dividir = gradeSaida.rowCount() - 1 > xls::kMaxLinhas;
+    if (dividir && !pedido.dividirPlanilhas) {
+        escreverErro(QStringLiteral("A saída tem %L1 linhas, mais do que uma planilha do Excel 97–2003 comporta "
+                                    "(65.536). Use --dividir-planilhas para gravá-la em várias planilhas.")
+                         .arg(gradeSaida.rowCount() - 1));
+        return false;
+    }
+    const std::vector<FolhaDaGrade> folhas = DividirEmFolhas(gradeSaida, pedido.parametros.IncluirCampos);
+    std::vector<const xls::FonteFolha *> fontes;
+    for (const FolhaDaGrade &folha : folhas)
+        fontes.push_back(&folha);
+    const QStringList nomes = GravarFolhasExcel(pedido.destino, fontes);
+    escreverErro(MensagemArquivoSalvo(pedido.destino, false, dividir ? nomes : QStringList()));
+    return true;
+}
+
+int converter(const Pedido &pedido)
+{
+    GridDados grade;
+    QString formatoEntrada = pedido.formatoEntrada;
+    ProgressoTerminal progresso(QStringLiteral("Carregando"));
+    if (!CarregarEntradaLote(grade, pedido.arquivo, formatoEntrada))
+        return 1;
+    TabelaMapeamento config;
+    if (pedido.layout.isEmpty())
+        MontarConfigDadosSaida(config, grade, formatoEntrada);
+    else if (!lerLayout(pedido.layout, config))
+        return 1;
+    try {
+        progresso.etapa(QStringLiteral("Processando"));
+        TransformarGradeLocal(grade, config, pedido.semCabecalho, [&progresso](int porMil) { progresso(porMil); });
+        progresso.etapa(QStringLiteral("Gravando"));
+        return (pedido.formatoSaida == QLatin1String("EXCEL") ? gravarExcel(pedido, grade, config)
+                                                               : gravarTexto(pedido, grade, config))
+                   ? 0
+                   : 1;
+    } catch (const ErroProcessamento &erro) {
+        escreverErro(erro.mensagem());
+    } catch (const ErroFormatacao &erro) {
+        escreverErro(erro.mensagem());
+    } catch (const xls::ErroXls &erro) {
+        escreverErro(erro.mensagem());
+    } catch (const std::bad_alloc &) {
+        escreverErro(QStringLiteral("Memória insuficiente para processar o arquivo."));
+    }
+    return 1;
+}
+
+} // namespace
+
+int comandoConverter(const QStringList &argumentos)
+{
+    ArgumentosLidos lidos;
+    QString motivo;
+    const QStringList comValor{QStringLiteral("--formato"),     QStringLiteral("--saida"),
+                               QStringLiteral("--layout"),      QStringLiteral("--separador"),
+                               QStringLiteral("--delimitador"), QStringLiteral("--tabela"),
+                               QStringLiteral("-o")};
+    const QStringList marcas{QStringLiteral("--incluir-campos"), QStringLiteral("--sem-cabecalho"),
+                             QStringLiteral("--dividir-planilhas")};
+    if (!LerArgumentos(argumentos, comValor, marcas, lidos, motivo))
+        return usoErrado(motivo);
+
+    Pedido pedido;
+    pedido.arquivo = lidos.arquivo;
+    pedido.formatoEntrada = lidos.valor(QStringLiteral("--formato"));
+    if (lidos.valores.contains(QStringLiteral("--formato")) && !FormatoEntradaValido(pedido.formatoEntrada))
+        return usoErrado("formato desconhecido");
+    pedido.formatoSaida = lidos.valor(QStringLiteral("--saida"));
+    if (!QStringList{QStringLiteral("TEXT"), QStringLiteral("EXCEL"), QStringLiteral("SQL")}.contains(pedido.formatoSaida))
+        return usoErrado("--saida precisa ser TEXT, EXCEL ou SQL");
+    pedido.parametros.Separador = lidos.valor(QStringLiteral("--separador"), QStringLiteral(","));
+    if (!QStringList{QStringLiteral(","), QStringLiteral("|"), QStringLiteral(";")}.contains(pedido.parametros.Separador))
+        return usoErrado("--separador precisa ser , | ou ;");
+    pedido.parametros.Delimitador = lidos.valor(QStringLiteral("--delimitador"));
+    if (!QStringList{QString(), QStringLiteral("'"), QStringLiteral("\"")}.contains(pedido.parametros.Delimitador))
+        return usoErrado("--delimitador precisa ser ' ou \"");
+    pedido.parametros.FormatoSaida = pedido.formatoSaida;
+    pedido.parametros.NomeTabela = lidos.valor(QStringLiteral("--tabela"));
+    pedido.parametros.IncluirCampos = lidos.tem(QStringLiteral("--incluir-campos"));
+    pedido.semCabecalho = lidos.tem(QStringLiteral("--sem-cabecalho"));
+    pedido.dividirPlanilhas = lidos.tem(QStringLiteral("--dividir-planilhas"));
+    pedido.layout = lidos.valor(QStringLiteral("--layout"));
+    pedido.destino = lidos.valor(QStringLiteral("-o"));
+    if (pedido.formatoSaida == QLatin1String("EXCEL") && pedido.destino.isEmpty())
+        return usoErrado("a saída EXCEL precisa de -o ARQUIVO");
+    return converter(pedido);
+}
