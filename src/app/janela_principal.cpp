@@ -6,13 +6,16 @@
 #include "divisor.h"
 #include "estado_trabalho.h"
 #include "expansor.h"
+#include "config_dados_saida.h"
 #include "modelo_grid_dados.h"
+#include "modelo_tabela_mapeamento.h"
 #include "realce_sintaxe.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,7 +23,6 @@
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
@@ -145,6 +147,7 @@ TFPrincipal::~TFPrincipal()
     // The views outlive the grids (child widgets go after the members): detach them first.
     TMSFNCSpreadGridEntrada->setModel(nullptr);
     TMSFNCSpreadGridSaida->setModel(nullptr);
+    GridConfigDadosSaida->setModel(nullptr);
 }
 
 void TFPrincipal::FormCreate()
@@ -184,6 +187,8 @@ void TFPrincipal::montarBarraPrincipal()
     BotaoProcessarArquivoGratis =
         acao(QStringLiteral("BotaoProcessarArquivoGratis"), QStringLiteral("Processar Arquivo"), true);
     BotaoSalvarArquivoGratis = acao(QStringLiteral("BotaoSalvarArquivoGratis"), QStringLiteral("Salvar Arquivo"), true);
+    connect(BotaoProcessarArquivoGratis, &QAction::triggered, this, &TFPrincipal::BotaoProcessarArquivoGratisClick);
+    connect(BotaoSalvarArquivoGratis, &QAction::triggered, this, &TFPrincipal::BotaoSalvarArquivoGratisClick);
 }
 
 void TFPrincipal::montarBarraStatus()
@@ -273,12 +278,11 @@ QWidget *TFPrincipal::montarPanelSaida()
     h->addWidget(ButtonInsertRow);
     h->addWidget(ButtonDeleteRow);
     h->addStretch(1);
-    auto *modeloConfig = new QStandardItemModel(0, 5, this);
-    modeloConfig->setHorizontalHeaderLabels({QStringLiteral("Nome Campo Original"), QStringLiteral("Nome Campo Desejado"),
-                                             QStringLiteral("Entrada"), QStringLiteral("Formatação"),
-                                             QStringLiteral("Saída")});
-    GridConfigDadosSaida = criarGrade(ExpanderConfigSaida, QStringLiteral("GridConfigDadosSaida"), modeloConfig);
-    GridConfigDadosSaida->setDragDropMode(QAbstractItemView::InternalMove);
+    // Captions and widths before any input: the table has no rows yet.
+    ::MontarConfigDadosSaida(tabelaConfig_, gradeEntrada_, QString());
+    modeloConfig_ = new ModeloTabelaMapeamento(tabelaConfig_, this);
+    GridConfigDadosSaida = criarGrade(ExpanderConfigSaida, QStringLiteral("GridConfigDadosSaida"), modeloConfig_);
+    ligarGradeConfig();
     ExpanderConfigSaida->conteudo()->addWidget(barraLinhas);
     ExpanderConfigSaida->conteudo()->addWidget(GridConfigDadosSaida, 1);
 
@@ -306,6 +310,7 @@ QWidget *TFPrincipal::montarPanelSaida()
     for (QWidget *w : std::initializer_list<QWidget *>{CheckBoxIncluirCampos, EditNomeTabela, ComboBoxSeparador,
                                                        ComboBoxDelimitador, CheckBoxSemCabecalho})
         TMSFNCToolBarOpcoesSaida->addWidget(w);
+    connect(BotaoVisualizarTextoSaida, &QAction::triggered, this, &TFPrincipal::BotaoVisualizarTextoSaidaClick);
 
     pilhaSaida = new QStackedWidget(ExpanderDadosSaida);
     TMSFMXMemoTextoSaida = criarMemo(pilhaSaida, QStringLiteral("TMSFMXMemoTextoSaida"));
@@ -330,6 +335,11 @@ QWidget *TFPrincipal::montarPanelSaida()
     PanelBotoesSaida = new BarraFormatos(panel);
     PanelBotoesSaida->setObjectName(QStringLiteral("PanelBotoesSaida"));
     v->addWidget(PanelBotoesSaida);
+    connect(PanelBotoesSaida->botaoText(), &QPushButton::clicked, this, &TFPrincipal::ButtonSaidaTextClick);
+    connect(PanelBotoesSaida->botaoExcel(), &QPushButton::clicked, this, &TFPrincipal::ButtonSaidaExcelClick);
+    connect(PanelBotoesSaida->botaoSql(), &QPushButton::clicked, this, &TFPrincipal::ButtonSaidaSqlClick);
+    connect(PanelBotoesSaida->botaoJson(), &QPushButton::clicked, this, &TFPrincipal::ButtonSaidaJsonClick);
+    connect(PanelBotoesSaida->botaoXml(), &QPushButton::clicked, this, &TFPrincipal::ButtonSaidaXmlClick);
     return panel;
 }
 
@@ -399,5 +409,8 @@ bool TFPrincipal::eventFilter(QObject *objeto, QEvent *evento)
 {
     if (objeto == PanelSaida && evento->type() == QEvent::Resize)
         PanelSaidaResize();
+    if (objeto == GridConfigDadosSaida && evento->type() == QEvent::KeyPress
+        && GridConfigDadosSaidaKeyDown(static_cast<QKeyEvent *>(evento)))
+        return true;
     return QMainWindow::eventFilter(objeto, evento);
 }

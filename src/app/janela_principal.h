@@ -3,7 +3,10 @@
 // above and the status bar below. Commands of the input panel are in
 // janela_principal_entrada.cpp.
 
+#include "dialogos.h"
 #include "grid_dados.h"
+#include "tabela_mapeamento.h"
+#include "texto_saida.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -11,12 +14,14 @@
 #include <memory>
 
 class BarraFormatos;
-class Dialogos;
 class Expansor;
 class ModeloGridDados;
+class ModeloTabelaMapeamento;
+struct ParametrosSaida;
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -41,6 +46,7 @@ public:
 
     GridDados &gradeEntrada() { return gradeEntrada_; }
     GridDados &gradeSaida() { return gradeSaida_; }
+    TabelaMapeamento &tabelaConfig() { return tabelaConfig_; }
 
     // Regions, named as the rest of the program refers to them.
     QToolBar *TMSFNCToolBar1;
@@ -84,6 +90,27 @@ public:
     void ButtonEntradaJsonClick();
     void ButtonEntradaXmlClick();
 
+    // Output format commands and the mapping table (janela_principal_saida.cpp).
+    void ButtonSaidaTextClick();
+    void ButtonSaidaExcelClick();
+    void ButtonSaidaSqlClick();
+    void ButtonSaidaJsonClick();
+    void ButtonSaidaXmlClick();
+    void MontarConfigDadosSaida();
+    void ButtonInsertRowClick();
+    void InserirLinha(Resposta AResult);
+    void ButtonDeleteRowClick();
+    void ExcluirLinha(Resposta AResult);
+    void GridConfigDadosSaidaSelectCell(int ACol, int ARow);
+    void GridConfigDadosSaidaCellEditDone(int ACol, int ARow);
+
+    // Processing, saving and the preview (janela_principal_processamento.cpp).
+    void BotaoProcessarArquivoGratisClick();
+    void BotaoSalvarArquivoGratisClick();
+    void BotaoVisualizarTextoSaidaClick();
+    void MontarArvoreSaida(const QString &Delimitador, const QString &NomeRaiz, QTreeWidget *Arvore,
+                           const TabelaMapeamento &GridConfig);
+
     int larguraPanelEntrada() const;
     int alturaConfigEntrada() const { return alturaConfigEntrada_; }
 
@@ -108,8 +135,26 @@ private:
     void carregarExcel();
     void aplicarAparenciaGradeEntrada();
 
+    void ligarGradeConfig();
+    bool GridConfigDadosSaidaKeyDown(QKeyEvent *evento);
+    void executarSaida(const QString &formato, const QString &rotulo);
+    void mostrarOpcao(QWidget *controle, bool visivel);
+    void aplicarLargurasConfig();
+    ParametrosSaida parametrosDaBarra() const;
+    void mostrarSaidaNoMemo();
+    void limparSaidaTexto();
+    void preencherGradeSaidaExcel(const QString &separador);
+    void restaurarEntrada();
+    void relatarMovimento();
+    void salvarTexto(const QString &caminho);
+    void salvarExcel(const QString &caminho);
+
     Dialogos &dialogos_;
     int alturaConfigEntrada_ = 0;
     GridDados gradeEntrada_, gradeSaida_;
     ModeloGridDados *modeloEntrada_, *modeloSaida_;
+    TabelaMapeamento tabelaConfig_;
+    ModeloTabelaMapeamento *modeloConfig_;
+    // The lines in the output memo, as generated; the memo may show long lines cut.
+    SaidaGerada saidaGerada_;
 };

@@ -181,3 +181,12 @@ void GerarLinhasSaida(const QString &Separador, const QString &Delimitador, cons
                      Modo == QLatin1String("C") ? ModoGeracao::Configuracao : ModoGeracao::Dados,
                      [&Linhas](std::string_view linha) { Linhas << QString::fromUtf8(linha.data(), qsizetype(linha.size())); });
 }
+
+QStringList TextosArvoreSaida(const QString &Delimitador, const TabelaMapeamento &GridConfig)
+{
+    QStringList textos;
+    for (int r = 1; r < GridConfig.rowCount(); ++r)
+        textos << GridConfig.celula(ColunaConfig::Desejado, r) + QStringLiteral(": ") + Delimitador
+                      + ValorAmostra(GridConfig, r) + Delimitador;
+    return textos;
+}

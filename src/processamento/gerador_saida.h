@@ -44,3 +44,7 @@ void GerarLinhasSaida(const QString &Separador, const QString &Delimitador, cons
 // The value a mapping row shows in a sample: "Saída" when "Formatação" is not empty,
 // else "Entrada".
 QString ValorAmostra(const TabelaMapeamento &config, int linha);
+
+// The texts of the output tree's children, one per mapping row: the desired name, ": "
+// and the sample value between delimiters.
+QStringList TextosArvoreSaida(const QString &Delimitador, const TabelaMapeamento &GridConfig);

@@ -1,0 +1,74 @@
+#include "carga_memo.h"
+
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+// Colouring a memo costs time on every line; past this size the text is shown plain.
+constexpr qsizetype kMaximoParaColorir = 4 * 1024 * 1024;
+// A long text goes into the memo in pieces, so the window can show how far it got.
+constexpr qsizetype kPedacoMemo = 4 * 1024 * 1024;
+
+// Laying out one line costs time and memory in proportion to its length: a line of
+// tens of megabytes would freeze the window. Such lines are shown cut, with a note; the
+// grid and the file keep every character.
+constexpr qsizetype kLinhaMaximaExibida = 100000;
+
+QString paraExibir(const QString &texto)
+{
+    QString exibido;
+    qsizetype inicio = 0;
+    while (inicio < texto.size()) {
+        qsizetype fim = inicio;
+        while (fim < texto.size() && texto.at(fim) != QLatin1Char('\n') && texto.at(fim) != QLatin1Char('\r'))
+            ++fim;
+        if (fim - inicio > kLinhaMaximaExibida) {
+            if (exibido.isNull())
+                exibido = texto.left(inicio);
+            exibido += QStringView(texto).mid(inicio, kLinhaMaximaExibida);
+            exibido += QStringLiteral(" [… linha cortada na exibição: %L1 caracteres no arquivo]").arg(fim - inicio);
+        } else if (!exibido.isNull()) {
+            exibido += QStringView(texto).mid(inicio, fim - inicio);
+        }
+        const qsizetype quebra = fim < texto.size() ? 1 : 0;
+        if (!exibido.isNull() && quebra)
+            exibido += texto.at(fim);
+        inicio = fim + quebra;
+    }
+    return exibido.isNull() ? texto : exibido;
+}
+
+} // namespace
+
+bool carregarMemo(QPlainTextEdit *memo, RealceSintaxe *realce, const QString &textoArquivo, EsquemaRealce esquema,
+                  const std::function<void(int)> &progresso)
+{
+    const QString texto = paraExibir(textoArquivo);
+    const bool inteiro = texto.size() == textoArquivo.size();
+    realce->setDocument(nullptr);
+    realce->usarEsquema(std::move(esquema));
+    if (texto.size() <= kPedacoMemo) {
+        memo->setPlainText(texto);
+    } else {
+        QTextDocument *documento = memo->document();
+        documento->clear();
+        documento->setUndoRedoEnabled(false);
+        QTextCursor cursor(documento);
+        for (qsizetype inicio = 0; inicio < texto.size();) {
+            qsizetype fim = texto.indexOf(QLatin1Char('\n'), std::min(texto.size(), inicio + kPedacoMemo));
+            fim = fim < 0 ? texto.size() : fim + 1;
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(texto.mid(inicio, fim - inicio));
+            inicio = fim;
+            if (progresso)
+                progresso(int(1000 * inicio / texto.size()));
+        }
+        documento->setUndoRedoEnabled(true);
+        memo->moveCursor(QTextCursor::Start);
+    }
+    if (texto.size() <= kMaximoParaColorir)
+        realce->setDocument(memo->document());
+    return inteiro;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Putting a file's text, however big, into a memo: in pieces with progress, lines of
+// hundreds of thousands of characters shown cut, colouring only below a size where it
+// stays quick.
+
+#include "realce_sintaxe.h"
+
+#include <QString>
+#include <functional>
+
+class QPlainTextEdit;
+
+// Returns false when some line was cut for display.
+bool carregarMemo(QPlainTextEdit *memo, RealceSintaxe *realce, const QString &textoArquivo, EsquemaRealce esquema,
+                  const std::function<void(int)> &progresso = {});

@@ -1,0 +1,241 @@
+// "Processar Arquivo", "Salvar Arquivo" and the preview of the main window.
+
+#include "janela_principal.h"
+
+#include "carga_memo.h"
+#include "erro_entrada.h"
+#include "erro_xls.h"
+#include "estado_trabalho.h"
+#include "formato_entrada.h"
+#include "indicador_progresso.h"
+#include "lista_imagens.h"
+#include "mascara_formatacao.h"
+#include "modelo_grid_dados.h"
+#include "pasta_documentos.h"
+#include "planilha_saida.h"
+#include "processamento_local.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+namespace {
+
+bool formatoDeLinhas(const QString &formato)
+{
+    return formato == QLatin1String("TEXT") || formato == QLatin1String("EXCEL") || formato == QLatin1String("SQL");
+}
+
+// Runs passo and gives back the text of the error it raised, or a null text.
+template <typename Passo>
+QString textoDoErro(Passo &&passo)
+{
+    try {
+        passo();
+    } catch (const ErroProcessamento &erro) {
+        return erro.mensagem();
+    } catch (const ErroFormatacao &erro) {
+        return erro.mensagem();
+    } catch (const ErroEntrada &erro) {
+        return erro.mensagem();
+    } catch (const xls::ErroXls &erro) {
+        return erro.mensagem();
+    } catch (const std::bad_alloc &) {
+        return QStringLiteral("Memória insuficiente para concluir a operação.");
+    }
+    return {};
+}
+
+} // namespace
+
+ParametrosSaida TFPrincipal::parametrosDaBarra() const
+{
+    ParametrosSaida p;
+    p.Separador = SeparadorDoItem(ComboBoxSeparador->currentIndex());
+    p.Delimitador = DelimitadorDoItem(ComboBoxDelimitador->currentIndex());
+    p.FormatoSaida = EstadoTrabalho::FormatoArquivoSaida;
+    p.NomeTabela = EditNomeTabela->text();
+    p.IncluirCampos = CheckBoxIncluirCampos->isChecked();
+    return p;
+}
+
+void TFPrincipal::mostrarSaidaNoMemo()
+{
+    const bool inteiro =
+        carregarMemo(TMSFMXMemoTextoSaida, realceSaida, saidaGerada_.textoParaMemo(), EsquemaRealce::sql());
+    // A memo that shows some line cut cannot be edited into the file: saving takes the
+    // generated lines then.
+    TMSFMXMemoTextoSaida->setReadOnly(!inteiro);
+    TMSFMXMemoTextoSaida->document()->setModified(false);
+}
+
+void TFPrincipal::preencherGradeSaidaExcel(const QString &separador)
+{
+    GravarArquivoTexto(CaminhoNosDocumentos(ArquivoSaida::Intermediario), saidaGerada_);
+    AtualizacaoSuspensa suspensa(*modeloSaida_);
+    PreencherGradeSaida(gradeSaida_, saidaGerada_, separador);
+}
+
+void TFPrincipal::BotaoProcessarArquivoGratisClick()
+{
+    if (EstadoTrabalho::FormatoArquivoEntrada.isEmpty()) {
+        dialogos_.aviso(QStringLiteral("Nenhum arquivo para entrada foi selecionado."));
+        return;
+    }
+    if (EstadoTrabalho::FormatoArquivoSaida.isEmpty()) {
+        dialogos_.aviso(QStringLiteral("Nenhum arquivo para saída foi selecionado."));
+        return;
+    }
+    IndicadorProgresso progresso(statusBar(), QStringLiteral("Processando"));
+    const ParametrosSaida parametros = parametrosDaBarra();
+    const QString falha = textoDoErro([&] {
+        {
+            AtualizacaoSuspensa suspensa(*modeloEntrada_);
+            TransformarGradeLocal(gradeEntrada_, tabelaConfig_, CheckBoxSemCabecalho->isChecked(),
+                                  [&progresso](int porMil) { progresso(porMil / 2); });
+        }
+        limparSaidaTexto();
+        TreeViewSaida->clear();
+        if (!formatoDeLinhas(parametros.FormatoSaida))
+            return;
+        GerarLinhasSaida(parametros, &gradeEntrada_, tabelaConfig_, ModoGeracao::Dados,
+                         [this](std::string_view linha) { saidaGerada_.acrescentar(linha); });
+        progresso(600);
+        mostrarSaidaNoMemo();
+        if (parametros.FormatoSaida == QLatin1String("EXCEL"))
+            preencherGradeSaidaExcel(parametros.Separador);
+        progresso(800);
+        relatarMovimento();
+    });
+    // Also after a failure, so that the next run starts from the file and not from a
+    // half reshaped grid.
+    restaurarEntrada();
+    if (!falha.isNull())
+        dialogos_.erro(falha);
+}
+
+// The run report to the user service goes here.
+void TFPrincipal::relatarMovimento() {}
+
+void TFPrincipal::restaurarEntrada()
+{
+    const QString formato = EstadoTrabalho::FormatoArquivoEntrada;
+    const QString falha = textoDoErro([&] {
+        if (formato == FormatoEntrada::Texto)
+            carregarTexto();
+        else if (formato == FormatoEntrada::Excel)
+            carregarExcel();
+        else {
+            AtualizacaoSuspensa suspensa(*modeloEntrada_);
+            CarregarGradeEntrada(gradeEntrada_, EstadoTrabalho::CaminhoArquivoEntrada, formato);
+        }
+    });
+    if (!falha.isNull())
+        dialogos_.erro(MensagemErroEntrada(formato, falha));
+}
+
+void TFPrincipal::BotaoSalvarArquivoGratisClick()
+{
+    if (EstadoTrabalho::FormatoArquivoEntrada.isEmpty()) {
+        dialogos_.aviso(QStringLiteral("Nenhum arquivo para entrada foi selecionado."));
+        return;
+    }
+    const QString formato = EstadoTrabalho::FormatoArquivoSaida;
+    if (formato.isEmpty()) {
+        dialogos_.aviso(QStringLiteral("Nenhum arquivo para saída foi selecionado."));
+        return;
+    }
+    const QString caminho = ArquivoDoFormato(formato);
+    if (caminho.isEmpty()) {
+        dialogos_.aviso(QStringLiteral("A saída %1 é gerada só para visualização e não é gravada em arquivo.").arg(formato));
+        return;
+    }
+    const QString falha = textoDoErro([&] {
+        if (formato == QLatin1String("EXCEL"))
+            salvarExcel(caminho);
+        else
+            salvarTexto(caminho);
+    });
+    if (!falha.isNull())
+        dialogos_.erro(falha);
+}
+
+void TFPrincipal::salvarTexto(const QString &caminho)
+{
+    // What the memo shows, unless it still holds the generated lines untouched.
+    if (TMSFMXMemoTextoSaida->document()->isModified()) {
+        saidaGerada_.limpar();
+        const QString texto = TMSFMXMemoTextoSaida->toPlainText();
+        if (!texto.isEmpty())
+            for (const QString &linha : texto.split(QLatin1Char('\n')))
+                saidaGerada_.acrescentar(linha.toStdString());
+        TMSFMXMemoTextoSaida->document()->setModified(false);
+    }
+    const bool utf8 = GravarArquivoTexto(caminho, saidaGerada_);
+    dialogos_.aviso(MensagemArquivoSalvo(caminho, utf8));
+}
+
+void TFPrincipal::salvarExcel(const QString &caminho)
+{
+    const bool dividir = gradeSaida_.rowCount() - 1 > xls::kMaxLinhas;
+    if (!dividir) {
+        GravarGradesExcel(caminho, {&gradeSaida_});
+        dialogos_.aviso(MensagemArquivoSalvo(caminho, false));
+        return;
+    }
+    dialogos_.perguntar(QStringLiteral("A saída tem mais linhas do que uma planilha do Excel 97–2003 comporta (65.536). "
+                                       "Deseja dividi-la em várias planilhas?"),
+                        [this, caminho](Resposta resposta) {
+                            if (resposta != Resposta::Sim)
+                                return;
+                            const QString falha = textoDoErro([&] {
+                                const std::vector<FolhaDaGrade> folhas =
+                                    DividirEmFolhas(gradeSaida_, CheckBoxIncluirCampos->isChecked());
+                                std::vector<const xls::FonteFolha *> fontes;
+                                for (const FolhaDaGrade &folha : folhas)
+                                    fontes.push_back(&folha);
+                                const QStringList nomes = GravarFolhasExcel(caminho, fontes);
+                                dialogos_.aviso(MensagemArquivoSalvo(caminho, false, nomes));
+                            });
+                            if (!falha.isNull())
+                                dialogos_.erro(falha);
+                        });
+}
+
+void TFPrincipal::BotaoVisualizarTextoSaidaClick()
+{
+    limparSaidaTexto();
+    TreeViewSaida->clear();
+    const ParametrosSaida parametros = parametrosDaBarra();
+    const QString formato = parametros.FormatoSaida;
+    if (formatoDeLinhas(formato)) {
+        const QString falha = textoDoErro([&] {
+            GerarLinhasSaida(parametros, &gradeEntrada_, tabelaConfig_, ModoGeracao::Configuracao,
+                             [this](std::string_view linha) { saidaGerada_.acrescentar(linha); });
+            mostrarSaidaNoMemo();
+            if (formato == QLatin1String("EXCEL"))
+                preencherGradeSaidaExcel(parametros.Separador);
+        });
+        if (!falha.isNull())
+            dialogos_.erro(falha);
+    } else if (formato == QLatin1String("XML") || formato == QLatin1String("JSON")) {
+        if (EditNomeTabela->text().isEmpty())
+            dialogos_.aviso(QStringLiteral("Insira o nome do Nó Raiz"));
+        else
+            MontarArvoreSaida(parametros.Delimitador, EditNomeTabela->text(), TreeViewSaida, tabelaConfig_);
+    }
+}
+
+void TFPrincipal::MontarArvoreSaida(const QString &Delimitador, const QString &NomeRaiz, QTreeWidget *Arvore,
+                                    const TabelaMapeamento &GridConfig)
+{
+    auto *raiz = new QTreeWidgetItem(Arvore, QStringList{NomeRaiz});
+    raiz->setIcon(0, ListaImagens()[kImagemPasta]);
+    for (const QString &texto : TextosArvoreSaida(Delimitador, GridConfig)) {
+        auto *item = new QTreeWidgetItem(raiz, QStringList{texto});
+        item->setIcon(0, ListaImagens()[kImagemFolha]);
+    }
+}

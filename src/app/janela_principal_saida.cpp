@@ -1,0 +1,182 @@
+// The output format commands of the main window and the mapping table's commands.
+
+#include "janela_principal.h"
+
+#include "config_dados_saida.h"
+#include "erro_entrada.h"
+#include "estado_trabalho.h"
+#include "expansor.h"
+#include "mascara_formatacao.h"
+#include "modelo_grid_dados.h"
+#include "modelo_tabela_mapeamento.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QTreeWidget>
+
+void TFPrincipal::ligarGradeConfig()
+{
+    QTableView *grade = GridConfigDadosSaida;
+    grade->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                           | QAbstractItemView::AnyKeyPressed);
+    grade->setSelectionMode(QAbstractItemView::SingleSelection);
+    grade->installEventFilter(this);
+    // Rows are reordered by dragging their header; the model moves the row itself.
+    QHeaderView *linhas = grade->verticalHeader();
+    linhas->setSectionsMovable(true);
+    connect(linhas, &QHeaderView::sectionMoved, this, [this, linhas](int, int de, int para) {
+        {
+            const QSignalBlocker bloqueio(linhas);
+            linhas->moveSection(para, de);
+        }
+        modeloConfig_->moverLinha(de + 1, para + 1);
+    });
+    connect(grade->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int coluna, int, int largura) { tabelaConfig_.setLargura(coluna, largura); });
+    connect(grade->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &atual) {
+                if (atual.isValid())
+                    GridConfigDadosSaidaSelectCell(atual.column(), atual.row() + 1);
+            });
+    connect(modeloConfig_, &ModeloTabelaMapeamento::celulaEditada, this,
+            &TFPrincipal::GridConfigDadosSaidaCellEditDone);
+    connect(ButtonInsertRow, &QPushButton::clicked, this, &TFPrincipal::ButtonInsertRowClick);
+    connect(ButtonDeleteRow, &QPushButton::clicked, this, &TFPrincipal::ButtonDeleteRowClick);
+    aplicarLargurasConfig();
+}
+
+void TFPrincipal::aplicarLargurasConfig()
+{
+    const QSignalBlocker bloqueio(GridConfigDadosSaida->horizontalHeader());
+    for (int c = 0; c < tabelaConfig_.columnCount(); ++c)
+        GridConfigDadosSaida->setColumnWidth(c, int(tabelaConfig_.largura(c)));
+}
+
+void TFPrincipal::MontarConfigDadosSaida()
+{
+    EstadoTrabalho::ConfigMontada = true;
+    ::MontarConfigDadosSaida(tabelaConfig_, gradeEntrada_, EstadoTrabalho::FormatoArquivoEntrada);
+    modeloConfig_->recarregar();
+    aplicarLargurasConfig();
+}
+
+void TFPrincipal::ButtonInsertRowClick()
+{
+    dialogos_.perguntar(QStringLiteral("Você deseja inserir uma nova linha na grid?"),
+                        [this](Resposta r) { InserirLinha(r); });
+}
+
+void TFPrincipal::InserirLinha(Resposta AResult)
+{
+    if (AResult != Resposta::Sim)
+        return;
+    InserirLinhaNova(tabelaConfig_);
+    modeloConfig_->recarregar();
+}
+
+void TFPrincipal::ButtonDeleteRowClick()
+{
+    // After the last rows were deleted the selected row may no longer exist: nothing to
+    // delete there, and no other row is touched.
+    const int linha = EstadoTrabalho::LinhaSelecionadaConfig;
+    if (linha <= 0 || linha > tabelaConfig_.linhasMapeamento()) {
+        dialogos_.aviso(QStringLiteral("Selecione uma linha para excluir."));
+        return;
+    }
+    dialogos_.perguntar(QStringLiteral("Você deseja excluir a linha selecionada?"),
+                        [this](Resposta r) { ExcluirLinha(r); });
+}
+
+void TFPrincipal::ExcluirLinha(Resposta AResult)
+{
+    const int linha = EstadoTrabalho::LinhaSelecionadaConfig;
+    if (AResult != Resposta::Sim || linha <= 0 || linha > tabelaConfig_.linhasMapeamento())
+        return;
+    tabelaConfig_.excluirLinha(linha);
+    modeloConfig_->recarregar();
+}
+
+void TFPrincipal::GridConfigDadosSaidaSelectCell(int, int ARow) { EstadoTrabalho::LinhaSelecionadaConfig = ARow; }
+
+bool TFPrincipal::GridConfigDadosSaidaKeyDown(QKeyEvent *evento)
+{
+    // While a cell is being edited its editor gets the keys, not the grid.
+    if (evento->key() != Qt::Key_Delete)
+        return false;
+    ButtonDeleteRowClick();
+    return true;
+}
+
+void TFPrincipal::GridConfigDadosSaidaCellEditDone(int ACol, int ARow)
+{
+    if (ACol != ColunaConfig::Formatacao)
+        return;
+    try {
+        tabelaConfig_.setCelula(ColunaConfig::Saida, ARow, SaidaDaLinha(tabelaConfig_, ARow));
+        const QModelIndex saida = modeloConfig_->index(ARow - 1, ColunaConfig::Saida);
+        emit modeloConfig_->dataChanged(saida, saida);
+    } catch (const ErroFormatacao &erro) {
+        dialogos_.erro(erro.mensagem());
+    }
+}
+
+void TFPrincipal::mostrarOpcao(QWidget *controle, bool visivel)
+{
+    for (QAction *acao : TMSFNCToolBarOpcoesSaida->actions())
+        if (TMSFNCToolBarOpcoesSaida->widgetForAction(acao) == controle)
+            acao->setVisible(visivel);
+}
+
+void TFPrincipal::ButtonSaidaTextClick() { executarSaida(QStringLiteral("TEXT"), QStringLiteral("Text")); }
+void TFPrincipal::ButtonSaidaExcelClick() { executarSaida(QStringLiteral("EXCEL"), QStringLiteral("Excel")); }
+void TFPrincipal::ButtonSaidaSqlClick() { executarSaida(QStringLiteral("SQL"), QStringLiteral("SQL")); }
+void TFPrincipal::ButtonSaidaJsonClick() { dialogos_.aviso(QStringLiteral("Em breve. Aguarde!")); }
+void TFPrincipal::ButtonSaidaXmlClick() { dialogos_.aviso(QStringLiteral("Em breve. Aguarde!")); }
+
+void TFPrincipal::executarSaida(const QString &formato, const QString &rotulo)
+{
+    if (EstadoTrabalho::FormatoArquivoEntrada.isEmpty()) {
+        dialogos_.aviso(QStringLiteral("Nenhum arquivo para entrada foi selecionado."));
+        return;
+    }
+    const bool excel = formato == QLatin1String("EXCEL");
+    pilhaSaida->setCurrentWidget(excel ? static_cast<QWidget *>(TMSFNCSpreadGridSaida) : TMSFMXMemoTextoSaida);
+    LayoutTreeViewSaida->setVisible(false);
+    if (excel) {
+        AtualizacaoSuspensa suspensa(*modeloSaida_);
+        gradeSaida_.usarRotulosA1();
+        gradeSaida_.setRowCount(5);
+        gradeSaida_.setColumnCount(5);
+        gradeSaida_.limparCelulasNaoFixas();
+    } else {
+        limparSaidaTexto();
+    }
+    if (!EstadoTrabalho::ConfigMontada)
+        MontarConfigDadosSaida();
+    ExpanderDadosSaida->setTitulo(QStringLiteral("Formato do Arquivo de Saída [%1]").arg(rotulo));
+    EstadoTrabalho::FormatoArquivoSaida = formato;
+    const bool sql = formato == QLatin1String("SQL");
+    if (!sql)
+        mostrarOpcao(CheckBoxIncluirCampos, true);
+    mostrarOpcao(EditNomeTabela, sql);
+    if (sql)
+        EditNomeTabela->setPlaceholderText(QStringLiteral("Nome da Tabela"));
+    mostrarOpcao(ComboBoxSeparador, true);
+}
+
+void TFPrincipal::limparSaidaTexto()
+{
+    saidaGerada_.limpar();
+    TMSFMXMemoTextoSaida->clear();
+    TMSFMXMemoTextoSaida->setReadOnly(false);
+    TMSFMXMemoTextoSaida->document()->setModified(false);
+}
