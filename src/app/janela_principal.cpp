@@ -315,6 +315,7 @@ QWidget *TFPrincipal::montarPanelSaida()
     pilhaSaida = new QStackedWidget(ExpanderDadosSaida);
     TMSFMXMemoTextoSaida = criarMemo(pilhaSaida, QStringLiteral("TMSFMXMemoTextoSaida"));
     realceSaida = new RealceSintaxe(TMSFMXMemoTextoSaida->document(), EsquemaRealce::sql());
+    connect(TMSFMXMemoTextoSaida, &QPlainTextEdit::textChanged, this, [this] { memoSaidaEditado_ = true; });
     TMSFNCSpreadGridSaida = criarGrade(pilhaSaida, QStringLiteral("TMSFNCSpreadGridSaida"), modeloSaida_);
     TreeViewSaida = new QTreeWidget;
     TreeViewSaida->setObjectName(QStringLiteral("TreeViewSaida"));

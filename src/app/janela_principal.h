@@ -157,4 +157,6 @@ private:
     ModeloTabelaMapeamento *modeloConfig_;
     // The lines in the output memo, as generated; the memo may show long lines cut.
     SaidaGerada saidaGerada_;
+    // The user changed the output memo since the program last filled it.
+    bool memoSaidaEditado_ = false;
 };

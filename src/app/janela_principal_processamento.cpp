@@ -69,7 +69,7 @@ void TFPrincipal::mostrarSaidaNoMemo()
     // A memo that shows some line cut cannot be edited into the file: saving takes the
     // generated lines then.
     TMSFMXMemoTextoSaida->setReadOnly(!inteiro);
-    TMSFMXMemoTextoSaida->document()->setModified(false);
+    memoSaidaEditado_ = false;
 }
 
 void TFPrincipal::preencherGradeSaidaExcel(const QString &separador)
@@ -166,13 +166,13 @@ void TFPrincipal::BotaoSalvarArquivoGratisClick()
 void TFPrincipal::salvarTexto(const QString &caminho)
 {
     // What the memo shows, unless it still holds the generated lines untouched.
-    if (TMSFMXMemoTextoSaida->document()->isModified()) {
+    if (memoSaidaEditado_) {
         saidaGerada_.limpar();
         const QString texto = TMSFMXMemoTextoSaida->toPlainText();
         if (!texto.isEmpty())
             for (const QString &linha : texto.split(QLatin1Char('\n')))
                 saidaGerada_.acrescentar(linha.toStdString());
-        TMSFMXMemoTextoSaida->document()->setModified(false);
+        memoSaidaEditado_ = false;
     }
     const bool utf8 = GravarArquivoTexto(caminho, saidaGerada_);
     dialogos_.aviso(MensagemArquivoSalvo(caminho, utf8));

@@ -178,5 +178,5 @@ void TFPrincipal::limparSaidaTexto()
     saidaGerada_.limpar();
     TMSFMXMemoTextoSaida->clear();
     TMSFMXMemoTextoSaida->setReadOnly(false);
-    TMSFMXMemoTextoSaida->document()->setModified(false);
+    memoSaidaEditado_ = false;
 }

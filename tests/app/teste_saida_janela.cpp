@@ -1,0 +1,257 @@
+// The output side of the main window driven as a user would: output formats, the
+// mapping table, processing, saving and the preview.
+#include "dialogos_roteirizados.h"
+#include "estado_trabalho.h"
+#include "expansor.h"
+#include "janela_principal.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+
+class TesteSaidaJanela : public QObject {
+    Q_OBJECT
+    QTemporaryDir documentos, pasta;
+    DialogosRoteirizados dialogos;
+    std::unique_ptr<TFPrincipal> janela;
+
+    QString arquivo(const QString &nome, const QByteArray &conteudo)
+    {
+        QFile f(pasta.filePath(nome));
+        f.open(QIODevice::WriteOnly);
+        f.write(conteudo);
+        return f.fileName();
+    }
+    void carregarTexto(const QByteArray &conteudo)
+    {
+        dialogos.arquivos.enqueue(arquivo("entrada.csv", conteudo));
+        janela->ButtonEntradaTextClick();
+        QCOMPARE(dialogos.erros, QStringList());
+    }
+    QByteArray documento(const QString &nome)
+    {
+        QFile f(documentos.filePath(nome));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(não existe)");
+    }
+    bool opcaoVisivel(QWidget *controle)
+    {
+        for (QAction *a : janela->TMSFNCToolBarOpcoesSaida->actions())
+            if (janela->TMSFNCToolBarOpcoesSaida->widgetForAction(a) == controle)
+                return a->isVisible();
+        return false;
+    }
+    void editarFormatacao(int linha, const QString &mascara)
+    {
+        QAbstractItemModel *m = janela->GridConfigDadosSaida->model();
+        m->setData(m->index(linha - 1, 3), mascara);
+    }
+    QStringList linhasEntrada()
+    {
+        QStringList l;
+        for (int r = 1; r < janela->gradeEntrada().rowCount(); ++r) {
+            QStringList c;
+            for (int k = 1; k < janela->gradeEntrada().columnCount(); ++k)
+                c << janela->gradeEntrada().celula(k, r);
+            l << c.join('|');
+        }
+        return l;
+    }
+
+private slots:
+    void initTestCase() { qputenv("PLANDORA_DOCUMENTOS", documentos.path().toUtf8()); }
+    void init()
+    {
+        dialogos = DialogosRoteirizados();
+        EstadoTrabalho::FormatoArquivoSaida.clear();
+        EstadoTrabalho::LinhaSelecionadaConfig = 0;
+        janela = std::make_unique<TFPrincipal>(dialogos);
+        janela->resize(1000, 700);
+        janela->show();
+        for (const QString &nome : QDir(documentos.path()).entryList(QDir::Files))
+            QFile::remove(documentos.filePath(nome));
+    }
+    void cleanup() { janela.reset(); }
+
+    void formatos_de_saida()
+    {
+        janela->ButtonSaidaXmlClick();
+        janela->ButtonSaidaTextClick();
+        QCOMPARE(dialogos.avisos, (QStringList{"Em breve. Aguarde!", "Nenhum arquivo para entrada foi selecionado."}));
+        QCOMPARE(EstadoTrabalho::FormatoArquivoSaida, QString());
+
+        carregarTexto("id,nome\n1,'Maria'\n");
+        janela->ButtonSaidaSqlClick();
+        QCOMPARE(janela->ExpanderDadosSaida->titulo(), QString("Formato do Arquivo de Saída [SQL]"));
+        QVERIFY(opcaoVisivel(janela->EditNomeTabela));
+        QCOMPARE(janela->tabelaConfig().celula(2, 2), QString("Maria"));
+        janela->tabelaConfig().setCelula(1, 1, "codigo"); // a user's edit survives format changes
+        janela->EditNomeTabela->setText("clientes");
+        janela->ButtonSaidaTextClick();
+        QVERIFY(!opcaoVisivel(janela->EditNomeTabela));
+        QCOMPARE(EstadoTrabalho::FormatoArquivoSaida, QString("TEXT"));
+        QCOMPARE(janela->pilhaSaida->currentWidget(), janela->TMSFMXMemoTextoSaida);
+        janela->ButtonSaidaExcelClick();
+        QCOMPARE(janela->pilhaSaida->currentWidget(), janela->TMSFNCSpreadGridSaida);
+        QCOMPARE(janela->gradeSaida().rowCount(), 5);
+        QCOMPARE(janela->gradeSaida().columnCount(), 5);
+        janela->ButtonSaidaSqlClick();
+        QCOMPARE(janela->EditNomeTabela->text(), QString("clientes"));
+        QCOMPARE(janela->tabelaConfig().celula(1, 1), QString("codigo"));
+        // A new input rebuilds the table at the next format command.
+        carregarTexto("x;y\n1;2\n");
+        janela->ButtonSaidaSqlClick();
+        QCOMPARE(janela->tabelaConfig().celula(1, 1), QString("x"));
+        // JSON does not change the output format.
+        janela->ButtonSaidaJsonClick();
+        QCOMPARE(EstadoTrabalho::FormatoArquivoSaida, QString("SQL"));
+    }
+
+    void linhas_do_mapeamento()
+    {
+        carregarTexto("a,b\n1,2\n");
+        janela->ButtonSaidaTextClick();
+        janela->ButtonDeleteRowClick();
+        QCOMPARE(dialogos.avisos, QStringList{"Selecione uma linha para excluir."});
+        dialogos.respostas << Resposta::Sim << Resposta::Nao << Resposta::Sim;
+        janela->ButtonInsertRowClick();
+        janela->ButtonInsertRowClick(); // answered No
+        QCOMPARE(janela->GridConfigDadosSaida->model()->rowCount(), 3);
+        QCOMPARE(janela->tabelaConfig().celula(0, 1), QString("[NOVO]"));
+        // Selecting row 2 (a) and pressing Delete offers to delete it.
+        janela->GridConfigDadosSaida->setCurrentIndex(janela->GridConfigDadosSaida->model()->index(1, 1));
+        QCOMPARE(EstadoTrabalho::LinhaSelecionadaConfig, 2);
+        QTest::keyClick(janela->GridConfigDadosSaida, Qt::Key_Delete);
+        QCOMPARE(dialogos.perguntas.last(), QString("Você deseja excluir a linha selecionada?"));
+        QCOMPARE(janela->tabelaConfig().celula(0, 2), QString("b"));
+        // The last row gone, the selection points past the end: nothing else is touched.
+        dialogos.respostas << Resposta::Sim;
+        janela->ButtonDeleteRowClick();
+        QCOMPARE(janela->GridConfigDadosSaida->model()->rowCount(), 1);
+        janela->ButtonDeleteRowClick();
+        QCOMPARE(dialogos.avisos.last(), QString("Selecione uma linha para excluir."));
+        QCOMPARE(janela->tabelaConfig().celula(0, 1), QString("[NOVO]"));
+    }
+
+    void formatacao_atualiza_a_saida()
+    {
+        carregarTexto("nome\nana\n");
+        janela->ButtonSaidaTextClick();
+        editarFormatacao(1, ">");
+        QCOMPARE(janela->tabelaConfig().celula(4, 1), QString("ANA"));
+        editarFormatacao(1, "dd/mm/yyyy"); // not a date: the error shows, the output stays
+        QCOMPARE(dialogos.erros.size(), 1);
+        QCOMPARE(janela->tabelaConfig().celula(4, 1), QString("ANA"));
+        dialogos.respostas << Resposta::Sim;
+        janela->ButtonInsertRowClick();
+        editarFormatacao(1, ">");
+        QCOMPARE(janela->tabelaConfig().celula(4, 1), QString(">"));
+    }
+
+    void processar_e_salvar_texto()
+    {
+        janela->BotaoProcessarArquivoGratisClick();
+        QCOMPARE(dialogos.avisos, QStringList{"Nenhum arquivo para entrada foi selecionado."});
+        carregarTexto("nome,cidade\nAna,São Paulo  \nO'Brien,Rio\n");
+        janela->BotaoProcessarArquivoGratisClick();
+        QCOMPARE(dialogos.avisos.last(), QString("Nenhum arquivo para saída foi selecionado."));
+        janela->ButtonSaidaTextClick();
+        janela->BotaoSalvarArquivoGratisClick(); // before any run: an empty file, still a success
+        QCOMPARE(documento("SaidaTexto.txt"), QByteArray());
+        QCOMPARE(dialogos.avisos.last(), "Arquivo salvo com sucesso em: " + documentos.filePath("SaidaTexto.txt"));
+
+        const QStringList antes = linhasEntrada();
+        janela->ComboBoxDelimitador->setCurrentIndex(1);
+        janela->CheckBoxIncluirCampos->setChecked(true);
+        editarFormatacao(1, ">");
+        janela->BotaoProcessarArquivoGratisClick();
+        QCOMPARE(dialogos.erros, QStringList());
+        const QString esperado = "nome,cidade\n'ANA','São Paulo  '\n'O''BRIEN','Rio'";
+        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), esperado);
+        QCOMPARE(linhasEntrada(), antes); // the input grid is back as the file has it
+        janela->BotaoProcessarArquivoGratisClick();
+        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), esperado);
+        janela->BotaoSalvarArquivoGratisClick();
+        QCOMPARE(documento("SaidaTexto.txt"), QByteArray("nome,cidade\r\n'ANA','S\xE3o Paulo  '\r\n'O''BRIEN','Rio'\r\n"));
+        // What the user types into the memo is what gets saved, trailing blanks cut.
+        janela->TMSFMXMemoTextoSaida->setPlainText("editado   \nà mão");
+        janela->BotaoSalvarArquivoGratisClick();
+        QCOMPARE(documento("SaidaTexto.txt"), QByteArray("editado\r\n\xE0 m\xE3o\r\n"));
+    }
+
+    void falha_no_processamento_restaura_a_entrada()
+    {
+        carregarTexto("a,b\n1,2\n");
+        janela->ButtonSaidaSqlClick();
+        janela->tabelaConfig().setCelula(0, 1, "sumiu");
+        janela->BotaoProcessarArquivoGratisClick();
+        QCOMPARE(dialogos.erros.size(), 1);
+        QVERIFY(dialogos.erros[0].contains("ordenar as colunas"));
+        QCOMPARE(linhasEntrada(), (QStringList{"a|b", "1|2"}));
+        janela->tabelaConfig().setCelula(0, 1, "a");
+        janela->BotaoProcessarArquivoGratisClick();
+        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), QString("INSERT INTO  (a,b) VALUES (1,2);"));
+    }
+
+    void saida_excel()
+    {
+        carregarTexto("n,v\nx,\"1,5\"\ny,\"2,5\"\n");
+        janela->ButtonSaidaExcelClick();
+        janela->ComboBoxSeparador->setCurrentIndex(2); // "|"
+        janela->ComboBoxDelimitador->setCurrentIndex(1);
+        janela->BotaoProcessarArquivoGratisClick();
+        QCOMPARE(dialogos.erros, QStringList());
+        // Split at the chosen separator even though the comma counts the same; apostrophes stay.
+        QCOMPARE(janela->gradeSaida().columnCount(), 3);
+        QCOMPARE(janela->gradeSaida().celula(2, 1), QString("'1,5'"));
+        QCOMPARE(documento("abc.csv"), QByteArray("'x'|'1,5'\r\n'y'|'2,5'\r\n"));
+        janela->BotaoSalvarArquivoGratisClick();
+        janela->BotaoSalvarArquivoGratisClick();
+        QCOMPARE(dialogos.erros, QStringList());
+        QProcess xlrd;
+        xlrd.start("/usr/bin/python3", {"-c", "import sys,xlrd;b=xlrd.open_workbook(sys.argv[1]);"
+                                              "print([s.name for s in b.sheets()], b.sheet_by_index(1).row_values(0))",
+                                        documentos.filePath("SaidaExcel.xls")});
+        xlrd.waitForFinished(60000);
+        QCOMPARE(xlrd.readAllStandardOutput().trimmed(), QByteArray("['Planilha1', 'Planilha2'] [\"'x'\", \"'1,5'\"]"));
+    }
+
+    void visualizacao()
+    {
+        carregarTexto("nome,idade\nAna,30\nRui,41\n");
+        janela->ButtonSaidaSqlClick();
+        editarFormatacao(1, ">");
+        janela->EditNomeTabela->setText("t");
+        janela->CheckBoxIncluirCampos->setChecked(true);
+        const QStringList antes = linhasEntrada();
+        janela->BotaoVisualizarTextoSaidaClick();
+        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), QString("INSERT INTO t (nome,idade) VALUES (ANA,30);"));
+        QCOMPARE(linhasEntrada(), antes);
+
+        EstadoTrabalho::FormatoArquivoSaida = "XML"; // as an opened template sets it
+        janela->EditNomeTabela->clear();
+        janela->BotaoVisualizarTextoSaidaClick();
+        QCOMPARE(dialogos.avisos.last(), QString("Insira o nome do Nó Raiz"));
+        janela->EditNomeTabela->setText("clientes");
+        janela->ComboBoxDelimitador->setCurrentIndex(1);
+        janela->BotaoVisualizarTextoSaidaClick();
+        QTreeWidgetItem *raiz = janela->TreeViewSaida->topLevelItem(0);
+        QCOMPARE(raiz->text(0), QString("clientes"));
+        QCOMPARE(raiz->childCount(), 2);
+        QCOMPARE(raiz->child(0)->text(0), QString("nome: 'ANA'"));
+        QCOMPARE(raiz->child(1)->text(0), QString("idade: '30'"));
+        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), QString());
+    }
+};
+
+QTEST_MAIN(TesteSaidaJanela)
+#include "teste_saida_janela.moc"
