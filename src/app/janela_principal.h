@@ -97,6 +97,9 @@ public:
     void ButtonSaidaJsonClick();
     void ButtonSaidaXmlClick();
     void MontarConfigDadosSaida();
+    // Replaces the whole mapping table (captions and widths included), as opening a
+    // stored layout does.
+    void definirTabelaConfig(const TabelaMapeamento &tabela);
     void ButtonInsertRowClick();
     void InserirLinha(Resposta AResult);
     void ButtonDeleteRowClick();

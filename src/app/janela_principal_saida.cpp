@@ -69,6 +69,13 @@ void TFPrincipal::MontarConfigDadosSaida()
     aplicarLargurasConfig();
 }
 
+void TFPrincipal::definirTabelaConfig(const TabelaMapeamento &tabela)
+{
+    tabelaConfig_ = tabela;
+    modeloConfig_->recarregar();
+    aplicarLargurasConfig();
+}
+
 void TFPrincipal::ButtonInsertRowClick()
 {
     dialogos_.perguntar(QStringLiteral("Você deseja inserir uma nova linha na grid?"),

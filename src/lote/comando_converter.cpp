@@ -47,30 +47,54 @@ bool lerLayout(const QString &caminho, TabelaMapeamento &tabela)
     return true;
 }
 
-// Text and SQL go straight from the reshaped grid to the destination, in one pass.
-bool gravarTexto(const Pedido &pedido, const GridDados &grade, const TabelaMapeamento &config)
+// Writes the lines of the reshaped grid to destino; false on an error (already told).
+// Returns through foraDaPagina whether a character did not fit the code page.
+bool gravarLinhas(const Pedido &pedido, const GridDados &grade, const TabelaMapeamento &config, QIODevice &destino,
+                  bool utf8, bool &foraDaPagina)
 {
-    const bool utf8 = !SaidaCabeNaPaginaAnsi(grade, config, pedido.parametros);
-    QSaveFile arquivo(pedido.destino);
-    QFile saidaPadrao;
-    QIODevice *destino = &arquivo;
-    if (pedido.destino.isEmpty()) {
-        saidaPadrao.open(stdout, QIODevice::WriteOnly);
-        destino = &saidaPadrao;
-    } else if (!arquivo.open(QIODevice::WriteOnly)) {
-        escreverErro(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(pedido.destino, arquivo.errorString()));
-        return false;
-    }
-    GravadorTexto gravador(*destino, utf8);
+    GravadorTexto gravador(destino, utf8);
     GerarLinhasSaida(pedido.parametros, &grade, config, ModoGeracao::Dados,
                      [&gravador](std::string_view linha) { gravador.linha(linha); });
-    if (!gravador.concluir() || (!pedido.destino.isEmpty() && !arquivo.commit())) {
-        escreverErro(QStringLiteral("Não foi possível gravar a saída: %1").arg(destino->errorString()));
+    foraDaPagina = gravador.foraDaPagina();
+    if (!gravador.concluir()) {
+        escreverErro(QStringLiteral("Não foi possível gravar a saída: %1").arg(destino.errorString()));
         return false;
     }
-    if (!pedido.destino.isEmpty())
-        escreverErro(MensagemArquivoSalvo(pedido.destino, utf8));
     return true;
+}
+
+// Text and SQL go straight from the reshaped grid to the destination. A file is written
+// in the code page at once and again as UTF-8 only if a character does not fit; what
+// goes to standard output cannot be taken back, so the grid is checked first.
+bool gravarTexto(const Pedido &pedido, const GridDados &grade, const TabelaMapeamento &config)
+{
+    bool foraDaPagina = false;
+    if (pedido.destino.isEmpty()) {
+        QFile saidaPadrao;
+        saidaPadrao.open(stdout, QIODevice::WriteOnly);
+        return gravarLinhas(pedido, grade, config, saidaPadrao,
+                            !SaidaCabeNaPaginaAnsi(grade, config, pedido.parametros), foraDaPagina);
+    }
+    for (const bool utf8 : {false, true}) {
+        QSaveFile arquivo(pedido.destino);
+        if (!arquivo.open(QIODevice::WriteOnly)) {
+            escreverErro(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(pedido.destino, arquivo.errorString()));
+            return false;
+        }
+        if (!gravarLinhas(pedido, grade, config, arquivo, utf8, foraDaPagina))
+            return false;
+        if (foraDaPagina) {
+            arquivo.cancelWriting();
+            continue;
+        }
+        if (!arquivo.commit()) {
+            escreverErro(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(pedido.destino, arquivo.errorString()));
+            return false;
+        }
+        escreverErro(MensagemArquivoSalvo(pedido.destino, utf8));
+        return true;
+    }
+    return false;
 }
 
 bool gravarExcel(const Pedido &pedido, const GridDados &grade, const TabelaMapeamento &config)

@@ -5,6 +5,9 @@
 #include "transformacao_grade.h"
 
 #include <QSaveFile>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <QStringEncoder>
 
 namespace {
@@ -15,15 +18,28 @@ bool ehCp1252(const QString &pagina)
            || pagina.compare(QLatin1String("cp1252"), Qt::CaseInsensitive) == 0;
 }
 
-// The Windows-1252 byte of a code point, or -1.
+// The Windows-1252 byte of every code point of the basic plane, 0 where there is none
+// (0 itself is never looked up: only characters from 0x80 are).
+const std::array<unsigned char, 0x10000> &tabelaCp1252()
+{
+    static const auto tabela = [] {
+        std::array<unsigned char, 0x10000> t{};
+        for (unsigned c = 0xA0; c <= 0xFF; ++c)
+            t[c] = static_cast<unsigned char>(c);
+        for (std::size_t i = 0; i < kCp1252Altos.size(); ++i)
+            t[kCp1252Altos[i]] = static_cast<unsigned char>(0x80 + i);
+        return t;
+    }();
+    return tabela;
+}
+
+// The Windows-1252 byte of a code point from 0x80, or -1.
 int byteCp1252(char32_t c)
 {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return int(c);
-    for (std::size_t i = 0; i < kCp1252Altos.size(); ++i)
-        if (kCp1252Altos[i] == c)
-            return int(0x80 + i);
-    return -1;
+    if (c >= 0x10000)
+        return -1;
+    const unsigned char b = tabelaCp1252()[c];
+    return b == 0 ? -1 : b;
 }
 
 // Decodes the UTF-8 character at p (text we produced ourselves, so well formed).
@@ -38,9 +54,16 @@ char32_t proximo(std::string_view s, std::size_t &p)
     return c;
 }
 
-// The first byte at or after de that is not ASCII, or s.size().
+// The first byte at or after de that is not ASCII, or s.size(); eight bytes at a time.
 std::size_t proximoNaoAscii(std::string_view s, std::size_t de)
 {
+    while (de + 8 <= s.size()) {
+        std::uint64_t palavra;
+        std::memcpy(&palavra, s.data() + de, 8);
+        if (palavra & 0x8080808080808080ull)
+            break;
+        de += 8;
+    }
     while (de < s.size() && static_cast<unsigned char>(s[de]) < 0x80)
         ++de;
     return de;
@@ -75,25 +98,28 @@ bool CodificadorAnsi::cabe(std::string_view utf8) const
     return true;
 }
 
-void CodificadorAnsi::codificar(std::string_view utf8, std::string &destino) const
+bool CodificadorAnsi::codificar(std::string_view utf8, std::string &destino) const
 {
     std::size_t p = proximoNaoAscii(utf8, 0);
     destino.append(utf8.substr(0, p));
     if (p == utf8.size())
-        return;
+        return true;
     if (!cp1252_) {
         QStringEncoder codificador(pagina_.toLatin1().constData());
         const QByteArray bytes = codificador(QString::fromUtf8(utf8.data() + p, qsizetype(utf8.size() - p)));
         destino.append(bytes.constData(), std::size_t(bytes.size()));
-        return;
+        return !codificador.hasError();
     }
+    bool coube = true;
     while (p < utf8.size()) {
         const int b = byteCp1252(proximo(utf8, p));
+        coube = coube && b >= 0;
         destino.push_back(b < 0 ? '?' : char(b));
         const std::size_t ascii = proximoNaoAscii(utf8, p);
         destino.append(utf8.substr(p, ascii - p));
         p = ascii;
     }
+    return coube;
 }
 
 void SaidaGerada::limpar()
@@ -135,11 +161,15 @@ GravadorTexto::GravadorTexto(QIODevice &destino, bool utf8ComBom) : destino_(des
 
 void GravadorTexto::linha(std::string_view utf8)
 {
+    if (foraDaPagina_)
+        return;
     const std::string_view aparada = SemBrancosFinais(utf8);
-    if (utf8_)
+    if (utf8_) {
         buffer_.append(aparada);
-    else
-        codificador_.codificar(aparada, buffer_);
+    } else if (!codificador_.codificar(aparada, buffer_)) {
+        foraDaPagina_ = true;
+        return;
+    }
     buffer_ += "\r\n";
     descarregarSeCheio();
 }

@@ -18,8 +18,9 @@ public:
     CodificadorAnsi(); // the code page of PLANDORA_CODEPAGE
     // Whether every character of the UTF-8 text exists in the code page.
     bool cabe(std::string_view utf8) const;
-    // Appends the text in the code page; characters that do not fit become '?'.
-    void codificar(std::string_view utf8, std::string &destino) const;
+    // Appends the text in the code page; characters that do not fit become '?' and make
+    // it return false.
+    bool codificar(std::string_view utf8, std::string &destino) const;
 
 private:
     QString pagina_;
@@ -45,11 +46,14 @@ private:
     bool cabeNaPagina_ = true;
 };
 
-// Writes lines to a file as above; the encoding is chosen up front by the caller.
+// Writes lines to a file as above, in the encoding the caller chose. In the code page,
+// a character that does not fit stops the writing and foraDaPagina() tells the caller to
+// write everything again as UTF-8.
 class GravadorTexto {
 public:
     GravadorTexto(QIODevice &destino, bool utf8ComBom);
     void linha(std::string_view utf8);
+    bool foraDaPagina() const { return foraDaPagina_; }
     // Writes out what is buffered; false on a write error.
     bool concluir();
 
@@ -58,6 +62,7 @@ private:
     QIODevice &destino_;
     bool utf8_;
     bool falhou_ = false;
+    bool foraDaPagina_ = false;
     CodificadorAnsi codificador_;
     std::string buffer_;
 };

@@ -1,0 +1,105 @@
+// Processes a delimited file through the main window as a user would: "Text" input,
+// a layout file as the mapping table, "Text" or "SQL" output with apostrophes, "Processar
+// Arquivo", then "Salvar Arquivo". Prints the time of each step, the longest stretch
+// without a repaint while processing, and the peak memory.
+// Usage: bench_processamento ARQUIVO LAYOUT [TEXT|SQL]
+#include "dialogos_roteirizados.h"
+#include "janela_principal.h"
+#include "texto_grade.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+// Measures the longest time between two paint events anywhere in the program.
+class VigiaPintura : public QObject {
+public:
+    VigiaPintura() { relogio_.start(); }
+    bool eventFilter(QObject *, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::Paint) {
+            maiorIntervalo = std::max(maiorIntervalo, relogio_.restart());
+            ++pinturas;
+        }
+        return false;
+    }
+    void reiniciar()
+    {
+        relogio_.restart();
+        maiorIntervalo = 0;
+        pinturas = 0;
+    }
+    qint64 maiorIntervalo = 0;
+    int pinturas = 0;
+
+private:
+    QElapsedTimer relogio_;
+};
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication aplicacao(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "uso: bench_processamento ARQUIVO LAYOUT [TEXT|SQL]\n");
+        return 2;
+    }
+    QTemporaryDir documentos;
+    qputenv("PLANDORA_DOCUMENTOS", documentos.path().toUtf8());
+    const bool sql = argc > 3 && QByteArray(argv[3]) == "SQL";
+    DialogosRoteirizados dialogos;
+    TFPrincipal janela(dialogos);
+    janela.resize(1600, 1000);
+    janela.show();
+    QApplication::processEvents();
+
+    QElapsedTimer relogio;
+    relogio.start();
+    dialogos.arquivos.enqueue(QString::fromLocal8Bit(argv[1]));
+    janela.ButtonEntradaTextClick();
+    const double carga = relogio.restart() / 1000.0;
+
+    QFile layout(QString::fromLocal8Bit(argv[2]));
+    if (!layout.open(QIODevice::ReadOnly))
+        return 1;
+    QString texto = QString::fromUtf8(layout.readAll());
+    if (!texto.contains(QLatin1Char('\r')))
+        texto.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    TabelaMapeamento tabela;
+    LerTextoGrade(texto, tabela);
+    if (sql)
+        janela.ButtonSaidaSqlClick();
+    else
+        janela.ButtonSaidaTextClick();
+    janela.definirTabelaConfig(tabela);
+    janela.ComboBoxDelimitador->setCurrentIndex(1);
+    janela.CheckBoxIncluirCampos->setChecked(!sql);
+    janela.EditNomeTabela->setText(QStringLiteral("clientes"));
+
+    VigiaPintura vigia;
+    aplicacao.installEventFilter(&vigia);
+    relogio.restart();
+    vigia.reiniciar();
+    janela.BotaoProcessarArquivoGratisClick();
+    const double processamento = relogio.restart() / 1000.0;
+    const qint64 semPintar = vigia.maiorIntervalo;
+    const int pinturas = vigia.pinturas;
+    janela.BotaoSalvarArquivoGratisClick();
+    const double gravacao = relogio.elapsed() / 1000.0;
+    if (!dialogos.erros.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(dialogos.erros.first()));
+        return 1;
+    }
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    std::printf("load %.2f s; process %.2f s (%d repaints, longest gap %lld ms); save %.2f s; peak %.0f MiB\n", carga,
+                processamento, pinturas, semPintar, gravacao, uso.ru_maxrss / 1024.0);
+    return 0;
+}
