@@ -57,3 +57,19 @@ QString AplicarFormatacao(const QString &mascara, const QString &valor)
 {
     return MascaraCompilada(mascara).aplicar(valor);
 }
+
+void MascaraCompilada::aplicarUtf8(std::string_view valor, std::string &saida) const
+{
+    // Case rules change only the ASCII letters, which UTF-8 keeps as single bytes.
+    if (tipo_ == Tipo::Maiusculas || tipo_ == Tipo::Minusculas) {
+        saida.assign(valor);
+        const char de = tipo_ == Tipo::Maiusculas ? 'a' : 'A';
+        const int desvio = tipo_ == Tipo::Maiusculas ? 'A' - 'a' : 'a' - 'A';
+        for (char &c : saida)
+            if (c >= de && c <= de + 25)
+                c = char(c + desvio);
+        return;
+    }
+    const QByteArray bytes = aplicar(QString::fromUtf8(valor.data(), qsizetype(valor.size()))).toUtf8();
+    saida.assign(bytes.constData(), std::size_t(bytes.size()));
+}

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringView>
 #include <exception>
+#include <string>
+#include <string_view>
 
 class ErroFormatacao : public std::exception {
 public:
@@ -23,6 +25,8 @@ class MascaraCompilada {
 public:
     explicit MascaraCompilada(const QString &mascara);
     QString aplicar(QStringView valor) const;
+    // The same on UTF-8 text, into saida (replaced); for the grid, whose cells are UTF-8.
+    void aplicarUtf8(std::string_view valor, std::string &saida) const;
     bool vazia() const { return tipo_ == Tipo::Vazia; }
 
 private:

@@ -153,8 +153,10 @@ void FormatarColunas(GridDados &grade, const TabelaMapeamento &config, VarianteF
             continue;
         }
         const MascaraCompilada compilada(mascara);
+        std::string formatado;
         for (int k = 2; k < grade.rowCount(); ++k) {
-            grade.setCelula(c, k, compilada.aplicar(grade.celula(c, k)));
+            compilada.aplicarUtf8(grade.celulaUtf8(c, k), formatado);
+            grade.setCelulaUtf8(c, k, formatado);
             if (progresso && (++feitas & 0xFFFF) == 0)
                 progresso(int(1000 * feitas / total));
         }
