@@ -11,13 +11,14 @@ bool FormatoEntradaValido(const QString &formato)
         .contains(formato);
 }
 
-bool CarregarEntradaLote(GridDados &grade, const QString &arquivo, QString &formato)
+bool CarregarEntradaLote(GridDados &grade, const QString &arquivo, QString &formato,
+                         const std::function<void(int porMil)> &progresso)
 {
     if (formato.isEmpty())
         formato = FormatoPorExtensao(arquivo);
     QString falha;
     try {
-        CarregarGradeEntrada(grade, arquivo, formato);
+        CarregarGradeEntrada(grade, arquivo, formato, progresso);
         return true;
     } catch (const ErroEntrada &erro) {
         falha = erro.mensagem();

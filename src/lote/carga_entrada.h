@@ -5,10 +5,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Checks a --formato value; false when it is no input format.
 bool FormatoEntradaValido(const QString &formato);
 
 // Fills grade from arquivo; formato empty: from the extension (and set to it). On an
 // error writes the window's message on standard error and returns false.
-bool CarregarEntradaLote(GridDados &grade, const QString &arquivo, QString &formato);
+bool CarregarEntradaLote(GridDados &grade, const QString &arquivo, QString &formato,
+                         const std::function<void(int porMil)> &progresso = {});

@@ -126,7 +126,7 @@ int converter(const Pedido &pedido)
     GridDados grade;
     QString formatoEntrada = pedido.formatoEntrada;
     ProgressoTerminal progresso(QStringLiteral("Carregando"));
-    if (!CarregarEntradaLote(grade, pedido.arquivo, formatoEntrada))
+    if (!CarregarEntradaLote(grade, pedido.arquivo, formatoEntrada, [&progresso](int porMil) { progresso(porMil); }))
         return 1;
     TabelaMapeamento config;
     if (pedido.layout.isEmpty())
