@@ -4,6 +4,7 @@
 #include "carga_entrada.h"
 #include "config_dados_saida.h"
 #include "escritor_xls.h"
+#include "gravacao_paralela.h"
 #include "erro_xls.h"
 #include "lote_comum.h"
 #include "mascara_formatacao.h"
@@ -52,11 +53,7 @@ bool lerLayout(const QString &caminho, TabelaMapeamento &tabela)
 bool gravarLinhas(const Pedido &pedido, const GridDados &grade, const TabelaMapeamento &config, QIODevice &destino,
                   bool utf8, bool &foraDaPagina)
 {
-    GravadorTexto gravador(destino, utf8);
-    GerarLinhasSaida(pedido.parametros, &grade, config, ModoGeracao::Dados,
-                     [&gravador](std::string_view linha) { gravador.linha(linha); });
-    foraDaPagina = gravador.foraDaPagina();
-    if (!gravador.concluir()) {
+    if (!GravarLinhasDaGrade(pedido.parametros, grade, config, destino, utf8, foraDaPagina)) {
         escreverErro(QStringLiteral("Não foi possível gravar a saída: %1").arg(destino.errorString()));
         return false;
     }

@@ -1,5 +1,6 @@
 #include "gerador_saida.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -130,11 +131,11 @@ void gerarDaConfiguracao(const Gerador &g, const ParametrosSaida &p, const Tabel
 }
 
 void gerarDaGrade(const Gerador &g, const ParametrosSaida &p, const GridDados &grade, const TabelaMapeamento &config,
-                  const ReceptorLinha &receptor)
+                  int de, int ate, const ReceptorLinha &receptor)
 {
     const std::string cabeca = g.sql() ? g.cabecaInsert(p.NomeTabela, config) : std::string();
     std::string linha;
-    for (int k = p.IncluirCampos ? 1 : 2; k < grade.rowCount(); ++k) {
+    for (int k = std::max(de, PrimeiraLinhaGerada(p)); k < std::min(ate, grade.rowCount()); ++k) {
         linha.assign(cabeca);
         const bool nomes = p.IncluirCampos && k == 1 && !g.sql();
         for (int c = 1; c < grade.columnCount(); ++c) {
@@ -169,7 +170,17 @@ void GerarLinhasSaida(const ParametrosSaida &parametros, const GridDados *grade,
     if (modo == ModoGeracao::Configuracao)
         gerarDaConfiguracao(gerador, parametros, config, receptor);
     else if (grade)
-        gerarDaGrade(gerador, parametros, *grade, config, receptor);
+        gerarDaGrade(gerador, parametros, *grade, config, 0, grade->rowCount(), receptor);
+}
+
+int PrimeiraLinhaGerada(const ParametrosSaida &parametros) { return parametros.IncluirCampos ? 1 : 2; }
+
+void GerarLinhasDaGrade(const ParametrosSaida &parametros, const GridDados &grade, const TabelaMapeamento &config,
+                        int de, int ate, const ReceptorLinha &receptor)
+{
+    const Gerador gerador(parametros);
+    if (gerador.geraAlgo())
+        gerarDaGrade(gerador, parametros, grade, config, de, ate, receptor);
 }
 
 void GerarLinhasSaida(const QString &Separador, const QString &Delimitador, const QString &FormatoSaida,

@@ -159,18 +159,26 @@ GravadorTexto::GravadorTexto(QIODevice &destino, bool utf8ComBom) : destino_(des
         buffer_ = "\xEF\xBB\xBF";
 }
 
+bool AcrescentarLinhaArquivo(std::string_view utf8, bool emUtf8, const CodificadorAnsi &codificador,
+                             std::string &destino)
+{
+    const std::string_view aparada = SemBrancosFinais(utf8);
+    if (emUtf8)
+        destino.append(aparada);
+    else if (!codificador.codificar(aparada, destino))
+        return false;
+    destino += "\r\n";
+    return true;
+}
+
 void GravadorTexto::linha(std::string_view utf8)
 {
     if (foraDaPagina_)
         return;
-    const std::string_view aparada = SemBrancosFinais(utf8);
-    if (utf8_) {
-        buffer_.append(aparada);
-    } else if (!codificador_.codificar(aparada, buffer_)) {
+    if (!AcrescentarLinhaArquivo(utf8, utf8_, codificador_, buffer_)) {
         foraDaPagina_ = true;
         return;
     }
-    buffer_ += "\r\n";
     descarregarSeCheio();
 }
 

@@ -27,6 +27,11 @@ private:
     bool cp1252_;
 };
 
+// Appends the line to destino as a text file holds it: trailing blanks cut, in UTF-8 or
+// in the code page, then CR LF. False when a character does not fit the code page.
+bool AcrescentarLinhaArquivo(std::string_view utf8, bool emUtf8, const CodificadorAnsi &codificador,
+                             std::string &destino);
+
 // Lines gathered in UTF-8, as the output memo and the output files take them.
 class SaidaGerada {
 public:
