@@ -1,6 +1,9 @@
 #include "transformacao_grade.h"
 
 #include "mascara_formatacao.h"
+#include "paralelo.h"
+
+#include <atomic>
 
 #include <string>
 #include <vector>
@@ -54,6 +57,56 @@ bool branco(const QString &texto)
         if (c.unicode() > 32)
             return false;
     return true;
+}
+
+// The formatted texts of some rows of a column, one after another, and where each ends.
+struct BlocoFormatado {
+    std::string textos;
+    std::vector<std::size_t> fins;
+};
+
+constexpr int kLinhasPorBloco = 32768;
+
+// Every record of column c through the mask: the values are formatted on every core
+// (reading the grid only), then written in one pass.
+void formatarColuna(GridDados &grade, int c, const MascaraCompilada &mascara,
+                    const std::function<void(long long linhas)> &avancou)
+{
+    const int primeira = 2, linhas = std::max(0, grade.rowCount() - primeira);
+    const int quantos = (linhas + kLinhasPorBloco - 1) / kLinhasPorBloco;
+    std::vector<BlocoFormatado> blocos(static_cast<std::size_t>(quantos));
+    std::atomic<long long> prontas{0};
+    long long relatadas = 0;
+    ParaCadaBlocoEmParalelo(
+        quantos,
+        [&](int b) {
+            BlocoFormatado &bloco = blocos[std::size_t(b)];
+            const int de = primeira + b * kLinhasPorBloco, ate = std::min(grade.rowCount(), de + kLinhasPorBloco);
+            bloco.fins.reserve(std::size_t(ate - de));
+            std::string formatado;
+            for (int k = de; k < ate; ++k) {
+                mascara.aplicarUtf8(grade.celulaUtf8(c, k), formatado);
+                bloco.textos += formatado;
+                bloco.fins.push_back(bloco.textos.size());
+            }
+            prontas += ate - de;
+        },
+        [&] {
+            const long long agora = prontas;
+            avancou(agora - relatadas);
+            relatadas = agora;
+        });
+    avancou(prontas - relatadas);
+    for (int b = 0; b < quantos; ++b) {
+        const BlocoFormatado &bloco = blocos[std::size_t(b)];
+        std::size_t inicio = 0;
+        for (std::size_t i = 0; i < bloco.fins.size(); ++i) {
+            grade.setCelulaUtf8(c, primeira + b * kLinhasPorBloco + int(i),
+                                std::string_view(bloco.textos).substr(inicio, bloco.fins[i] - inicio));
+            inicio = bloco.fins[i];
+        }
+        blocos[std::size_t(b)] = {};
+    }
 }
 
 } // namespace
@@ -152,14 +205,11 @@ void FormatarColunas(GridDados &grade, const TabelaMapeamento &config, VarianteF
             feitas += std::max(0, grade.rowCount() - 2);
             continue;
         }
-        const MascaraCompilada compilada(mascara);
-        std::string formatado;
-        for (int k = 2; k < grade.rowCount(); ++k) {
-            compilada.aplicarUtf8(grade.celulaUtf8(c, k), formatado);
-            grade.setCelulaUtf8(c, k, formatado);
-            if (progresso && (++feitas & 0xFFFF) == 0)
+        formatarColuna(grade, c, MascaraCompilada(mascara), [&](long long linhas) {
+            feitas += linhas;
+            if (progresso)
                 progresso(int(1000 * feitas / total));
-        }
+        });
     }
 }
 
