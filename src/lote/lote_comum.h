@@ -26,3 +26,4 @@ struct ComandoLote {
 };
 
 int comandoGrade(const QStringList &argumentos);
+int comandoFormatar(const QStringList &argumentos);

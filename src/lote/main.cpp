@@ -17,6 +17,11 @@ const ComandoLote kComandos[] = {
      "    Sem --formato, a extensão decide (.xls EXCEL, .sql SQL, .json JSON, .xml XML,\n"
      "    qualquer outra TEXT).\n",
      comandoGrade},
+    {"formatar",
+     "  plandora-lote formatar MASCARA VALOR...\n"
+     "    Aplica a máscara de formatação a cada VALOR e escreve um resultado por linha.\n"
+     "    Se um valor não puder ser formatado, escreve a mensagem em stderr e termina com 1.\n",
+     comandoFormatar},
 };
 
 QByteArray montarUso()

@@ -1,0 +1,102 @@
+#include "mascara_formatacao.h"
+
+#include "leitura_data.h"
+#include "mascara_data.h"
+#include "mascara_edicao.h"
+#include "mascara_numero.h"
+#include "texto_saida.h"
+
+#include <optional>
+
+struct MascaraAnalisada {
+    TipoMascara tipo = TipoMascara::Vazia;
+    std::optional<LeitorDatas> leitor;
+    std::optional<MascaraData> data;
+    std::optional<MascaraNumero> numero;
+    std::optional<MascaraEdicao> edicao;
+};
+
+namespace {
+
+const std::shared_ptr<const MascaraAnalisada> &mascaraVazia()
+{
+    static const std::shared_ptr<const MascaraAnalisada> vazia = std::make_shared<MascaraAnalisada>();
+    return vazia;
+}
+
+// Only the letters a to z and A to Z change; accented letters stay as they are.
+QString trocarCaixa(QStringView valor, char16_t de, char16_t ate, int deslocamento)
+{
+    QString saida = valor.toString();
+    for (QChar &c : saida)
+        if (c.unicode() >= de && c.unicode() <= ate)
+            c = QChar(char16_t(c.unicode() + deslocamento));
+    return saida;
+}
+
+} // namespace
+
+QString SomenteNumeros(QStringView texto)
+{
+    QString saida(texto.size(), Qt::Uninitialized);
+    QChar *fim = saida.data();
+    for (QChar c : texto)
+        if (c >= u'0' && c <= u'9')
+            *fim++ = c;
+    saida.truncate(fim - saida.constData());
+    return saida;
+}
+
+MascaraCompilada::MascaraCompilada() : analise_(mascaraVazia()) {}
+
+MascaraCompilada::MascaraCompilada(const QString &mascara, const ConfiguracoesFormato &cfg)
+{
+    auto analise = std::make_shared<MascaraAnalisada>();
+    analise->tipo = ClassificarMascara(mascara);
+    switch (analise->tipo) {
+    case TipoMascara::Data:
+        analise->leitor.emplace(cfg);
+        analise->data.emplace(mascara, cfg);
+        break;
+    case TipoMascara::Numero: analise->numero.emplace(mascara, cfg); break;
+    case TipoMascara::Edicao: analise->edicao.emplace(mascara, cfg); break;
+    default: break;
+    }
+    analise_ = std::move(analise);
+}
+
+bool MascaraCompilada::vazia() const
+{
+    return analise_->tipo == TipoMascara::Vazia;
+}
+
+TipoMascara MascaraCompilada::tipo() const
+{
+    return analise_->tipo;
+}
+
+QString MascaraCompilada::aplicar(QStringView valor) const
+{
+    const MascaraAnalisada &a = *analise_;
+    TextoSaida saida;
+    switch (a.tipo) {
+    case TipoMascara::Maiusculas: return trocarCaixa(valor, u'a', u'z', -32);
+    case TipoMascara::Minusculas: return trocarCaixa(valor, u'A', u'Z', 32);
+    case TipoMascara::Vazia: return QString();
+    case TipoMascara::Data: {
+        DataHora d;
+        if (!a.leitor->ler(valor, d))
+            throw ErroFormatacao(QStringLiteral("Could not convert variant of type (UnicodeString) into type (Date)"));
+        a.data->escrever(d, saida);
+        break;
+    }
+    case TipoMascara::Numero: a.numero->aplicar(valor, saida); break;
+    case TipoMascara::Edicao: a.edicao->aplicar(valor, saida); break;
+    }
+    return saida.texto();
+}
+
+QString AplicarFormatacao(const QString &mascara, const QString &valor)
+{
+    return MascaraCompilada(mascara).aplicar(valor);
+}

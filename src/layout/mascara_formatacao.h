@@ -1,0 +1,38 @@
+#pragma once
+// Formatting masks: the text of a "Formatação" cell turns each value of a field into its
+// output text. ">" and "<" change letter case; a mask with "yy", "dd" or "mm" rewrites a
+// date; "[#,##0.00]/100" scales and writes a number; anything else inserts its fixed
+// characters among the value's ("000.000.000-00"). A blank mask gives an empty text.
+
+#include "classificacao_mascara.h"
+#include "configuracoes_formato.h"
+#include "erro_formatacao.h"
+
+#include <QString>
+#include <QStringView>
+#include <memory>
+
+// The characters "0" to "9" of texto, in their order.
+QString SomenteNumeros(QStringView texto);
+
+struct MascaraAnalisada;
+
+// A mask analysed once, to be applied to many values; cheap to copy or move.
+class MascaraCompilada {
+public:
+    MascaraCompilada(); // the blank mask
+    explicit MascaraCompilada(const QString &mascara, const ConfiguracoesFormato &cfg = ConfiguracoesFormatoProcesso());
+
+    // The output text of one value. Throws ErroFormatacao when the value cannot be read as
+    // the mask needs (a date mask and no date, a number mask and no digit) or when the
+    // mask itself cannot work (an operand that is no number, a picture too long).
+    QString aplicar(QStringView valor) const;
+    bool vazia() const; // blank mask: the result is always empty
+    TipoMascara tipo() const;
+
+private:
+    std::shared_ptr<const MascaraAnalisada> analise_;
+};
+
+// One mask on one value with the process-wide format settings. Throws ErroFormatacao.
+QString AplicarFormatacao(const QString &mascara, const QString &valor);
