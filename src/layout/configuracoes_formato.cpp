@@ -60,39 +60,32 @@ QString textoCitadoQt(const QString &formato, qsizetype &i)
     return texto;
 }
 
+// The characters of a Qt format that are not quoted text.
+QString foraDasAspas(const QString &formato)
+{
+    QString saida;
+    for (qsizetype i = 0; i < formato.size();) {
+        if (formato[i] == u'\'')
+            textoCitadoQt(formato, i);
+        else
+            saida += formato[i++];
+    }
+    return saida;
+}
+
 // The first separator-like character of a Qt format outside quotes, or padrao.
 QChar separadorDoFormato(const QString &formato, QChar padrao)
 {
-    for (qsizetype i = 0; i < formato.size(); ++i) {
-        if (formato[i] == u'\'') {
-            textoCitadoQt(formato, i);
-            --i;
-            continue;
-        }
-        const QChar c = formato[i];
+    for (QChar c : foraDasAspas(formato))
         if (!letraAscii(c) && (c.isPunct() || c.isSymbol()))
             return c;
-    }
     return padrao;
 }
 
 OrdemData ordemDoFormato(const QString &formato)
 {
-    qsizetype dia = -1, mes = -1, ano = -1;
-    for (qsizetype i = 0; i < formato.size(); ++i) {
-        if (formato[i] == u'\'') {
-            textoCitadoQt(formato, i);
-            --i;
-            continue;
-        }
-        const QChar c = formato[i];
-        if (c == u'd' && dia < 0)
-            dia = i;
-        else if (c == u'M' && mes < 0)
-            mes = i;
-        else if (c == u'y' && ano < 0)
-            ano = i;
-    }
+    const QString letras = foraDasAspas(formato);
+    const qsizetype dia = letras.indexOf(u'd'), mes = letras.indexOf(u'M'), ano = letras.indexOf(u'y');
     if (ano >= 0 && (dia < 0 || ano < dia) && (mes < 0 || ano < mes))
         return OrdemData::AnoMesDia;
     if (mes >= 0 && dia >= 0 && mes < dia)
@@ -103,32 +96,21 @@ OrdemData ordemDoFormato(const QString &formato)
 // Qt has no era names; these are the Gregorian ones of the common languages.
 void definirEras(ConfiguracoesFormato &cfg, QLocale::Language idioma)
 {
-    switch (idioma) {
-    case QLocale::Portuguese:
-        cfg.eraCurta = QStringLiteral("d.C.");
-        cfg.eraLonga = QStringLiteral("depois de Cristo");
-        break;
-    case QLocale::Spanish:
-        cfg.eraCurta = QStringLiteral("d. C.");
-        cfg.eraLonga = QStringLiteral("después de Cristo");
-        break;
-    case QLocale::Italian:
-        cfg.eraCurta = QStringLiteral("d.C.");
-        cfg.eraLonga = QStringLiteral("dopo Cristo");
-        break;
-    case QLocale::French:
-        cfg.eraCurta = QStringLiteral("ap. J.-C.");
-        cfg.eraLonga = QStringLiteral("après Jésus-Christ");
-        break;
-    case QLocale::German:
-        cfg.eraCurta = QStringLiteral("n. Chr.");
-        cfg.eraLonga = QStringLiteral("nach Christus");
-        break;
-    default:
-        cfg.eraCurta = QStringLiteral("AD");
-        cfg.eraLonga = QStringLiteral("Anno Domini");
-        break;
-    }
+    static const struct {
+        QLocale::Language idioma;
+        const char16_t *curta, *longa;
+    } eras[] = {
+        {QLocale::Portuguese, u"d.C.", u"depois de Cristo"}, {QLocale::Spanish, u"d. C.", u"después de Cristo"},
+        {QLocale::Italian, u"d.C.", u"dopo Cristo"},         {QLocale::French, u"ap. J.-C.", u"après Jésus-Christ"},
+        {QLocale::German, u"n. Chr.", u"nach Christus"},
+    };
+    cfg.eraCurta = QStringLiteral("AD");
+    cfg.eraLonga = QStringLiteral("Anno Domini");
+    for (const auto &era : eras)
+        if (era.idioma == idioma) {
+            cfg.eraCurta = QString::fromUtf16(era.curta);
+            cfg.eraLonga = QString::fromUtf16(era.longa);
+        }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "leitura_data.h"
 
 #include "decimal_estendido.h"
+#include "texto_citado.h"
 
 #include <QDate>
 #include <cmath>
@@ -70,13 +71,10 @@ QStringList palavras(const QStringList &textos)
 QStringList textosCitados(const QString &formato)
 {
     QStringList textos;
-    for (qsizetype i = 0; i < formato.size(); ++i) {
-        const QChar aspa = formato[i];
-        if (aspa != u'\'' && aspa != u'"')
-            continue;
-        const qsizetype fim = formato.indexOf(aspa, i + 1);
-        textos << formato.mid(i + 1, (fim < 0 ? formato.size() : fim) - i - 1);
-        i = fim < 0 ? formato.size() : fim;
+    for (qsizetype i = 0; i < formato.size();) {
+        const QChar c = formato[i++];
+        if (c == u'\'' || c == u'"')
+            textos << TextoCitado(formato, i).toString();
     }
     return textos;
 }
@@ -185,9 +183,16 @@ bool LeitorDatas::lerRapido(QStringView valor, DataHora &saida) const
     const QChar *p = inicio;
     DataHora d;
     int n1, n2, n3, c1, c2, c3;
+    // The same separator twice: 15/03/2021, 2021-03-15.
+    const auto separadorIgual = [&](QChar separador) {
+        if (p == fim || *p != separador)
+            return false;
+        ++p;
+        return true;
+    };
     if (numero(p, fim, n1, c1, 4) && p < fim && separadorData(*p)) {
         const QChar separador = *p++;
-        if (numero(p, fim, n2, c2, 4) && p < fim && *p == separador && (++p, numero(p, fim, n3, c3, 4))
+        if (numero(p, fim, n2, c2, 4) && separadorIgual(separador) && numero(p, fim, n3, c3, 4)
             && montarData(n1, c1, n2, n3, c3, d)) {
             if (p == fim) {
                 saida = d;

@@ -1,5 +1,6 @@
 #include "mascara_data.h"
 
+#include "texto_citado.h"
 #include "texto_saida.h"
 
 namespace {
@@ -157,14 +158,7 @@ void MascaraData::analisar(QStringView picture, const ConfiguracoesFormato &cfg,
             }
             break;
         case u'\'':
-        case u'"': {
-            qsizetype fim = picture.indexOf(inicial, i);
-            if (fim < 0)
-                fim = n;
-            texto(picture.sliced(i, fim - i));
-            i = qMin(fim + 1, n);
-            break;
-        }
+        case u'"': texto(TextoCitado(picture, i)); break;
         case u'/': texto(QStringView(&cfg.separadorData, 1)); break;
         case u':': texto(QStringView(&cfg.separadorHora, 1)); break;
         default: texto(picture.sliced(i - 1, 1)); break;

@@ -2,6 +2,7 @@
 
 #include "decimal_estendido.h"
 #include "erro_formatacao.h"
+#include "texto_citado.h"
 #include "texto_saida.h"
 
 #include <cmath>
@@ -147,14 +148,7 @@ void MascaraNumero::analisarSecoes(QStringView picture)
             }
             break;
         case u'\'':
-        case u'"': {
-            qsizetype fim = picture.indexOf(c, i);
-            if (fim < 0)
-                fim = picture.size();
-            texto(picture.sliced(i, fim - i));
-            i = qMin(fim + 1, picture.size());
-            break;
-        }
+        case u'"': texto(TextoCitado(picture, i)); break;
         default: texto(picture.sliced(i - 1, 1)); break;
         }
     }

@@ -1,23 +1,8 @@
 // plandora-lote formatar end to end: the settings chosen by --locale, one line per value,
 // and a failure that stops the run after the results before it.
-#include <QProcess>
+#include "execucao_lote.h"
+
 #include <QTest>
-
-namespace {
-struct Execucao {
-    int status = -1;
-    QByteArray saida, erro;
-};
-
-Execucao executar(const QStringList &argumentos)
-{
-    QProcess processo;
-    processo.start(QStringLiteral(PLANDORA_LOTE), argumentos);
-    processo.waitForFinished(60000);
-    return {processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1, processo.readAllStandardOutput(),
-            processo.readAllStandardError()};
-}
-} // namespace
 
 class TesteFormatar : public QObject {
     Q_OBJECT
@@ -44,10 +29,7 @@ private slots:
     {
         QFETCH(QStringList, argumentos);
         QFETCH(QByteArray, esperado);
-        const Execucao e = executar(argumentos);
-        QCOMPARE(e.erro, QByteArray());
-        QCOMPARE(e.status, 0);
-        QCOMPARE(e.saida, esperado);
+        conferirSucesso(argumentos, esperado);
     }
 
     void falha_depois_dos_anteriores()

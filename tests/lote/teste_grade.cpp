@@ -1,30 +1,10 @@
 // plandora-lote grade end to end: fixtures in, JSON Lines and exit status out.
-#include <QProcess>
+#include "execucao_lote.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-struct Execucao {
-    int status = -1;
-    QByteArray saida, erro;
-};
-
-// A large output goes to the file saidaEmArquivo instead of the pipe.
-Execucao executar(const QStringList &argumentos, const QStringList &ambiente = {}, const QString &saidaEmArquivo = {})
-{
-    QProcess processo;
-    if (!saidaEmArquivo.isEmpty())
-        processo.setStandardOutputFile(saidaEmArquivo);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString &par : ambiente)
-        env.insert(par.section('=', 0, 0), par.section('=', 1));
-    processo.setProcessEnvironment(env);
-    processo.start(QStringLiteral(PLANDORA_LOTE), argumentos);
-    processo.waitForFinished(120000);
-    return {processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1, processo.readAllStandardOutput(),
-            processo.readAllStandardError()};
-}
-
 QString fixture(const QString &nome) { return QStringLiteral(FIXTURES_DIR "/") + nome; }
 
 const QByteArray kPrefixoTexto =
@@ -56,10 +36,7 @@ private slots:
     {
         QFETCH(QStringList, argumentos);
         QFETCH(QByteArray, esperado);
-        const Execucao e = executar(argumentos);
-        QCOMPARE(e.erro, QByteArray());
-        QCOMPARE(e.status, 0);
-        QCOMPARE(e.saida, esperado);
+        conferirSucesso(argumentos, esperado);
     }
 
     void planilhas_excel()

@@ -1,0 +1,37 @@
+#pragma once
+// Runs plandora-lote as a real process for the end-to-end tests of its commands.
+#include <QProcess>
+#include <QStringList>
+#include <QTest>
+
+struct Execucao {
+    int status = -1; // -1 when it crashed or did not finish
+    QByteArray saida, erro;
+};
+
+// ambiente: "NOME=valor" pairs added to this process's environment. A large output goes
+// to the file saidaEmArquivo instead of the pipe.
+inline Execucao executar(const QStringList &argumentos, const QStringList &ambiente = {},
+                             const QString &saidaEmArquivo = {})
+{
+    QProcess processo;
+    if (!saidaEmArquivo.isEmpty())
+        processo.setStandardOutputFile(saidaEmArquivo);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &par : ambiente)
+        env.insert(par.section('=', 0, 0), par.section('=', 1));
+    processo.setProcessEnvironment(env);
+    processo.start(QStringLiteral(PLANDORA_LOTE), argumentos);
+    processo.waitForFinished(120000);
+    return {processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1, processo.readAllStandardOutput(),
+            processo.readAllStandardError()};
+}
+
+// The run succeeds with nothing on standard error and exactly `esperado` on standard output.
+inline void conferirSucesso(const QStringList &argumentos, const QByteArray &esperado)
+{
+    const Execucao e = executar(argumentos);
+    QCOMPARE(e.erro, QByteArray());
+    QCOMPARE(e.status, 0);
+    QCOMPARE(e.saida, esperado);
+}
