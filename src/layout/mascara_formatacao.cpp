@@ -1,75 +1,123 @@
 #include "mascara_formatacao.h"
 
+#include "leitura_data.h"
+#include "mascara_data.h"
+#include "mascara_edicao.h"
+#include "mascara_numero.h"
+#include "texto_mascara.h"
+
+#include <optional>
+
+struct MascaraAnalisada {
+    TipoMascara tipo = TipoMascara::Vazia;
+    std::optional<LeitorDatas> leitor;
+    std::optional<MascaraData> data;
+    std::optional<MascaraNumero> numero;
+    std::optional<MascaraEdicao> edicao;
+};
+
 namespace {
-bool branca(const QString &texto)
+
+const std::shared_ptr<const MascaraAnalisada> &mascaraVazia()
 {
-    for (QChar c : texto)
-        if (c.unicode() > 32)
-            return false;
-    return true;
+    static const std::shared_ptr<const MascaraAnalisada> vazia = std::make_shared<MascaraAnalisada>();
+    return vazia;
 }
+
+// Only the letters a to z and A to Z change; accented letters stay as they are.
+QString trocarCaixa(QStringView valor, char16_t de, char16_t ate, int deslocamento)
+{
+    QString saida = valor.toString();
+    for (QChar &c : saida)
+        if (c.unicode() >= de && c.unicode() <= ate)
+            c = QChar(char16_t(c.unicode() + deslocamento));
+    return saida;
+}
+
 } // namespace
 
 QString SomenteNumeros(QStringView texto)
 {
-    QString digitos;
+    QString saida(texto.size(), Qt::Uninitialized);
+    QChar *fim = saida.data();
     for (QChar c : texto)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digitos += c;
-    return digitos;
+        if (c >= u'0' && c <= u'9')
+            *fim++ = c;
+    saida.truncate(fim - saida.constData());
+    return saida;
 }
 
-MascaraCompilada::MascaraCompilada(const QString &mascara) : mascara_(mascara)
+MascaraCompilada::MascaraCompilada() : analise_(mascaraVazia()) {}
+
+MascaraCompilada::MascaraCompilada(const QString &mascara, const ConfiguracoesFormato &cfg)
 {
-    if (mascara == QLatin1String(">"))
-        tipo_ = Tipo::Maiusculas;
-    else if (mascara == QLatin1String("<"))
-        tipo_ = Tipo::Minusculas;
-    else if (branca(mascara))
-        tipo_ = Tipo::Vazia;
-    else
-        tipo_ = Tipo::Outra;
+    auto analise = std::make_shared<MascaraAnalisada>();
+    analise->tipo = ClassificarMascara(mascara);
+    switch (analise->tipo) {
+    case TipoMascara::Data:
+        analise->leitor.emplace(cfg);
+        analise->data.emplace(mascara, cfg);
+        break;
+    case TipoMascara::Numero: analise->numero.emplace(mascara, cfg); break;
+    case TipoMascara::Edicao: analise->edicao.emplace(mascara, cfg); break;
+    default: break;
+    }
+    analise_ = std::move(analise);
+}
+
+bool MascaraCompilada::vazia() const
+{
+    return analise_->tipo == TipoMascara::Vazia;
+}
+
+TipoMascara MascaraCompilada::tipo() const
+{
+    return analise_->tipo;
 }
 
 QString MascaraCompilada::aplicar(QStringView valor) const
 {
-    QString r = valor.toString();
-    switch (tipo_) {
-    case Tipo::Maiusculas:
-        for (QChar &c : r)
-            if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-                c = QChar(c.unicode() - 32);
-        return r;
-    case Tipo::Minusculas:
-        for (QChar &c : r)
-            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                c = QChar(c.unicode() + 32);
-        return r;
-    case Tipo::Vazia:
-        return {};
-    case Tipo::Outra:
+    const MascaraAnalisada &a = *analise_;
+    TextoSaida saida;
+    switch (a.tipo) {
+    case TipoMascara::Maiusculas: return trocarCaixa(valor, u'a', u'z', -32);
+    case TipoMascara::Minusculas: return trocarCaixa(valor, u'A', u'Z', 32);
+    case TipoMascara::Vazia: return QString();
+    case TipoMascara::Data: {
+        DataHora d;
+        if (!a.leitor->ler(valor, d))
+            throw ErroFormatacao(QStringLiteral("Could not convert variant of type (UnicodeString) into type (Date)"));
+        a.data->escrever(d, saida);
         break;
     }
-    throw ErroFormatacao(QStringLiteral("Máscara ainda não suportada: ") + mascara_);
-}
-
-QString AplicarFormatacao(const QString &mascara, const QString &valor)
-{
-    return MascaraCompilada(mascara).aplicar(valor);
+    case TipoMascara::Numero: a.numero->aplicar(valor, saida); break;
+    case TipoMascara::Edicao: a.edicao->aplicar(valor, saida); break;
+    }
+    return saida.texto();
 }
 
 void MascaraCompilada::aplicarUtf8(std::string_view valor, std::string &saida) const
 {
+    const TipoMascara tipo = analise_->tipo;
     // Case rules change only the ASCII letters, which UTF-8 keeps as single bytes.
-    if (tipo_ == Tipo::Maiusculas || tipo_ == Tipo::Minusculas) {
+    if (tipo == TipoMascara::Maiusculas || tipo == TipoMascara::Minusculas) {
         saida.assign(valor);
-        const char de = tipo_ == Tipo::Maiusculas ? 'a' : 'A';
-        const int desvio = tipo_ == Tipo::Maiusculas ? 'A' - 'a' : 'a' - 'A';
+        const char de = tipo == TipoMascara::Maiusculas ? 'a' : 'A';
+        const char desvio = tipo == TipoMascara::Maiusculas ? 'A' - 'a' : 'a' - 'A';
         for (char &c : saida)
             if (c >= de && c <= de + 25)
                 c = char(c + desvio);
         return;
     }
+    if (tipo == TipoMascara::Vazia) {
+        saida.clear();
+        return;
+    }
     const QByteArray bytes = aplicar(QString::fromUtf8(valor.data(), qsizetype(valor.size()))).toUtf8();
     saida.assign(bytes.constData(), std::size_t(bytes.size()));
+}
+
+QString AplicarFormatacao(const QString &mascara, const QString &valor)
+{
+    return MascaraCompilada(mascara).aplicar(valor);
 }

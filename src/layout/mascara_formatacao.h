@@ -1,38 +1,42 @@
 #pragma once
-// Formatting masks of the mapping table: a mask is analysed once and applied to many values.
+// Formatting masks: the text of a "Formatação" cell turns each value of a field into its
+// output text. ">" and "<" change letter case; a mask with "yy", "dd" or "mm" rewrites a
+// date; "[#,##0.00]/100" scales and writes a number; anything else inserts its fixed
+// characters among the value's ("000.000.000-00"). A blank mask gives an empty text.
+
+#include "classificacao_mascara.h"
+#include "configuracoes_formato.h"
+#include "erro_formatacao.h"
 
 #include <QString>
 #include <QStringView>
-#include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 
-class ErroFormatacao : public std::exception {
-public:
-    explicit ErroFormatacao(QString mensagem) : mensagem_(std::move(mensagem)), utf8_(mensagem_.toUtf8()) {}
-    const QString &mensagem() const { return mensagem_; }
-    const char *what() const noexcept override { return utf8_.constData(); }
-
-private:
-    QString mensagem_;
-    QByteArray utf8_;
-};
-
-// The digits 0 to 9 of texto, in order.
+// The characters "0" to "9" of texto, in their order.
 QString SomenteNumeros(QStringView texto);
 
+struct MascaraAnalisada;
+
+// A mask analysed once, to be applied to many values; cheap to copy or move.
 class MascaraCompilada {
 public:
-    explicit MascaraCompilada(const QString &mascara);
+    MascaraCompilada(); // the blank mask
+    explicit MascaraCompilada(const QString &mascara, const ConfiguracoesFormato &cfg = ConfiguracoesFormatoProcesso());
+
+    // The output text of one value. Throws ErroFormatacao when the value cannot be read as
+    // the mask needs (a date mask and no date, a number mask and no digit) or when the
+    // mask itself cannot work (an operand that is no number, a picture too long).
     QString aplicar(QStringView valor) const;
-    // The same on UTF-8 text, into saida (replaced); for the grid, whose cells are UTF-8.
+    // The same on UTF-8 text, into saida (replaced): the grid keeps its cells in UTF-8.
     void aplicarUtf8(std::string_view valor, std::string &saida) const;
-    bool vazia() const { return tipo_ == Tipo::Vazia; }
+    bool vazia() const; // blank mask: the result is always empty
+    TipoMascara tipo() const;
 
 private:
-    enum class Tipo { Maiusculas, Minusculas, Vazia, Outra };
-    Tipo tipo_;
-    QString mascara_;
+    std::shared_ptr<const MascaraAnalisada> analise_;
 };
 
+// One mask on one value with the process-wide format settings. Throws ErroFormatacao.
 QString AplicarFormatacao(const QString &mascara, const QString &valor);

@@ -43,3 +43,4 @@ struct ComandoLote {
 int comandoGrade(const QStringList &argumentos);
 int comandoLayout(const QStringList &argumentos);
 int comandoConverter(const QStringList &argumentos);
+int comandoFormatar(const QStringList &argumentos);

@@ -30,6 +30,11 @@ const ComandoLote kComandos[] = {
      "    usa a tabela de mapeamento montada a partir da entrada. TEXT e SQL vão para -o ou\n"
      "    para a saída padrão; EXCEL precisa de -o (pasta nova, ou uma planilha acrescentada).\n",
      comandoConverter},
+    {"formatar",
+     "  plandora-lote formatar MASCARA VALOR...\n"
+     "    Aplica a máscara de formatação a cada VALOR e escreve um resultado por linha.\n"
+     "    Se um valor não puder ser formatado, escreve a mensagem em stderr e termina com 1.\n",
+     comandoFormatar},
 };
 
 QByteArray montarUso()

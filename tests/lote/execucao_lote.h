@@ -1,17 +1,18 @@
 #pragma once
-// Running plandora-lote from a test: arguments and environment in, status and output out.
-
+// Runs plandora-lote as a real process for the end-to-end tests of its commands.
 #include <QProcess>
-#include <QString>
 #include <QStringList>
+#include <QTest>
 
 struct Execucao {
-    int status = -1;
+    int status = -1; // -1 when it crashed or did not finish
     QByteArray saida, erro;
 };
 
-// A large output goes to the file saidaEmArquivo instead of the pipe.
-inline Execucao executar(const QStringList &argumentos, const QStringList &ambiente = {}, const QString &saidaEmArquivo = {})
+// ambiente: "NOME=valor" pairs added to this process's environment. A large output goes
+// to the file saidaEmArquivo instead of the pipe.
+inline Execucao executar(const QStringList &argumentos, const QStringList &ambiente = {},
+                             const QString &saidaEmArquivo = {})
 {
     QProcess processo;
     if (!saidaEmArquivo.isEmpty())
@@ -28,3 +29,11 @@ inline Execucao executar(const QStringList &argumentos, const QStringList &ambie
 
 inline QString fixture(const QString &nome) { return QStringLiteral(FIXTURES_DIR "/") + nome; }
 
+// The run succeeds with nothing on standard error and exactly `esperado` on standard output.
+inline void conferirSucesso(const QStringList &argumentos, const QByteArray &esperado)
+{
+    const Execucao e = executar(argumentos);
+    QCOMPARE(e.erro, QByteArray());
+    QCOMPARE(e.status, 0);
+    QCOMPARE(e.saida, esperado);
+}

@@ -34,10 +34,7 @@ private slots:
     {
         QFETCH(QStringList, argumentos);
         QFETCH(QByteArray, esperado);
-        const Execucao e = executar(argumentos);
-        QCOMPARE(e.erro, QByteArray());
-        QCOMPARE(e.status, 0);
-        QCOMPARE(e.saida, esperado);
+        conferirSucesso(argumentos, esperado);
     }
 
     void planilhas_excel()

@@ -1,0 +1,45 @@
+#pragma once
+// The picture of a date mask ("dd/mm/yyyy hh:nn", "dddd, d 'de' mmmm"), analysed once into
+// a list of steps and then written for any number of dates.
+
+#include "configuracoes_formato.h"
+#include "data_hora.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <cstdint>
+#include <vector>
+
+class TextoSaida;
+
+class MascaraData {
+public:
+    MascaraData(QStringView picture, const ConfiguracoesFormato &cfg);
+    void escrever(const DataHora &d, TextoSaida &saida) const;
+
+private:
+    enum class Passo : uint8_t {
+        Texto, Ano2, Ano4, Mes, MesCurto, MesLongo, Dia, DiaCurto, DiaLongo, Hora, Hora12,
+        Minuto, Segundo, Milissegundo, MeioDia, EraAno, EraCurta, EraLonga,
+        PularSeMeiaNoite, // skips the next `inicio` steps when the time is 00:00:00
+    };
+    struct Etapa {
+        Passo passo;
+        uint8_t largura = 1;
+        uint32_t inicio = 0, tamanho = 0;   // Texto, and MeioDia before noon: a part of textos_
+        uint32_t inicio2 = 0, tamanho2 = 0; // MeioDia from noon on
+    };
+
+    void analisar(QStringView picture, const ConfiguracoesFormato &cfg, int nivel);
+    void texto(QStringView t);
+    void meioDia(QStringView antes, QStringView depois);
+    void etapa(Passo passo, int largura = 1) { etapas_.push_back({passo, uint8_t(largura)}); }
+
+    std::vector<Etapa> etapas_;
+    QString textos_;
+    QStringList mesesCurtos_, mesesLongos_, diasCurtos_, diasLongos_;
+    QString eraCurta_, eraLonga_;
+    bool usaDiaDaSemana_ = false;
+    size_t mesclavelDesde_ = 0; // texts are joined only to steps from here on
+};

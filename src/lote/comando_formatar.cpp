@@ -1,0 +1,30 @@
+// plandora-lote formatar: one mask applied to each value given, one result per line.
+
+#include "lote_comum.h"
+#include "mascara_formatacao.h"
+
+int comandoFormatar(const QStringList &argumentos)
+{
+    if (argumentos.isEmpty())
+        return usoErrado("falta a MASCARA");
+    if (argumentos.size() == 1)
+        return usoErrado("falta o VALOR");
+    const MascaraCompilada mascara(argumentos.first());
+    QByteArray saida;
+    for (qsizetype i = 1; i < argumentos.size(); ++i) {
+        try {
+            saida += mascara.aplicar(argumentos[i]).toUtf8();
+            saida += '\n';
+        } catch (const ErroFormatacao &erro) {
+            // The results before the failing value still go out.
+            escreverSaida(saida);
+            escreverErro(erro.mensagem());
+            return 1;
+        }
+    }
+    if (!escreverSaida(saida)) {
+        escreverErro(QStringLiteral("Não foi possível escrever a saída."));
+        return 1;
+    }
+    return 0;
+}
