@@ -31,8 +31,9 @@ int comandoGrade(const QStringList &argumentos)
         formato = FormatoPorExtensao(arquivo);
 
     GridDados grade;
+    QString aviso;
     try {
-        CarregarGradeEntrada(grade, arquivo, formato);
+        CarregarGradeEntrada(grade, arquivo, formato, {}, &aviso);
     } catch (const ErroEntrada &erro) {
         escreverErro(MensagemErroEntrada(formato, erro.mensagem()));
         return 1;
@@ -43,6 +44,8 @@ int comandoGrade(const QStringList &argumentos)
         escreverErro(MensagemErroEntrada(formato, QString::fromUtf8(erro.what())));
         return 1;
     }
+    if (!aviso.isEmpty())
+        escreverErro(aviso);
     if (!EscreverJsonLinhas(grade, stdout)) {
         escreverErro(QStringLiteral("Não foi possível escrever a saída."));
         return 1;
