@@ -102,15 +102,23 @@ private:
         }
         arvore_.nos_.push_back(no);
         AcrescentarUtf8(novo.nome, leitor.qualifiedName());
+        // Namespace declarations are attributes too; the reader keeps them apart, and they
+        // come first in practice.
+        const QXmlStreamNamespaceDeclarations espacos = leitor.namespaceDeclarations();
         const QXmlStreamAttributes atributos = leitor.attributes();
-        if (!atributos.isEmpty()) {
+        const auto atributo = [&novo](QStringView nome, QStringView valor) {
+            AcrescentarUtf8(novo.atributos, nome);
+            novo.atributos += "=\"";
+            AcrescentarUtf8(novo.atributos, valor);
+            novo.atributos += '"';
+        };
+        if (!espacos.isEmpty() || !atributos.isEmpty()) {
             novo.atributos = "     [ ";
-            for (const QXmlStreamAttribute &a : atributos) {
-                AcrescentarUtf8(novo.atributos, a.qualifiedName());
-                novo.atributos += "=\"";
-                AcrescentarUtf8(novo.atributos, a.value());
-                novo.atributos += '"';
-            }
+            for (const QXmlStreamNamespaceDeclaration &d : espacos)
+                atributo(d.prefix().isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + d.prefix().toString(),
+                         d.namespaceUri());
+            for (const QXmlStreamAttribute &a : atributos)
+                atributo(a.qualifiedName(), a.value());
             novo.atributos += " ]";
         }
         abertos_.push_back(std::move(novo));

@@ -1,7 +1,7 @@
 #pragma once
 // One reading of an XML file, token by token, through QXmlStreamReader: the entity
-// guards of entidades_xml.h, progress reports, and errors as ErroEntrada. Namespaces are
-// not processed: names keep their prefixes and xmlns declarations are plain attributes.
+// guards of entidades_xml.h, progress reports, and errors as ErroEntrada. Names keep their
+// prefixes (namespaces are not resolved).
 
 #include "texto_delimitado.h"
 
