@@ -4,6 +4,7 @@
 // janela_principal_entrada.cpp.
 
 #include "grid_dados.h"
+#include "leitor_xml.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -13,12 +14,14 @@
 class BarraFormatos;
 class Dialogos;
 class Expansor;
+class ModeloArvoreXml;
 class ModeloGridDados;
 class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QModelIndex;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
@@ -57,8 +60,8 @@ public:
     QStackedWidget *pilhaEntrada, *pilhaSaida;
     QWidget *LayoutGridEntrada, *LayoutTreeViewJSONEntrada, *LayoutTreeViewXMLEntrada;
     QTableView *TMSFNCSpreadGridEntrada, *TMSFNCSpreadGridSaida, *GridConfigDadosSaida;
-    QTreeView *FMXJsonTreeViewEntrada;
-    QTreeWidget *TreeViewXMLEntrada, *TreeViewSaida;
+    QTreeView *FMXJsonTreeViewEntrada, *TreeViewXMLEntrada;
+    QTreeWidget *TreeViewSaida;
     QWidget *LayoutTreeViewSaida;
     BarraFormatos *PanelBotoesEntrada, *PanelBotoesSaida;
     QToolBar *TMSFNCToolBarOpcoesSaida;
@@ -84,6 +87,14 @@ public:
     void ButtonEntradaJsonClick();
     void ButtonEntradaXmlClick();
 
+    // XML input: the tree of the file at CaminhoArquivoEntrada, and its records in the
+    // input grid (ending with a notice when records were left out).
+    void MontarArvoreXmlEntrada(const FuncaoProgresso &progresso = {});
+    void CopiaXmlParaGrid(const FuncaoProgresso &progresso = {});
+    // An item of the XML tree was clicked: SLDadosItemSelecionadoTreviewXML gets the texts
+    // of its children.
+    void TreeViewItemClick(const QModelIndex &item);
+
     int larguraPanelEntrada() const;
     int alturaConfigEntrada() const { return alturaConfigEntrada_; }
 
@@ -106,10 +117,13 @@ private:
     void mostrarVisaoEntrada(const QString &formato);
     void carregarTexto();
     void carregarExcel();
+    void carregarXml();
     void aplicarAparenciaGradeEntrada();
 
     Dialogos &dialogos_;
     int alturaConfigEntrada_ = 0;
     GridDados gradeEntrada_, gradeSaida_;
     ModeloGridDados *modeloEntrada_, *modeloSaida_;
+    ArvoreXml arvoreXmlEntrada_;
+    ModeloArvoreXml *modeloArvoreXml_;
 };
