@@ -301,9 +301,11 @@ private:
     bool aninhado_ = false;
 };
 
+// The text for n things; %1 in it stands for n.
 QString contagem(std::int64_t n, const char *singular, const char *plural)
 {
-    return (n == 1 ? QString::fromUtf8(singular) : QString::fromUtf8(plural)).arg(QLocale().toString(qlonglong(n)));
+    const QString texto = QString::fromUtf8(n == 1 ? singular : plural);
+    return texto.contains(QLatin1String("%1")) ? texto.arg(QLocale().toString(qlonglong(n))) : texto;
 }
 
 } // namespace
