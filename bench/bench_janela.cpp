@@ -1,6 +1,7 @@
-// Opens a file through the main window's "Text" command ("Excel" for .xls), then scrolls the
-// input grid page by page to its end, and prints the load time, the slowest repaint
-// and the peak memory; with a third argument, saves a picture of the window there.
+// Opens a file through the main window's "Text" command ("Excel" for .xls, "XML" for .xml),
+// then scrolls the input grid (the XML tree, its root expanded, for .xml) page by page to
+// its end, and prints the load time, the slowest repaint and the peak memory; with a third
+// argument, saves a picture of the window there.
 // Usage: bench_janela ARQUIVO [PAGINAS [CAPTURA.png]]
 #include "dialogos_roteirizados.h"
 #include "janela_principal.h"
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTreeView>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -29,8 +31,12 @@ int main(int argc, char **argv)
     dialogos.arquivos.enqueue(QString::fromLocal8Bit(argv[1]));
     QElapsedTimer relogio;
     relogio.start();
-    if (QString::fromLocal8Bit(argv[1]).endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+    const QString arquivo = QString::fromLocal8Bit(argv[1]);
+    const bool xml = arquivo.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive);
+    if (arquivo.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
         janela.ButtonEntradaExcelClick();
+    else if (xml)
+        janela.ButtonEntradaXmlClick();
     else
         janela.ButtonEntradaTextClick();
     QApplication::processEvents();
@@ -40,7 +46,11 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    QTableView *vista = janela.TMSFNCSpreadGridEntrada;
+    QAbstractItemView *vista = janela.TMSFNCSpreadGridEntrada;
+    if (xml) {
+        janela.TreeViewXMLEntrada->expand(janela.TreeViewXMLEntrada->model()->index(0, 0));
+        vista = janela.TreeViewXMLEntrada;
+    }
     QScrollBar *barra = vista->verticalScrollBar();
     const int passo = std::max(1, barra->maximum() / paginas);
     double pior = 0, total = 0;

@@ -5,16 +5,11 @@
 #   bench/grade.sh [RECORDS]     (default 1000000)
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
-compartilhado="$raiz/../shared/bench"
 registros="${1:-1000000}"
-dados="$raiz/bench/dados"
-mkdir -p "$dados"
-
 . "$raiz/bench/comum.sh"
 instalar_pacotes miller time python3
 
-csv="$dados/clientes_$registros.csv"
-[ -s "$csv" ] || python3 "$compartilhado/gen_csv.py" "$registros" "$csv"
+csv=$(csv_referencia "$registros")
 "$raiz/scripts/build" Release >/dev/null
 lote="${PLANDORA_BUILD:-$raiz/build}/src/lote/plandora-lote"
 tamanho=$(stat -c %s "$csv")

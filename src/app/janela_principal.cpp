@@ -7,6 +7,7 @@
 #include "estado_trabalho.h"
 #include "expansor.h"
 #include "config_dados_saida.h"
+#include "modelo_arvore_xml.h"
 #include "modelo_grid_dados.h"
 #include "modelo_tabela_mapeamento.h"
 #include "realce_sintaxe.h"
@@ -111,6 +112,7 @@ TFPrincipal::TFPrincipal(Dialogos &dialogos, QWidget *parent) : QMainWindow(pare
     resize(800, 456);
     modeloEntrada_ = new ModeloGridDados(gradeEntrada_, this);
     modeloSaida_ = new ModeloGridDados(gradeSaida_, this);
+    modeloArvoreXml_ = new ModeloArvoreXml(arvoreXmlEntrada_, this);
 
     montarBarraPrincipal();
     montarBarraStatus();
@@ -148,6 +150,7 @@ TFPrincipal::~TFPrincipal()
     TMSFNCSpreadGridEntrada->setModel(nullptr);
     TMSFNCSpreadGridSaida->setModel(nullptr);
     GridConfigDadosSaida->setModel(nullptr);
+    TreeViewXMLEntrada->setModel(nullptr);
 }
 
 void TFPrincipal::FormCreate()
@@ -231,9 +234,12 @@ QWidget *TFPrincipal::montarPanelEntrada()
     TMSFNCSpreadGridEntrada = criarGrade(pilhaEntrada, QStringLiteral("TMSFNCSpreadGridEntrada"), modeloEntrada_);
     FMXJsonTreeViewEntrada = new QTreeView(pilhaEntrada);
     FMXJsonTreeViewEntrada->setObjectName(QStringLiteral("FMXJsonTreeViewEntrada"));
-    TreeViewXMLEntrada = new QTreeWidget(pilhaEntrada);
+    TreeViewXMLEntrada = new QTreeView(pilhaEntrada);
     TreeViewXMLEntrada->setObjectName(QStringLiteral("TreeViewXMLEntrada"));
     TreeViewXMLEntrada->setHeaderHidden(true);
+    TreeViewXMLEntrada->setUniformRowHeights(true); // a root of a million records scrolls
+    TreeViewXMLEntrada->setModel(modeloArvoreXml_);
+    connect(TreeViewXMLEntrada, &QTreeView::clicked, this, &TFPrincipal::TreeViewItemClick);
     LayoutGridEntrada = emLayoutProprio(TMSFNCSpreadGridEntrada, pilhaEntrada, QStringLiteral("LayoutGridEntrada"));
     LayoutTreeViewJSONEntrada =
         emLayoutProprio(FMXJsonTreeViewEntrada, pilhaEntrada, QStringLiteral("LayoutTreeViewJSONEntrada"));

@@ -7,6 +7,7 @@
 #include "grid_dados.h"
 #include "tabela_mapeamento.h"
 #include "texto_saida.h"
+#include "leitor_xml.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -15,6 +16,7 @@
 
 class BarraFormatos;
 class Expansor;
+class ModeloArvoreXml;
 class ModeloGridDados;
 class ModeloTabelaMapeamento;
 struct ParametrosSaida;
@@ -24,6 +26,7 @@ class QComboBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QModelIndex;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
@@ -63,8 +66,8 @@ public:
     QStackedWidget *pilhaEntrada, *pilhaSaida;
     QWidget *LayoutGridEntrada, *LayoutTreeViewJSONEntrada, *LayoutTreeViewXMLEntrada;
     QTableView *TMSFNCSpreadGridEntrada, *TMSFNCSpreadGridSaida, *GridConfigDadosSaida;
-    QTreeView *FMXJsonTreeViewEntrada;
-    QTreeWidget *TreeViewXMLEntrada, *TreeViewSaida;
+    QTreeView *FMXJsonTreeViewEntrada, *TreeViewXMLEntrada;
+    QTreeWidget *TreeViewSaida;
     QWidget *LayoutTreeViewSaida;
     BarraFormatos *PanelBotoesEntrada, *PanelBotoesSaida;
     QToolBar *TMSFNCToolBarOpcoesSaida;
@@ -113,6 +116,13 @@ public:
     void BotaoVisualizarTextoSaidaClick();
     void MontarArvoreSaida(const QString &Delimitador, const QString &NomeRaiz, QTreeWidget *Arvore,
                            const TabelaMapeamento &GridConfig);
+    // XML input: the tree of the file at CaminhoArquivoEntrada, and its records in the
+    // input grid (ending with a notice when records were left out).
+    void MontarArvoreXmlEntrada(const FuncaoProgresso &progresso = {});
+    void CopiaXmlParaGrid(const FuncaoProgresso &progresso = {});
+    // An item of the XML tree was clicked: SLDadosItemSelecionadoTreviewXML gets the texts
+    // of its children.
+    void TreeViewItemClick(const QModelIndex &item);
 
     int larguraPanelEntrada() const;
     int alturaConfigEntrada() const { return alturaConfigEntrada_; }
@@ -136,6 +146,7 @@ private:
     void mostrarVisaoEntrada(const QString &formato);
     void carregarTexto();
     void carregarExcel();
+    void carregarXml();
     void aplicarAparenciaGradeEntrada();
 
     void ligarGradeConfig();
@@ -162,4 +173,6 @@ private:
     SaidaGerada saidaGerada_;
     // The user changed the output memo since the program last filled it.
     bool memoSaidaEditado_ = false;
+    ArvoreXml arvoreXmlEntrada_;
+    ModeloArvoreXml *modeloArvoreXml_;
 };

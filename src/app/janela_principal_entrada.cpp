@@ -9,6 +9,8 @@
 #include "formato_entrada.h"
 #include "carga_memo.h"
 #include "indicador_progresso.h"
+#include "leitor_xml.h"
+#include "modelo_arvore_xml.h"
 #include "modelo_grid_dados.h"
 #include "realce_sintaxe.h"
 
@@ -17,6 +19,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTreeView>
 
 
 void TFPrincipal::ButtonEntradaTextClick()
@@ -29,10 +32,14 @@ void TFPrincipal::ButtonEntradaExcelClick()
     executarEntrada(FormatoEntrada::Excel, [this] { carregarExcel(); });
 }
 
-// SQL, JSON and XML have no reader yet: the frame runs and the engine says so.
+// SQL and JSON have no reader yet: the frame runs and the engine says so.
 void TFPrincipal::ButtonEntradaSqlClick() { executarEntradaSemCargaPropria(FormatoEntrada::Sql); }
 void TFPrincipal::ButtonEntradaJsonClick() { executarEntradaSemCargaPropria(FormatoEntrada::Json); }
-void TFPrincipal::ButtonEntradaXmlClick() { executarEntradaSemCargaPropria(FormatoEntrada::Xml); }
+
+void TFPrincipal::ButtonEntradaXmlClick()
+{
+    executarEntrada(FormatoEntrada::Xml, [this] { carregarXml(); });
+}
 
 void TFPrincipal::executarEntradaSemCargaPropria(const QString &formato)
 {
@@ -93,6 +100,49 @@ void TFPrincipal::carregarExcel()
 {
     AtualizacaoSuspensa suspensa(*modeloEntrada_);
     CarregarEntradaExcel(gradeEntrada_, EstadoTrabalho::CaminhoArquivoEntrada, QLocale::system());
+}
+
+// The file is read three times: as text for the memo, and parsed for the tree and for
+// the grid. Each takes about a third of the time.
+void TFPrincipal::carregarXml()
+{
+    IndicadorProgresso progresso(statusBar(), QStringLiteral("Carregando"));
+    const QString texto = LerArquivoTexto(EstadoTrabalho::CaminhoArquivoEntrada).paraQString();
+    carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, texto, EsquemaRealce::xml(),
+                 [&progresso](int porMil) { progresso(porMil / 3); });
+    MontarArvoreXmlEntrada([&progresso](int porMil) { progresso(333 + porMil / 3); });
+    CopiaXmlParaGrid([&progresso](int porMil) { progresso(667 + porMil / 3); });
+}
+
+void TFPrincipal::MontarArvoreXmlEntrada(const FuncaoProgresso &progresso)
+{
+    struct Reconstrucao {
+        ModeloArvoreXml &modelo;
+        explicit Reconstrucao(ModeloArvoreXml &m) : modelo(m) { modelo.iniciarReconstrucao(); }
+        ~Reconstrucao() { modelo.concluirReconstrucao(); }
+    } reconstrucao(*modeloArvoreXml_);
+    ::MontarArvoreXmlEntrada(arvoreXmlEntrada_, EstadoTrabalho::CaminhoArquivoEntrada, progresso);
+}
+
+void TFPrincipal::CopiaXmlParaGrid(const FuncaoProgresso &progresso)
+{
+    QString aviso;
+    {
+        AtualizacaoSuspensa suspensa(*modeloEntrada_);
+        aviso = ::CopiaXmlParaGrid(gradeEntrada_, EstadoTrabalho::CaminhoArquivoEntrada, progresso).aviso();
+    }
+    if (!aviso.isEmpty())
+        dialogos_.aviso(aviso);
+}
+
+void TFPrincipal::TreeViewItemClick(const QModelIndex &item)
+{
+    SLDadosItemSelecionadoTreviewXML.clear();
+    const int clicado = modeloArvoreXml_->item(item);
+    const int filhos = arvoreXmlEntrada_.quantosFilhos(clicado);
+    SLDadosItemSelecionadoTreviewXML.reserve(filhos);
+    for (int i = 0; i < filhos; ++i)
+        SLDadosItemSelecionadoTreviewXML << arvoreXmlEntrada_.textoQString(arvoreXmlEntrada_.filho(clicado, i));
 }
 
 void TFPrincipal::aplicarAparenciaGradeEntrada()

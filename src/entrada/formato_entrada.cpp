@@ -1,6 +1,7 @@
 #include "formato_entrada.h"
 
 #include "erro_entrada.h"
+#include "leitor_xml.h"
 #include "planilha_excel.h"
 
 #include <QFileInfo>
@@ -46,12 +47,18 @@ void CarregarEntradaExcel(GridDados &grade, const QString &caminho, const QLocal
 }
 
 void CarregarGradeEntrada(GridDados &grade, const QString &caminho, const QString &formato,
-                          const FuncaoProgresso &progresso)
+                          const FuncaoProgresso &progresso, QString *aviso)
 {
+    if (aviso)
+        aviso->clear();
     if (formato == FormatoEntrada::Texto) {
         CarregarEntradaTexto(grade, caminho, progresso);
     } else if (formato == FormatoEntrada::Excel) {
         CarregarEntradaExcel(grade, caminho);
+    } else if (formato == FormatoEntrada::Xml) {
+        const ResultadoXml resultado = CopiaXmlParaGrid(grade, caminho, progresso);
+        if (aviso)
+            *aviso = resultado.aviso();
     } else {
         throw ErroEntrada(QStringLiteral("A leitura de arquivos %1 ainda não está disponível nesta versão.").arg(formato));
     }

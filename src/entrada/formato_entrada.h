@@ -33,5 +33,6 @@ TextoArquivo CarregarEntradaTexto(GridDados &grade, const QString &caminho,
 void CarregarEntradaExcel(GridDados &grade, const QString &caminho, const QLocale &locale = QLocale());
 
 // Fills grade from caminho as the input command of formato does. Throws ErroEntrada.
+// A load that leaves something out says so in aviso (when given); otherwise it is emptied.
 void CarregarGradeEntrada(GridDados &grade, const QString &caminho, const QString &formato,
-                          const FuncaoProgresso &progresso = {});
+                          const FuncaoProgresso &progresso = {}, QString *aviso = nullptr);

@@ -167,14 +167,19 @@ TextoArquivo DecodificarTexto(std::string bytes)
     return TextoArquivo(cp1252 ? decodificarCp1252(s) : decodificarComQt(s, pagina), 0);
 }
 
-TextoArquivo LerArquivoTexto(const QString &caminho)
+void AbrirParaLeitura(QFile &arquivo, const QString &caminho)
 {
-    const QFileInfo info(caminho);
-    if (info.isDir())
+    if (QFileInfo(caminho).isDir())
         throw ErroEntrada(QStringLiteral("\"%1\" é uma pasta, não um arquivo.").arg(caminho));
-    QFile arquivo(caminho);
+    arquivo.setFileName(caminho);
     if (!arquivo.open(QIODevice::ReadOnly))
         throw ErroEntrada(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));
+}
+
+TextoArquivo LerArquivoTexto(const QString &caminho)
+{
+    QFile arquivo;
+    AbrirParaLeitura(arquivo, caminho);
     std::string bytes;
     const qint64 tamanho = arquivo.size();
     if (tamanho > 0) {

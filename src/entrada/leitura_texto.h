@@ -30,8 +30,13 @@ private:
     std::size_t inicio_ = 0;
 };
 
+class QFile;
+
 // Throws ErroEntrada with a Portuguese message when the file cannot be read or decoded.
 TextoArquivo LerArquivoTexto(const QString &caminho);
+
+// Opens arquivo (named caminho) for reading, or throws ErroEntrada saying why not.
+void AbrirParaLeitura(QFile &arquivo, const QString &caminho);
 
 // Decodes raw file bytes by the rule above (exposed for tests).
 TextoArquivo DecodificarTexto(std::string bytes);

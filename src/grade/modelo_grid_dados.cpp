@@ -1,5 +1,16 @@
 #include "modelo_grid_dados.h"
 
+QString TextoExibido(std::string_view texto)
+{
+    constexpr std::size_t kMaximoExibido = 4096; // more than any column is wide
+    if (texto.size() <= kMaximoExibido)
+        return QString::fromUtf8(texto.data(), qsizetype(texto.size()));
+    QString inicio = QString::fromUtf8(texto.data(), qsizetype(kMaximoExibido));
+    if (inicio.endsWith(QChar::ReplacementCharacter)) // a character cut in half
+        inicio.chop(1);
+    return inicio + QStringLiteral("…");
+}
+
 ModeloGridDados::ModeloGridDados(GridDados &grade, QObject *parent)
     : QAbstractTableModel(parent), grade_(grade)
 {
@@ -20,16 +31,8 @@ QVariant ModeloGridDados::data(const QModelIndex &index, int role) const
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     const std::string_view texto = grade_.celulaUtf8(index.column() + 1, index.row() + 1);
-    // A view lays out what it is given: a cell of megabytes would freeze it. It shows the
-    // start (more than any column is wide); editing gets the whole text.
-    constexpr std::size_t kMaximoExibido = 4096;
-    if (role == Qt::DisplayRole && texto.size() > kMaximoExibido) {
-        QString inicio = QString::fromUtf8(texto.data(), qsizetype(kMaximoExibido));
-        if (inicio.endsWith(QChar::ReplacementCharacter)) // a character cut in half
-            inicio.chop(1);
-        return inicio + QStringLiteral("…");
-    }
-    return QString::fromUtf8(texto.data(), qsizetype(texto.size()));
+    // Editing gets the whole text.
+    return role == Qt::DisplayRole ? TextoExibido(texto) : QString::fromUtf8(texto.data(), qsizetype(texto.size()));
 }
 
 bool ModeloGridDados::setData(const QModelIndex &index, const QVariant &value, int role)

@@ -6,6 +6,10 @@
 
 #include <QAbstractTableModel>
 
+// A text as a view should show it: a view lays out what it is given, and a text of
+// megabytes would freeze it, so past 4 KB only the start is shown, followed by "…".
+QString TextoExibido(std::string_view texto);
+
 class ModeloGridDados : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -16,9 +16,12 @@ bool CarregarEntradaLote(GridDados &grade, const QString &arquivo, QString &form
 {
     if (formato.isEmpty())
         formato = FormatoPorExtensao(arquivo);
-    QString falha;
+    QString falha, aviso;
     try {
-        CarregarGradeEntrada(grade, arquivo, formato, progresso);
+        CarregarGradeEntrada(grade, arquivo, formato, progresso, &aviso);
+        // What a load left out is told, and the work goes on.
+        if (!aviso.isEmpty())
+            escreverErro(aviso);
         return true;
     } catch (const ErroEntrada &erro) {
         falha = erro.mensagem();

@@ -11,6 +11,7 @@
 bool FormatoEntradaValido(const QString &formato);
 
 // Fills grade from arquivo; formato empty: from the extension (and set to it). On an
-// error writes the window's message on standard error and returns false.
+// error writes the window's message on standard error and returns false. A notice of
+// the load (records left out) goes to standard error too.
 bool CarregarEntradaLote(GridDados &grade, const QString &arquivo, QString &formato,
                          const std::function<void(int porMil)> &progresso = {});

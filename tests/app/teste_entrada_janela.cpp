@@ -2,12 +2,15 @@
 #include "estado_trabalho.h"
 #include "expansor.h"
 #include "janela_principal.h"
+#include "realce_sintaxe.h"
 
 #include <QAbstractItemModel>
+#include <QIcon>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QTest>
 
 namespace {
@@ -15,6 +18,8 @@ const QString kPrefixoTexto = QStringLiteral(
     "Ocorreu um erro ao tentar processar o arquivo TEXTO. Informe o erro ao administrador do sistema: \r\r");
 const QString kPrefixoExcel = QStringLiteral(
     "Ocorreu um erro ao tentar processar o arquivo EXCEL. Informe o erro ao administrador do sistema: \r\r");
+const QString kPrefixoXml = QStringLiteral(
+    "Ocorreu um erro ao tentar processar o arquivo XML. Informe o erro ao administrador do sistema: \r\r");
 }
 
 class TesteEntradaJanela : public QObject {
@@ -130,7 +135,6 @@ private slots:
         QTest::addColumn<QString>("formato");
         QTest::newRow("SQL") << "SQL";
         QTest::newRow("JSON") << "JSON";
-        QTest::newRow("XML") << "XML";
     }
     void formatos_sem_leitor_ainda_e_suas_visoes()
     {
@@ -138,17 +142,82 @@ private slots:
         dialogos.arquivos.enqueue(arquivo("x." + formato.toLower(), "conteudo"));
         if (formato == "SQL")
             janela->ButtonEntradaSqlClick();
-        else if (formato == "JSON")
-            janela->ButtonEntradaJsonClick();
         else
-            janela->ButtonEntradaXmlClick();
+            janela->ButtonEntradaJsonClick();
         QCOMPARE(dialogos.erros.size(), 1);
         QVERIFY(dialogos.erros[0].startsWith("Ocorreu um erro ao tentar processar o arquivo " + formato + "."));
         QVERIFY(dialogos.erros[0].contains("ainda não está disponível"));
-        QWidget *esperada = formato == "JSON" ? janela->LayoutTreeViewJSONEntrada
-                            : formato == "XML" ? janela->LayoutTreeViewXMLEntrada
-                                               : janela->LayoutGridEntrada;
+        QWidget *esperada = formato == "JSON" ? janela->LayoutTreeViewJSONEntrada : janela->LayoutGridEntrada;
         QCOMPARE(janela->pilhaEntrada->currentWidget(), esperada);
+    }
+
+    void carga_xml()
+    {
+        const QString caminho = QStringLiteral(FIXTURES_DIR "/xml/clientes.xml");
+        dialogos.arquivos.enqueue(caminho);
+        janela->ButtonEntradaXmlClick();
+        QCOMPARE(dialogos.erros, QStringList());
+        QCOMPARE(dialogos.avisos, QStringList{"2 registros do arquivo XML não foram carregados: 1 com mais campos que o "
+                                              "primeiro registro, 1 com elementos ou mais de um nó dentro de um campo."});
+        QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("XML"));
+        QCOMPARE(janela->ExpanderConfigEntrada->titulo(), "Arquivo de Entrada [" + caminho + "]");
+        QCOMPARE(janela->alturaConfigEntrada(), 200);
+        QCOMPARE(janela->pilhaEntrada->currentWidget(), janela->LayoutTreeViewXMLEntrada);
+        QFile arquivo(caminho);
+        arquivo.open(QIODevice::ReadOnly);
+        QCOMPARE(janela->TMSFMXMemoTextoEntrada->toPlainText(), QString::fromUtf8(arquivo.readAll()));
+        QVERIFY(janela->realceEntrada->esquema().palavrasChave.contains("![CDATA["));
+        QCOMPARE(linhasVisiveis(), 4);
+        QCOMPARE(janela->TMSFNCSpreadGridEntrada->model()->headerData(1, Qt::Horizontal).toString(), QString("cidade"));
+        QCOMPARE(janela->gradeEntrada().celula(1, 4), QString("Recife"));
+
+        QAbstractItemModel *arvore = janela->TreeViewXMLEntrada->model();
+        QCOMPARE(arvore->rowCount(), 1);
+        const QModelIndex raiz = arvore->index(0, 0);
+        QCOMPARE(raiz.data().toString(), QString("clientes"));
+        QCOMPARE(arvore->rowCount(raiz), 5);
+        const QModelIndex cliente = arvore->index(0, 0, raiz);
+        QCOMPARE(cliente.data().toString(), QString("cliente     [ id=\"1\" ]"));
+        QCOMPARE(arvore->parent(cliente), raiz);
+        QVERIFY(!cliente.data(Qt::DecorationRole).value<QIcon>().isNull());
+        QVERIFY(!janela->TreeViewXMLEntrada->isExpanded(raiz));
+
+        janela->TreeViewXMLEntrada->expand(raiz);
+        QTest::mouseClick(janela->TreeViewXMLEntrada->viewport(), Qt::LeftButton, {},
+                          janela->TreeViewXMLEntrada->visualRect(cliente).center());
+        QCOMPARE(janela->SLDadosItemSelecionadoTreviewXML, (QStringList{"nome: Ana", "cidade: Rio"}));
+    }
+
+    void xml_sem_registros_e_com_erros()
+    {
+        dialogos.arquivos.enqueue(arquivo("vazio.xml", "<clientes>\n</clientes>\n"));
+        janela->ButtonEntradaXmlClick();
+        QCOMPARE(dialogos.avisos, QStringList{"O arquivo XML não contém registros."});
+        QCOMPARE(dialogos.erros, QStringList());
+        QCOMPARE(janela->gradeEntrada().rowCount(), 2);
+        QCOMPARE(janela->gradeEntrada().columnCount(), 1);
+
+        dialogos.arquivos.enqueue(QStringLiteral(FIXTURES_DIR "/xml/clientes.xml"));
+        janela->ButtonEntradaXmlClick();
+        // Not well formed: the tree shows what came before the error, the grid keeps the last load.
+        dialogos.arquivos.enqueue(arquivo("quebrado.xml", "<r><c><a>1</a></c><c><a>2</b></c></r>"));
+        janela->ButtonEntradaXmlClick();
+        QCOMPARE(dialogos.erros.size(), 1);
+        QVERIFY(dialogos.erros[0].startsWith(kPrefixoXml));
+        QVERIFY(dialogos.erros[0].contains("(linha 1, coluna"));
+        QAbstractItemModel *arvore = janela->TreeViewXMLEntrada->model();
+        QCOMPARE(arvore->index(0, 0).data().toString(), QString("r"));
+        QCOMPARE(arvore->rowCount(arvore->index(0, 0)), 2);
+        QCOMPARE(janela->gradeEntrada().celula(1, 2), QString("Ana"));
+        QCOMPARE(linhasVisiveis(), 4);
+
+        // Duplicate fields: the tree is the new file's, the grid still the last load's.
+        dialogos.arquivos.enqueue(arquivo("repetido.xml", "<r><c><a>1</a><A>2</A></c></r>"));
+        janela->ButtonEntradaXmlClick();
+        QCOMPARE(dialogos.erros.size(), 2);
+        QVERIFY(dialogos.erros[1].startsWith(kPrefixoXml + "Nome de campo repetido"));
+        QCOMPARE(arvore->rowCount(arvore->index(0, 0)), 1);
+        QCOMPARE(janela->gradeEntrada().celula(1, 2), QString("Ana"));
     }
 
     void linha_enorme_cortada_so_na_exibicao()

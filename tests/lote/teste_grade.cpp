@@ -53,6 +53,26 @@ private slots:
         QVERIFY(e.erro.contains(".txt"));
     }
 
+    void arquivos_xml()
+    {
+        Execucao e = executar({"grade", fixture("xml/clientes.xml")});
+        QCOMPARE(e.status, 0);
+        QCOMPARE(e.saida, QByteArray("[\"nome\",\"cidade\"]\n[\"Ana\",\"Rio\"]\n[\"Rui\",\"\"]\n[\"Recife\",\"Eva\"]\n"));
+        QCOMPARE(e.erro, QByteArray("2 registros do arquivo XML não foram carregados: 1 com mais campos que o primeiro "
+                                    "registro, 1 com elementos ou mais de um nó dentro de um campo.\n"));
+
+        e = executar({"grade", fixture("xml/entidade_externa.xml")});
+        QCOMPARE(e.status, 1);
+        QVERIFY(e.erro.startsWith("Ocorreu um erro ao tentar processar o arquivo XML. Informe o erro ao administrador "
+                                  "do sistema: \r\rO arquivo XML declara a entidade externa"));
+        QVERIFY(!e.erro.contains("MARCA-SECRETA"));
+        QCOMPARE(e.saida, QByteArray());
+
+        e = executar({"grade", "--formato", "XML", fixture("texto/utf16le_tab.txt")});
+        QCOMPARE(e.status, 1);
+        QVERIFY(e.erro.startsWith("Ocorreu um erro ao tentar processar o arquivo XML."));
+    }
+
     void erros_de_arquivo()
     {
         QTemporaryDir pasta;

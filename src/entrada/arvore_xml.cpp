@@ -1,0 +1,160 @@
+// The tree of a document's elements for the input panel.
+
+#include "fluxo_xml.h"
+#include "leitor_xml.h"
+
+#include <cstdint>
+#include <stdexcept>
+
+std::string_view ArvoreXml::texto(int item) const
+{
+    const No &no = nos_[std::size_t(item)];
+    return std::string_view(textos_).substr(std::size_t(no.inicio), std::size_t(no.tamanho));
+}
+
+QString ArvoreXml::textoQString(int item) const
+{
+    const std::string_view t = texto(item);
+    return QString::fromUtf8(t.data(), qsizetype(t.size()));
+}
+
+int ArvoreXml::quantosFilhos(int item) const
+{
+    if (inicioFilhos_.empty())
+        return 0;
+    return inicioFilhos_[std::size_t(item + 2)] - inicioFilhos_[std::size_t(item + 1)];
+}
+
+// Items are numbered in document order, so a counting sort by parent keeps every list
+// of children in document order.
+void ArvoreXml::indexar()
+{
+    const std::size_t n = nos_.size();
+    inicioFilhos_.assign(n + 2, 0);
+    for (const No &no : nos_)
+        ++inicioFilhos_[std::size_t(no.pai + 2)];
+    for (std::size_t i = 1; i < inicioFilhos_.size(); ++i)
+        inicioFilhos_[i] += inicioFilhos_[i - 1];
+    std::vector<std::int32_t> proximo(inicioFilhos_.begin(), inicioFilhos_.end() - 1);
+    filhos_.resize(n);
+    linhaNoPai_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t k = std::size_t(nos_[i].pai + 1);
+        linhaNoPai_[i] = proximo[k] - inicioFilhos_[k];
+        filhos_[std::size_t(proximo[k]++)] = std::int32_t(i);
+    }
+}
+
+class MontadorArvoreXml {
+public:
+    explicit MontadorArvoreXml(ArvoreXml &arvore) : arvore_(arvore) {}
+
+    void ler(FluxoXml &fluxo)
+    {
+        QXmlStreamReader &leitor = fluxo.leitor();
+        for (;;) {
+            switch (fluxo.proximo()) {
+            case QXmlStreamReader::StartElement:
+                abrir(leitor);
+                break;
+            case QXmlStreamReader::Characters:
+                if (!abertos_.empty() && !abertos_.back().temElementos)
+                    AcrescentarUtf8(abertos_.back().valor, leitor.text());
+                break;
+            case QXmlStreamReader::EndElement:
+                fechar();
+                break;
+            case QXmlStreamReader::EndDocument:
+                return;
+            default:
+                break;
+            }
+        }
+    }
+
+    // Gives the elements still open (after an error) the texts they have so far, and
+    // lists every item's children.
+    void concluir()
+    {
+        while (!abertos_.empty())
+            fechar();
+        arvore_.indexar();
+    }
+
+private:
+    struct Aberto {
+        std::int32_t item;
+        std::string nome, atributos, valor;
+        bool temElementos = false;
+    };
+
+    void abrir(const QXmlStreamReader &leitor)
+    {
+        if (arvore_.nos_.size() >= std::size_t(INT32_MAX))
+            throw std::length_error("elementos demais");
+        Aberto novo{std::int32_t(arvore_.nos_.size()), {}, {}, {}};
+        ArvoreXml::No no;
+        if (!abertos_.empty()) {
+            Aberto &pai = abertos_.back();
+            no.pai = pai.item;
+            pai.temElementos = true;
+            pai.valor = std::string(); // a parent shows its name only
+        }
+        arvore_.nos_.push_back(no);
+        AcrescentarUtf8(novo.nome, leitor.qualifiedName());
+        // Namespace declarations are attributes too; the reader keeps them apart, and they
+        // come first in practice.
+        const QXmlStreamNamespaceDeclarations espacos = leitor.namespaceDeclarations();
+        const QXmlStreamAttributes atributos = leitor.attributes();
+        const auto atributo = [&novo](QStringView nome, QStringView valor) {
+            AcrescentarUtf8(novo.atributos, nome);
+            novo.atributos += "=\"";
+            AcrescentarUtf8(novo.atributos, valor);
+            novo.atributos += '"';
+        };
+        if (!espacos.isEmpty() || !atributos.isEmpty()) {
+            novo.atributos = "     [ ";
+            for (const QXmlStreamNamespaceDeclaration &d : espacos)
+                atributo(d.prefix().isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + d.prefix().toString(),
+                         d.namespaceUri());
+            for (const QXmlStreamAttribute &a : atributos)
+                atributo(a.qualifiedName(), a.value());
+            novo.atributos += " ]";
+        }
+        abertos_.push_back(std::move(novo));
+    }
+
+    void fechar()
+    {
+        const Aberto &a = abertos_.back();
+        ArvoreXml::No &no = arvore_.nos_[std::size_t(a.item)];
+        std::string &textos = arvore_.textos_;
+        no.inicio = textos.size();
+        textos += a.nome;
+        if (!a.temElementos) {
+            textos += ": ";
+            textos += a.valor;
+        }
+        textos += a.atributos;
+        no.tamanho = textos.size() - no.inicio;
+        no.tipo = a.temElementos ? ArvoreXml::Tipo::ComElementos : ArvoreXml::Tipo::Valor;
+        abertos_.pop_back();
+    }
+
+    ArvoreXml &arvore_;
+    std::vector<Aberto> abertos_;
+};
+
+void MontarArvoreXmlEntrada(ArvoreXml &arvore, const QString &caminho, const FuncaoProgresso &progresso)
+{
+    arvore.limpar();
+    MontadorArvoreXml montador(arvore);
+    try {
+        FluxoXml fluxo(caminho, progresso);
+        montador.ler(fluxo);
+    } catch (...) {
+        montador.concluir();
+        throw;
+    }
+    montador.concluir();
+}
