@@ -47,6 +47,8 @@ bool carregarMemo(QPlainTextEdit *memo, RealceSintaxe *realce, const QString &te
 {
     const QString texto = paraExibir(textoArquivo);
     const bool inteiro = texto.size() == textoArquivo.size();
+    if (progresso)
+        progresso(0);
     realce->setDocument(nullptr);
     realce->usarEsquema(std::move(esquema));
     if (texto.size() <= kPedacoMemo) {

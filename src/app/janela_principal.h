@@ -144,7 +144,8 @@ private:
     void executarEntrada(const QString &formato, const std::function<void()> &carregar);
     void executarEntradaSemCargaPropria(const QString &formato);
     void mostrarVisaoEntrada(const QString &formato);
-    void carregarTexto();
+    // memoSoSeMudou: leave the memo alone when it shows the file as it still is.
+    void carregarTexto(bool memoSoSeMudou = false);
     void carregarExcel();
     void carregarXml();
     void aplicarAparenciaGradeEntrada();
@@ -155,7 +156,7 @@ private:
     void mostrarOpcao(QWidget *controle, bool visivel);
     void aplicarLargurasConfig();
     ParametrosSaida parametrosDaBarra() const;
-    void mostrarSaidaNoMemo();
+    void mostrarSaidaNoMemo(const std::function<void(int)> &progresso = {});
     void limparSaidaTexto();
     void preencherGradeSaidaExcel(const QString &separador);
     void restaurarEntrada();
@@ -173,6 +174,9 @@ private:
     SaidaGerada saidaGerada_;
     // The user changed the output memo since the program last filled it.
     bool memoSaidaEditado_ = false;
+    // The file the input memo shows, as it was then (path, size, time of change); empty
+    // when the memo holds anything else, the user's edits included.
+    QString memoEntradaDe_;
     ArvoreXml arvoreXmlEntrada_;
     ModeloArvoreXml *modeloArvoreXml_;
 };

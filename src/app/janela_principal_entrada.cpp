@@ -19,6 +19,8 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QTreeView>
 
 
@@ -83,17 +85,35 @@ void TFPrincipal::mostrarVisaoEntrada(const QString &formato)
         pilhaEntrada->setCurrentWidget(LayoutGridEntrada);
 }
 
-void TFPrincipal::carregarTexto()
+namespace {
+// Tells whether a file is still the one read before: its path, size and time of change.
+QString assinaturaArquivo(const QString &caminho)
+{
+    const QFileInfo info(caminho);
+    return info.absoluteFilePath() + QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|')
+           + QString::number(info.lastModified().toMSecsSinceEpoch());
+}
+} // namespace
+
+void TFPrincipal::carregarTexto(bool memoSoSeMudou)
 {
     AtualizacaoSuspensa suspensa(*modeloEntrada_);
+    const QString caminho = EstadoTrabalho::CaminhoArquivoEntrada;
+    // A memo that already shows this very file, untouched, is not filled again: for a big
+    // file that is most of the time a reload takes.
+    const bool memoIgual = memoSoSeMudou && !memoEntradaDe_.isEmpty() && memoEntradaDe_ == assinaturaArquivo(caminho);
     // The grid takes about a third of the time, the raw text the rest.
     IndicadorProgresso progresso(statusBar(), QStringLiteral("Carregando"));
-    TextoArquivo arquivo = CarregarEntradaTexto(gradeEntrada_, EstadoTrabalho::CaminhoArquivoEntrada,
-                                                [&progresso](int porMil) { progresso(porMil / 3); });
+    const int parteGrade = memoIgual ? 1000 : 333;
+    TextoArquivo arquivo = CarregarEntradaTexto(gradeEntrada_, caminho,
+                                                [&](int porMil) { progresso(porMil * parteGrade / 1000); });
+    if (memoIgual)
+        return;
     const QString texto = arquivo.paraQString();
     arquivo = {}; // the grid and the memo hold their own copies now
     carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, texto, EsquemaRealce::sql(),
                  [&progresso](int porMil) { progresso(333 + porMil * 2 / 3); });
+    memoEntradaDe_ = assinaturaArquivo(caminho);
 }
 
 void TFPrincipal::carregarExcel()

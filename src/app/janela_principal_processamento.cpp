@@ -62,10 +62,10 @@ ParametrosSaida TFPrincipal::parametrosDaBarra() const
     return p;
 }
 
-void TFPrincipal::mostrarSaidaNoMemo()
+void TFPrincipal::mostrarSaidaNoMemo(const std::function<void(int)> &progresso)
 {
     const bool inteiro =
-        carregarMemo(TMSFMXMemoTextoSaida, realceSaida, saidaGerada_.textoParaMemo(), EsquemaRealce::sql());
+        carregarMemo(TMSFMXMemoTextoSaida, realceSaida, saidaGerada_.textoParaMemo(), EsquemaRealce::sql(), progresso);
     // A memo that shows some line cut cannot be edited into the file: saving takes the
     // generated lines then.
     TMSFMXMemoTextoSaida->setReadOnly(!inteiro);
@@ -96,6 +96,7 @@ void TFPrincipal::BotaoProcessarArquivoGratisClick()
             AtualizacaoSuspensa suspensa(*modeloEntrada_);
             TransformarGradeLocal(gradeEntrada_, tabelaConfig_, CheckBoxSemCabecalho->isChecked(),
                                   [&progresso](int porMil) { progresso(porMil / 2); });
+            progresso(500);
         }
         limparSaidaTexto();
         TreeViewSaida->clear();
@@ -103,11 +104,10 @@ void TFPrincipal::BotaoProcessarArquivoGratisClick()
             return;
         GerarLinhasSaida(parametros, &gradeEntrada_, tabelaConfig_, ModoGeracao::Dados,
                          [this](std::string_view linha) { saidaGerada_.acrescentar(linha); });
-        progresso(600);
-        mostrarSaidaNoMemo();
+        progresso(550);
+        mostrarSaidaNoMemo([&progresso](int porMil) { progresso(550 + porMil * 4 / 10); });
         if (parametros.FormatoSaida == QLatin1String("EXCEL"))
             preencherGradeSaidaExcel(parametros.Separador);
-        progresso(800);
         relatarMovimento();
     });
     // Also after a failure, so that the next run starts from the file and not from a
@@ -125,7 +125,7 @@ void TFPrincipal::restaurarEntrada()
     const QString formato = EstadoTrabalho::FormatoArquivoEntrada;
     const QString falha = textoDoErro([&] {
         if (formato == FormatoEntrada::Texto)
-            carregarTexto();
+            carregarTexto(true);
         else if (formato == FormatoEntrada::Excel)
             carregarExcel();
         else {
