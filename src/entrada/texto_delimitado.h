@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,5 +50,7 @@ void CarregarTextoDelimitadoDeTexto(GridDados &grade, std::string_view texto,
                                     const FuncaoProgresso &progresso = {});
 
 // The same on a file's text, which the grid then shares instead of copying its fields.
+// A delimitador given is used instead of the one the first lines suggest.
 void CarregarTextoDelimitadoDeArquivo(GridDados &grade, const TextoArquivo &arquivo,
-                                      const FuncaoProgresso &progresso = {});
+                                      const FuncaoProgresso &progresso = {},
+                                      std::optional<char> delimitador = std::nullopt);

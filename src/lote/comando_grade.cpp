@@ -31,8 +31,9 @@ int comandoGrade(const QStringList &argumentos)
         formato = FormatoPorExtensao(arquivo);
 
     GridDados grade;
+    ResultadoCarga resultado;
     try {
-        CarregarGradeEntrada(grade, arquivo, formato);
+        resultado = CarregarGradeEntrada(grade, arquivo, formato);
     } catch (const ErroEntrada &erro) {
         escreverErro(MensagemErroEntrada(formato, erro.mensagem()));
         return 1;
@@ -43,6 +44,10 @@ int comandoGrade(const QStringList &argumentos)
         escreverErro(MensagemErroEntrada(formato, QString::fromUtf8(erro.what())));
         return 1;
     }
+    for (const QString &aviso : resultado.avisos)
+        escreverErro(aviso);
+    if (!resultado.gradePreenchida)
+        return 1;
     if (!EscreverJsonLinhas(grade, stdout)) {
         escreverErro(QStringLiteral("Não foi possível escrever a saída."));
         return 1;
