@@ -6,6 +6,7 @@
 #include "divisor.h"
 #include "estado_trabalho.h"
 #include "expansor.h"
+#include "modelo_arvore_json.h"
 #include "modelo_grid_dados.h"
 #include "realce_sintaxe.h"
 
@@ -109,6 +110,7 @@ TFPrincipal::TFPrincipal(Dialogos &dialogos, QWidget *parent) : QMainWindow(pare
     resize(800, 456);
     modeloEntrada_ = new ModeloGridDados(gradeEntrada_, this);
     modeloSaida_ = new ModeloGridDados(gradeSaida_, this);
+    modeloJson_ = new ModeloArvoreJson(this);
 
     montarBarraPrincipal();
     montarBarraStatus();
@@ -145,6 +147,7 @@ TFPrincipal::~TFPrincipal()
     // The views outlive the grids (child widgets go after the members): detach them first.
     TMSFNCSpreadGridEntrada->setModel(nullptr);
     TMSFNCSpreadGridSaida->setModel(nullptr);
+    FMXJsonTreeViewEntrada->setModel(nullptr);
 }
 
 void TFPrincipal::FormCreate()
@@ -226,6 +229,9 @@ QWidget *TFPrincipal::montarPanelEntrada()
     TMSFNCSpreadGridEntrada = criarGrade(pilhaEntrada, QStringLiteral("TMSFNCSpreadGridEntrada"), modeloEntrada_);
     FMXJsonTreeViewEntrada = new QTreeView(pilhaEntrada);
     FMXJsonTreeViewEntrada->setObjectName(QStringLiteral("FMXJsonTreeViewEntrada"));
+    FMXJsonTreeViewEntrada->setHeaderHidden(true);
+    FMXJsonTreeViewEntrada->setUniformRowHeights(true);
+    FMXJsonTreeViewEntrada->setModel(modeloJson_);
     TreeViewXMLEntrada = new QTreeWidget(pilhaEntrada);
     TreeViewXMLEntrada->setObjectName(QStringLiteral("TreeViewXMLEntrada"));
     TreeViewXMLEntrada->setHeaderHidden(true);

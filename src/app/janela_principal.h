@@ -4,6 +4,7 @@
 // janela_principal_entrada.cpp.
 
 #include "grid_dados.h"
+#include "leitura_texto.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -13,6 +14,7 @@
 class BarraFormatos;
 class Dialogos;
 class Expansor;
+class ModeloArvoreJson;
 class ModeloGridDados;
 class QAction;
 class QCheckBox;
@@ -84,6 +86,10 @@ public:
     void ButtonEntradaJsonClick();
     void ButtonEntradaXmlClick();
 
+    // Format-specific loads, also run on their own to fill the grid again.
+    void TratarArquivoSQLEntrada();
+    void CopiaJsonParaGrid();
+
     int larguraPanelEntrada() const;
     int alturaConfigEntrada() const { return alturaConfigEntrada_; }
 
@@ -106,10 +112,15 @@ private:
     void mostrarVisaoEntrada(const QString &formato);
     void carregarTexto();
     void carregarExcel();
+    void carregarJson();
     void aplicarAparenciaGradeEntrada();
 
     Dialogos &dialogos_;
     int alturaConfigEntrada_ = 0;
     GridDados gradeEntrada_, gradeSaida_;
     ModeloGridDados *modeloEntrada_, *modeloSaida_;
+    ModeloArvoreJson *modeloJson_;
+    // The JSON text the memo was loaded with: it stands for the memo until the user edits
+    // it (the memo may show long lines cut).
+    TextoArquivo textoJsonCarregado_;
 };

@@ -368,10 +368,11 @@ public:
     explicit ConversorInsercoes(std::string &saida) : saida_(saida) {}
     bool temInsercoes() const { return cabecalhoFeito_; }
 
-    void converter(std::string_view instrucao)
+    // Converts an INSERT with VALUES and returns true; anything else is left alone.
+    bool converter(std::string_view instrucao, std::string_view antes)
     {
         if (!palavraEm(instrucao, 0, "insert"))
-            return;
+            return false;
         std::size_t posValues = std::string_view::npos, abre = std::string_view::npos;
         int profundidade = 0;
         percorrerForaDeAspas(instrucao, 6, [&](std::size_t i) {
@@ -389,19 +390,24 @@ public:
             return true;
         });
         if (posValues == std::string_view::npos)
-            return; // INSERT ... SELECT and the like bring no values
+            return false; // INSERT ... SELECT and the like bring no values
+        saida_.append(antes);
         if (!cabecalhoFeito_) {
             cabecalhoFeito_ = true;
             escreverCabecalho(instrucao, abre);
         }
         escreverLinhas(instrucao, posValues + 6);
+        return true;
     }
 
 private:
     // The names: the text after the statement's first "(" up to the first ")" after it.
     void escreverCabecalho(std::string_view instrucao, std::size_t abre)
     {
-        if (abre != std::string_view::npos) {
+        // Without a column list that is the first row's parenthesis.
+        if (abre == std::string_view::npos)
+            abre = percorrerForaDeAspas(instrucao, 0, [&](std::size_t i) { return instrucao[i] != '('; });
+        if (abre < instrucao.size()) {
             const std::size_t fecha = instrucao.find(')', abre + 1);
             const std::size_t fim = fecha == std::string_view::npos ? instrucao.size() : fecha;
             saida_ += ConverterColunasSql(instrucao.substr(abre + 1, fim - abre - 1));
@@ -553,15 +559,18 @@ ScriptConvertido ConverterScriptSql(std::string_view t)
     ContadorLinhas contador(t);
     std::vector<int> linhasComAspas;
     std::size_t comAspas = 0;
+    // Blank lines give empty rows where they stand between inserts (or before the first,
+    // at the start of the file); next to comments and other statements they go with them.
+    std::string brancas;
+    bool entreInsercoes = true, naLinhaDaInstrucao = false;
     std::size_t i = 0;
     bool inicioDeLinha = true;
     while (i < t.size()) {
         if (inicioDeLinha) {
-            // A blank line between statements stays, as an empty row.
             const std::size_t fim = fimDaLinha(t, i);
             if (std::all_of(t.begin() + long(i), t.begin() + long(fim), ehBranco)) {
-                r.linhas.append(t.substr(i, fim - i));
-                r.linhas.append("\r\n");
+                brancas.append(t.substr(i, fim - i));
+                brancas.append("\r\n");
                 i = fim < t.size() ? depoisDaQuebra(t, fim) : fim;
                 continue;
             }
@@ -571,19 +580,30 @@ ScriptConvertido ConverterScriptSql(std::string_view t)
         if (ehQuebra(c)) {
             i = depoisDaQuebra(t, i);
             inicioDeLinha = true;
+            naLinhaDaInstrucao = false;
         } else if (ehBranco(c)) {
             ++i;
         } else if (comecaComentario(t, i)) {
+            // A comment after a statement on its line belongs to it.
+            if (!naLinhaDaInstrucao) {
+                entreInsercoes = false;
+                brancas.clear();
+            }
             i = depoisDeComentario(t, i);
         } else {
             const Instrucao instrucao = delimitarInstrucao(t, i);
             if (instrucao.aspasAbertas && comAspas++ < 10)
                 linhasComAspas.push_back(contador.linhaDe(i));
-            conversor.converter(t.substr(i, instrucao.fim - i));
+            entreInsercoes = conversor.converter(t.substr(i, instrucao.fim - i),
+                                                 entreInsercoes ? std::string_view(brancas) : std::string_view());
+            brancas.clear();
             i = instrucao.proximo;
             inicioDeLinha = i > 0 && i <= t.size() && ehQuebra(t[i - 1]);
+            naLinhaDaInstrucao = !inicioDeLinha;
         }
     }
+    if (entreInsercoes && conversor.temInsercoes())
+        r.linhas.append(brancas);
     r.temInsercoes = conversor.temInsercoes();
     if (comAspas > 0)
         r.avisos << avisoAspasAbertas(linhasComAspas, comAspas);
