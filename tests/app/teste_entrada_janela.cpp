@@ -125,30 +125,14 @@ private slots:
         QCOMPARE(janela->TMSFNCSpreadGridEntrada->columnSpan(3, 0), 2);
     }
 
-    void formatos_sem_leitor_ainda_e_suas_visoes_data()
+    void xml_sem_leitor_ainda_mostra_sua_visao()
     {
-        QTest::addColumn<QString>("formato");
-        QTest::newRow("SQL") << "SQL";
-        QTest::newRow("JSON") << "JSON";
-        QTest::newRow("XML") << "XML";
-    }
-    void formatos_sem_leitor_ainda_e_suas_visoes()
-    {
-        QFETCH(QString, formato);
-        dialogos.arquivos.enqueue(arquivo("x." + formato.toLower(), "conteudo"));
-        if (formato == "SQL")
-            janela->ButtonEntradaSqlClick();
-        else if (formato == "JSON")
-            janela->ButtonEntradaJsonClick();
-        else
-            janela->ButtonEntradaXmlClick();
+        dialogos.arquivos.enqueue(arquivo("x.xml", "conteudo"));
+        janela->ButtonEntradaXmlClick();
         QCOMPARE(dialogos.erros.size(), 1);
-        QVERIFY(dialogos.erros[0].startsWith("Ocorreu um erro ao tentar processar o arquivo " + formato + "."));
+        QVERIFY(dialogos.erros[0].startsWith("Ocorreu um erro ao tentar processar o arquivo XML."));
         QVERIFY(dialogos.erros[0].contains("ainda não está disponível"));
-        QWidget *esperada = formato == "JSON" ? janela->LayoutTreeViewJSONEntrada
-                            : formato == "XML" ? janela->LayoutTreeViewXMLEntrada
-                                               : janela->LayoutGridEntrada;
-        QCOMPARE(janela->pilhaEntrada->currentWidget(), esperada);
+        QCOMPARE(janela->pilhaEntrada->currentWidget(), janela->LayoutTreeViewXMLEntrada);
     }
 
     void linha_enorme_cortada_so_na_exibicao()
