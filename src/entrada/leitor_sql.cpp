@@ -317,10 +317,26 @@ struct Instrucao {
 // A statement starting at i runs to its semicolon outside quotes and comments, or up to a
 // line that starts another INSERT. Such a line ends it even inside quotes: a stray quote
 // must not swallow the statements after it.
+// A table of the bytes a scan has to stop at.
+struct Paradas {
+    constexpr explicit Paradas(std::string_view bytes) : tabela{}
+    {
+        for (char c : bytes)
+            tabela[static_cast<unsigned char>(c)] = true;
+    }
+    bool operator()(char c) const { return tabela[static_cast<unsigned char>(c)]; }
+    bool tabela[256];
+};
+
 Instrucao delimitarInstrucao(std::string_view t, std::size_t i)
 {
+    static constexpr Paradas kParadas(";\r\n-/'"), kParadasNasAspas("'\r\n");
     const std::size_t n = t.size();
     while (i < n) {
+        while (i < n && !kParadas(t[i]))
+            ++i;
+        if (i == n)
+            break;
         const char c = t[i];
         if (c == ';')
             return {i, i + 1, false};
@@ -337,7 +353,7 @@ Instrucao delimitarInstrucao(std::string_view t, std::size_t i)
         } else if (c == '\'') {
             std::size_t k = i + 1;
             for (;;) {
-                while (k < n && t[k] != '\'' && !ehQuebra(t[k]))
+                while (k < n && !kParadasNasAspas(t[k]))
                     ++k;
                 if (k == n)
                     return {n, n, true};
@@ -567,8 +583,10 @@ ScriptConvertido ConverterScriptSql(std::string_view t)
     bool inicioDeLinha = true;
     while (i < t.size()) {
         if (inicioDeLinha) {
-            const std::size_t fim = fimDaLinha(t, i);
-            if (std::all_of(t.begin() + long(i), t.begin() + long(fim), ehBranco)) {
+            std::size_t fim = i;
+            while (fim < t.size() && ehBranco(t[fim]) && !ehQuebra(t[fim]))
+                ++fim;
+            if (fim == t.size() || ehQuebra(t[fim])) {
                 brancas.append(t.substr(i, fim - i));
                 brancas.append("\r\n");
                 i = fim < t.size() ? depoisDaQuebra(t, fim) : fim;
