@@ -1,7 +1,9 @@
 #include "analisador_json.h"
 
 #include "erro_entrada.h"
+#include "leitura_texto.h"
 
+#include <algorithm>
 #include <cstring>
 #include <emmintrin.h>
 
@@ -35,25 +37,6 @@ long lerHex4(const char *p)
         c = c << 4 | d;
     }
     return c;
-}
-
-void acrescentarUtf8(std::string &saida, char32_t c)
-{
-    if (c < 0x80) {
-        saida.push_back(char(c));
-    } else if (c < 0x800) {
-        saida.push_back(char(0xC0 | (c >> 6)));
-        saida.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        saida.push_back(char(0xE0 | (c >> 12)));
-        saida.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        saida.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-        saida.push_back(char(0xF0 | (c >> 18)));
-        saida.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-        saida.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        saida.push_back(char(0x80 | (c & 0x3F)));
-    }
 }
 
 // The first double quote or backslash from p on, 16 bytes at a time; fim if none.
@@ -303,7 +286,7 @@ void AnalisadorJson::lerTexto()
             } else if (c >= 0xDC00 && c <= 0xDFFF) {
                 ponto = kSubstituto;
             }
-            acrescentarUtf8(buffer_, ponto);
+            AcrescentarUtf8(buffer_, ponto);
             break;
         }
         default:

@@ -20,20 +20,6 @@ constexpr std::array<char16_t, 32> kCp1252Altos = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-void acrescentarUtf8(std::string &saida, char32_t c)
-{
-    if (c < 0x80) {
-        saida.push_back(char(c));
-    } else if (c < 0x800) {
-        saida.push_back(char(0xC0 | (c >> 6)));
-        saida.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-        saida.push_back(char(0xE0 | (c >> 12)));
-        saida.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        saida.push_back(char(0x80 | (c & 0x3F)));
-    }
-}
-
 std::string decodificarCp1252(std::string_view bytes)
 {
     std::string saida;
@@ -42,7 +28,7 @@ std::string decodificarCp1252(std::string_view bytes)
         if (b < 0x80)
             saida.push_back(char(b));
         else
-            acrescentarUtf8(saida, b < 0xA0 ? kCp1252Altos[b - 0x80] : char32_t(b));
+            AcrescentarUtf8(saida, b < 0xA0 ? kCp1252Altos[b - 0x80] : char32_t(b));
     }
     return saida;
 }
@@ -185,6 +171,25 @@ std::string codificarComQt(std::string_view utf8, const QString &codificacao)
 }
 
 } // namespace
+
+void AcrescentarUtf8(std::string &saida, char32_t c)
+{
+    if (c < 0x80) {
+        saida.push_back(char(c));
+    } else if (c < 0x800) {
+        saida.push_back(char(0xC0 | (c >> 6)));
+        saida.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        saida.push_back(char(0xE0 | (c >> 12)));
+        saida.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        saida.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        saida.push_back(char(0xF0 | (c >> 18)));
+        saida.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+        saida.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        saida.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
 
 QString PaginaDeCodigoAnsi()
 {

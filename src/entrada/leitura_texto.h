@@ -43,6 +43,9 @@ TextoArquivo LerArquivoTexto(const QString &caminho);
 // Decodes raw file bytes by the rule above (exposed for tests).
 TextoArquivo DecodificarTexto(std::string bytes);
 
+// Appends the character c in UTF-8.
+void AcrescentarUtf8(std::string &saida, char32_t c);
+
 // The ANSI code page's name, from PLANDORA_CODEPAGE.
 QString PaginaDeCodigoAnsi();
 

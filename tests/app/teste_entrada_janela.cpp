@@ -2,6 +2,7 @@
 #include "estado_trabalho.h"
 #include "expansor.h"
 #include "janela_principal.h"
+#include "../arquivos_teste.h"
 
 #include <QAbstractItemModel>
 #include <QPlainTextEdit>
@@ -25,10 +26,7 @@ class TesteEntradaJanela : public QObject {
 
     QString arquivo(const QString &nome, const QByteArray &conteudo)
     {
-        QFile f(pasta.filePath(nome));
-        f.open(QIODevice::WriteOnly);
-        f.write(conteudo);
-        return f.fileName();
+        return gravarArquivo(pasta.filePath(nome), conteudo);
     }
     int linhasVisiveis() const { return janela->TMSFNCSpreadGridEntrada->model()->rowCount(); }
 

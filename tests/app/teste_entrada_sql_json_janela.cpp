@@ -2,6 +2,7 @@
 #include "estado_trabalho.h"
 #include "expansor.h"
 #include "janela_principal.h"
+#include "../arquivos_teste.h"
 #include "lista_imagens.h"
 #include "realce_sintaxe.h"
 
@@ -19,12 +20,6 @@ const QString kPrefixoJson = QStringLiteral(
     "Ocorreu um erro ao tentar processar o arquivo JSON. Informe o erro ao administrador do sistema: \r\r");
 const QString kSemRegistros = QStringLiteral("O arquivo JSON não contém registros.");
 QString fixture(const QString &nome) { return QStringLiteral(FIXTURES_DIR "/") + nome; }
-QByteArray lerBytes(const QString &caminho)
-{
-    QFile f(caminho);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
 }
 
 class TesteEntradaSqlJsonJanela : public QObject {
@@ -35,10 +30,7 @@ class TesteEntradaSqlJsonJanela : public QObject {
 
     QString arquivo(const QString &nome, const QByteArray &conteudo)
     {
-        QFile f(pasta.filePath(nome));
-        f.open(QIODevice::WriteOnly);
-        f.write(conteudo);
-        return f.fileName();
+        return gravarArquivo(pasta.filePath(nome), conteudo);
     }
     QAbstractItemModel *arvore() const { return janela->FMXJsonTreeViewEntrada->model(); }
     QString textoDaArvore(const QModelIndex &indice) const { return arvore()->data(indice).toString(); }
@@ -66,12 +58,12 @@ private slots:
         QCOMPARE(janela->ExpanderConfigEntrada->titulo(), "Arquivo de Entrada [" + script + "]");
         QCOMPARE(janela->alturaConfigEntrada(), 200);
         QCOMPARE(janela->pilhaEntrada->currentWidget(), janela->LayoutGridEntrada);
-        QCOMPARE(janela->TMSFMXMemoTextoEntrada->toPlainText(), QString::fromUtf8(lerBytes(script)));
+        QCOMPARE(janela->TMSFMXMemoTextoEntrada->toPlainText(), QString::fromUtf8(lerArquivo(script)));
         QCOMPARE(palavrasDoRealce(), EsquemaRealce::sql().palavrasChave);
         QCOMPARE(janela->TMSFNCSpreadGridEntrada->model()->rowCount(), 4);
         QCOMPARE(janela->gradeEntrada().celula(3, 3), QString("'Belo Horizonte'"));
         QCOMPARE(janela->TMSFNCSpreadGridEntrada->model()->headerData(2, Qt::Horizontal).toString(), QString("C"));
-        QVERIFY(lerBytes(documentos.filePath("abc.csv")).startsWith("id,nome,cidade\r\n1,'Ana','Rio'\r\n"));
+        QVERIFY(lerArquivo(documentos.filePath("abc.csv")).startsWith("id,nome,cidade\r\n1,'Ana','Rio'\r\n"));
     }
 
     void sql_sem_insert_so_avisa()
@@ -99,7 +91,7 @@ private slots:
         QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("JSON"));
         QCOMPARE(janela->pilhaEntrada->currentWidget(), janela->LayoutTreeViewJSONEntrada);
         QCOMPARE(janela->alturaConfigEntrada(), 200);
-        QCOMPARE(janela->TMSFMXMemoTextoEntrada->toPlainText(), QString::fromUtf8(lerBytes(json)));
+        QCOMPARE(janela->TMSFMXMemoTextoEntrada->toPlainText(), QString::fromUtf8(lerArquivo(json)));
         QCOMPARE(palavrasDoRealce(), EsquemaRealce::xml().palavrasChave);
 
         QCOMPARE(arvore()->rowCount(), 1);

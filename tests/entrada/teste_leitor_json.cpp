@@ -2,25 +2,13 @@
 #include "erro_entrada.h"
 #include "formato_entrada.h"
 #include "leitor_json.h"
+#include "grade_teste.h"
+#include "../arquivos_teste.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
-using Linhas = QList<QStringList>;
-
 namespace {
-// The cells of rows 1.. and columns 1.. of the grid.
-Linhas conteudo(const GridDados &g)
-{
-    Linhas linhas;
-    for (int r = 1; r < g.rowCount(); ++r) {
-        QStringList campos;
-        for (int c = 1; c < g.columnCount(); ++c)
-            campos << g.celula(c, r);
-        linhas << campos;
-    }
-    return linhas;
-}
 
 TextoArquivo texto(const QByteArray &json) { return DecodificarTexto(json.toStdString()); }
 
@@ -228,12 +216,7 @@ private slots:
     void pelo_formato_de_entrada()
     {
         QTemporaryDir pasta;
-        const auto gravar = [&](const QByteArray &bytes) {
-            QFile f(pasta.filePath("x.json"));
-            f.open(QIODevice::WriteOnly);
-            f.write(bytes);
-            return f.fileName();
-        };
+        const auto gravar = [&](const QByteArray &bytes) { return gravarArquivo(pasta.filePath("x.json"), bytes); };
         GridDados grade;
         ResultadoCarga r = CarregarGradeEntrada(grade, gravar("\xEF\xBB\xBF[{\"a\": \"é\"}]"), "JSON");
         QVERIFY(r.gradePreenchida);

@@ -1,33 +1,13 @@
 #include "erro_entrada.h"
 #include "formato_entrada.h"
 #include "leitor_sql.h"
+#include "grade_teste.h"
+#include "../arquivos_teste.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
-using Linhas = QList<QStringList>;
-
 namespace {
-// The cells of rows 1.. and columns 1.. of the grid.
-Linhas conteudo(const GridDados &g)
-{
-    Linhas linhas;
-    for (int r = 1; r < g.rowCount(); ++r) {
-        QStringList campos;
-        for (int c = 1; c < g.columnCount(); ++c)
-            campos << g.celula(c, r);
-        linhas << campos;
-    }
-    return linhas;
-}
-
-QByteArray lerBytes(const QString &caminho)
-{
-    QFile f(caminho);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
 QString fixture(const QString &nome) { return QStringLiteral(FIXTURES_DIR "/sql/") + nome; }
 }
 
@@ -36,13 +16,7 @@ class TesteLeitorSql : public QObject {
     QTemporaryDir documentos;
     QTemporaryDir pasta;
 
-    QString gravar(const QByteArray &bytes, const QString &nome = "script.sql")
-    {
-        QFile f(pasta.filePath(nome));
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        return f.fileName();
-    }
+    QString gravar(const QByteArray &bytes) { return gravarArquivo(pasta.filePath("script.sql"), bytes); }
     QString staging() const { return documentos.filePath("abc.csv"); }
 
 private slots:
@@ -142,7 +116,7 @@ private slots:
                                          {"2", "'Rui'", "'Belo Horizonte'"},
                                          {"3", "'Eva'", "'0'"}}));
         QCOMPARE(grade.celula(3, 0), QString("C"));
-        QCOMPARE(lerBytes(staging()), QByteArray("id,nome,cidade\r\n1,'Ana','Rio'\r\n2,'Rui',\"'Belo Horizonte'\"\r\n"
+        QCOMPARE(lerArquivo(staging()), QByteArray("id,nome,cidade\r\n1,'Ana','Rio'\r\n2,'Rui',\"'Belo Horizonte'\"\r\n"
                                                  "3,'Eva','0'\r\n"));
         QVERIFY(r.script.texto().starts_with("insert into clientes"));
     }
@@ -172,7 +146,7 @@ private slots:
         QFETCH(QByteArray, inicio);
         GridDados grade;
         QVERIFY(TratarArquivoSQLEntrada(grade, arquivo).valido);
-        QVERIFY(lerBytes(staging()).startsWith(inicio));
+        QVERIFY(lerArquivo(staging()).startsWith(inicio));
         QCOMPARE(conteudo(grade), (Linhas{{"nome", "cidade"}, {"'Zoë'", "'São Paulo'"}, {"'Ñandú'", "'Belém'"}}));
         const TextoArquivo relido = LerArquivoTexto(staging());
         QCOMPARE(relido.paraQString(), QString("nome,cidade\r\n'Zoë',\"'São Paulo'\"\r\n'Ñandú','Belém'\r\n"));
