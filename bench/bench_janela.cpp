@@ -1,14 +1,17 @@
-// Opens a file through the main window's "Text" command ("Excel" for .xls), then scrolls the
-// input grid page by page to its end, and prints the load time, the slowest repaint
-// and the peak memory; with a third argument, saves a picture of the window there.
+// Opens a file through the main window's input command for its extension (.xls Excel,
+// .sql SQL, .json JSON, anything else Text), then scrolls the input grid page by page to
+// its end (for JSON: the tree, its root opened), and prints the load time, the slowest
+// repaint and the peak memory; with a third argument, saves a picture of the window there.
 // Usage: bench_janela ARQUIVO [PAGINAS [CAPTURA.png]]
 #include "dialogos_roteirizados.h"
 #include "janela_principal.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTreeView>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -29,8 +32,13 @@ int main(int argc, char **argv)
     dialogos.arquivos.enqueue(QString::fromLocal8Bit(argv[1]));
     QElapsedTimer relogio;
     relogio.start();
-    if (QString::fromLocal8Bit(argv[1]).endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+    const QString extensao = QFileInfo(QString::fromLocal8Bit(argv[1])).suffix().toLower();
+    if (extensao == QLatin1String("xls"))
         janela.ButtonEntradaExcelClick();
+    else if (extensao == QLatin1String("sql"))
+        janela.ButtonEntradaSqlClick();
+    else if (extensao == QLatin1String("json"))
+        janela.ButtonEntradaJsonClick();
     else
         janela.ButtonEntradaTextClick();
     QApplication::processEvents();
@@ -40,7 +48,14 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    QTableView *vista = janela.TMSFNCSpreadGridEntrada;
+    QAbstractItemView *vista = janela.TMSFNCSpreadGridEntrada;
+    if (extensao == QLatin1String("json")) {
+        vista = janela.FMXJsonTreeViewEntrada;
+        relogio.restart();
+        janela.FMXJsonTreeViewEntrada->expand(vista->model()->index(0, 0));
+        QApplication::processEvents();
+        std::printf("tree root opened in %.2f s\n", relogio.elapsed() / 1000.0);
+    }
     QScrollBar *barra = vista->verticalScrollBar();
     const int passo = std::max(1, barra->maximum() / paginas);
     double pior = 0, total = 0;

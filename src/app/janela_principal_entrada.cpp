@@ -195,6 +195,7 @@ void TFPrincipal::TratarArquivoSQLEntrada()
 void TFPrincipal::carregarJson()
 {
     IndicadorProgresso progresso(statusBar(), QStringLiteral("Carregando"));
+    textoJsonCarregado_ = {};
     TextoArquivo arquivo = LerArquivoTexto(EstadoTrabalho::CaminhoArquivoEntrada);
     // The tree shows the file as loaded (empty when it is not JSON), all items closed.
     FMXJsonTreeViewEntrada->setUpdatesEnabled(false);
