@@ -209,6 +209,23 @@ private slots:
             QVERIFY2(TratarArquivoSQLEntrada(grade, gravar(script)).valido, script.constData());
     }
 
+    void arquivo_de_trabalho_que_nao_se_grava()
+    {
+        GridDados grade;
+        grade.setRowCount(2);
+        grade.setColumnCount(2);
+        grade.setCelula(1, 1, "antes");
+        qputenv("PLANDORA_DOCUMENTOS", pasta.filePath("nao-existe").toUtf8());
+        try {
+            TratarArquivoSQLEntrada(grade, fixture("clientes.sql"));
+            QFAIL("gravou numa pasta que nao existe");
+        } catch (const ErroEntrada &erro) {
+            QVERIFY(erro.mensagem().contains("abc.csv"));
+        }
+        qputenv("PLANDORA_DOCUMENTOS", documentos.path().toUtf8());
+        QCOMPARE(grade.celula(1, 1), QString("antes"));
+    }
+
     void pelo_formato_de_entrada()
     {
         GridDados grade;
