@@ -1,13 +1,15 @@
-// Opens a file through the main window's "Text" command ("Excel" for .xls, "XML" for .xml),
-// then scrolls the input grid (the XML tree, its root expanded, for .xml) page by page to
-// its end, and prints the load time, the slowest repaint and the peak memory; with a third
-// argument, saves a picture of the window there.
+// Opens a file through the main window's input command for its extension (.xls Excel,
+// .sql SQL, .json JSON, .xml XML, anything else Text), then scrolls the input grid page by
+// page to its end (for JSON and XML: the tree, its root opened), and prints the load time,
+// the slowest repaint and the peak memory; with a third argument, saves a picture of the
+// window there.
 // Usage: bench_janela ARQUIVO [PAGINAS [CAPTURA.png]]
 #include "dialogos_roteirizados.h"
 #include "janela_principal.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTreeView>
@@ -31,11 +33,14 @@ int main(int argc, char **argv)
     dialogos.arquivos.enqueue(QString::fromLocal8Bit(argv[1]));
     QElapsedTimer relogio;
     relogio.start();
-    const QString arquivo = QString::fromLocal8Bit(argv[1]);
-    const bool xml = arquivo.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive);
-    if (arquivo.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+    const QString extensao = QFileInfo(QString::fromLocal8Bit(argv[1])).suffix().toLower();
+    if (extensao == QLatin1String("xls"))
         janela.ButtonEntradaExcelClick();
-    else if (xml)
+    else if (extensao == QLatin1String("sql"))
+        janela.ButtonEntradaSqlClick();
+    else if (extensao == QLatin1String("json"))
+        janela.ButtonEntradaJsonClick();
+    else if (extensao == QLatin1String("xml"))
         janela.ButtonEntradaXmlClick();
     else
         janela.ButtonEntradaTextClick();
@@ -47,9 +52,13 @@ int main(int argc, char **argv)
     }
 
     QAbstractItemView *vista = janela.TMSFNCSpreadGridEntrada;
-    if (xml) {
-        janela.TreeViewXMLEntrada->expand(janela.TreeViewXMLEntrada->model()->index(0, 0));
-        vista = janela.TreeViewXMLEntrada;
+    if (extensao == QLatin1String("json") || extensao == QLatin1String("xml")) {
+        vista = extensao == QLatin1String("json") ? static_cast<QAbstractItemView *>(janela.FMXJsonTreeViewEntrada)
+                                                  : janela.TreeViewXMLEntrada;
+        relogio.restart();
+        static_cast<QTreeView *>(vista)->expand(vista->model()->index(0, 0));
+        QApplication::processEvents();
+        std::printf("tree root opened in %.2f s\n", relogio.elapsed() / 1000.0);
     }
     QScrollBar *barra = vista->verticalScrollBar();
     const int passo = std::max(1, barra->maximum() / paginas);

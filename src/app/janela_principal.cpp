@@ -8,6 +8,7 @@
 #include "expansor.h"
 #include "config_dados_saida.h"
 #include "modelo_arvore_xml.h"
+#include "modelo_arvore_json.h"
 #include "modelo_grid_dados.h"
 #include "modelo_tabela_mapeamento.h"
 #include "realce_sintaxe.h"
@@ -113,6 +114,7 @@ TFPrincipal::TFPrincipal(Dialogos &dialogos, QWidget *parent) : QMainWindow(pare
     modeloEntrada_ = new ModeloGridDados(gradeEntrada_, this);
     modeloSaida_ = new ModeloGridDados(gradeSaida_, this);
     modeloArvoreXml_ = new ModeloArvoreXml(arvoreXmlEntrada_, this);
+    modeloJson_ = new ModeloArvoreJson(this);
 
     montarBarraPrincipal();
     montarBarraStatus();
@@ -151,6 +153,7 @@ TFPrincipal::~TFPrincipal()
     TMSFNCSpreadGridSaida->setModel(nullptr);
     GridConfigDadosSaida->setModel(nullptr);
     TreeViewXMLEntrada->setModel(nullptr);
+    FMXJsonTreeViewEntrada->setModel(nullptr);
 }
 
 void TFPrincipal::FormCreate()
@@ -235,6 +238,9 @@ QWidget *TFPrincipal::montarPanelEntrada()
     TMSFNCSpreadGridEntrada = criarGrade(pilhaEntrada, QStringLiteral("TMSFNCSpreadGridEntrada"), modeloEntrada_);
     FMXJsonTreeViewEntrada = new QTreeView(pilhaEntrada);
     FMXJsonTreeViewEntrada->setObjectName(QStringLiteral("FMXJsonTreeViewEntrada"));
+    FMXJsonTreeViewEntrada->setHeaderHidden(true);
+    FMXJsonTreeViewEntrada->setUniformRowHeights(true);
+    FMXJsonTreeViewEntrada->setModel(modeloJson_);
     TreeViewXMLEntrada = new QTreeView(pilhaEntrada);
     TreeViewXMLEntrada->setObjectName(QStringLiteral("TreeViewXMLEntrada"));
     TreeViewXMLEntrada->setHeaderHidden(true);

@@ -8,6 +8,7 @@
 #include "tabela_mapeamento.h"
 #include "texto_saida.h"
 #include "leitor_xml.h"
+#include "leitura_texto.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -17,6 +18,7 @@
 class BarraFormatos;
 class Expansor;
 class ModeloArvoreXml;
+class ModeloArvoreJson;
 class ModeloGridDados;
 class ModeloTabelaMapeamento;
 struct ParametrosSaida;
@@ -123,6 +125,10 @@ public:
     // An item of the XML tree was clicked: SLDadosItemSelecionadoTreviewXML gets the texts
     // of its children.
     void TreeViewItemClick(const QModelIndex &item);
+    // Format-specific loads, also run on their own to fill the grid again.
+    void TratarArquivoSQLEntrada();
+    // avisar: show the load's notices (not when the grid is only restored after a run).
+    void CopiaJsonParaGrid(bool avisar = true);
 
     int larguraPanelEntrada() const;
     int alturaConfigEntrada() const { return alturaConfigEntrada_; }
@@ -142,12 +148,12 @@ private:
 
     // The frame every input command shares; carregar does the format's own part.
     void executarEntrada(const QString &formato, const std::function<void()> &carregar);
-    void executarEntradaSemCargaPropria(const QString &formato);
     void mostrarVisaoEntrada(const QString &formato);
     // memoSoSeMudou: leave the memo alone when it shows the file as it still is.
     void carregarTexto(bool memoSoSeMudou = false);
     void carregarExcel();
     void carregarXml();
+    void carregarJson();
     void aplicarAparenciaGradeEntrada();
 
     void ligarGradeConfig();
@@ -179,4 +185,8 @@ private:
     QString memoEntradaDe_;
     ArvoreXml arvoreXmlEntrada_;
     ModeloArvoreXml *modeloArvoreXml_;
+    ModeloArvoreJson *modeloJson_;
+    // The JSON text the memo was loaded with: it stands for the memo until the user edits
+    // it (the memo may show long lines cut).
+    TextoArquivo textoJsonCarregado_;
 };

@@ -11,6 +11,9 @@
 #include "indicador_progresso.h"
 #include "leitor_xml.h"
 #include "modelo_arvore_xml.h"
+#include "leitor_json.h"
+#include "leitor_sql.h"
+#include "modelo_arvore_json.h"
 #include "modelo_grid_dados.h"
 #include "realce_sintaxe.h"
 
@@ -21,6 +24,7 @@
 #include <QTableView>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QTextDocument>
 #include <QTreeView>
 
 
@@ -34,20 +38,19 @@ void TFPrincipal::ButtonEntradaExcelClick()
     executarEntrada(FormatoEntrada::Excel, [this] { carregarExcel(); });
 }
 
-// SQL and JSON have no reader yet: the frame runs and the engine says so.
-void TFPrincipal::ButtonEntradaSqlClick() { executarEntradaSemCargaPropria(FormatoEntrada::Sql); }
-void TFPrincipal::ButtonEntradaJsonClick() { executarEntradaSemCargaPropria(FormatoEntrada::Json); }
+void TFPrincipal::ButtonEntradaSqlClick()
+{
+    executarEntrada(FormatoEntrada::Sql, [this] { TratarArquivoSQLEntrada(); });
+}
+
+void TFPrincipal::ButtonEntradaJsonClick()
+{
+    executarEntrada(FormatoEntrada::Json, [this] { carregarJson(); });
+}
 
 void TFPrincipal::ButtonEntradaXmlClick()
 {
     executarEntrada(FormatoEntrada::Xml, [this] { carregarXml(); });
-}
-
-void TFPrincipal::executarEntradaSemCargaPropria(const QString &formato)
-{
-    executarEntrada(formato, [this, formato] {
-        CarregarGradeEntrada(gradeEntrada_, EstadoTrabalho::CaminhoArquivoEntrada, formato);
-    });
 }
 
 void TFPrincipal::executarEntrada(const QString &formato, const std::function<void()> &carregar)
@@ -163,6 +166,66 @@ void TFPrincipal::TreeViewItemClick(const QModelIndex &item)
     SLDadosItemSelecionadoTreviewXML.reserve(filhos);
     for (int i = 0; i < filhos; ++i)
         SLDadosItemSelecionadoTreviewXML << arvoreXmlEntrada_.textoQString(arvoreXmlEntrada_.filho(clicado, i));
+}
+
+void TFPrincipal::TratarArquivoSQLEntrada()
+{
+    IndicadorProgresso progresso(statusBar(), QStringLiteral("Carregando"));
+    ResultadoSql resultado;
+    {
+        AtualizacaoSuspensa suspensa(*modeloEntrada_);
+        resultado = ::TratarArquivoSQLEntrada(gradeEntrada_, EstadoTrabalho::CaminhoArquivoEntrada,
+                                              [&progresso](int porMil) { progresso(porMil / 2); });
+    }
+    if (!resultado.valido) {
+        dialogos_.aviso(MensagemSqlInvalido());
+        return;
+    }
+    carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, resultado.script.paraQString(), EsquemaRealce::sql(),
+                 [&progresso](int porMil) { progresso(500 + porMil / 2); });
+    for (const QString &aviso : resultado.avisos)
+        dialogos_.aviso(aviso);
+}
+
+void TFPrincipal::carregarJson()
+{
+    IndicadorProgresso progresso(statusBar(), QStringLiteral("Carregando"));
+    textoJsonCarregado_ = {};
+    TextoArquivo arquivo = LerArquivoTexto(EstadoTrabalho::CaminhoArquivoEntrada);
+    // The tree shows the file as loaded (empty when it is not JSON), all items closed.
+    FMXJsonTreeViewEntrada->setUpdatesEnabled(false);
+    try {
+        modeloJson_->definirArvore(std::make_shared<ArvoreJson>(arquivo));
+        FMXJsonTreeViewEntrada->collapseAll();
+    } catch (...) {
+        FMXJsonTreeViewEntrada->setUpdatesEnabled(true);
+        throw;
+    }
+    FMXJsonTreeViewEntrada->setUpdatesEnabled(true);
+    progresso(200);
+    carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, arquivo.paraQString(), EsquemaRealce::xml(),
+                 [&progresso](int porMil) { progresso(200 + porMil / 2); });
+    TMSFMXMemoTextoEntrada->document()->setModified(false);
+    textoJsonCarregado_ = std::move(arquivo);
+    CopiaJsonParaGrid();
+}
+
+void TFPrincipal::CopiaJsonParaGrid(bool avisar)
+{
+    // The grid comes from the memo's text; the text it was loaded with stands for it
+    // until the user edits it.
+    QTextDocument *memo = TMSFMXMemoTextoEntrada->document();
+    const TextoArquivo texto = memo->isModified() || !textoJsonCarregado_.bytes()
+                                   ? TextoArquivo(memo->toPlainText().toStdString(), 0)
+                                   : textoJsonCarregado_;
+    QStringList avisos;
+    {
+        AtualizacaoSuspensa suspensa(*modeloEntrada_);
+        avisos = ::CopiaJsonParaGrid(gradeEntrada_, texto);
+    }
+    if (avisar)
+        for (const QString &aviso : avisos)
+            dialogos_.aviso(aviso);
 }
 
 void TFPrincipal::aplicarAparenciaGradeEntrada()

@@ -124,11 +124,13 @@ void TFPrincipal::restaurarEntrada()
 {
     const QString formato = EstadoTrabalho::FormatoArquivoEntrada;
     const QString falha = textoDoErro([&] {
-        if (formato == FormatoEntrada::Texto)
+        if (formato == FormatoEntrada::Texto) {
             carregarTexto(true);
-        else if (formato == FormatoEntrada::Excel)
+        } else if (formato == FormatoEntrada::Excel) {
             carregarExcel();
-        else {
+        } else if (formato == FormatoEntrada::Json) {
+            CopiaJsonParaGrid(false); // from the memo's text, edits included
+        } else {
             AtualizacaoSuspensa suspensa(*modeloEntrada_);
             CarregarGradeEntrada(gradeEntrada_, EstadoTrabalho::CaminhoArquivoEntrada, formato);
         }

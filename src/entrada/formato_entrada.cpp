@@ -2,6 +2,8 @@
 
 #include "erro_entrada.h"
 #include "leitor_xml.h"
+#include "leitor_json.h"
+#include "leitor_sql.h"
 #include "planilha_excel.h"
 
 #include <QFileInfo>
@@ -46,20 +48,26 @@ void CarregarEntradaExcel(GridDados &grade, const QString &caminho, const QLocal
     CarregarPlanilhaExcel(grade, caminho, locale);
 }
 
-void CarregarGradeEntrada(GridDados &grade, const QString &caminho, const QString &formato,
-                          const FuncaoProgresso &progresso, QString *aviso)
+ResultadoCarga CarregarGradeEntrada(GridDados &grade, const QString &caminho, const QString &formato,
+                                    const FuncaoProgresso &progresso)
 {
-    if (aviso)
-        aviso->clear();
+    ResultadoCarga resultado;
     if (formato == FormatoEntrada::Texto) {
         CarregarEntradaTexto(grade, caminho, progresso);
     } else if (formato == FormatoEntrada::Excel) {
         CarregarEntradaExcel(grade, caminho);
     } else if (formato == FormatoEntrada::Xml) {
-        const ResultadoXml resultado = CopiaXmlParaGrid(grade, caminho, progresso);
-        if (aviso)
-            *aviso = resultado.aviso();
+        const QString aviso = CopiaXmlParaGrid(grade, caminho, progresso).aviso();
+        if (!aviso.isEmpty())
+            resultado.avisos << aviso;
+    } else if (formato == FormatoEntrada::Sql) {
+        const ResultadoSql sql = TratarArquivoSQLEntrada(grade, caminho, progresso);
+        resultado.avisos = sql.valido ? sql.avisos : QStringList{MensagemSqlInvalido()};
+        resultado.gradePreenchida = sql.valido;
+    } else if (formato == FormatoEntrada::Json) {
+        resultado.avisos = CopiaJsonParaGrid(grade, LerArquivoTexto(caminho), progresso);
     } else {
         throw ErroEntrada(QStringLiteral("A leitura de arquivos %1 ainda não está disponível nesta versão.").arg(formato));
     }
+    return resultado;
 }

@@ -8,6 +8,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 namespace FormatoEntrada {
 inline const QString Texto = QStringLiteral("TEXT");
@@ -32,7 +33,14 @@ TextoArquivo CarregarEntradaTexto(GridDados &grade, const QString &caminho,
 // Grid part of the EXCEL load: letter labels, cells cleared, the first sheet read in.
 void CarregarEntradaExcel(GridDados &grade, const QString &caminho, const QLocale &locale = QLocale());
 
+// What a load has to say besides the grid: notices for the user (nothing lost, but
+// something worth knowing), and whether the grid was filled at all (an SQL file without
+// insert statements leaves it as it was).
+struct ResultadoCarga {
+    QStringList avisos;
+    bool gradePreenchida = true;
+};
+
 // Fills grade from caminho as the input command of formato does. Throws ErroEntrada.
-// A load that leaves something out says so in aviso (when given); otherwise it is emptied.
-void CarregarGradeEntrada(GridDados &grade, const QString &caminho, const QString &formato,
-                          const FuncaoProgresso &progresso = {}, QString *aviso = nullptr);
+ResultadoCarga CarregarGradeEntrada(GridDados &grade, const QString &caminho, const QString &formato,
+                                    const FuncaoProgresso &progresso = {});

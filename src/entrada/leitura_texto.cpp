@@ -6,25 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QStringEncoder>
+#include <algorithm>
 #include <array>
 #include <emmintrin.h>
 #include <cstdint>
 
 namespace {
-
-void acrescentarUtf8(std::string &saida, char32_t c)
-{
-    if (c < 0x80) {
-        saida.push_back(char(c));
-    } else if (c < 0x800) {
-        saida.push_back(char(0xC0 | (c >> 6)));
-        saida.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-        saida.push_back(char(0xE0 | (c >> 12)));
-        saida.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        saida.push_back(char(0x80 | (c & 0x3F)));
-    }
-}
 
 std::string decodificarCp1252(std::string_view bytes)
 {
@@ -34,7 +22,7 @@ std::string decodificarCp1252(std::string_view bytes)
         if (b < 0x80)
             saida.push_back(char(b));
         else
-            acrescentarUtf8(saida, b < 0xA0 ? kCp1252Altos[b - 0x80] : char32_t(b));
+            AcrescentarUtf8(saida, b < 0xA0 ? kCp1252Altos[b - 0x80] : char32_t(b));
     }
     return saida;
 }
@@ -128,7 +116,74 @@ bool comeca(std::string_view s, std::initializer_list<unsigned char> marca)
     return true;
 }
 
+bool ehCp1252(const QString &pagina)
+{
+    return pagina.compare(QLatin1String("windows-1252"), Qt::CaseInsensitive) == 0
+        || pagina.compare(QLatin1String("cp1252"), Qt::CaseInsensitive) == 0;
+}
+
+// Unicode to Windows-1252, the reverse of decodificarCp1252.
+std::string codificarCp1252(std::string_view utf8)
+{
+    std::string saida;
+    saida.reserve(utf8.size());
+    const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
+    const auto *const fim = p + utf8.size();
+    while (p < fim) {
+        if (*p < 0x80) {
+            saida.push_back(char(*p++));
+            continue;
+        }
+        // The text is valid UTF-8: it came out of a decoder.
+        const int seguintes = *p >= 0xF0 ? 3 : *p >= 0xE0 ? 2 : 1;
+        char32_t c = *p & (0x3F >> seguintes);
+        for (int i = 1; i <= seguintes && p + i < fim; ++i)
+            c = (c << 6) | (p[i] & 0x3F);
+        p += seguintes + 1;
+        if (c >= 0xA0 && c <= 0xFF) {
+            saida.push_back(char(c));
+            continue;
+        }
+        const auto achado = std::find(kCp1252Altos.begin(), kCp1252Altos.end(), c);
+        if (achado == kCp1252Altos.end())
+            throw ErroEntrada(QStringLiteral("O caractere U+%1 não existe na página de código windows-1252.")
+                                  .arg(uint(c), 4, 16, QLatin1Char('0')));
+        saida.push_back(char(0x80 + (achado - kCp1252Altos.begin())));
+    }
+    return saida;
+}
+
+std::string codificarComQt(std::string_view utf8, const QString &codificacao)
+{
+    QStringEncoder codificador(codificacao.toLatin1().constData(), QStringEncoder::Flag::Stateless);
+    if (!codificador.isValid())
+        throw ErroEntrada(QStringLiteral("A página de código \"%1\" (PLANDORA_CODEPAGE) não é conhecida.").arg(codificacao));
+    const QByteArray bytes = codificador.encode(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    if (codificador.hasError())
+        throw ErroEntrada(QStringLiteral("O texto tem caracteres que não existem em %1.").arg(codificacao));
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
 } // namespace
+
+void AcrescentarUtf8(std::string &saida, char32_t c)
+{
+    if (c < 0x80) {
+        saida.push_back(char(c));
+    } else if (c < 0x800) {
+        saida.push_back(char(0xC0 | (c >> 6)));
+        saida.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        saida.push_back(char(0xE0 | (c >> 12)));
+        saida.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        saida.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        saida.push_back(char(0xF0 | (c >> 18)));
+        saida.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+        saida.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        saida.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
 
 QString PaginaDeCodigoAnsi()
 {
@@ -148,23 +203,41 @@ TextoArquivo DecodificarTexto(std::string bytes)
     if (comeca(s, {0xEF, 0xBB, 0xBF})) {
         if (classificarUtf8(s.substr(3)) == Utf8::Invalido)
             throw ErroEntrada(QStringLiteral("O arquivo começa com a marca de UTF-8 mas contém bytes que não são UTF-8 válido."));
-        return TextoArquivo(std::move(bytes), 3);
+        return TextoArquivo(std::move(bytes), 3, CodificacaoTexto::Utf8ComMarca);
     }
     const bool le = comeca(s, {0xFF, 0xFE});
     if (le || comeca(s, {0xFE, 0xFF})) {
         if (s.size() % 2 != 0)
             throw ErroEntrada(QStringLiteral("O arquivo está em UTF-16 mas tem um número ímpar de bytes: parece truncado ou corrompido."));
-        return TextoArquivo(decodificarComQt(s.substr(2), QLatin1String(le ? "UTF-16LE" : "UTF-16BE")), 0);
+        return TextoArquivo(decodificarComQt(s.substr(2), QLatin1String(le ? "UTF-16LE" : "UTF-16BE")), 0,
+                            le ? CodificacaoTexto::Utf16LE : CodificacaoTexto::Utf16BE);
     }
     const Utf8 tipo = classificarUtf8(s);
     if (tipo == Utf8::Valido)
-        return TextoArquivo(std::move(bytes), 0);
+        return TextoArquivo(std::move(bytes), 0, CodificacaoTexto::Utf8);
     const QString pagina = PaginaDeCodigoAnsi();
-    const bool cp1252 = pagina.compare(QLatin1String("windows-1252"), Qt::CaseInsensitive) == 0
-        || pagina.compare(QLatin1String("cp1252"), Qt::CaseInsensitive) == 0;
+    const bool cp1252 = ehCp1252(pagina);
     if (cp1252 && tipo == Utf8::Ascii)
-        return TextoArquivo(std::move(bytes), 0);
-    return TextoArquivo(cp1252 ? decodificarCp1252(s) : decodificarComQt(s, pagina), 0);
+        return TextoArquivo(std::move(bytes), 0, CodificacaoTexto::Ansi);
+    return TextoArquivo(cp1252 ? decodificarCp1252(s) : decodificarComQt(s, pagina), 0, CodificacaoTexto::Ansi);
+}
+
+std::string CodificarTexto(std::string_view utf8, CodificacaoTexto codificacao)
+{
+    switch (codificacao) {
+    case CodificacaoTexto::Utf8:
+        return std::string(utf8);
+    case CodificacaoTexto::Utf8ComMarca:
+        return "\xEF\xBB\xBF" + std::string(utf8);
+    case CodificacaoTexto::Utf16LE:
+        return "\xFF\xFE" + codificarComQt(utf8, QStringLiteral("UTF-16LE"));
+    case CodificacaoTexto::Utf16BE:
+        return "\xFE\xFF" + codificarComQt(utf8, QStringLiteral("UTF-16BE"));
+    case CodificacaoTexto::Ansi:
+        break;
+    }
+    const QString pagina = PaginaDeCodigoAnsi();
+    return ehCp1252(pagina) ? codificarCp1252(utf8) : codificarComQt(utf8, pagina);
 }
 
 void AbrirParaLeitura(QFile &arquivo, const QString &caminho)

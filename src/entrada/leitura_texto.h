@@ -12,22 +12,29 @@
 #include <string_view>
 #include <type_traits>
 
+// How a file's bytes were decoded: the code page, or UTF-8 with or without its byte-order
+// mark, or UTF-16 (always with one).
+enum class CodificacaoTexto { Ansi, Utf8, Utf8ComMarca, Utf16LE, Utf16BE };
+
 // The decoded text of a file, in UTF-8. Copies share the bytes.
 class TextoArquivo {
 public:
     TextoArquivo() = default;
-    TextoArquivo(std::string bytes, std::size_t inicio)
-        : bytes_(std::make_shared<const std::string>(std::move(bytes))), inicio_(inicio)
+    TextoArquivo(std::string bytes, std::size_t inicio, CodificacaoTexto codificacao = CodificacaoTexto::Utf8)
+        : bytes_(std::make_shared<const std::string>(std::move(bytes))), inicio_(inicio), codificacao_(codificacao)
     {
     }
     std::string_view texto() const { return bytes_ ? std::string_view(*bytes_).substr(inicio_) : std::string_view(); }
     // The buffer texto() lies in, for a grid to point into (GridDados::adotarTexto).
     const std::shared_ptr<const std::string> &bytes() const { return bytes_; }
     QString paraQString() const;
+    // The encoding the file was read in, for writing a file back the same way.
+    CodificacaoTexto codificacao() const { return codificacao_; }
 
 private:
     std::shared_ptr<const std::string> bytes_;
     std::size_t inicio_ = 0;
+    CodificacaoTexto codificacao_ = CodificacaoTexto::Utf8;
 };
 
 class QFile;
@@ -41,8 +48,15 @@ void AbrirParaLeitura(QFile &arquivo, const QString &caminho);
 // Decodes raw file bytes by the rule above (exposed for tests).
 TextoArquivo DecodificarTexto(std::string bytes);
 
+// Appends the character c in UTF-8.
+void AcrescentarUtf8(std::string &saida, char32_t c);
+
 // The ANSI code page's name, from PLANDORA_CODEPAGE.
 QString PaginaDeCodigoAnsi();
+
+// UTF-8 text as the bytes of a file in the given encoding, its byte-order mark first when
+// it has one. Throws ErroEntrada when a character has no place in the code page.
+std::string CodificarTexto(std::string_view utf8, CodificacaoTexto codificacao);
 
 // Calls linha(std::string_view) for every line of texto, in order; a callback that
 // returns bool stops the walk by returning false.

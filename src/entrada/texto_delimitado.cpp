@@ -177,23 +177,20 @@ const std::vector<std::string_view> &DivisorCampos::dividir(std::string_view res
 namespace {
 
 // The import itself; with adotado, the grid shares texto (GridDados::adotarTexto).
-// delimitadorDado: the delimiter to split at, or -1 to detect it from the first lines.
 void carregar(GridDados &grade, std::string_view texto, bool adotado, const FuncaoProgresso &progresso,
-              int delimitadorDado = -1)
+              std::optional<char> delimitadorDado = std::nullopt)
 {
     // Any text, even a lone line break, has at least one line.
     if (texto.empty())
         throw ErroEntrada(QStringLiteral("File is empty"));
-    char delimitador = char(delimitadorDado);
-    if (delimitadorDado < 0) {
-        std::string_view linha1, linha2;
-        int contadas = 0;
+    std::string_view linha1, linha2;
+    int contadas = 0;
+    if (!delimitadorDado)
         ParaCadaLinha(texto, [&](std::string_view linha) {
             (contadas++ == 0 ? linha1 : linha2) = linha;
             return contadas < 2;
         });
-        delimitador = DetectarDelimitador(linha1, linha2);
-    }
+    const char delimitador = delimitadorDado ? *delimitadorDado : DetectarDelimitador(linha1, linha2);
 
     constexpr int kPasso = 1000;
     DivisorCampos divisor;
@@ -243,16 +240,11 @@ void CarregarTextoDelimitadoDeTexto(GridDados &grade, std::string_view texto, co
     carregar(grade, texto, false, progresso);
 }
 
-void CarregarTextoComDelimitador(GridDados &grade, std::string_view texto, char delimitador,
-                                 const FuncaoProgresso &progresso)
-{
-    carregar(grade, texto, false, progresso, static_cast<unsigned char>(delimitador));
-}
-
-void CarregarTextoDelimitadoDeArquivo(GridDados &grade, const TextoArquivo &arquivo, const FuncaoProgresso &progresso)
+void CarregarTextoDelimitadoDeArquivo(GridDados &grade, const TextoArquivo &arquivo, const FuncaoProgresso &progresso,
+                                      std::optional<char> delimitador)
 {
     grade.adotarTexto(arquivo.bytes());
-    carregar(grade, arquivo.texto(), true, progresso);
+    carregar(grade, arquivo.texto(), true, progresso, delimitador);
 }
 
 void CarregarTextoDelimitado(GridDados &grade, const QString &caminho)

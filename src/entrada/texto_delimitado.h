@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,11 +49,8 @@ using FuncaoProgresso = std::function<void(int porMil)>;
 void CarregarTextoDelimitadoDeTexto(GridDados &grade, std::string_view texto,
                                     const FuncaoProgresso &progresso = {});
 
-// The same with a delimiter known beforehand, for text this program wrote itself: no
-// detection, so a value such as 1,5 cannot make the comma the delimiter.
-void CarregarTextoComDelimitador(GridDados &grade, std::string_view texto, char delimitador,
-                                 const FuncaoProgresso &progresso = {});
-
 // The same on a file's text, which the grid then shares instead of copying its fields.
+// A delimitador given is used instead of the one the first lines suggest.
 void CarregarTextoDelimitadoDeArquivo(GridDados &grade, const TextoArquivo &arquivo,
-                                      const FuncaoProgresso &progresso = {});
+                                      const FuncaoProgresso &progresso = {},
+                                      std::optional<char> delimitador = std::nullopt);

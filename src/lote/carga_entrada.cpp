@@ -16,13 +16,14 @@ bool CarregarEntradaLote(GridDados &grade, const QString &arquivo, QString &form
 {
     if (formato.isEmpty())
         formato = FormatoPorExtensao(arquivo);
-    QString falha, aviso;
+    QString falha;
     try {
-        CarregarGradeEntrada(grade, arquivo, formato, progresso, &aviso);
-        // What a load left out is told, and the work goes on.
-        if (!aviso.isEmpty())
+        const ResultadoCarga resultado = CarregarGradeEntrada(grade, arquivo, formato, progresso);
+        // What a load left out is told, and the work goes on; an SQL file without inserts
+        // fills nothing and ends here.
+        for (const QString &aviso : resultado.avisos)
             escreverErro(aviso);
-        return true;
+        return resultado.gradePreenchida;
     } catch (const ErroEntrada &erro) {
         falha = erro.mensagem();
     } catch (const std::bad_alloc &) {

@@ -15,7 +15,8 @@ const ComandoLote kComandos[] = {
      "    Carrega ARQUIVO como o botão de entrada do formato e escreve a grade de entrada\n"
      "    em JSON Lines: um vetor de textos por linha da grade, a partir da linha 1.\n"
      "    Sem --formato, a extensão decide (.xls EXCEL, .sql SQL, .json JSON, .xml XML,\n"
-     "    qualquer outra TEXT).\n",
+     "    qualquer outra TEXT). Avisos da carga vão para a saída de erros. Um arquivo SQL\n"
+     "    grava também abc.csv na pasta de documentos (PLANDORA_DOCUMENTOS).\n",
      comandoGrade},
     {"layout",
      "  plandora-lote layout ARQUIVO [--formato F]\n"

@@ -1,5 +1,6 @@
 #include "saida_json_linhas.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -17,11 +18,10 @@ bool precisaEscapar(uint64_t x)
     return (controle | temZero(x ^ (kUns * '"')) | temZero(x ^ (kUns * '\\'))) != 0;
 }
 
-// Writes texto as a JSON string at p, which has room for 6 bytes per byte of texto plus 2.
-char *escreverTextoJson(char *p, std::string_view texto)
+// Writes texto escaped for a JSON string at p, which has room for 6 bytes per byte of texto.
+char *escreverEscapado(char *p, std::string_view texto)
 {
     static constexpr char kHex[] = "0123456789abcdef";
-    *p++ = '"';
     std::size_t i = 0;
     // Most texts need no escaping: copy them 8 bytes at a time.
     for (; i + 8 <= texto.size(); i += 8) {
@@ -52,9 +52,11 @@ char *escreverTextoJson(char *p, std::string_view texto)
             *p++ = kHex[c & 15];
         }
     }
-    *p++ = '"';
     return p;
 }
+
+// A long text is escaped a piece at a time, so the buffer stays small whatever the cell.
+constexpr std::size_t kPedaco = 64 * 1024;
 
 } // namespace
 
@@ -67,21 +69,30 @@ bool EscreverJsonLinhas(const GridDados &grade, std::FILE *arquivo)
         usado = 0;
         return ok;
     };
+    // Room for a piece of escaped text, its quotes, the separator and the line's end.
+    const auto garantirEspaco = [&](std::size_t bytes) { return usado + bytes + 8 <= buffer.size() || despejar(); };
     for (int r = 1; r < grade.rowCount(); ++r) {
         for (int c = 1; c < grade.columnCount() || c == 1; ++c) {
             const std::string_view texto = c < grade.columnCount() ? grade.celulaUtf8(c, r) : std::string_view();
-            // Room for the escaped text, its quotes, the separator and the line's end.
-            const std::size_t maximo = texto.size() * 6 + 8;
-            if (usado + maximo > buffer.size()) {
-                if (!despejar())
-                    return false;
-                if (maximo > buffer.size())
-                    buffer.resize(maximo);
-            }
+            if (!garantirEspaco(6 * std::min(texto.size(), kPedaco)))
+                return false;
             char *p = buffer.data() + usado;
             *p++ = c == 1 ? '[' : ',';
-            if (c < grade.columnCount())
-                p = escreverTextoJson(p, texto);
+            if (c < grade.columnCount()) {
+                *p++ = '"';
+                for (std::size_t i = 0;;) {
+                    const std::string_view pedaco = texto.substr(i, kPedaco);
+                    p = escreverEscapado(p, pedaco);
+                    i += pedaco.size();
+                    if (i >= texto.size())
+                        break;
+                    usado = std::size_t(p - buffer.data());
+                    if (!garantirEspaco(6 * kPedaco))
+                        return false;
+                    p = buffer.data() + usado;
+                }
+                *p++ = '"';
+            }
             if (c + 1 >= grade.columnCount()) {
                 *p++ = ']';
                 *p++ = '\n';

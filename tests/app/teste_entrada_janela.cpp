@@ -3,6 +3,7 @@
 #include "expansor.h"
 #include "janela_principal.h"
 #include "realce_sintaxe.h"
+#include "../arquivos_teste.h"
 
 #include <QAbstractItemModel>
 #include <QIcon>
@@ -30,10 +31,7 @@ class TesteEntradaJanela : public QObject {
 
     QString arquivo(const QString &nome, const QByteArray &conteudo)
     {
-        QFile f(pasta.filePath(nome));
-        f.open(QIODevice::WriteOnly);
-        f.write(conteudo);
-        return f.fileName();
+        return gravarArquivo(pasta.filePath(nome), conteudo);
     }
     int linhasVisiveis() const { return janela->TMSFNCSpreadGridEntrada->model()->rowCount(); }
 
@@ -128,27 +126,6 @@ private slots:
         QCOMPARE(janela->gradeEntrada().celula(7, 1), QString("Olá, mundo"));
         QCOMPARE(janela->gradeEntrada().celula(1, 4), QString("mescla LO"));
         QCOMPARE(janela->TMSFNCSpreadGridEntrada->columnSpan(3, 0), 2);
-    }
-
-    void formatos_sem_leitor_ainda_e_suas_visoes_data()
-    {
-        QTest::addColumn<QString>("formato");
-        QTest::newRow("SQL") << "SQL";
-        QTest::newRow("JSON") << "JSON";
-    }
-    void formatos_sem_leitor_ainda_e_suas_visoes()
-    {
-        QFETCH(QString, formato);
-        dialogos.arquivos.enqueue(arquivo("x." + formato.toLower(), "conteudo"));
-        if (formato == "SQL")
-            janela->ButtonEntradaSqlClick();
-        else
-            janela->ButtonEntradaJsonClick();
-        QCOMPARE(dialogos.erros.size(), 1);
-        QVERIFY(dialogos.erros[0].startsWith("Ocorreu um erro ao tentar processar o arquivo " + formato + "."));
-        QVERIFY(dialogos.erros[0].contains("ainda não está disponível"));
-        QWidget *esperada = formato == "JSON" ? janela->LayoutTreeViewJSONEntrada : janela->LayoutGridEntrada;
-        QCOMPARE(janela->pilhaEntrada->currentWidget(), esperada);
     }
 
     void carga_xml()

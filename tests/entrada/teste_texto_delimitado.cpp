@@ -1,33 +1,17 @@
 #include "erro_entrada.h"
 #include "formato_entrada.h"
 #include "texto_delimitado.h"
+#include "grade_teste.h"
+#include "../arquivos_teste.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
-using Linhas = QList<QStringList>;
-
 namespace {
-// The cells of rows 1.. and columns 1.. of the grid.
-Linhas conteudo(const GridDados &g)
-{
-    Linhas linhas;
-    for (int r = 1; r < g.rowCount(); ++r) {
-        QStringList campos;
-        for (int c = 1; c < g.columnCount(); ++c)
-            campos << g.celula(c, r);
-        linhas << campos;
-    }
-    return linhas;
-}
 
 QString gravar(const QTemporaryDir &pasta, const QByteArray &bytes)
 {
-    const QString caminho = pasta.filePath("entrada.csv");
-    QFile f(caminho);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    return caminho;
+    return gravarArquivo(pasta.filePath("entrada.csv"), bytes);
 }
 }
 

@@ -73,6 +73,40 @@ private slots:
         QVERIFY(e.erro.startsWith("Ocorreu um erro ao tentar processar o arquivo XML."));
     }
 
+    void sql_e_json()
+    {
+        QTemporaryDir documentos;
+        const QStringList ambiente{"PLANDORA_DOCUMENTOS=" + documentos.path()};
+        Execucao e = executar({"grade", fixture("sql/clientes.sql")}, ambiente);
+        QCOMPARE(e.erro, QByteArray());
+        QCOMPARE(e.status, 0);
+        QCOMPARE(e.saida, QByteArray("[\"id\",\"nome\",\"cidade\"]\n[\"1\",\"'Ana'\",\"'Rio'\"]\n"
+                                     "[\"2\",\"'Rui'\",\"'Belo Horizonte'\"]\n[\"3\",\"'Eva'\",\"'0'\"]\n"));
+        QVERIFY(QFile::exists(documentos.filePath("abc.csv")));
+
+        QFile consulta(documentos.filePath("consulta.sql"));
+        consulta.open(QIODevice::WriteOnly);
+        consulta.write("select 1;");
+        consulta.close();
+        e = executar({"grade", consulta.fileName()}, ambiente);
+        QCOMPARE(e.status, 1);
+        QCOMPARE(e.saida, QByteArray());
+        QVERIFY(e.erro.startsWith("O arquivo que foi carregado não parece um arquivo SQL válido."));
+
+        e = executar({"grade", fixture("json/clientes.json")});
+        QCOMPARE(e.status, 0);
+        QCOMPARE(e.saida, QByteArray("[\"id\",\"nome\",\"ativo\",\"endereco\"]\n"
+                                     "[\"1\",\"Ana\",\"True\",\"{\\\"cidade\\\":\\\"Rio\\\",\\\"uf\\\":\\\"RJ\\\"}\"]\n"
+                                     "[\"2\",\"Rui\",\"\",\"\"]\n[\"3.50\",\"Eva\",\"\",\"\"]\n"));
+        QVERIFY(e.erro.contains("tags"));
+
+        e = executar({"grade", "--formato", "JSON", fixture("sql/clientes.sql")});
+        QCOMPARE(e.status, 1);
+        QVERIFY(e.erro.startsWith("Ocorreu um erro ao tentar processar o arquivo JSON. Informe o erro ao "
+                                  "administrador do sistema: \r\rJSON inválido: "));
+        QVERIFY(e.erro.contains("(linha 1, coluna 1)"));
+    }
+
     void erros_de_arquivo()
     {
         QTemporaryDir pasta;

@@ -1,0 +1,658 @@
+#include "leitor_sql.h"
+
+#include "erro_entrada.h"
+#include "pasta_documentos.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool ehBranco(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool ehQuebra(char c) { return c == '\n' || c == '\r'; }
+char minuscula(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+bool ehDeIdentificador(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == '$' || u >= 0x80;
+}
+
+std::string_view aparar(std::string_view s)
+{
+    while (!s.empty() && ehBranco(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && ehBranco(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool temQuebra(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+// The word (lower case) at i, as a word of its own, letters compared as lower case.
+bool palavraEm(std::string_view t, std::size_t i, std::string_view palavra)
+{
+    if (i + palavra.size() > t.size() || (i > 0 && ehDeIdentificador(t[i - 1])))
+        return false;
+    for (std::size_t k = 0; k < palavra.size(); ++k)
+        if (minuscula(t[i + k]) != palavra[k])
+            return false;
+    return i + palavra.size() == t.size() || !ehDeIdentificador(t[i + palavra.size()]);
+}
+
+std::size_t fimDaLinha(std::string_view t, std::size_t i)
+{
+    while (i < t.size() && !ehQuebra(t[i]))
+        ++i;
+    return i;
+}
+
+// i is at a line break: where the next line starts (CR LF is one break).
+std::size_t depoisDaQuebra(std::string_view t, std::size_t i)
+{
+    return t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n' ? i + 2 : i + 1;
+}
+
+// i is at "/*": just after the "*/" that closes it, or the end of the text.
+std::size_t depoisDoComentario(std::string_view t, std::size_t i)
+{
+    const std::size_t fecha = t.find("*/", i + 2);
+    return fecha == std::string_view::npos ? t.size() : fecha + 2;
+}
+
+bool comecaComentario(std::string_view t, std::size_t i)
+{
+    return i + 1 < t.size() && ((t[i] == '-' && t[i + 1] == '-') || (t[i] == '/' && t[i + 1] == '*'));
+}
+
+// i is at the start of a comment: where the comment ends (a line comment keeps its break).
+std::size_t depoisDeComentario(std::string_view t, std::size_t i)
+{
+    return t[i] == '-' ? fimDaLinha(t, i) : depoisDoComentario(t, i);
+}
+
+// Whether the line starting at i starts with the word INSERT.
+bool linhaComecaComInsert(std::string_view t, std::size_t i)
+{
+    while (i < t.size() && ehBranco(t[i]) && !ehQuebra(t[i]))
+        ++i;
+    return palavraEm(t, i, "insert");
+}
+
+// The start of the first line from the line starting at i on that is not blank.
+std::size_t proximaLinhaNaoBranca(std::string_view t, std::size_t i)
+{
+    for (std::size_t k = i; k < t.size(); ++k) {
+        if (ehQuebra(t[k]))
+            i = k + 1;
+        else if (!ehBranco(t[k]))
+            return i;
+    }
+    return t.size();
+}
+
+// i is at an opening single quote: just after the quote that closes it ('' inside is an
+// escaped quote), or npos.
+std::size_t depoisDasAspas(std::string_view t, std::size_t i)
+{
+    for (std::size_t k = i + 1;;) {
+        const std::size_t q = t.find('\'', k);
+        if (q == std::string_view::npos)
+            return q;
+        if (q + 1 < t.size() && t[q + 1] == '\'') {
+            k = q + 2;
+            continue;
+        }
+        return q + 1;
+    }
+}
+
+// Calls f(i) for every position of t from de on that is outside quotes and comments,
+// until f returns false. Returns where it stopped (t.size() at the end).
+template <typename Funcao>
+std::size_t percorrerForaDeAspas(std::string_view t, std::size_t de, Funcao &&f)
+{
+    std::size_t i = de;
+    while (i < t.size()) {
+        if (t[i] == '\'') {
+            const std::size_t depois = depoisDasAspas(t, i);
+            i = depois == std::string_view::npos ? t.size() : depois;
+        } else if (comecaComentario(t, i)) {
+            i = depoisDeComentario(t, i);
+        } else if (!f(i)) {
+            return i;
+        } else {
+            ++i;
+        }
+    }
+    return i;
+}
+
+std::size_t pularBrancosEComentarios(std::string_view t, std::size_t i)
+{
+    while (i < t.size()) {
+        if (ehBranco(t[i]))
+            ++i;
+        else if (comecaComentario(t, i))
+            i = depoisDeComentario(t, i);
+        else
+            break;
+    }
+    return i;
+}
+
+std::string substituirTudo(std::string_view texto, std::string_view de, std::string_view por)
+{
+    std::string saida;
+    saida.reserve(texto.size());
+    std::size_t i = 0;
+    for (std::size_t achado; (achado = texto.find(de, i)) != std::string_view::npos; i = achado + de.size()) {
+        saida.append(texto.substr(i, achado - i));
+        saida.append(por);
+    }
+    saida.append(texto.substr(i));
+    return saida;
+}
+
+// A value as a field of delimited text. A line break inside it is written as a vertical
+// tab, which reading the text back turns into CR LF: a field cannot span lines.
+void escreverCampo(std::string &saida, std::string_view valor)
+{
+    bool citar = false;
+    for (char c : valor) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == ',' || (u >= 1 && u <= 32)) {
+            citar = true;
+            break;
+        }
+    }
+    if (!citar) {
+        saida.append(valor);
+        return;
+    }
+    saida.push_back('"');
+    for (std::size_t i = 0; i < valor.size(); ++i) {
+        const char c = valor[i];
+        if (c == '"') {
+            saida.append("\"\"");
+        } else if (ehQuebra(c)) {
+            saida.push_back('\v');
+            if (c == '\r' && i + 1 < valor.size() && valor[i + 1] == '\n')
+                ++i;
+        } else {
+            saida.push_back(c);
+        }
+    }
+    saida.push_back('"');
+}
+
+// Splits a value list into its values and writes them as one line of delimited text.
+// Blanks in front of a value are skipped; a quote opens a quoted value ('' inside it is
+// one quote) whose prefix, as the N of N'Ana', is kept inside the quotes; an unquoted
+// value runs up to the next comma, trailing blanks included.
+void dividirEEscrever(std::string_view l, std::string &saida)
+{
+    std::string valor, citado;
+    int quantos = 0;
+    bool ultimoVazio = false;
+    const auto emitir = [&](std::string_view v) {
+        if (quantos++ > 0)
+            saida.push_back(',');
+        escreverCampo(saida, v);
+        ultimoVazio = v.empty();
+    };
+    const std::size_t n = l.size();
+    std::size_t i = 0;
+    while (i < n) {
+        valor.clear();
+        bool emitido = false;
+        while (i < n) {
+            const char c = l[i];
+            if (c == '\'') {
+                std::size_t j = i;
+                while (j < n && l[j] == '\'')
+                    ++j;
+                if (j - i == 2) {
+                    // An empty string: its prefix goes as well.
+                    emitir("''");
+                    i = j;
+                } else {
+                    citado.assign(1, '\'');
+                    citado.append(aparar(valor));
+                    std::size_t k = i + 1;
+                    while (k < n) {
+                        const std::size_t q = l.find('\'', k);
+                        const std::size_t ate = q == std::string_view::npos ? n : q;
+                        citado.append(l.substr(k, ate - k));
+                        k = ate;
+                        if (k + 1 < n && l[k + 1] == '\'') {
+                            citado.push_back('\'');
+                            k += 2;
+                            continue;
+                        }
+                        break;
+                    }
+                    citado.push_back('\'');
+                    emitir(citado);
+                    i = k < n ? k + 1 : n;
+                }
+                // Blanks and the comma after a quoted value lead to the next value.
+                while (i < n && ehBranco(l[i]))
+                    ++i;
+                if (i < n && l[i] == ',')
+                    ++i;
+                emitido = true;
+                break;
+            }
+            valor.push_back(c);
+            if (valor == " " || valor == ",")
+                valor.clear();
+            if (i + 1 < n && l[i + 1] == ',') {
+                emitir(valor);
+                i += 2;
+                emitido = true;
+                break;
+            }
+            ++i;
+        }
+        if (!emitido)
+            emitir(valor);
+    }
+    if (quantos == 1 && ultimoVazio)
+        saida.append("\"\"");
+}
+
+// Outside quotes, a line break in a row spread over several lines is a blank.
+std::string_view juntarLinhas(std::string_view lista, std::string &buffer)
+{
+    if (!temQuebra(lista))
+        return lista;
+    buffer.assign(lista);
+    bool dentro = false;
+    for (char &c : buffer) {
+        if (c == '\'')
+            dentro = !dentro;
+        else if (!dentro && ehQuebra(c))
+            c = ' ';
+    }
+    return buffer;
+}
+
+void converterValores(std::string_view lista, std::string &saida)
+{
+    std::string juntas, comUltimoCitado;
+    std::string_view l = aparar(juntarLinhas(lista, juntas));
+    if (!l.empty() && l.front() == '(')
+        l.remove_prefix(1);
+    if (!l.empty() && l.back() == ';')
+        l.remove_suffix(1);
+    if (!l.empty() && l.back() == ')')
+        l.remove_suffix(1);
+    // Blanks before the closing parenthesis are not part of the last value.
+    l = aparar(l);
+    if (l.empty() || l.back() != '\'') {
+        // The last value goes in quotes, its own quotes doubled: 42 becomes '42'.
+        const std::size_t virgula = l.size() < 2 ? std::string_view::npos : l.rfind(',', l.size() - 2);
+        const std::size_t inicio = virgula == std::string_view::npos ? 0 : virgula + 1;
+        comUltimoCitado.assign(l.substr(0, inicio));
+        comUltimoCitado.push_back('\'');
+        for (char c : aparar(l.substr(inicio))) {
+            comUltimoCitado.push_back(c);
+            if (c == '\'')
+                comUltimoCitado.push_back('\'');
+        }
+        comUltimoCitado.push_back('\'');
+        l = comUltimoCitado;
+    }
+    dividirEEscrever(l, saida);
+}
+
+struct Instrucao {
+    std::size_t fim = 0;      // end of its text (before the semicolon)
+    std::size_t proximo = 0;  // where reading goes on
+    bool aspasAbertas = false;
+};
+
+// A statement starting at i runs to its semicolon outside quotes and comments, or up to a
+// line that starts another INSERT. Such a line ends it even inside quotes: a stray quote
+// must not swallow the statements after it.
+// A table of the bytes a scan has to stop at.
+struct Paradas {
+    constexpr explicit Paradas(std::string_view bytes) : tabela{}
+    {
+        for (char c : bytes)
+            tabela[static_cast<unsigned char>(c)] = true;
+    }
+    bool operator()(char c) const { return tabela[static_cast<unsigned char>(c)]; }
+    bool tabela[256];
+};
+
+Instrucao delimitarInstrucao(std::string_view t, std::size_t i)
+{
+    static constexpr Paradas kParadas(";\r\n-/'"), kParadasNasAspas("'\r\n");
+    const std::size_t n = t.size();
+    while (i < n) {
+        while (i < n && !kParadas(t[i]))
+            ++i;
+        if (i == n)
+            break;
+        const char c = t[i];
+        if (c == ';')
+            return {i, i + 1, false};
+        if (ehQuebra(c)) {
+            // Blank lines before the next INSERT are not part of this statement: they
+            // stay as empty rows.
+            const std::size_t linha = depoisDaQuebra(t, i);
+            const std::size_t naoBranca = proximaLinhaNaoBranca(t, linha);
+            if (linhaComecaComInsert(t, naoBranca))
+                return {i, linha, false};
+            i = naoBranca;
+        } else if (comecaComentario(t, i)) {
+            i = depoisDeComentario(t, i);
+        } else if (c == '\'') {
+            std::size_t k = i + 1;
+            for (;;) {
+                while (k < n && !kParadasNasAspas(t[k]))
+                    ++k;
+                if (k == n)
+                    return {n, n, true};
+                if (t[k] == '\'') {
+                    if (k + 1 < n && t[k + 1] == '\'') {
+                        k += 2;
+                        continue;
+                    }
+                    break;
+                }
+                const std::size_t linha = depoisDaQuebra(t, k);
+                if (linhaComecaComInsert(t, linha))
+                    return {k, linha, true};
+                k = linha;
+            }
+            i = k + 1;
+        } else {
+            ++i;
+        }
+    }
+    return {n, n, false};
+}
+
+// Converts one statement: an INSERT with VALUES gives its rows (and, for the first one,
+// the names line before them); anything else gives nothing.
+class ConversorInsercoes {
+public:
+    explicit ConversorInsercoes(std::string &saida) : saida_(saida) {}
+    bool temInsercoes() const { return cabecalhoFeito_; }
+
+    // Converts an INSERT with VALUES and returns true; anything else is left alone.
+    bool converter(std::string_view instrucao, std::string_view antes)
+    {
+        if (!palavraEm(instrucao, 0, "insert"))
+            return false;
+        std::size_t posValues = std::string_view::npos, abre = std::string_view::npos;
+        int profundidade = 0;
+        percorrerForaDeAspas(instrucao, 6, [&](std::size_t i) {
+            const char c = instrucao[i];
+            if (c == '(') {
+                if (abre == std::string_view::npos)
+                    abre = i;
+                ++profundidade;
+            } else if (c == ')') {
+                --profundidade;
+            } else if (profundidade == 0 && (c == 'v' || c == 'V') && palavraEm(instrucao, i, "values")) {
+                posValues = i;
+                return false;
+            }
+            return true;
+        });
+        if (posValues == std::string_view::npos)
+            return false; // INSERT ... SELECT and the like bring no values
+        saida_.append(antes);
+        if (!cabecalhoFeito_) {
+            cabecalhoFeito_ = true;
+            escreverCabecalho(instrucao, abre);
+        }
+        escreverLinhas(instrucao, posValues + 6);
+        return true;
+    }
+
+private:
+    // The names: the text after the statement's first "(" up to the first ")" after it.
+    void escreverCabecalho(std::string_view instrucao, std::size_t abre)
+    {
+        // Without a column list that is the first row's parenthesis.
+        if (abre == std::string_view::npos)
+            abre = percorrerForaDeAspas(instrucao, 0, [&](std::size_t i) { return instrucao[i] != '('; });
+        if (abre < instrucao.size()) {
+            const std::size_t fecha = instrucao.find(')', abre + 1);
+            const std::size_t fim = fecha == std::string_view::npos ? instrucao.size() : fecha;
+            saida_ += ConverterColunasSql(instrucao.substr(abre + 1, fim - abre - 1));
+        }
+        saida_ += "\r\n";
+    }
+
+    // One line per row tuple after VALUES: (…), (…), …
+    void escreverLinhas(std::string_view instrucao, std::size_t i)
+    {
+        for (;;) {
+            i = pularBrancosEComentarios(instrucao, i);
+            if (i >= instrucao.size())
+                return;
+            if (instrucao[i] != '(') {
+                // Not a parenthesised row: the rest is taken as the value list.
+                converterValores(instrucao.substr(i), saida_);
+                saida_ += "\r\n";
+                return;
+            }
+            int profundidade = 0;
+            const std::size_t fecha = percorrerForaDeAspas(instrucao, i, [&](std::size_t k) {
+                if (instrucao[k] == '(')
+                    ++profundidade;
+                else if (instrucao[k] == ')')
+                    --profundidade;
+                return profundidade > 0;
+            });
+            const std::size_t fim = std::min(fecha + 1, instrucao.size());
+            converterValores(instrucao.substr(i, fim - i), saida_);
+            saida_ += "\r\n";
+            i = pularBrancosEComentarios(instrucao, fim);
+            if (i >= instrucao.size() || instrucao[i] != ',')
+                return;
+            ++i;
+        }
+    }
+
+    std::string &saida_;
+    bool cabecalhoFeito_ = false;
+};
+
+// Line numbers of positions met in increasing order.
+class ContadorLinhas {
+public:
+    explicit ContadorLinhas(std::string_view t) : t_(t) {}
+    int linhaDe(std::size_t pos)
+    {
+        for (; ate_ < pos; ++ate_) {
+            if (t_[ate_] == '\n' || (t_[ate_] == '\r' && (ate_ + 1 >= t_.size() || t_[ate_ + 1] != '\n')))
+                ++linha_;
+        }
+        return linha_;
+    }
+
+private:
+    std::string_view t_;
+    std::size_t ate_ = 0;
+    int linha_ = 1;
+};
+
+QString avisoAspasAbertas(const std::vector<int> &linhas, std::size_t total)
+{
+    QStringList numeros;
+    for (int l : linhas)
+        numeros << QString::number(l);
+    QString texto = QStringLiteral("Há texto entre aspas sem fechamento nas instruções SQL que começam nas linhas %1")
+                        .arg(numeros.join(QStringLiteral(", ")));
+    if (total > linhas.size())
+        texto += QStringLiteral(" e em mais %L1").arg(qulonglong(total - linhas.size()));
+    return texto + QStringLiteral(": cada uma foi lida até o começo da instrução seguinte, e seus valores podem "
+                                  "estar incompletos.");
+}
+
+void gravarArquivoTrabalho(const QString &caminho, const TextoArquivo &texto)
+{
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ErroEntrada(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));
+    const auto gravar = [&](std::string_view bytes) {
+        if (arquivo.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+            throw ErroEntrada(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));
+    };
+    // UTF-8 needs no conversion: its bytes go out as they are.
+    const CodificacaoTexto codificacao = texto.codificacao();
+    if (codificacao == CodificacaoTexto::Utf8ComMarca)
+        gravar("\xEF\xBB\xBF");
+    if (codificacao == CodificacaoTexto::Utf8 || codificacao == CodificacaoTexto::Utf8ComMarca)
+        gravar(texto.texto());
+    else
+        gravar(CodificarTexto(texto.texto(), codificacao));
+    if (!arquivo.flush())
+        throw ErroEntrada(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));
+}
+
+} // namespace
+
+QString MensagemSqlInvalido()
+{
+    return QStringLiteral("O arquivo que foi carregado não parece um arquivo SQL válido. Não existem instruções "
+                          "\"insert into...\"");
+}
+
+bool ContemInsertInto(std::string_view texto)
+{
+    constexpr std::string_view kProcurado = "insert into";
+    for (std::size_t i = 0; i + kProcurado.size() <= texto.size(); ++i) {
+        if (minuscula(texto[i]) != 'i')
+            continue;
+        std::size_t k = 1;
+        while (k < kProcurado.size() && minuscula(texto[i + k]) == kProcurado[k])
+            ++k;
+        if (k == kProcurado.size())
+            return true;
+    }
+    return false;
+}
+
+std::string ConverterColunasSql(std::string_view colunas)
+{
+    if (temQuebra(colunas)) {
+        // A list spread over lines: each name without the blanks and breaks around it.
+        std::string saida;
+        std::size_t i = 0;
+        for (;;) {
+            const std::size_t virgula = colunas.find(',', i);
+            saida.append(aparar(colunas.substr(i, virgula == std::string_view::npos ? std::string_view::npos : virgula - i)));
+            if (virgula == std::string_view::npos)
+                return saida;
+            saida.push_back(',');
+            i = virgula + 1;
+        }
+    }
+    return substituirTudo(substituirTudo(substituirTudo(colunas, " , ", ","), ", ", ","), " ,", ",");
+}
+
+std::string ConverterValoresSql(std::string_view lista)
+{
+    std::string saida;
+    converterValores(lista, saida);
+    return saida;
+}
+
+ScriptConvertido ConverterScriptSql(std::string_view t)
+{
+    ScriptConvertido r;
+    r.linhas.reserve(t.size() + t.size() / 8);
+    ConversorInsercoes conversor(r.linhas);
+    ContadorLinhas contador(t);
+    std::vector<int> linhasComAspas;
+    std::size_t comAspas = 0;
+    // Blank lines give empty rows where they stand between inserts (or before the first,
+    // at the start of the file); next to comments and other statements they go with them.
+    std::string brancas;
+    bool entreInsercoes = true, naLinhaDaInstrucao = false;
+    std::size_t i = 0;
+    bool inicioDeLinha = true;
+    while (i < t.size()) {
+        if (inicioDeLinha) {
+            std::size_t fim = i;
+            while (fim < t.size() && ehBranco(t[fim]) && !ehQuebra(t[fim]))
+                ++fim;
+            if (fim == t.size() || ehQuebra(t[fim])) {
+                brancas.append(t.substr(i, fim - i));
+                brancas.append("\r\n");
+                i = fim < t.size() ? depoisDaQuebra(t, fim) : fim;
+                continue;
+            }
+            inicioDeLinha = false;
+        }
+        const char c = t[i];
+        if (ehQuebra(c)) {
+            i = depoisDaQuebra(t, i);
+            inicioDeLinha = true;
+            naLinhaDaInstrucao = false;
+        } else if (ehBranco(c)) {
+            ++i;
+        } else if (comecaComentario(t, i)) {
+            // A comment after a statement on its line belongs to it.
+            if (!naLinhaDaInstrucao) {
+                entreInsercoes = false;
+                brancas.clear();
+            }
+            i = depoisDeComentario(t, i);
+        } else {
+            const Instrucao instrucao = delimitarInstrucao(t, i);
+            if (instrucao.aspasAbertas && comAspas++ < 10)
+                linhasComAspas.push_back(contador.linhaDe(i));
+            entreInsercoes = conversor.converter(t.substr(i, instrucao.fim - i),
+                                                 entreInsercoes ? std::string_view(brancas) : std::string_view());
+            brancas.clear();
+            i = instrucao.proximo;
+            inicioDeLinha = i > 0 && i <= t.size() && ehQuebra(t[i - 1]);
+            naLinhaDaInstrucao = !inicioDeLinha;
+        }
+    }
+    if (entreInsercoes && conversor.temInsercoes())
+        r.linhas.append(brancas);
+    r.temInsercoes = conversor.temInsercoes();
+    if (comAspas > 0)
+        r.avisos << avisoAspasAbertas(linhasComAspas, comAspas);
+    return r;
+}
+
+ResultadoSql TratarArquivoSQLEntrada(GridDados &grade, const QString &caminho, const FuncaoProgresso &progresso)
+{
+    ResultadoSql resultado;
+    resultado.script = LerArquivoTexto(caminho);
+    const std::string_view script = resultado.script.texto();
+    if (!ContemInsertInto(script))
+        return resultado;
+    ScriptConvertido convertido = ConverterScriptSql(script);
+    if (!convertido.temInsercoes)
+        return resultado;
+    if (progresso)
+        progresso(400);
+    // The grid reads the very text the staging file holds, without reading it back.
+    const TextoArquivo linhas(std::move(convertido.linhas), 0, resultado.script.codificacao());
+    gravarArquivoTrabalho(CaminhoNosDocumentos(QStringLiteral("abc.csv")), linhas);
+
+    grade.usarRotulosA1();
+    grade.setRowCount(0);
+    grade.setColumnCount(0);
+    grade.limparCelulasNaoFixas();
+    // The lines were written with commas between the values: a first row such as (-1)
+    // must not make the hyphen the delimiter.
+    CarregarTextoDelimitadoDeArquivo(
+        grade, linhas, [&progresso](int porMil) { if (progresso) progresso(400 + porMil * 3 / 5); }, ',');
+    resultado.valido = true;
+    resultado.avisos = convertido.avisos;
+    return resultado;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Scripts of SQL insert statements as input. The column list of the first insert gives the
+// field names and every row of every insert gives one record. The rows are rewritten as
+// lines of delimited text into the staging file "abc.csv" in the documents folder (in the
+// script's own encoding) and the grid is filled from that text, read with the comma as
+// the delimiter. String values keep their single quotes.
+//
+// No SQL parser is involved: statements are told apart by their semicolons, by a line
+// that starts a new INSERT, by quotes and comments; inside an insert, the column list and
+// each row's value list are converted by fixed text rules.
+
+#include "grid_dados.h"
+#include "leitura_texto.h"
+#include "texto_delimitado.h"
+
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <string_view>
+
+// "O arquivo que foi carregado não parece um arquivo SQL válido. ..."
+QString MensagemSqlInvalido();
+
+// Whether the text holds "insert into" (A to Z compared as a to z).
+bool ContemInsertInto(std::string_view texto);
+
+// The field names line made from the text between the parentheses of a column list:
+// blanks next to the commas go, other blanks stay part of the names.
+std::string ConverterColunasSql(std::string_view colunas);
+
+// One row's value list, such as "(1, 'Ana', 'Rio')", as a line of delimited text (no line
+// break): numbers as written, quoted values with their single quotes, an unquoted last
+// value quoted; fields with a comma, a double quote or a blank in double quotes.
+std::string ConverterValoresSql(std::string_view lista);
+
+struct ScriptConvertido {
+    std::string linhas;          // UTF-8, every line ending in CR LF
+    bool temInsercoes = false;   // some INSERT ... VALUES was found
+    QStringList avisos;          // for the user: statements read with a quote left open
+};
+
+// The whole script converted: blank lines between statements stay (as empty rows), the
+// first insert gives the names line and then its rows, every later insert its rows;
+// comments and other statements give nothing.
+ScriptConvertido ConverterScriptSql(std::string_view script);
+
+struct ResultadoSql {
+    bool valido = false;   // false: no insert statement; grid and staging file untouched
+    TextoArquivo script;   // the script's text, for the raw text area
+    QStringList avisos;
+};
+
+// Reads the script at caminho, writes the staging file and fills grade from it (letter
+// labels, counts reset first). Throws ErroEntrada when a file cannot be read or written.
+ResultadoSql TratarArquivoSQLEntrada(GridDados &grade, const QString &caminho,
+                                     const FuncaoProgresso &progresso = {});
