@@ -225,6 +225,41 @@ private slots:
         QCOMPARE(xlrd.readAllStandardOutput().trimmed(), QByteArray("['Planilha1', 'Planilha2'] [\"'x'\", \"'1,5'\"]"));
     }
 
+    // After a run the input grid is as the format's load leaves it, so a second run gives
+    // the same output.
+    void processar_duas_vezes_por_formato_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("SQL") << "sql/clientes.sql";
+        QTest::newRow("JSON") << "json/clientes.json";
+        QTest::newRow("XML") << "xml/clientes.xml";
+    }
+    void processar_duas_vezes_por_formato()
+    {
+        QFETCH(QString, fixture);
+        dialogos.arquivos.enqueue(QStringLiteral(FIXTURES_DIR "/") + fixture);
+        if (fixture.endsWith(".sql"))
+            janela->ButtonEntradaSqlClick();
+        else if (fixture.endsWith(".json"))
+            janela->ButtonEntradaJsonClick();
+        else
+            janela->ButtonEntradaXmlClick();
+        QCOMPARE(dialogos.erros, QStringList());
+        const QStringList antes = linhasEntrada();
+        const int avisos = dialogos.avisos.size();
+        janela->ButtonSaidaSqlClick();
+        janela->EditNomeTabela->setText("t");
+        editarFormatacao(2, ">");
+        janela->BotaoProcessarArquivoGratisClick();
+        const QString primeira = janela->TMSFMXMemoTextoSaida->toPlainText();
+        QVERIFY(primeira.startsWith("INSERT INTO t ("));
+        QCOMPARE(linhasEntrada(), antes);
+        janela->BotaoProcessarArquivoGratisClick();
+        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), primeira);
+        QCOMPARE(dialogos.erros, QStringList());
+        QCOMPARE(dialogos.avisos.size(), avisos); // the load's notices are not repeated
+    }
+
     void visualizacao()
     {
         carregarTexto("nome,idade\nAna,30\nRui,41\n");
