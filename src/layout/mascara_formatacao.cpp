@@ -6,6 +6,7 @@
 #include "mascara_numero.h"
 #include "texto_mascara.h"
 
+#include <QVarLengthArray>
 #include <optional>
 
 struct MascaraAnalisada {
@@ -113,8 +114,25 @@ void MascaraCompilada::aplicarUtf8(std::string_view valor, std::string &saida) c
         saida.clear();
         return;
     }
-    const QByteArray bytes = aplicar(QString::fromUtf8(valor.data(), qsizetype(valor.size()))).toUtf8();
-    saida.assign(bytes.constData(), std::size_t(bytes.size()));
+    // Most values are short ASCII: widened on the stack, and the result narrowed back,
+    // without the two conversions through the heap.
+    QVarLengthArray<char16_t, 128> largo;
+    bool ascii = true;
+    for (const char c : valor) {
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        largo.append(char16_t(static_cast<unsigned char>(c)));
+    }
+    const QString resultado = ascii ? aplicar(QStringView(largo.constData(), largo.size()))
+                                    : aplicar(QString::fromUtf8(valor.data(), qsizetype(valor.size())));
+    saida.clear();
+    for (const QChar c : resultado) {
+        if (c.unicode() >= 0x80) {
+            const QByteArray bytes = resultado.toUtf8();
+            saida.assign(bytes.constData(), std::size_t(bytes.size()));
+            return;
+        }
+        saida.push_back(char(c.unicode()));
+    }
 }
 
 QString AplicarFormatacao(const QString &mascara, const QString &valor)

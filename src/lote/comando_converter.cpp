@@ -2,6 +2,9 @@
 // window, with the options on the command line and the mapping table from a file.
 
 #include "carga_entrada.h"
+#include "conversao_direta.h"
+#include "erro_entrada.h"
+#include "formato_entrada.h"
 #include "config_dados_saida.h"
 #include "escritor_xls.h"
 #include "gravacao_paralela.h"
@@ -13,9 +16,11 @@
 #include "progresso_terminal.h"
 #include "texto_grade.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -48,42 +53,33 @@ bool lerLayout(const QString &caminho, TabelaMapeamento &tabela)
     return true;
 }
 
-// Writes the lines of the reshaped grid to destino; false on an error (already told).
-// Returns through foraDaPagina whether a character did not fit the code page.
-bool gravarLinhas(const Pedido &pedido, const GridDados &grade, const TabelaMapeamento &config, QIODevice &destino,
-                  bool utf8, bool &foraDaPagina)
-{
-    if (!GravarLinhasDaGrade(pedido.parametros, grade, config, destino, utf8, foraDaPagina)) {
-        escreverErro(QStringLiteral("Não foi possível gravar a saída: %1").arg(destino.errorString()));
-        return false;
-    }
-    return true;
-}
+using EscritaTexto = std::function<bool(QIODevice &destino, bool utf8, bool &foraDaPagina)>;
 
-// Text and SQL go straight from the reshaped grid to the destination. A file is written
-// in the code page at once and again as UTF-8 only if a character does not fit; what
-// goes to standard output cannot be taken back, so the grid is checked first.
-bool gravarTexto(const Pedido &pedido, const GridDados &grade, const TabelaMapeamento &config)
+// Text and SQL output: escrever writes it in the code page and, only if a character does
+// not fit, again as UTF-8. A file is replaced only once all went well; what goes to
+// standard output is gathered first, since it cannot be taken back.
+bool gravarTexto(const Pedido &pedido, const EscritaTexto &escrever)
 {
-    bool foraDaPagina = false;
-    if (pedido.destino.isEmpty()) {
-        QFile saidaPadrao;
-        saidaPadrao.open(stdout, QIODevice::WriteOnly);
-        return gravarLinhas(pedido, grade, config, saidaPadrao,
-                            !SaidaCabeNaPaginaAnsi(grade, config, pedido.parametros), foraDaPagina);
-    }
     for (const bool utf8 : {false, true}) {
+        bool foraDaPagina = false;
+        QBuffer memoria;
         QSaveFile arquivo(pedido.destino);
-        if (!arquivo.open(QIODevice::WriteOnly)) {
-            escreverErro(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(pedido.destino, arquivo.errorString()));
+        QIODevice &destino = pedido.destino.isEmpty() ? static_cast<QIODevice &>(memoria) : arquivo;
+        if (!destino.open(QIODevice::WriteOnly)) {
+            escreverErro(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(pedido.destino, destino.errorString()));
             return false;
         }
-        if (!gravarLinhas(pedido, grade, config, arquivo, utf8, foraDaPagina))
+        if (!escrever(destino, utf8, foraDaPagina)) {
+            escreverErro(QStringLiteral("Não foi possível gravar a saída: %1").arg(destino.errorString()));
             return false;
+        }
         if (foraDaPagina) {
-            arquivo.cancelWriting();
+            if (!pedido.destino.isEmpty())
+                arquivo.cancelWriting();
             continue;
         }
+        if (pedido.destino.isEmpty())
+            return escreverSaida(memoria.data());
         if (!arquivo.commit()) {
             escreverErro(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(pedido.destino, arquivo.errorString()));
             return false;
@@ -118,26 +114,58 @@ bool gravarExcel(const Pedido &pedido, const GridDados &grade, const TabelaMapea
     return true;
 }
 
+// Delimited text to text or SQL with a layout file goes straight from the file, without
+// the grid. Returns the exit status, or nothing when the run must go through the grid: a
+// value that does not fit its mask is reported as the grid's column-by-column run finds it.
+std::optional<int> converterDireto(const Pedido &pedido, const QString &formatoEntrada, const TabelaMapeamento &config,
+                                   ProgressoTerminal &progresso)
+{
+    try {
+        const TextoArquivo texto = LerArquivoTexto(pedido.arquivo);
+        progresso.etapa(QStringLiteral("Convertendo"));
+        const auto escrever = [&](QIODevice &destino, bool utf8, bool &foraDaPagina) {
+            return ConverterTextoDireto(texto.texto(), config, pedido.parametros, pedido.semCabecalho, destino, utf8,
+                                        foraDaPagina, [&progresso](int porMil) { progresso(porMil); });
+        };
+        return gravarTexto(pedido, escrever) ? 0 : 1;
+    } catch (const ErroEntrada &erro) {
+        escreverErro(MensagemErroEntrada(formatoEntrada, erro.mensagem()));
+    } catch (const ErroProcessamento &erro) {
+        escreverErro(erro.mensagem());
+    } catch (const ErroFormatacao &) {
+        return std::nullopt;
+    }
+    return 1;
+}
+
 int converter(const Pedido &pedido)
 {
-    GridDados grade;
-    QString formatoEntrada = pedido.formatoEntrada;
+    QString formatoEntrada = pedido.formatoEntrada.isEmpty() ? FormatoPorExtensao(pedido.arquivo) : pedido.formatoEntrada;
     ProgressoTerminal progresso(QStringLiteral("Carregando"));
+    TabelaMapeamento config;
+    if (!pedido.layout.isEmpty()) {
+        if (!lerLayout(pedido.layout, config))
+            return 1;
+        if (formatoEntrada == FormatoEntrada::Texto && pedido.formatoSaida != QLatin1String("EXCEL")
+            && ConversaoDiretaPossivel(config))
+            if (const std::optional<int> status = converterDireto(pedido, formatoEntrada, config, progresso))
+                return *status;
+    }
+    GridDados grade;
     if (!CarregarEntradaLote(grade, pedido.arquivo, formatoEntrada, [&progresso](int porMil) { progresso(porMil); }))
         return 1;
-    TabelaMapeamento config;
     if (pedido.layout.isEmpty())
         MontarConfigDadosSaida(config, grade, formatoEntrada);
-    else if (!lerLayout(pedido.layout, config))
-        return 1;
     try {
         progresso.etapa(QStringLiteral("Processando"));
         TransformarGradeLocal(grade, config, pedido.semCabecalho, [&progresso](int porMil) { progresso(porMil); });
         progresso.etapa(QStringLiteral("Gravando"));
-        return (pedido.formatoSaida == QLatin1String("EXCEL") ? gravarExcel(pedido, grade, config)
-                                                               : gravarTexto(pedido, grade, config))
-                   ? 0
-                   : 1;
+        if (pedido.formatoSaida == QLatin1String("EXCEL"))
+            return gravarExcel(pedido, grade, config) ? 0 : 1;
+        const auto escrever = [&](QIODevice &destino, bool utf8, bool &foraDaPagina) {
+            return GravarLinhasDaGrade(pedido.parametros, grade, config, destino, utf8, foraDaPagina);
+        };
+        return gravarTexto(pedido, escrever) ? 0 : 1;
     } catch (const ErroProcessamento &erro) {
         escreverErro(erro.mensagem());
     } catch (const ErroFormatacao &erro) {

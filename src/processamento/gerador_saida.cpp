@@ -1,6 +1,7 @@
 #include "gerador_saida.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 namespace {
@@ -130,30 +131,55 @@ void gerarDaConfiguracao(const Gerador &g, const ParametrosSaida &p, const Tabel
     receptor(linha);
 }
 
-void gerarDaGrade(const Gerador &g, const ParametrosSaida &p, const GridDados &grade, const TabelaMapeamento &config,
-                  int de, int ate, const ReceptorLinha &receptor)
+void gerarDaGrade(const MontadorLinha &montador, const ParametrosSaida &p, const GridDados &grade, int de, int ate,
+                  const ReceptorLinha &receptor)
 {
-    const std::string cabeca = g.sql() ? g.cabecaInsert(p.NomeTabela, config) : std::string();
+    std::vector<std::string_view> celulas(std::size_t(std::max(0, grade.columnCount() - 1)));
     std::string linha;
     for (int k = std::max(de, PrimeiraLinhaGerada(p)); k < std::min(ate, grade.rowCount()); ++k) {
-        linha.assign(cabeca);
-        const bool nomes = p.IncluirCampos && k == 1 && !g.sql();
-        for (int c = 1; c < grade.columnCount(); ++c) {
-            const std::string_view celula = semAspasExternas(grade.celulaUtf8(c, k));
-            if (nomes)
-                g.nomeSolto(linha, celula);
-            else
-                g.valorDelimitado(linha, celula);
-        }
-        if (linha.size() > cabeca.size())
-            fecharLinha(linha);
-        if (g.sql())
-            linha += ");";
+        for (int c = 1; c < grade.columnCount(); ++c)
+            celulas[std::size_t(c - 1)] = grade.celulaUtf8(c, k);
+        montador.montar(celulas, k == 1, linha);
         receptor(linha);
     }
 }
 
 } // namespace
+
+struct MontadorLinha::Dados {
+    Gerador gerador;
+    std::string cabeca;
+    bool incluirCampos;
+};
+
+MontadorLinha::MontadorLinha(const ParametrosSaida &parametros, const TabelaMapeamento &config)
+    : dados_(std::make_shared<const Dados>(Dados{Gerador(parametros), std::string(), parametros.IncluirCampos}))
+{
+    if (dados_->gerador.sql()) {
+        auto dados = std::make_shared<Dados>(*dados_);
+        dados->cabeca = dados->gerador.cabecaInsert(parametros.NomeTabela, config);
+        dados_ = std::move(dados);
+    }
+}
+
+bool MontadorLinha::geraAlgo() const { return dados_->gerador.geraAlgo(); }
+
+void MontadorLinha::montar(const std::vector<std::string_view> &celulas, bool linhaDeNomes, std::string &linha) const
+{
+    const Gerador &g = dados_->gerador;
+    linha.assign(dados_->cabeca);
+    const bool nomes = linhaDeNomes && dados_->incluirCampos && !g.sql();
+    for (const std::string_view celula : celulas) {
+        if (nomes)
+            g.nomeSolto(linha, semAspasExternas(celula));
+        else
+            g.valorDelimitado(linha, semAspasExternas(celula));
+    }
+    if (linha.size() > dados_->cabeca.size())
+        fecharLinha(linha);
+    if (g.sql())
+        linha += ");";
+}
 
 QString ValorAmostra(const TabelaMapeamento &config, int linha)
 {
@@ -164,13 +190,13 @@ QString ValorAmostra(const TabelaMapeamento &config, int linha)
 void GerarLinhasSaida(const ParametrosSaida &parametros, const GridDados *grade, const TabelaMapeamento &config,
                       ModoGeracao modo, const ReceptorLinha &receptor)
 {
-    const Gerador gerador(parametros);
-    if (!gerador.geraAlgo())
-        return;
-    if (modo == ModoGeracao::Configuracao)
-        gerarDaConfiguracao(gerador, parametros, config, receptor);
-    else if (grade)
-        gerarDaGrade(gerador, parametros, *grade, config, 0, grade->rowCount(), receptor);
+    if (modo == ModoGeracao::Configuracao) {
+        const Gerador gerador(parametros);
+        if (gerador.geraAlgo())
+            gerarDaConfiguracao(gerador, parametros, config, receptor);
+    } else if (grade) {
+        GerarLinhasDaGrade(parametros, *grade, config, 0, grade->rowCount(), receptor);
+    }
 }
 
 int PrimeiraLinhaGerada(const ParametrosSaida &parametros) { return parametros.IncluirCampos ? 1 : 2; }
@@ -178,9 +204,9 @@ int PrimeiraLinhaGerada(const ParametrosSaida &parametros) { return parametros.I
 void GerarLinhasDaGrade(const ParametrosSaida &parametros, const GridDados &grade, const TabelaMapeamento &config,
                         int de, int ate, const ReceptorLinha &receptor)
 {
-    const Gerador gerador(parametros);
-    if (gerador.geraAlgo())
-        gerarDaGrade(gerador, parametros, grade, config, de, ate, receptor);
+    const MontadorLinha montador(parametros, config);
+    if (montador.geraAlgo())
+        gerarDaGrade(montador, parametros, grade, de, ate, receptor);
 }
 
 void GerarLinhasSaida(const QString &Separador, const QString &Delimitador, const QString &FormatoSaida,

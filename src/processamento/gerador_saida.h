@@ -14,7 +14,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 struct ParametrosSaida {
     QString Separador = QStringLiteral(",");
@@ -27,6 +30,20 @@ struct ParametrosSaida {
 enum class ModoGeracao {
     Configuracao, // "C": one sample record from the mapping table
     Dados         // "S": every record of the grid
+};
+
+// Builds one output line from the cells of one record (or of the header row, as the line
+// of field names when IncluirCampos asks for it); the cells as the grid holds them.
+// Cheap to copy; reads nothing but its arguments, so threads may share one.
+class MontadorLinha {
+public:
+    MontadorLinha(const ParametrosSaida &parametros, const TabelaMapeamento &config);
+    bool geraAlgo() const; // false for formats that give no lines
+    void montar(const std::vector<std::string_view> &celulas, bool linhaDeNomes, std::string &linha) const;
+
+private:
+    struct Dados;
+    std::shared_ptr<const Dados> dados_;
 };
 
 // Receives each line, in UTF-8, without a line break.

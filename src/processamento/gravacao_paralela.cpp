@@ -5,47 +5,25 @@
 #include <thread>
 
 namespace {
-
 constexpr int kLinhasPorBloco = 16384;
-
-struct Bloco {
-    std::string bytes;
-    bool foraDaPagina = false;
-};
-
 } // namespace
 
-bool GravarLinhasDaGrade(const ParametrosSaida &parametros, const GridDados &grade, const TabelaMapeamento &config,
-                         QIODevice &destino, bool utf8, bool &foraDaPagina)
+bool GravarBlocosEmOrdem(int blocos, const std::function<BlocoTexto(int)> &gerar, QIODevice &destino,
+                         bool &foraDaPagina, const std::function<void(int)> &progresso)
 {
+    int escritos = 0;
     foraDaPagina = false;
-    const CodificadorAnsi codificador;
-    const int inicio = PrimeiraLinhaGerada(parametros);
-    const int fim = std::max(inicio, grade.rowCount());
-    const int blocos = (fim - inicio + kLinhasPorBloco - 1) / kLinhasPorBloco;
-    const auto gerarBloco = [&](int b) {
-        Bloco bloco;
-        const int de = inicio + b * kLinhasPorBloco;
-        GerarLinhasDaGrade(parametros, grade, config, de, std::min(fim, de + kLinhasPorBloco),
-                           [&](std::string_view linha) {
-                               if (!bloco.foraDaPagina && !AcrescentarLinhaArquivo(linha, utf8, codificador, bloco.bytes))
-                                   bloco.foraDaPagina = true;
-                           });
-        return bloco;
-    };
-    if (utf8 && destino.write("\xEF\xBB\xBF", 3) != 3)
-        return false;
     // One block more than cores in flight keeps every core busy while the oldest is written.
     const std::size_t emVoo = std::max(1u, std::thread::hardware_concurrency()) + 1;
-    std::deque<std::future<Bloco>> fila;
+    std::deque<std::future<BlocoTexto>> fila;
     int proximo = 0;
     bool gravou = true;
     while (proximo < blocos || !fila.empty()) {
         while (proximo < blocos && fila.size() < emVoo && gravou && !foraDaPagina)
-            fila.push_back(std::async(std::launch::async, gerarBloco, proximo++));
+            fila.push_back(std::async(std::launch::async, gerar, proximo++));
         if (fila.empty())
             break;
-        const Bloco bloco = fila.front().get();
+        const BlocoTexto bloco = fila.front().get();
         fila.pop_front();
         if (!gravou || foraDaPagina)
             continue; // only waiting for the blocks already started
@@ -54,6 +32,33 @@ bool GravarLinhasDaGrade(const ParametrosSaida &parametros, const GridDados &gra
             continue;
         }
         gravou = destino.write(bloco.bytes.data(), qint64(bloco.bytes.size())) == qint64(bloco.bytes.size());
+        if (progresso)
+            progresso(1000 * ++escritos / blocos);
     }
     return gravou;
+}
+
+bool GravarLinhasDaGrade(const ParametrosSaida &parametros, const GridDados &grade, const TabelaMapeamento &config,
+                         QIODevice &destino, bool utf8, bool &foraDaPagina)
+{
+    const CodificadorAnsi codificador;
+    const int inicio = PrimeiraLinhaGerada(parametros);
+    const int fim = std::max(inicio, grade.rowCount());
+    const int blocos = (fim - inicio + kLinhasPorBloco - 1) / kLinhasPorBloco;
+    if (utf8 && destino.write("\xEF\xBB\xBF", 3) != 3)
+        return false;
+    return GravarBlocosEmOrdem(
+        blocos,
+        [&](int b) {
+            BlocoTexto bloco;
+            const int de = inicio + b * kLinhasPorBloco;
+            GerarLinhasDaGrade(parametros, grade, config, de, std::min(fim, de + kLinhasPorBloco),
+                               [&](std::string_view linha) {
+                                   if (!bloco.foraDaPagina
+                                       && !AcrescentarLinhaArquivo(linha, utf8, codificador, bloco.bytes))
+                                       bloco.foraDaPagina = true;
+                               });
+            return bloco;
+        },
+        destino, foraDaPagina);
 }

@@ -181,31 +181,40 @@ void CriarCabecalho(GridDados &grade)
         grade.setCelulaUtf8(c, 1, std::string(grade.celulaUtf8(c, 2)));
 }
 
-void FormatarColunas(GridDados &grade, const TabelaMapeamento &config, VarianteFormatacao variante,
-                     const ProgressoFormatacao &progresso)
+std::vector<PassoFormatacao> PlanejarFormatacao(const GridDados &grade, const TabelaMapeamento &config,
+                                                VarianteFormatacao variante)
 {
-    // Work done so far and in all, in cells, for the progress report.
-    long long feitas = 0, total = 0;
-    std::vector<std::pair<int, int>> trabalho; // (mapping row, column)
+    std::vector<PassoFormatacao> passos;
     for (int r = 1; r < config.rowCount(); ++r) {
-        if (branco(config.celula(ColunaConfig::Formatacao, r)))
+        const QString mascara = config.celula(ColunaConfig::Formatacao, r);
+        if (branco(mascara))
             continue;
         const int c = colunaDoNome(grade, config.celula(ColunaConfig::Original, r).toStdString());
         if (c == 0)
             continue;
-        trabalho.emplace_back(r, c);
-        total += std::max(0, grade.rowCount() - 2);
+        const bool constante =
+            variante == VarianteFormatacao::Constante && grade.celulaUtf8(c, 1) == kMarcadorNovo.toStdString();
+        passos.push_back({c, mascara, constante});
     }
-    for (const auto &[r, c] : trabalho) {
-        const QString mascara = config.celula(ColunaConfig::Formatacao, r);
-        if (variante == VarianteFormatacao::Constante && grade.celulaUtf8(c, 1) == kMarcadorNovo.toStdString()) {
-            const std::string constante = mascara.toStdString();
+    return passos;
+}
+
+void FormatarColunas(GridDados &grade, const TabelaMapeamento &config, VarianteFormatacao variante,
+                     const ProgressoFormatacao &progresso)
+{
+    const std::vector<PassoFormatacao> passos = PlanejarFormatacao(grade, config, variante);
+    // Work done so far and in all, in cells, for the progress report.
+    const long long total = (long long)passos.size() * std::max(0, grade.rowCount() - 2);
+    long long feitas = 0;
+    for (const PassoFormatacao &passo : passos) {
+        if (passo.constante) {
+            const std::string constante = passo.mascara.toStdString();
             for (int k = 2; k < grade.rowCount(); ++k)
-                grade.setCelulaUtf8(c, k, constante);
+                grade.setCelulaUtf8(passo.coluna, k, constante);
             feitas += std::max(0, grade.rowCount() - 2);
             continue;
         }
-        formatarColuna(grade, c, MascaraCompilada(mascara), [&](long long linhas) {
+        formatarColuna(grade, passo.coluna, MascaraCompilada(passo.mascara), [&](long long linhas) {
             feitas += linhas;
             if (progresso)
                 progresso(int(1000 * feitas / total));

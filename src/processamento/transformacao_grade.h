@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 class ErroProcessamento : public std::runtime_error {
 public:
@@ -32,6 +33,16 @@ enum class VarianteFormatacao {
     Constante,    // a column headed exactly "[NOVO]" takes the mask text itself
     SomenteMascara // every mapped column goes through its mask
 };
+// One mask (or constant) for one column, as the formatting step will apply it: the
+// column found for each mapping row with a mask, in the rows' order.
+struct PassoFormatacao {
+    int coluna;
+    QString mascara;
+    bool constante; // the column takes the mask text itself
+};
+std::vector<PassoFormatacao> PlanejarFormatacao(const GridDados &grade, const TabelaMapeamento &config,
+                                                VarianteFormatacao variante);
+
 using ProgressoFormatacao = std::function<void(int porMil)>;
 // Throws ErroFormatacao from the first value a mask cannot take.
 void FormatarColunas(GridDados &grade, const TabelaMapeamento &config, VarianteFormatacao variante,

@@ -1,0 +1,28 @@
+#pragma once
+// Delimited text converted straight from its text, without building the input grid: the
+// mapping table becomes a plan once, from the header line (which input field or constant
+// each output column takes, through which masks, under which name), and the records go
+// through it on every core. The lines are those that reshaping the grid and generating
+// from it give.
+
+#include "gerador_saida.h"
+#include "tabela_mapeamento.h"
+
+#include <QIODevice>
+#include <functional>
+#include <string_view>
+
+// Whether the plan can stand for the grid: every mapping row names its field. (A row
+// without a name takes the unnamed columns, which only a record longer than the header
+// creates; the grid knows them, the header line does not.)
+bool ConversaoDiretaPossivel(const TabelaMapeamento &config);
+
+// Writes the output of the delimited text (UTF-8, as LerArquivoTexto gives it) to destino
+// as a text file holds it; false on a write error. In the code page, a character that
+// does not fit stops the writing and sets foraDaPagina. Throws ErroEntrada for what the
+// grid load refuses, ErroProcessamento when the order cannot be made, and ErroFormatacao
+// when a value does not fit its mask (which value comes first may differ from the grid's
+// column-by-column order: callers wanting the window's message redo the run with the grid).
+bool ConverterTextoDireto(std::string_view texto, const TabelaMapeamento &config, const ParametrosSaida &parametros,
+                          bool semCabecalho, QIODevice &destino, bool utf8, bool &foraDaPagina,
+                          const std::function<void(int porMil)> &progresso = {});
