@@ -1,0 +1,111 @@
+// Converting delimited text straight from the file must give, byte for byte, what loading
+// it into the grid, reshaping the grid and generating from it give.
+#include "conversao_direta.h"
+#include "grade_de_teste.h"
+#include "gravacao_paralela.h"
+#include "texto_delimitado.h"
+#include "transformacao_grade.h"
+
+#include <QBuffer>
+#include <QTest>
+
+using Linhas = std::vector<QStringList>;
+Q_DECLARE_METATYPE(Linhas)
+
+namespace {
+struct Saida {
+    QByteArray bytes;
+    bool foraDaPagina = false;
+    QString erro;
+    bool operator==(const Saida &o) const { return bytes == o.bytes && foraDaPagina == o.foraDaPagina && erro == o.erro; }
+};
+
+template <typename Escrever>
+Saida gravar(Escrever &&escrever)
+{
+    Saida saida;
+    QBuffer buffer(&saida.bytes);
+    buffer.open(QIODevice::WriteOnly);
+    try {
+        escrever(buffer, saida.foraDaPagina);
+    } catch (const ErroProcessamento &e) {
+        saida.erro = e.mensagem();
+    }
+    return saida;
+}
+
+Saida pelaGrade(const QByteArray &texto, const TabelaMapeamento &config, const ParametrosSaida &p, bool semCabecalho)
+{
+    return gravar([&](QIODevice &destino, bool &fora) {
+        GridDados grade;
+        CarregarTextoDelimitadoDeTexto(grade, std::string_view(texto.constData(), std::size_t(texto.size())));
+        TransformarGradeLocal(grade, config, semCabecalho);
+        GravarLinhasDaGrade(p, grade, config, destino, false, fora);
+    });
+}
+
+Saida direta(const QByteArray &texto, const TabelaMapeamento &config, const ParametrosSaida &p, bool semCabecalho)
+{
+    return gravar([&](QIODevice &destino, bool &fora) {
+        ConverterTextoDireto(std::string_view(texto.constData(), std::size_t(texto.size())), config, p, semCabecalho,
+                             destino, false, fora);
+    });
+}
+} // namespace
+
+class TesteConversaoDireta : public QObject {
+    Q_OBJECT
+private slots:
+    void igual_a_grade_data()
+    {
+        QTest::addColumn<QByteArray>("texto");
+        QTest::addColumn<Linhas>("mapeamento");
+        const QByteArray pessoas = "nome,idade,cidade\r\nAna,30,Rio\r\n\"Bruno, Jr\",25,\"O'Neil\"\r\n";
+        QTest::newRow("constante, ordem, maiusculas, nomes")
+            << pessoas << Linhas{{"[NOVO]", "pais", "", "Brasil"}, {"idade", "anos"}, {"nome", "NOME", "", ">"}};
+        QTest::newRow("duas colunas novas e [novo] minusculo")
+            << pessoas << Linhas{{"[NOVO]", "a", "x"}, {"[NOVO]", "b", "", "k"}, {"[novo]", "c", "abc", ">"}, {"cidade", "c"}};
+        QTest::newRow("nome repetido e renomeado para o de uma linha seguinte")
+            << QByteArray("a;a;b\n1;2;3\n4;5;6\n") << Linhas{{"a", "b", "", ">"}, {"b", "a", "", "<"}, {"a", "z"}};
+        QTest::newRow("duas mascaras na mesma coluna")
+            << QByteArray("v\n12\n7\n") << Linhas{{"v", "v", "", "[0.00]"}, {"v", "w", "", "[#0.0]/10"}};
+        QTest::newRow("registros mais curtos, mais longos, vazios, VT")
+            << QByteArray("a|b\nx\n\ny|z|sobra\n\"q\vr\"|'s'\n") << Linhas{{"b", "B"}, {"a", "A"}};
+        QTest::newRow("so cabecalho") << QByteArray("a,b") << Linhas{{"b", "b"}, {"[NOVO]", "n", "", "k"}};
+        QTest::newRow("ordem alem da ultima coluna")
+            << pessoas << Linhas{{"sumiu", "s"}, {"nome", "nome"}, {"idade", "idade"}, {"cidade", "cidade"}};
+        QByteArray grande = "id;nome\r\n"; // more than one block of work, CR LF at the block edges
+        for (int i = 0; grande.size() < 9 << 20; ++i)
+            grande += QByteArray::number(i) + ";nome " + QByteArray::number(i % 977) + "\r\n";
+        QTest::newRow("varios blocos com CR LF") << grande << Linhas{{"nome", "n", "", ">"}, {"id", "id"}};
+        QTest::newRow("fora da pagina de codigo") << QByteArray("a\nΩ\n") << Linhas{{"a", "a"}};
+    }
+    void igual_a_grade()
+    {
+        QFETCH(QByteArray, texto);
+        QFETCH(Linhas, mapeamento);
+        const TabelaMapeamento config = configDe(mapeamento);
+        QVERIFY(ConversaoDiretaPossivel(config));
+        for (const QString formato : {"TEXT", "SQL"})
+            for (const QString delimitador : {"", "'", "\""})
+                for (const bool incluirCampos : {false, true})
+                    for (const bool semCabecalho : {false, true}) {
+                        const ParametrosSaida p{delimitador == "\"" ? "|" : ",", delimitador, formato, "t", incluirCampos};
+                        const Saida esperada = pelaGrade(texto, config, p, semCabecalho);
+                        const Saida obtida = direta(texto, config, p, semCabecalho);
+                        if (!(obtida == esperada))
+                            qWarning() << formato << delimitador << incluirCampos << semCabecalho;
+                        QCOMPARE(obtida.erro, esperada.erro);
+                        QCOMPARE(obtida.foraDaPagina, esperada.foraDaPagina);
+                        QCOMPARE(obtida.bytes, esperada.bytes);
+                    }
+    }
+
+    void linha_sem_nome_fica_com_a_grade()
+    {
+        QVERIFY(!ConversaoDiretaPossivel(configDe({{"a", "a"}, {"", "vazio"}})));
+    }
+};
+
+QTEST_APPLESS_MAIN(TesteConversaoDireta)
+#include "teste_conversao_direta.moc"
