@@ -25,7 +25,11 @@ public:
     bool eventFilter(QObject *, QEvent *evento) override
     {
         if (evento->type() == QEvent::Paint) {
-            maiorIntervalo = std::max(maiorIntervalo, relogio_.restart());
+            const qint64 intervalo = relogio_.restart();
+            maiorIntervalo = std::max(maiorIntervalo, intervalo);
+            // The progress bar shows up after half a second; what counts is after that.
+            if (desdeOInicio_.elapsed() > 600)
+                maiorDepoisDoInicio = std::max(maiorDepoisDoInicio, intervalo);
             ++pinturas;
         }
         return false;
@@ -33,14 +37,15 @@ public:
     void reiniciar()
     {
         relogio_.restart();
-        maiorIntervalo = 0;
+        desdeOInicio_.start();
+        maiorIntervalo = maiorDepoisDoInicio = 0;
         pinturas = 0;
     }
-    qint64 maiorIntervalo = 0;
+    qint64 maiorIntervalo = 0, maiorDepoisDoInicio = 0;
     int pinturas = 0;
 
 private:
-    QElapsedTimer relogio_;
+    QElapsedTimer relogio_, desdeOInicio_;
 };
 } // namespace
 
@@ -89,7 +94,7 @@ int main(int argc, char **argv)
     vigia.reiniciar();
     janela.BotaoProcessarArquivoGratisClick();
     const double processamento = relogio.restart() / 1000.0;
-    const qint64 semPintar = vigia.maiorIntervalo;
+    const qint64 semPintar = vigia.maiorIntervalo, semPintarDepois = vigia.maiorDepoisDoInicio;
     const int pinturas = vigia.pinturas;
     janela.BotaoSalvarArquivoGratisClick();
     const double gravacao = relogio.elapsed() / 1000.0;
@@ -99,7 +104,8 @@ int main(int argc, char **argv)
     }
     rusage uso{};
     getrusage(RUSAGE_SELF, &uso);
-    std::printf("load %.2f s; process %.2f s (%d repaints, longest gap %lld ms); save %.2f s; peak %.0f MiB\n", carga,
-                processamento, pinturas, semPintar, gravacao, uso.ru_maxrss / 1024.0);
+    std::printf("load %.2f s; process %.2f s (%d repaints, longest gap %lld ms, %lld ms once the bar is up); "
+                "save %.2f s; peak %.0f MiB\n",
+                carga, processamento, pinturas, semPintar, semPintarDepois, gravacao, uso.ru_maxrss / 1024.0);
     return 0;
 }

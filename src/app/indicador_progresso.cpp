@@ -4,13 +4,24 @@
 #include <QProgressBar>
 #include <QStatusBar>
 
-IndicadorProgresso::IndicadorProgresso(QStatusBar *barra, QString texto) : barra_(barra), texto_(std::move(texto))
+namespace {
+// The outermost indicator at work; one started inside it (a reload inside a run) keeps
+// the window painted under the outer bar instead of waiting half a second of its own.
+IndicadorProgresso *externo = nullptr;
+} // namespace
+
+IndicadorProgresso::IndicadorProgresso(QStatusBar *barra, QString texto)
+    : barra_(barra), texto_(std::move(texto)), externo_(externo)
 {
     relogio_.start();
+    if (!externo)
+        externo = this;
 }
 
 IndicadorProgresso::~IndicadorProgresso()
 {
+    if (externo == this)
+        externo = nullptr;
     if (cursorTrocado_)
         QApplication::restoreOverrideCursor();
     if (barra_ && progresso_) {
@@ -21,6 +32,11 @@ IndicadorProgresso::~IndicadorProgresso()
 
 void IndicadorProgresso::operator()(int porMil)
 {
+    if (externo_) {
+        if (externo_->relogio_.elapsed() >= 500)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return;
+    }
     if (relogio_.elapsed() < 500)
         return;
     if (!cursorTrocado_) {

@@ -23,4 +23,5 @@ private:
     QProgressBar *progresso_ = nullptr;
     QElapsedTimer relogio_;
     bool cursorTrocado_ = false;
+    const IndicadorProgresso *externo_; // the indicator this one works inside, if any
 };

@@ -102,8 +102,13 @@ void TFPrincipal::BotaoProcessarArquivoGratisClick()
         TreeViewSaida->clear();
         if (!formatoDeLinhas(parametros.FormatoSaida))
             return;
+        const int registros = std::max(1, gradeEntrada_.rowCount());
         GerarLinhasSaida(parametros, &gradeEntrada_, tabelaConfig_, ModoGeracao::Dados,
-                         [this](std::string_view linha) { saidaGerada_.acrescentar(linha); });
+                         [this, &progresso, registros](std::string_view linha) {
+                             saidaGerada_.acrescentar(linha);
+                             if (saidaGerada_.linhas() % 65536 == 0)
+                                 progresso(500 + int(50 * saidaGerada_.linhas() / registros));
+                         });
         progresso(550);
         mostrarSaidaNoMemo([&progresso](int porMil) { progresso(550 + porMil * 4 / 10); });
         if (parametros.FormatoSaida == QLatin1String("EXCEL"))

@@ -151,8 +151,7 @@ bool ConverterTextoDireto(std::string_view texto, const TabelaMapeamento &config
     const int blocos = int(inicios.size()) - 1;
     const bool vt = std::memchr(texto.data(), '\v', texto.size()) != nullptr;
 
-    const auto gerar = [&](int b) {
-        BlocoTexto bloco;
+    const auto gerar = [&](int b, BlocoTexto &bloco) {
         DivisorCampos divisor;
         if (!vt)
             divisor.semTabulacaoVertical();
@@ -173,7 +172,6 @@ bool ConverterTextoDireto(std::string_view texto, const TabelaMapeamento &config
             aplicarPlano(plano, divisor.dividir(registro, delimitador), buffers, celulas, entrada);
             escrever(celulas, false);
         });
-        return bloco;
     };
     // A file with a header and nothing else still gets its line of names.
     if (blocos == 0 && parametros.IncluirCampos) {

@@ -1,6 +1,8 @@
 #include "gravacao_paralela.h"
 
 #include <deque>
+#include <functional>
+#include <vector>
 #include <future>
 #include <thread>
 
@@ -8,23 +10,35 @@ namespace {
 constexpr int kLinhasPorBloco = 16384;
 } // namespace
 
-bool GravarBlocosEmOrdem(int blocos, const std::function<BlocoTexto(int)> &gerar, QIODevice &destino,
+bool GravarBlocosEmOrdem(int blocos, const std::function<void(int, BlocoTexto &)> &gerar, QIODevice &destino,
                          bool &foraDaPagina, const std::function<void(int)> &progresso)
 {
-    int escritos = 0;
     foraDaPagina = false;
     // One block more than cores in flight keeps every core busy while the oldest is written.
     const std::size_t emVoo = std::max(1u, std::thread::hardware_concurrency()) + 1;
-    std::deque<std::future<BlocoTexto>> fila;
-    int proximo = 0;
+    // Fresh memory for every block would cost the kernel clearing its pages each time.
+    std::vector<BlocoTexto> textos(emVoo);
+    std::vector<std::size_t> livres;
+    for (std::size_t i = 0; i < emVoo; ++i)
+        livres.push_back(i);
+    std::deque<std::pair<std::future<void>, std::size_t>> fila;
+    int proximo = 0, escritos = 0;
     bool gravou = true;
     while (proximo < blocos || !fila.empty()) {
-        while (proximo < blocos && fila.size() < emVoo && gravou && !foraDaPagina)
-            fila.push_back(std::async(std::launch::async, gerar, proximo++));
+        while (proximo < blocos && !livres.empty() && gravou && !foraDaPagina) {
+            const std::size_t t = livres.back();
+            livres.pop_back();
+            textos[t].bytes.clear();
+            textos[t].foraDaPagina = false;
+            fila.emplace_back(std::async(std::launch::async, gerar, proximo++, std::ref(textos[t])), t);
+        }
         if (fila.empty())
             break;
-        const BlocoTexto bloco = fila.front().get();
+        auto [pronto, t] = std::move(fila.front());
         fila.pop_front();
+        pronto.get();
+        livres.push_back(t);
+        const BlocoTexto &bloco = textos[t];
         if (!gravou || foraDaPagina)
             continue; // only waiting for the blocks already started
         if (bloco.foraDaPagina) {
@@ -49,8 +63,7 @@ bool GravarLinhasDaGrade(const ParametrosSaida &parametros, const GridDados &gra
         return false;
     return GravarBlocosEmOrdem(
         blocos,
-        [&](int b) {
-            BlocoTexto bloco;
+        [&](int b, BlocoTexto &bloco) {
             const int de = inicio + b * kLinhasPorBloco;
             GerarLinhasDaGrade(parametros, grade, config, de, std::min(fim, de + kLinhasPorBloco),
                                [&](std::string_view linha) {
@@ -58,7 +71,6 @@ bool GravarLinhasDaGrade(const ParametrosSaida &parametros, const GridDados &gra
                                        && !AcrescentarLinhaArquivo(linha, utf8, codificador, bloco.bytes))
                                        bloco.foraDaPagina = true;
                                });
-            return bloco;
         },
         destino, foraDaPagina);
 }

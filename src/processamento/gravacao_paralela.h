@@ -15,12 +15,14 @@ struct BlocoTexto {
     bool foraDaPagina = false; // a character did not fit the code page
 };
 
-// Calls gerar(0), gerar(1), ... gerar(blocos - 1) on every core, a few blocks ahead, and
-// writes their bytes to destino in that order. Stops at the first block out of the code
-// page (setting foraDaPagina) or at a write error (returning false).
+// Calls gerar(0, ...), gerar(1, ...), ... gerar(blocos - 1, ...) on every core, a few blocks
+// ahead, each filling an emptied BlocoTexto (whose memory is used again, block after
+// block), and writes their bytes to destino in that order. Stops at the first block out
+// of the code page (setting foraDaPagina) or at a write error (returning false).
 // progresso, on the calling thread, hears how far the writing got.
-bool GravarBlocosEmOrdem(int blocos, const std::function<BlocoTexto(int bloco)> &gerar, QIODevice &destino,
-                         bool &foraDaPagina, const std::function<void(int porMil)> &progresso = {});
+bool GravarBlocosEmOrdem(int blocos, const std::function<void(int bloco, BlocoTexto &texto)> &gerar,
+                         QIODevice &destino, bool &foraDaPagina,
+                         const std::function<void(int porMil)> &progresso = {});
 
 // Writes every line of the grid's output to destino as a text file holds it (see
 // GravadorTexto). False on a write error. In the code page, a character that does not
