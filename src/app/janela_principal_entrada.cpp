@@ -58,8 +58,7 @@ void TFPrincipal::executarEntrada(const QString &formato, const std::function<vo
     const QString arquivo = dialogos_.escolherArquivo();
     if (arquivo.isEmpty())
         return;
-    QString falha;
-    try {
+    const QString falha = FalhaDaCarga([&] {
         EstadoTrabalho::ConfigMontada = false;
         EstadoTrabalho::FormatoArquivoEntrada = formato;
         EstadoTrabalho::CaminhoArquivoEntrada = arquivo;
@@ -67,13 +66,7 @@ void TFPrincipal::executarEntrada(const QString &formato, const std::function<vo
         mostrarVisaoEntrada(formato);
         definirAlturaConfigEntrada(formato == FormatoEntrada::Excel ? 0 : 200);
         carregar();
-    } catch (const ErroEntrada &erro) {
-        falha = erro.mensagem();
-    } catch (const std::bad_alloc &) {
-        falha = QStringLiteral("Memória insuficiente para carregar o arquivo.");
-    } catch (const std::exception &erro) {
-        falha = QString::fromUtf8(erro.what());
-    }
+    });
     if (!falha.isNull())
         dialogos_.erro(MensagemErroEntrada(formato, falha));
 }

@@ -8,3 +8,20 @@ public:
     explicit ErroEntrada(const QString &mensagem) : std::runtime_error(mensagem.toStdString()) {}
     QString mensagem() const { return QString::fromUtf8(what()); }
 };
+
+// Runs carregar and gives back the text of what it threw: the reader's message, a word
+// on memory, or the text of any other exception; a null text when it went well.
+template <typename Carga>
+QString FalhaDaCarga(Carga &&carregar)
+{
+    try {
+        carregar();
+    } catch (const ErroEntrada &erro) {
+        return erro.mensagem();
+    } catch (const std::bad_alloc &) {
+        return QStringLiteral("Memória insuficiente para carregar o arquivo.");
+    } catch (const std::exception &erro) {
+        return QString::fromUtf8(erro.what());
+    }
+    return {};
+}

@@ -16,21 +16,34 @@ bool CarregarEntradaLote(GridDados &grade, const QString &arquivo, QString &form
 {
     if (formato.isEmpty())
         formato = FormatoPorExtensao(arquivo);
-    QString falha;
-    try {
+    bool preenchida = false;
+    const QString falha = FalhaDaCarga([&] {
         const ResultadoCarga resultado = CarregarGradeEntrada(grade, arquivo, formato, progresso);
         // What a load left out is told, and the work goes on; an SQL file without inserts
         // fills nothing and ends here.
         for (const QString &aviso : resultado.avisos)
             escreverErro(aviso);
-        return resultado.gradePreenchida;
-    } catch (const ErroEntrada &erro) {
-        falha = erro.mensagem();
-    } catch (const std::bad_alloc &) {
-        falha = QStringLiteral("Memória insuficiente para carregar o arquivo.");
-    } catch (const std::exception &erro) {
-        falha = QString::fromUtf8(erro.what());
-    }
+        preenchida = resultado.gradePreenchida;
+    });
+    if (falha.isNull())
+        return preenchida;
     escreverErro(MensagemErroEntrada(formato, falha));
     return false;
+}
+
+bool LerArquivoDeEntrada(const QStringList &argumentos, QString &arquivo, QString &formato, int &status)
+{
+    ArgumentosLidos lidos;
+    QString motivo;
+    if (!LerArgumentos(argumentos, {QStringLiteral("--formato")}, {}, lidos, motivo)) {
+        status = usoErrado(motivo);
+        return false;
+    }
+    formato = lidos.valor(QStringLiteral("--formato"));
+    if (lidos.valores.contains(QStringLiteral("--formato")) && !FormatoEntradaValido(formato)) {
+        status = usoErrado("formato desconhecido");
+        return false;
+    }
+    arquivo = lidos.arquivo;
+    return true;
 }

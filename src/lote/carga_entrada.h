@@ -15,3 +15,7 @@ bool FormatoEntradaValido(const QString &formato);
 // the load (records left out) goes to standard error too.
 bool CarregarEntradaLote(GridDados &grade, const QString &arquivo, QString &formato,
                          const std::function<void(int porMil)> &progresso = {});
+
+// The arguments of a command that takes an input file and --formato: true with both read
+// (formato empty when not given), or false with the exit status of the usage error.
+bool LerArquivoDeEntrada(const QStringList &argumentos, QString &arquivo, QString &formato, int &status);

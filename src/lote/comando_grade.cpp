@@ -7,14 +7,10 @@
 
 int comandoGrade(const QStringList &argumentos)
 {
-    ArgumentosLidos lidos;
-    QString motivo;
-    if (!LerArgumentos(argumentos, {QStringLiteral("--formato")}, {}, lidos, motivo))
-        return usoErrado(motivo);
-    QString formato = lidos.valor(QStringLiteral("--formato"));
-    if (lidos.valores.contains(QStringLiteral("--formato")) && !FormatoEntradaValido(formato))
-        return usoErrado("formato desconhecido");
-    const QString arquivo = lidos.arquivo;
+    QString arquivo, formato;
+    int status = 0;
+    if (!LerArquivoDeEntrada(argumentos, arquivo, formato, status))
+        return status;
 
     GridDados grade;
     if (!CarregarEntradaLote(grade, arquivo, formato))

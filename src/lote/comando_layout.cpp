@@ -8,16 +8,13 @@
 
 int comandoLayout(const QStringList &argumentos)
 {
-    ArgumentosLidos lidos;
-    QString motivo;
-    if (!LerArgumentos(argumentos, {QStringLiteral("--formato")}, {}, lidos, motivo))
-        return usoErrado(motivo);
-    QString formato = lidos.valor(QStringLiteral("--formato"));
-    if (lidos.valores.contains(QStringLiteral("--formato")) && !FormatoEntradaValido(formato))
-        return usoErrado("formato desconhecido");
+    QString arquivo, formato;
+    int status = 0;
+    if (!LerArquivoDeEntrada(argumentos, arquivo, formato, status))
+        return status;
 
     GridDados grade;
-    if (!CarregarEntradaLote(grade, lidos.arquivo, formato))
+    if (!CarregarEntradaLote(grade, arquivo, formato))
         return 1;
     TabelaMapeamento tabela;
     MontarConfigDadosSaida(tabela, grade, formato);

@@ -4,6 +4,7 @@
 #include "estado_trabalho.h"
 #include "expansor.h"
 #include "janela_principal.h"
+#include "../arquivos_teste.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -25,24 +26,13 @@ class TesteSaidaJanela : public QObject {
     DialogosRoteirizados dialogos;
     std::unique_ptr<TFPrincipal> janela;
 
-    QString arquivo(const QString &nome, const QByteArray &conteudo)
-    {
-        QFile f(pasta.filePath(nome));
-        f.open(QIODevice::WriteOnly);
-        f.write(conteudo);
-        return f.fileName();
-    }
     void carregarTexto(const QByteArray &conteudo)
     {
-        dialogos.arquivos.enqueue(arquivo("entrada.csv", conteudo));
+        dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("entrada.csv"), conteudo));
         janela->ButtonEntradaTextClick();
         QCOMPARE(dialogos.erros, QStringList());
     }
-    QByteArray documento(const QString &nome)
-    {
-        QFile f(documentos.filePath(nome));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(não existe)");
-    }
+    QByteArray documento(const QString &nome) { return lerArquivo(documentos.filePath(nome)); }
     bool opcaoVisivel(QWidget *controle)
     {
         for (QAction *a : janela->TMSFNCToolBarOpcoesSaida->actions())

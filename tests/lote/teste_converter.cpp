@@ -1,17 +1,13 @@
 // plandora-lote layout and converter end to end: fixtures in, the bytes of the output out.
 #include "execucao_lote.h"
 #include "leitor_xls.h"
+#include "../arquivos_teste.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-QByteArray conteudo(const QString &caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 const QString kClientes = fixture("converter/clientes.csv");
 const QString kLayout = fixture("converter/layout_clientes.txt");
 
@@ -50,14 +46,14 @@ private slots:
         const Execucao e = executar(QStringList{"converter", kClientes} + argumentos);
         QCOMPARE(e.erro, QByteArray());
         QCOMPARE(e.status, 0);
-        QCOMPARE(e.saida, conteudo(fixture(esperado)));
+        QCOMPARE(e.saida, lerArquivo(fixture(esperado)));
         // -o gets the same bytes.
         QTemporaryDir pasta;
         const QString destino = pasta.filePath("saida");
         const Execucao arquivo = executar(QStringList{"converter", kClientes, "-o", destino} + argumentos);
         QCOMPARE(arquivo.status, 0);
         QVERIFY(arquivo.erro.startsWith("Arquivo salvo com sucesso em: "));
-        QCOMPARE(conteudo(destino), e.saida);
+        QCOMPARE(lerArquivo(destino), e.saida);
     }
 
     void layout_ida_e_volta()
@@ -68,11 +64,8 @@ private slots:
         QVERIFY(layout.saida.startsWith("5,6\r\ncw 0,150\r\n"));
         QVERIFY(layout.saida.contains("\r\n2,3,São Paulo\r\n"));
         // With a byte-order mark, as some editors save it.
-        QFile arquivo(pasta.filePath("layout.txt"));
-        QVERIFY(arquivo.open(QIODevice::WriteOnly));
-        arquivo.write("\xEF\xBB\xBF" + layout.saida);
-        arquivo.close();
-        const Execucao comLayout = executar({"converter", kClientes, "--saida", "TEXT", "--layout", arquivo.fileName()});
+        const QString arquivo = gravarArquivo(pasta.filePath("layout.txt"), "\xEF\xBB\xBF" + layout.saida);
+        const Execucao comLayout = executar({"converter", kClientes, "--saida", "TEXT", "--layout", arquivo});
         const Execucao semLayout = executar({"converter", kClientes, "--saida", "TEXT"});
         QCOMPARE(comLayout.status, 0);
         QCOMPARE(comLayout.saida, semLayout.saida);
@@ -81,36 +74,39 @@ private slots:
     void caractere_fora_da_pagina_vai_em_utf8_com_bom()
     {
         QTemporaryDir pasta;
-        QFile entrada(pasta.filePath("grego.csv"));
-        QVERIFY(entrada.open(QIODevice::WriteOnly));
-        entrada.write("letra,euro\nΩ,€\n");
-        entrada.close();
-        Execucao e = executar({"converter", entrada.fileName(), "--saida", "TEXT"});
+        const QString entrada = gravarArquivo(pasta.filePath("grego.csv"), "letra,euro\nΩ,€\n");
+        Execucao e = executar({"converter", entrada, "--saida", "TEXT"});
         QCOMPARE(e.status, 0);
         QCOMPARE(e.saida, QByteArray("\xEF\xBB\xBFΩ,€\r\n"));
         const QString destino = pasta.filePath("saida.txt");
-        e = executar({"converter", entrada.fileName(), "--saida", "TEXT", "-o", destino});
+        e = executar({"converter", entrada, "--saida", "TEXT", "-o", destino});
         QVERIFY(e.erro.contains("UTF-8"));
+        QCOMPARE(lerArquivo(destino), QByteArray("\xEF\xBB\xBFΩ,€\r\n"));
+        // Straight from the file with a layout, the same.
+        const QString layout = gravarArquivo(pasta.filePath("layout.txt"), "5,3\n0,1,euro\n0,2,letra\n");
+        e = executar({"converter", entrada, "--saida", "TEXT", "--layout", layout, "-o", destino});
+        QCOMPARE(lerArquivo(destino), QByteArray("\xEF\xBB\xBF€,Ω\r\n"));
+        // And a file that fits the code page is written in it.
+        gravarArquivo(layout, "5,2\n0,1,euro\n");
+        e = executar({"converter", entrada, "--saida", "TEXT", "--layout", layout, "-o", destino});
+        QCOMPARE(lerArquivo(destino), QByteArray("\x80\r\n"));
     }
 
     void erros()
     {
         QTemporaryDir pasta;
-        // A mask the value cannot take ends the run with the mask's message.
-        QFile layout(pasta.filePath("layout.txt"));
-        QVERIFY(layout.open(QIODevice::WriteOnly));
-        layout.write("5,2\r\n0,1,nome\r\n1,1,nome\r\n3,1,[0.00]\r\n");
-        layout.close();
-        Execucao e = executar({"converter", kClientes, "--saida", "TEXT", "--layout", layout.fileName()});
+        // A mask the value cannot take ends the run with the mask's message, first value
+        // of the first masked field as the window finds it, and nothing on the output.
+        const QString layout = gravarArquivo(pasta.filePath("layout.txt"),
+                                             "5,3\r\n0,1,valor\r\n3,1,dd/mm/yyyy\r\n0,2,nome\r\n3,2,[0.00]\r\n");
+        Execucao e = executar({"converter", kClientes, "--saida", "TEXT", "--layout", layout});
         QCOMPARE(e.status, 1);
         QCOMPARE(e.saida, QByteArray());
-        QVERIFY(!e.erro.isEmpty());
+        QCOMPARE(e.erro, QByteArray("Could not convert variant of type (UnicodeString) into type (Date)\n"));
         // A mapping row whose field is gone, before rows that are not, in a table longer
         // than the grid is wide: the ordering is refused.
-        QVERIFY(layout.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        layout.write("5,4\r\n0,1,sumiu\r\n0,2,id\r\n0,3,nome\r\n");
-        layout.close();
-        e = executar({"converter", kClientes, "--saida", "SQL", "--layout", layout.fileName()});
+        gravarArquivo(layout, "5,4\r\n0,1,sumiu\r\n0,2,id\r\n0,3,nome\r\n");
+        e = executar({"converter", kClientes, "--saida", "SQL", "--layout", layout});
         QCOMPARE(e.status, 1);
         QVERIFY(e.erro.contains("ordenar as colunas"));
         e = executar({"converter", kClientes, "--saida", "SQL", "--layout", pasta.filePath("nao-existe")});
@@ -141,14 +137,12 @@ private slots:
     void excel_grande_so_dividido()
     {
         QTemporaryDir pasta;
-        QFile entrada(pasta.filePath("grande.csv"));
-        QVERIFY(entrada.open(QIODevice::WriteOnly));
-        entrada.write("n\n");
+        QByteArray linhas = "n\n";
         for (int i = 1; i <= 70000; ++i)
-            entrada.write(QByteArray::number(i) + '\n');
-        entrada.close();
+            linhas += QByteArray::number(i) + '\n';
+        const QString entrada = gravarArquivo(pasta.filePath("grande.csv"), linhas);
         const QString destino = pasta.filePath("grande.xls");
-        const QStringList args{"converter", entrada.fileName(), "--saida", "EXCEL", "--incluir-campos", "-o", destino};
+        const QStringList args{"converter", entrada, "--saida", "EXCEL", "--incluir-campos", "-o", destino};
         Execucao e = executar(args);
         QCOMPARE(e.status, 1);
         QVERIFY(e.erro.contains("--dividir-planilhas"));
