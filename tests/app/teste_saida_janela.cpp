@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -130,6 +131,36 @@ private slots:
         janela->ButtonDeleteRowClick();
         QCOMPARE(dialogos.avisos.last(), QString("Selecione uma linha para excluir."));
         QCOMPARE(janela->tabelaConfig().celula(0, 1), QString("[NOVO]"));
+    }
+
+    void arrastar_linha_reordena_o_mapeamento()
+    {
+        carregarTexto("a,b,c\n1,2,3\n");
+        janela->ButtonSaidaTextClick();
+        QHeaderView *linhas = janela->GridConfigDadosSaida->verticalHeader();
+        linhas->moveSection(0, 2); // the row of a dragged below the row of c
+        QCOMPARE(janela->tabelaConfig().celula(0, 1), QString("b"));
+        QCOMPARE(janela->tabelaConfig().celula(0, 3), QString("a"));
+        QCOMPARE(linhas->logicalIndex(0), 0); // the view shows the table's order
+        QCOMPARE(janela->GridConfigDadosSaida->model()->index(2, 0).data().toString(), QString("a"));
+    }
+
+    void excel_grande_dividido_se_o_usuario_quiser()
+    {
+        QByteArray linhas = "n\n";
+        for (int i = 1; i <= 66000; ++i)
+            linhas += QByteArray::number(i) + '\n';
+        carregarTexto(linhas);
+        janela->ButtonSaidaExcelClick();
+        janela->CheckBoxIncluirCampos->setChecked(true);
+        janela->BotaoProcessarArquivoGratisClick();
+        dialogos.respostas << Resposta::Nao << Resposta::Sim;
+        janela->BotaoSalvarArquivoGratisClick();
+        QVERIFY(dialogos.perguntas.last().startsWith("A saída tem mais linhas do que uma planilha do Excel 97–2003"));
+        QVERIFY(!QFile::exists(documentos.filePath("SaidaExcel.xls")));
+        janela->BotaoSalvarArquivoGratisClick();
+        QCOMPARE(dialogos.erros, QStringList());
+        QVERIFY(dialogos.avisos.last().endsWith("Planilhas gravadas: Planilha1, Planilha2."));
     }
 
     void formatacao_atualiza_a_saida()
