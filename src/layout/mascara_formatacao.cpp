@@ -78,12 +78,23 @@ TipoMascara MascaraCompilada::tipo() const
 
 QString MascaraCompilada::aplicar(QStringView valor) const
 {
-    const MascaraAnalisada &a = *analise_;
-    TextoSaida saida;
-    switch (a.tipo) {
+    switch (analise_->tipo) {
     case TipoMascara::Maiusculas: return trocarCaixa(valor, u'a', u'z', -32);
     case TipoMascara::Minusculas: return trocarCaixa(valor, u'A', u'Z', 32);
-    case TipoMascara::Vazia: return QString();
+    default: break;
+    }
+    TextoSaida saida;
+    escrever(valor, saida);
+    return saida.texto();
+}
+
+void MascaraCompilada::escrever(QStringView valor, TextoSaida &saida) const
+{
+    const MascaraAnalisada &a = *analise_;
+    switch (a.tipo) {
+    case TipoMascara::Maiusculas:
+    case TipoMascara::Minusculas:
+    case TipoMascara::Vazia: break;
     case TipoMascara::Data: {
         DataHora d;
         if (!a.leitor->ler(valor, d))
@@ -94,7 +105,6 @@ QString MascaraCompilada::aplicar(QStringView valor) const
     case TipoMascara::Numero: a.numero->aplicar(valor, saida); break;
     case TipoMascara::Edicao: a.edicao->aplicar(valor, saida); break;
     }
-    return saida.texto();
 }
 
 void MascaraCompilada::aplicarUtf8(std::string_view valor, std::string &saida) const
@@ -122,8 +132,12 @@ void MascaraCompilada::aplicarUtf8(std::string_view valor, std::string &saida) c
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
         largo.append(char16_t(static_cast<unsigned char>(c)));
     }
-    const QString resultado = ascii ? aplicar(QStringView(largo.constData(), largo.size()))
-                                    : aplicar(QString::fromUtf8(valor.data(), qsizetype(valor.size())));
+    TextoSaida texto;
+    if (ascii)
+        escrever(QStringView(largo.constData(), largo.size()), texto);
+    else
+        escrever(QString::fromUtf8(valor.data(), qsizetype(valor.size())), texto);
+    const QStringView resultado = texto.vista();
     saida.clear();
     for (const QChar c : resultado) {
         if (c.unicode() >= 0x80) {

@@ -18,6 +18,7 @@
 QString SomenteNumeros(QStringView texto);
 
 struct MascaraAnalisada;
+class TextoSaida;
 
 // A mask analysed once, to be applied to many values; cheap to copy or move.
 class MascaraCompilada {
@@ -35,6 +36,8 @@ public:
     TipoMascara tipo() const;
 
 private:
+    // Date, number and edit masks: the output text of one value, into saida.
+    void escrever(QStringView valor, TextoSaida &saida) const;
     std::shared_ptr<const MascaraAnalisada> analise_;
 };
 

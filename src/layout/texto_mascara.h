@@ -29,6 +29,7 @@ public:
             buffer_.append(digitos[--n]);
     }
     qsizetype tamanho() const { return buffer_.size(); }
+    QStringView vista() const { return QStringView(buffer_.constData(), buffer_.size()); }
     QString texto() const { return QString(reinterpret_cast<const QChar *>(buffer_.constData()), buffer_.size()); }
 
 private:
