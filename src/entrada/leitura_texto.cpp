@@ -11,6 +11,9 @@
 #include <array>
 #include <emmintrin.h>
 #include <cstdint>
+#include <future>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -79,6 +82,36 @@ Utf8 classificarUtf8(std::string_view s)
         p += seguintes + 1;
     }
     return soAscii ? Utf8::Ascii : Utf8::Valido;
+}
+
+// The same on large texts, in as many parts as there are cores. Parts start at a byte that
+// does not continue a character, so every valid character lies in one part.
+Utf8 classificarUtf8EmPartes(std::string_view s)
+{
+    const std::size_t partes = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()),
+                                                     s.size() / (8 << 20) + 1);
+    if (partes <= 1)
+        return classificarUtf8(s);
+    std::vector<std::size_t> inicios{0};
+    for (std::size_t k = 1; k < partes; ++k) {
+        std::size_t p = s.size() * k / partes;
+        for (int recuo = 0; recuo < 3 && p > inicios.back() && (static_cast<unsigned char>(s[p]) & 0xC0) == 0x80; ++recuo)
+            --p;
+        inicios.push_back(p);
+    }
+    inicios.push_back(s.size());
+    std::vector<std::future<Utf8>> outras;
+    for (std::size_t k = 1; k < partes; ++k)
+        outras.push_back(std::async(std::launch::async, classificarUtf8, s.substr(inicios[k], inicios[k + 1] - inicios[k])));
+    Utf8 tipo = classificarUtf8(s.substr(0, inicios[1]));
+    for (auto &outra : outras) {
+        const Utf8 t = outra.get();
+        if (t == Utf8::Invalido || tipo == Utf8::Invalido)
+            tipo = Utf8::Invalido;
+        else if (t == Utf8::Valido)
+            tipo = Utf8::Valido;
+    }
+    return tipo;
 }
 
 bool temSurrogateSolto(const QString &texto)
@@ -201,7 +234,7 @@ TextoArquivo DecodificarTexto(std::string bytes)
 {
     const std::string_view s = bytes;
     if (comeca(s, {0xEF, 0xBB, 0xBF})) {
-        if (classificarUtf8(s.substr(3)) == Utf8::Invalido)
+        if (classificarUtf8EmPartes(s.substr(3)) == Utf8::Invalido)
             throw ErroEntrada(QStringLiteral("O arquivo começa com a marca de UTF-8 mas contém bytes que não são UTF-8 válido."));
         return TextoArquivo(std::move(bytes), 3, CodificacaoTexto::Utf8ComMarca);
     }
@@ -212,7 +245,7 @@ TextoArquivo DecodificarTexto(std::string bytes)
         return TextoArquivo(decodificarComQt(s.substr(2), QLatin1String(le ? "UTF-16LE" : "UTF-16BE")), 0,
                             le ? CodificacaoTexto::Utf16LE : CodificacaoTexto::Utf16BE);
     }
-    const Utf8 tipo = classificarUtf8(s);
+    const Utf8 tipo = classificarUtf8EmPartes(s);
     if (tipo == Utf8::Valido)
         return TextoArquivo(std::move(bytes), 0, CodificacaoTexto::Utf8);
     const QString pagina = PaginaDeCodigoAnsi();

@@ -49,6 +49,22 @@ private slots:
         }
     }
 
+    // Large texts are checked in parts, one per core: a character across a part's edge or
+    // a bad byte in the last part must count as in one pass.
+    void texto_grande_em_partes()
+    {
+        std::string grande;
+        while (grande.size() < (20u << 20))
+            grande += "ação, €; ";
+        QCOMPARE(DecodificarTexto(grande).codificacao(), CodificacaoTexto::Utf8);
+        std::string ruim = grande;
+        ruim.back() = '\xE9'; // é in Windows-1252: not UTF-8
+        const TextoArquivo lido = DecodificarTexto(ruim);
+        QCOMPARE(lido.codificacao(), CodificacaoTexto::Ansi);
+        QVERIFY(lido.paraQString().endsWith(QStringLiteral("é")));
+        QVERIFY(lido.paraQString().startsWith(QStringLiteral("aÃ§Ã£o")));
+    }
+
     void outra_pagina_de_codigo()
     {
         qputenv("PLANDORA_CODEPAGE", "ISO-8859-15");
