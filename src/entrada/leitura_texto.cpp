@@ -160,28 +160,17 @@ std::string codificarCp1252(std::string_view utf8)
 {
     std::string saida;
     saida.reserve(utf8.size());
-    const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
-    const auto *const fim = p + utf8.size();
-    while (p < fim) {
-        if (*p < 0x80) {
-            saida.push_back(char(*p++));
+    for (std::size_t p = 0; p < utf8.size();) {
+        if (static_cast<unsigned char>(utf8[p]) < 0x80) {
+            saida.push_back(utf8[p++]);
             continue;
         }
-        // The text is valid UTF-8: it came out of a decoder.
-        const int seguintes = *p >= 0xF0 ? 3 : *p >= 0xE0 ? 2 : 1;
-        char32_t c = *p & (0x3F >> seguintes);
-        for (int i = 1; i <= seguintes && p + i < fim; ++i)
-            c = (c << 6) | (p[i] & 0x3F);
-        p += seguintes + 1;
-        if (c >= 0xA0 && c <= 0xFF) {
-            saida.push_back(char(c));
-            continue;
-        }
-        const auto achado = std::find(kCp1252Altos.begin(), kCp1252Altos.end(), c);
-        if (achado == kCp1252Altos.end())
+        const char32_t c = ProximoCodigoUtf8(utf8, p);
+        const int b = ByteCp1252(c);
+        if (b < 0)
             throw ErroEntrada(QStringLiteral("O caractere U+%1 não existe na página de código windows-1252.")
                                   .arg(uint(c), 4, 16, QLatin1Char('0')));
-        saida.push_back(char(0x80 + (achado - kCp1252Altos.begin())));
+        saida.push_back(char(b));
     }
     return saida;
 }

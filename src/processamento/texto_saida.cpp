@@ -18,42 +18,6 @@ bool ehCp1252(const QString &pagina)
            || pagina.compare(QLatin1String("cp1252"), Qt::CaseInsensitive) == 0;
 }
 
-// The Windows-1252 byte of every code point of the basic plane, 0 where there is none
-// (0 itself is never looked up: only characters from 0x80 are).
-const std::array<unsigned char, 0x10000> &tabelaCp1252()
-{
-    static const auto tabela = [] {
-        std::array<unsigned char, 0x10000> t{};
-        for (unsigned c = 0xA0; c <= 0xFF; ++c)
-            t[c] = static_cast<unsigned char>(c);
-        for (std::size_t i = 0; i < kCp1252Altos.size(); ++i)
-            t[kCp1252Altos[i]] = static_cast<unsigned char>(0x80 + i);
-        return t;
-    }();
-    return tabela;
-}
-
-// The Windows-1252 byte of a code point from 0x80, or -1.
-int byteCp1252(char32_t c)
-{
-    if (c >= 0x10000)
-        return -1;
-    const unsigned char b = tabelaCp1252()[c];
-    return b == 0 ? -1 : b;
-}
-
-// Decodes the UTF-8 character at p (text we produced ourselves, so well formed).
-char32_t proximo(std::string_view s, std::size_t &p)
-{
-    const unsigned char b = static_cast<unsigned char>(s[p]);
-    int extras = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-    char32_t c = extras == 3 ? b & 0x07 : extras == 2 ? b & 0x0F : extras == 1 ? b & 0x1F : b;
-    ++p;
-    while (extras-- > 0 && p < s.size())
-        c = (c << 6) | (static_cast<unsigned char>(s[p++]) & 0x3F);
-    return c;
-}
-
 // The first byte at or after de that is not ASCII, or s.size(); eight bytes at a time.
 std::size_t proximoNaoAscii(std::string_view s, std::size_t de)
 {
@@ -91,7 +55,7 @@ bool CodificadorAnsi::cabe(std::string_view utf8) const
         return !codificador.hasError();
     }
     while (p < utf8.size()) {
-        if (byteCp1252(proximo(utf8, p)) < 0)
+        if (ByteCp1252(ProximoCodigoUtf8(utf8, p)) < 0)
             return false;
         p = proximoNaoAscii(utf8, p);
     }
@@ -112,7 +76,7 @@ bool CodificadorAnsi::codificar(std::string_view utf8, std::string &destino) con
     }
     bool coube = true;
     while (p < utf8.size()) {
-        const int b = byteCp1252(proximo(utf8, p));
+        const int b = ByteCp1252(ProximoCodigoUtf8(utf8, p));
         coube = coube && b >= 0;
         destino.push_back(b < 0 ? '?' : char(b));
         const std::size_t ascii = proximoNaoAscii(utf8, p);
