@@ -31,19 +31,16 @@ bool CarregarEntradaLote(GridDados &grade, const QString &arquivo, QString &form
     return false;
 }
 
-bool LerArquivoDeEntrada(const QStringList &argumentos, QString &arquivo, QString &formato, int &status)
+std::optional<int> CarregarEntradaDosArgumentos(const QStringList &argumentos, GridDados &grade, QString &formato)
 {
     ArgumentosLidos lidos;
     QString motivo;
-    if (!LerArgumentos(argumentos, {QStringLiteral("--formato")}, {}, lidos, motivo)) {
-        status = usoErrado(motivo);
-        return false;
-    }
+    if (!LerArgumentos(argumentos, {QStringLiteral("--formato")}, {}, lidos, motivo))
+        return usoErrado(motivo);
     formato = lidos.valor(QStringLiteral("--formato"));
-    if (lidos.valores.contains(QStringLiteral("--formato")) && !FormatoEntradaValido(formato)) {
-        status = usoErrado("formato desconhecido");
-        return false;
-    }
-    arquivo = lidos.arquivo;
-    return true;
+    if (lidos.valores.contains(QStringLiteral("--formato")) && !FormatoEntradaValido(formato))
+        return usoErrado("formato desconhecido");
+    if (!CarregarEntradaLote(grade, lidos.arquivo, formato))
+        return 1;
+    return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // Checks a --formato value; false when it is no input format.
 bool FormatoEntradaValido(const QString &formato);
@@ -16,6 +17,7 @@ bool FormatoEntradaValido(const QString &formato);
 bool CarregarEntradaLote(GridDados &grade, const QString &arquivo, QString &formato,
                          const std::function<void(int porMil)> &progresso = {});
 
-// The arguments of a command that takes an input file and --formato: true with both read
-// (formato empty when not given), or false with the exit status of the usage error.
-bool LerArquivoDeEntrada(const QStringList &argumentos, QString &arquivo, QString &formato, int &status);
+// For commands that take an input file and --formato: reads the arguments and loads the
+// file into grade. Nothing when all went well (formato then holds the format used);
+// otherwise the exit status, the reason already on standard error.
+std::optional<int> CarregarEntradaDosArgumentos(const QStringList &argumentos, GridDados &grade, QString &formato);

@@ -7,14 +7,10 @@
 
 int comandoGrade(const QStringList &argumentos)
 {
-    QString arquivo, formato;
-    int status = 0;
-    if (!LerArquivoDeEntrada(argumentos, arquivo, formato, status))
-        return status;
-
     GridDados grade;
-    if (!CarregarEntradaLote(grade, arquivo, formato))
-        return 1;
+    QString formato;
+    if (const std::optional<int> status = CarregarEntradaDosArgumentos(argumentos, grade, formato))
+        return *status;
     if (!EscreverJsonLinhas(grade, stdout)) {
         escreverErro(QStringLiteral("Não foi possível escrever a saída."));
         return 1;

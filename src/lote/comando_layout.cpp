@@ -8,14 +8,10 @@
 
 int comandoLayout(const QStringList &argumentos)
 {
-    QString arquivo, formato;
-    int status = 0;
-    if (!LerArquivoDeEntrada(argumentos, arquivo, formato, status))
-        return status;
-
     GridDados grade;
-    if (!CarregarEntradaLote(grade, arquivo, formato))
-        return 1;
+    QString formato;
+    if (const std::optional<int> status = CarregarEntradaDosArgumentos(argumentos, grade, formato))
+        return *status;
     TabelaMapeamento tabela;
     MontarConfigDadosSaida(tabela, grade, formato);
     if (!escreverSaida(EscreverTextoGrade(tabela).toUtf8())) {
