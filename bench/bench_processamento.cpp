@@ -2,7 +2,7 @@
 // a layout file as the mapping table, "Text" or "SQL" output with apostrophes, "Processar
 // Arquivo", then "Salvar Arquivo". Prints the time of each step, the longest stretch
 // without a repaint while processing, and the peak memory.
-// Usage: bench_processamento ARQUIVO LAYOUT [TEXT|SQL]
+// Usage: bench_processamento ARQUIVO LAYOUT [TEXT|SQL [CAPTURA.png]]
 #include "dialogos_roteirizados.h"
 #include "janela_principal.h"
 #include "texto_grade.h"
@@ -102,6 +102,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(dialogos.erros.first()));
         return 1;
     }
+    if (argc > 4)
+        janela.grab().save(QString::fromLocal8Bit(argv[4]));
     rusage uso{};
     getrusage(RUSAGE_SELF, &uso);
     std::printf("load %.2f s; process %.2f s (%d repaints, longest gap %lld ms, %lld ms once the bar is up); "
