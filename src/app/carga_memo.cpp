@@ -16,6 +16,11 @@ constexpr qsizetype kPedacoMemo = 4 * 1024 * 1024;
 // grid and the file keep every character.
 constexpr qsizetype kLinhaMaximaExibida = 100000;
 
+// A memo of a hundred million characters takes the window many seconds and gigabytes to
+// lay out, for text nobody reads through: past this size it shows the beginning, with a
+// note; the data keep everything.
+constexpr qsizetype kMaximoExibido = 16 * 1024 * 1024;
+
 QString paraExibir(const QString &texto)
 {
     QString exibido;
@@ -45,8 +50,21 @@ QString paraExibir(const QString &texto)
 bool carregarMemo(QPlainTextEdit *memo, RealceSintaxe *realce, const QString &textoArquivo, EsquemaRealce esquema,
                   const std::function<void(int)> &progresso)
 {
-    const QString texto = paraExibir(textoArquivo);
+    QString texto;
+    if (textoArquivo.size() > kMaximoExibido) {
+        qsizetype fim = textoArquivo.lastIndexOf(QLatin1Char('\n'), kMaximoExibido);
+        if (fim <= 0)
+            fim = kMaximoExibido;
+        texto = paraExibir(textoArquivo.left(fim));
+        texto += QStringLiteral("\n[… exibidos só os primeiros %L1 de %L2 caracteres; os dados continuam completos]")
+                     .arg(fim)
+                     .arg(textoArquivo.size());
+    } else {
+        texto = paraExibir(textoArquivo);
+    }
     const bool inteiro = texto.size() == textoArquivo.size();
+    // What the memo shows cut cannot be edited back into the data.
+    memo->setReadOnly(!inteiro);
     if (progresso)
         progresso(0);
     realce->setDocument(nullptr);

@@ -1,7 +1,8 @@
 #pragma once
 // Putting a file's text, however big, into a memo: in pieces with progress, lines of
-// hundreds of thousands of characters shown cut, colouring only below a size where it
-// stays quick.
+// hundreds of thousands of characters shown cut, texts of more than 16 million characters
+// shown up to there, colouring only below a size where it stays quick. A memo showing a
+// cut text is made read-only.
 
 #include "realce_sintaxe.h"
 

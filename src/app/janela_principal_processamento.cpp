@@ -64,11 +64,8 @@ ParametrosSaida TFPrincipal::parametrosDaBarra() const
 
 void TFPrincipal::mostrarSaidaNoMemo(const std::function<void(int)> &progresso)
 {
-    const bool inteiro =
-        carregarMemo(TMSFMXMemoTextoSaida, realceSaida, saidaGerada_.textoParaMemo(), EsquemaRealce::sql(), progresso);
-    // A memo that shows some line cut cannot be edited into the file: saving takes the
-    // generated lines then.
-    TMSFMXMemoTextoSaida->setReadOnly(!inteiro);
+    // A memo that shows the output cut is read-only: saving takes the generated lines.
+    carregarMemo(TMSFMXMemoTextoSaida, realceSaida, saidaGerada_.textoParaMemo(), EsquemaRealce::sql(), progresso);
     memoSaidaEditado_ = false;
 }
 

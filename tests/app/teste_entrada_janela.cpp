@@ -84,6 +84,27 @@ private slots:
         QVERIFY(dialogos.erros.isEmpty());
     }
 
+    void arquivo_enorme_mostra_o_comeco_no_memo_e_tudo_na_grade()
+    {
+        QByteArray texto = "n;texto\n";
+        int linhas = 0;
+        while (texto.size() < 17 * 1024 * 1024)
+            texto += QByteArray::number(++linhas) + ";um valor qualquer de exemplo\n";
+        dialogos.arquivos.enqueue(arquivo("grande.csv", texto));
+        janela->ButtonEntradaTextClick();
+        QCOMPARE(dialogos.erros, QStringList());
+        QCOMPARE(janela->gradeEntrada().rowCount(), linhas + 2);
+        QCOMPARE(janela->gradeEntrada().celula(1, linhas + 1), QString::number(linhas));
+        const QString memo = janela->TMSFMXMemoTextoEntrada->toPlainText();
+        QVERIFY(memo.startsWith("n;texto\n1;um valor"));
+        QVERIFY(memo.endsWith("caracteres; os dados continuam completos]"));
+        QVERIFY(janela->TMSFMXMemoTextoEntrada->isReadOnly());
+        // A small file afterwards is shown whole, and can be edited again.
+        dialogos.arquivos.enqueue(arquivo("pequeno.csv", "a;b\n1;2\n"));
+        janela->ButtonEntradaTextClick();
+        QVERIFY(!janela->TMSFMXMemoTextoEntrada->isReadOnly());
+    }
+
     void arquivo_vazio_e_depois_um_bom()
     {
         dialogos.arquivos.enqueue(arquivo("vazio.csv", ""));
