@@ -4,12 +4,10 @@
 
 #include "carga_memo.h"
 #include "erro_entrada.h"
-#include "erro_xls.h"
 #include "estado_trabalho.h"
 #include "formato_entrada.h"
 #include "indicador_progresso.h"
 #include "lista_imagens.h"
-#include "mascara_formatacao.h"
 #include "modelo_grid_dados.h"
 #include "pasta_documentos.h"
 #include "planilha_saida.h"
@@ -33,20 +31,7 @@ bool formatoDeLinhas(const QString &formato)
 template <typename Passo>
 QString textoDoErro(Passo &&passo)
 {
-    try {
-        passo();
-    } catch (const ErroProcessamento &erro) {
-        return erro.mensagem();
-    } catch (const ErroFormatacao &erro) {
-        return erro.mensagem();
-    } catch (const ErroEntrada &erro) {
-        return erro.mensagem();
-    } catch (const xls::ErroXls &erro) {
-        return erro.mensagem();
-    } catch (const std::bad_alloc &) {
-        return QStringLiteral("Memória insuficiente para concluir a operação.");
-    }
-    return {};
+    return FalhaDaCarga(std::forward<Passo>(passo), QStringLiteral("Memória insuficiente para concluir a operação."));
 }
 
 } // namespace
@@ -157,12 +142,11 @@ void TFPrincipal::BotaoSalvarArquivoGratisClick()
         dialogos_.aviso(QStringLiteral("A saída %1 é gerada só para visualização e não é gravada em arquivo.").arg(formato));
         return;
     }
-    const QString falha = textoDoErro([&] {
-        if (formato == QLatin1String("EXCEL"))
-            salvarExcel(caminho);
-        else
-            salvarTexto(caminho);
-    });
+    if (formato == QLatin1String("EXCEL")) {
+        salvarExcel(caminho);
+        return;
+    }
+    const QString falha = textoDoErro([&] { salvarTexto(caminho); });
     if (!falha.isNull())
         dialogos_.erro(falha);
 }
@@ -184,28 +168,23 @@ void TFPrincipal::salvarTexto(const QString &caminho)
 
 void TFPrincipal::salvarExcel(const QString &caminho)
 {
-    const bool dividir = gradeSaida_.rowCount() - 1 > xls::kMaxLinhas;
-    if (!dividir) {
-        GravarGradesExcel(caminho, {&gradeSaida_});
-        dialogos_.aviso(MensagemArquivoSalvo(caminho, false));
+    const auto gravar = [this, caminho] {
+        const QString falha = textoDoErro([&] {
+            const QStringList nomes = GravarGradeEmFolhas(caminho, gradeSaida_, CheckBoxIncluirCampos->isChecked());
+            dialogos_.aviso(MensagemArquivoSalvo(caminho, false, nomes));
+        });
+        if (!falha.isNull())
+            dialogos_.erro(falha);
+    };
+    if (gradeSaida_.rowCount() - 1 <= xls::kMaxLinhas) {
+        gravar();
         return;
     }
     dialogos_.perguntar(QStringLiteral("A saída tem mais linhas do que uma planilha do Excel 97–2003 comporta (65.536). "
                                        "Deseja dividi-la em várias planilhas?"),
-                        [this, caminho](Resposta resposta) {
-                            if (resposta != Resposta::Sim)
-                                return;
-                            const QString falha = textoDoErro([&] {
-                                const std::vector<FolhaDaGrade> folhas =
-                                    DividirEmFolhas(gradeSaida_, CheckBoxIncluirCampos->isChecked());
-                                std::vector<const xls::FonteFolha *> fontes;
-                                for (const FolhaDaGrade &folha : folhas)
-                                    fontes.push_back(&folha);
-                                const QStringList nomes = GravarFolhasExcel(caminho, fontes);
-                                dialogos_.aviso(MensagemArquivoSalvo(caminho, false, nomes));
-                            });
-                            if (!falha.isNull())
-                                dialogos_.erro(falha);
+                        [gravar](Resposta resposta) {
+                            if (resposta == Resposta::Sim)
+                                gravar();
                         });
 }
 

@@ -9,17 +9,19 @@ public:
     QString mensagem() const { return QString::fromUtf8(what()); }
 };
 
-// Runs carregar and gives back the text of what it threw: the reader's message, a word
-// on memory, or the text of any other exception; a null text when it went well.
+// Runs carregar and gives back the text of what it threw: the message of any of the
+// program's errors (all carry it in UTF-8), semMemoria when memory ran out; a null text
+// when it went well.
 template <typename Carga>
-QString FalhaDaCarga(Carga &&carregar)
+QString FalhaDaCarga(Carga &&carregar,
+                     const QString &semMemoria = QStringLiteral("Memória insuficiente para carregar o arquivo."))
 {
     try {
         carregar();
     } catch (const ErroEntrada &erro) {
         return erro.mensagem();
     } catch (const std::bad_alloc &) {
-        return QStringLiteral("Memória insuficiente para carregar o arquivo.");
+        return semMemoria;
     } catch (const std::exception &erro) {
         return QString::fromUtf8(erro.what());
     }

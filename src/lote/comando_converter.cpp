@@ -8,7 +8,6 @@
 #include "config_dados_saida.h"
 #include "escritor_xls.h"
 #include "gravacao_paralela.h"
-#include "erro_xls.h"
 #include "lote_comum.h"
 #include "mascara_formatacao.h"
 #include "planilha_saida.h"
@@ -23,6 +22,8 @@
 #include <optional>
 
 namespace {
+
+const QString kSemMemoria = QStringLiteral("Memória insuficiente para processar o arquivo.");
 
 struct Pedido {
     QString arquivo, formatoEntrada, formatoSaida, layout, destino;
@@ -105,11 +106,7 @@ bool gravarExcel(const Pedido &pedido, const GridDados &grade, const TabelaMapea
                          .arg(gradeSaida.rowCount() - 1));
         return false;
     }
-    const std::vector<FolhaDaGrade> folhas = DividirEmFolhas(gradeSaida, pedido.parametros.IncluirCampos);
-    std::vector<const xls::FonteFolha *> fontes;
-    for (const FolhaDaGrade &folha : folhas)
-        fontes.push_back(&folha);
-    const QStringList nomes = GravarFolhasExcel(pedido.destino, fontes);
+    const QStringList nomes = GravarGradeEmFolhas(pedido.destino, gradeSaida, pedido.parametros.IncluirCampos);
     escreverErro(MensagemArquivoSalvo(pedido.destino, false, dividir ? nomes : QStringList()));
     return true;
 }
@@ -120,22 +117,28 @@ bool gravarExcel(const Pedido &pedido, const GridDados &grade, const TabelaMapea
 std::optional<int> converterDireto(const Pedido &pedido, const QString &formatoEntrada, const TabelaMapeamento &config,
                                    ProgressoTerminal &progresso)
 {
-    try {
-        const TextoArquivo texto = LerArquivoTexto(pedido.arquivo);
-        progresso.etapa(QStringLiteral("Convertendo"));
-        const auto escrever = [&](QIODevice &destino, bool utf8, bool &foraDaPagina) {
-            return ConverterTextoDireto(texto.texto(), config, pedido.parametros, pedido.semCabecalho, destino, utf8,
-                                        foraDaPagina, [&progresso](int porMil) { progresso(porMil); });
-        };
-        return gravarTexto(pedido, escrever) ? 0 : 1;
-    } catch (const ErroEntrada &erro) {
-        escreverErro(MensagemErroEntrada(formatoEntrada, erro.mensagem()));
-    } catch (const ErroProcessamento &erro) {
-        escreverErro(erro.mensagem());
-    } catch (const ErroFormatacao &) {
-        return std::nullopt;
-    }
-    return 1;
+    std::optional<int> status = 1;
+    const QString falha = FalhaDaCarga(
+        [&] {
+            try {
+                const TextoArquivo texto = LerArquivoTexto(pedido.arquivo);
+                progresso.etapa(QStringLiteral("Convertendo"));
+                const auto escrever = [&](QIODevice &destino, bool utf8, bool &foraDaPagina) {
+                    return ConverterTextoDireto(texto.texto(), config, pedido.parametros, pedido.semCabecalho,
+                                                destino, utf8, foraDaPagina,
+                                                [&progresso](int porMil) { progresso(porMil); });
+                };
+                status = gravarTexto(pedido, escrever) ? 0 : 1;
+            } catch (const ErroEntrada &erro) {
+                escreverErro(MensagemErroEntrada(formatoEntrada, erro.mensagem()));
+            } catch (const ErroFormatacao &) {
+                status = std::nullopt;
+            }
+        },
+        kSemMemoria);
+    if (!falha.isNull())
+        escreverErro(falha);
+    return status;
 }
 
 int converter(const Pedido &pedido)
@@ -156,26 +159,25 @@ int converter(const Pedido &pedido)
         return 1;
     if (pedido.layout.isEmpty())
         MontarConfigDadosSaida(config, grade, formatoEntrada);
-    try {
-        progresso.etapa(QStringLiteral("Processando"));
-        TransformarGradeLocal(grade, config, pedido.semCabecalho, [&progresso](int porMil) { progresso(porMil); });
-        progresso.etapa(QStringLiteral("Gravando"));
-        if (pedido.formatoSaida == QLatin1String("EXCEL"))
-            return gravarExcel(pedido, grade, config) ? 0 : 1;
-        const auto escrever = [&](QIODevice &destino, bool utf8, bool &foraDaPagina) {
-            return GravarLinhasDaGrade(pedido.parametros, grade, config, destino, utf8, foraDaPagina);
-        };
-        return gravarTexto(pedido, escrever) ? 0 : 1;
-    } catch (const ErroProcessamento &erro) {
-        escreverErro(erro.mensagem());
-    } catch (const ErroFormatacao &erro) {
-        escreverErro(erro.mensagem());
-    } catch (const xls::ErroXls &erro) {
-        escreverErro(erro.mensagem());
-    } catch (const std::bad_alloc &) {
-        escreverErro(QStringLiteral("Memória insuficiente para processar o arquivo."));
-    }
-    return 1;
+    bool gravou = false;
+    const QString falha = FalhaDaCarga(
+        [&] {
+            progresso.etapa(QStringLiteral("Processando"));
+            TransformarGradeLocal(grade, config, pedido.semCabecalho, [&progresso](int porMil) { progresso(porMil); });
+            progresso.etapa(QStringLiteral("Gravando"));
+            if (pedido.formatoSaida == QLatin1String("EXCEL")) {
+                gravou = gravarExcel(pedido, grade, config);
+                return;
+            }
+            const auto escrever = [&](QIODevice &destino, bool utf8, bool &foraDaPagina) {
+                return GravarLinhasDaGrade(pedido.parametros, grade, config, destino, utf8, foraDaPagina);
+            };
+            gravou = gravarTexto(pedido, escrever);
+        },
+        kSemMemoria);
+    if (!falha.isNull())
+        escreverErro(falha);
+    return gravou ? 0 : 1;
 }
 
 } // namespace

@@ -25,7 +25,7 @@ bool GravarBlocosEmOrdem(int blocos, const std::function<void(int bloco, BlocoTe
                          const std::function<void(int porMil)> &progresso = {});
 
 // Writes every line of the grid's output to destino as a text file holds it (see
-// GravadorTexto). False on a write error. In the code page, a character that does not
+// AcrescentarLinhaArquivo). False on a write error. In the code page, a character that does not
 // fit stops the writing and sets foraDaPagina: the caller then writes again as UTF-8.
 bool GravarLinhasDaGrade(const ParametrosSaida &parametros, const GridDados &grade, const TabelaMapeamento &config,
                          QIODevice &destino, bool utf8, bool &foraDaPagina);

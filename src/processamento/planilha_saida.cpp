@@ -28,7 +28,8 @@ QStringList GravarGradesExcel(const QString &caminho, const std::vector<const Gr
     return GravarFolhasExcel(caminho, fontes);
 }
 
-std::vector<FolhaDaGrade> DividirEmFolhas(const GridDados &grade, bool repetirPrimeira)
+namespace {
+std::vector<FolhaDaGrade> dividirEmFolhas(const GridDados &grade, bool repetirPrimeira)
 {
     std::vector<FolhaDaGrade> folhas;
     const int ultima = grade.rowCount() - 1;
@@ -39,4 +40,14 @@ std::vector<FolhaDaGrade> DividirEmFolhas(const GridDados &grade, bool repetirPr
     for (; primeira <= ultima; primeira += porFolha)
         folhas.emplace_back(grade, primeira, std::min(ultima, primeira + porFolha - 1), repetirPrimeira ? 1 : 0);
     return folhas;
+}
+} // namespace
+
+QStringList GravarGradeEmFolhas(const QString &caminho, const GridDados &grade, bool repetirPrimeira)
+{
+    const std::vector<FolhaDaGrade> folhas = dividirEmFolhas(grade, repetirPrimeira);
+    std::vector<const xls::FonteFolha *> fontes;
+    for (const FolhaDaGrade &folha : folhas)
+        fontes.push_back(&folha);
+    return GravarFolhasExcel(caminho, fontes);
 }

@@ -38,6 +38,7 @@ QStringList GravarFolhasExcel(const QString &caminho, const std::vector<const xl
 // Each grid as one sheet (grid row 1 and column 1 to the sheet's first row and column A).
 QStringList GravarGradesExcel(const QString &caminho, const std::vector<const GridDados *> &grades);
 
-// The grid cut into sheets of at most xls::kMaxLinhas rows; with repetirPrimeira, the
-// grid's row 1 is repeated at the top of every sheet after the first.
-std::vector<FolhaDaGrade> DividirEmFolhas(const GridDados &grade, bool repetirPrimeira);
+// The grid as sheets of at most xls::kMaxLinhas rows each (one sheet when it fits), as
+// GravarFolhasExcel writes them; with repetirPrimeira, the grid's row 1 is repeated at
+// the top of every sheet after the first. Returns the sheets' names.
+QStringList GravarGradeEmFolhas(const QString &caminho, const GridDados &grade, bool repetirPrimeira);

@@ -16,15 +16,8 @@ QString DelimitadorDoItem(int indice)
     return QString::fromLatin1(indice >= 0 && indice < 3 ? kItens[indice] : "");
 }
 
-void ProcessarGrade(GridDados &entrada, const TabelaMapeamento &config, const ParametrosSaida &parametros,
-                    bool semCabecalho, SaidaGerada &saida, const ProgressoFormatacao &progresso)
-{
-    TransformarGradeLocal(entrada, config, semCabecalho, progresso);
-    saida.limpar();
-    GerarLinhasSaida(parametros, &entrada, config, ModoGeracao::Dados,
-                     [&saida](std::string_view linha) { saida.acrescentar(linha); });
-}
-
+// Each generated line is split on its own, not the text they make together: a quoted
+// value may hold a line break.
 void PreencherGradeSaida(GridDados &gradeSaida, const SaidaGerada &saida, const QString &separador)
 {
     gradeSaida.usarRotulosA1();
@@ -55,22 +48,6 @@ QString ArquivoDoFormato(const QString &formatoSaida)
     if (formatoSaida == QLatin1String("EXCEL"))
         return CaminhoNosDocumentos(ArquivoSaida::Excel);
     return {};
-}
-
-bool SaidaCabeNaPaginaAnsi(const GridDados &grade, const TabelaMapeamento &config, const ParametrosSaida &parametros)
-{
-    const CodificadorAnsi codificador;
-    const auto cabe = [&codificador](const QString &texto) { return codificador.cabe(texto.toStdString()); };
-    if (!cabe(parametros.Separador) || !cabe(parametros.Delimitador) || !cabe(parametros.NomeTabela))
-        return false;
-    for (int r = 1; r < config.rowCount(); ++r)
-        if (!cabe(config.celula(ColunaConfig::Desejado, r)))
-            return false;
-    for (int c = 1; c < grade.columnCount(); ++c)
-        for (int k = 1; k < grade.rowCount(); ++k)
-            if (!codificador.cabe(grade.celulaUtf8(c, k)))
-                return false;
-    return true;
 }
 
 QString MensagemArquivoSalvo(const QString &caminho, bool utf8ComBom, const QStringList &folhasDivididas)

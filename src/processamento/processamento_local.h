@@ -22,11 +22,6 @@ inline const QString Intermediario = QStringLiteral("abc.csv");
 QString SeparadorDoItem(int indice);
 QString DelimitadorDoItem(int indice);
 
-// Reshapes entrada by config and generates its lines into saida (cleared first).
-// Throws ErroProcessamento or ErroFormatacao; entrada is then left half reshaped.
-void ProcessarGrade(GridDados &entrada, const TabelaMapeamento &config, const ParametrosSaida &parametros,
-                    bool semCabecalho, SaidaGerada &saida, const ProgressoFormatacao &progresso = {});
-
 // The output grid of EXCEL output: one row per generated line from row 1, split at the
 // separator (a double-quoted field keeps its separators).
 void PreencherGradeSaida(GridDados &gradeSaida, const SaidaGerada &saida, const QString &separador);
@@ -34,10 +29,6 @@ void PreencherGradeSaida(GridDados &gradeSaida, const SaidaGerada &saida, const 
 // The file a save of formatoSaida writes, in the documents folder; empty for formats
 // that are saved to no file.
 QString ArquivoDoFormato(const QString &formatoSaida);
-
-// Whether every text the output of grade would hold fits the ANSI code page: cheaper
-// than generating the lines when they go straight to a file.
-bool SaidaCabeNaPaginaAnsi(const GridDados &grade, const TabelaMapeamento &config, const ParametrosSaida &parametros);
 
 // "Arquivo salvo com sucesso em: " and the path; a note when the text went as UTF-8,
 // and the sheets' names when an output was split into several.

@@ -117,12 +117,6 @@ QString SaidaGerada::textoParaMemo() const
     return QString::fromUtf8(texto.data(), qsizetype(texto.size()));
 }
 
-GravadorTexto::GravadorTexto(QIODevice &destino, bool utf8ComBom) : destino_(destino), utf8_(utf8ComBom)
-{
-    if (utf8_)
-        buffer_ = "\xEF\xBB\xBF";
-}
-
 bool AcrescentarLinhaArquivo(std::string_view utf8, bool emUtf8, const CodificadorAnsi &codificador,
                              std::string &destino)
 {
@@ -135,44 +129,26 @@ bool AcrescentarLinhaArquivo(std::string_view utf8, bool emUtf8, const Codificad
     return true;
 }
 
-void GravadorTexto::linha(std::string_view utf8)
-{
-    if (foraDaPagina_)
-        return;
-    if (!AcrescentarLinhaArquivo(utf8, utf8_, codificador_, buffer_)) {
-        foraDaPagina_ = true;
-        return;
-    }
-    descarregarSeCheio();
-}
-
-void GravadorTexto::descarregarSeCheio()
-{
-    if (buffer_.size() < (1u << 20))
-        return;
-    if (!falhou_ && destino_.write(buffer_.data(), qint64(buffer_.size())) != qint64(buffer_.size()))
-        falhou_ = true;
-    buffer_.clear();
-}
-
-bool GravadorTexto::concluir()
-{
-    if (!falhou_ && !buffer_.empty() && destino_.write(buffer_.data(), qint64(buffer_.size())) != qint64(buffer_.size()))
-        falhou_ = true;
-    buffer_.clear();
-    return !falhou_;
-}
-
 bool GravarArquivoTexto(const QString &caminho, const SaidaGerada &saida)
 {
     const bool utf8 = !saida.cabeNaPaginaAnsi();
     QSaveFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly))
         throw ErroProcessamento(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(caminho, arquivo.errorString()));
-    GravadorTexto gravador(arquivo, utf8);
-    for (std::size_t i = 0; i < saida.linhas(); ++i)
-        gravador.linha(saida.linha(i));
-    if (!gravador.concluir() || !arquivo.commit())
+    const CodificadorAnsi codificador;
+    std::string bytes = utf8 ? "\xEF\xBB\xBF" : "";
+    bool gravou = true;
+    const auto descarregar = [&] {
+        gravou = gravou && arquivo.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+        bytes.clear();
+    };
+    for (std::size_t i = 0; i < saida.linhas(); ++i) {
+        AcrescentarLinhaArquivo(saida.linha(i), utf8, codificador, bytes);
+        if (bytes.size() >= (1u << 20))
+            descarregar();
+    }
+    descarregar();
+    if (!gravou || !arquivo.commit())
         throw ErroProcessamento(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho, arquivo.errorString()));
     return utf8;
 }

@@ -4,7 +4,6 @@
 // holding a character the code page cannot represent is written as UTF-8 with a
 // byte-order mark instead, so that nothing is replaced by a question mark.
 
-#include <QIODevice>
 #include <QString>
 #include <string>
 #include <string_view>
@@ -49,27 +48,6 @@ private:
     std::vector<std::size_t> inicios_;
     CodificadorAnsi codificador_;
     bool cabeNaPagina_ = true;
-};
-
-// Writes lines to a file as above, in the encoding the caller chose. In the code page,
-// a character that does not fit stops the writing and foraDaPagina() tells the caller to
-// write everything again as UTF-8.
-class GravadorTexto {
-public:
-    GravadorTexto(QIODevice &destino, bool utf8ComBom);
-    void linha(std::string_view utf8);
-    bool foraDaPagina() const { return foraDaPagina_; }
-    // Writes out what is buffered; false on a write error.
-    bool concluir();
-
-private:
-    void descarregarSeCheio();
-    QIODevice &destino_;
-    bool utf8_;
-    bool falhou_ = false;
-    bool foraDaPagina_ = false;
-    CodificadorAnsi codificador_;
-    std::string buffer_;
 };
 
 // Writes saida to caminho (replacing it) as a text file. Throws ErroProcessamento.

@@ -4,7 +4,6 @@
 #include "paralelo.h"
 
 #include <atomic>
-
 #include <string>
 #include <vector>
 
@@ -49,14 +48,6 @@ bool configurado(std::string_view cabecalho, const std::vector<std::string> &nom
         if (mesmoNome(cabecalho, nome))
             return true;
     return false;
-}
-
-bool branco(const QString &texto)
-{
-    for (QChar c : texto)
-        if (c.unicode() > 32)
-            return false;
-    return true;
 }
 
 // The formatted texts of some rows of a column, one after another, and where each ends.
@@ -156,9 +147,11 @@ void OrdenarColunas(GridDados &grade, const TabelaMapeamento &config)
             continue;
         if (i >= grade.columnCount())
             throw ErroProcessamento(
-                QStringLiteral("Não foi possível ordenar as colunas: a linha %1 do mapeamento pede a posição %1, "
-                               "mas a grade de entrada tem só %2 colunas de dados. Confira a coluna "
-                               "\"Nome Campo Original\" do mapeamento.")
+                QStringLiteral("Não foi possível ordenar as colunas: o campo \"%1\" (linha %2 do mapeamento) "
+                               "iria para a posição %2, mas a entrada tem só %3 colunas mapeadas. Confira a "
+                               "coluna \"Nome Campo Original\": alguma linha acima pode não corresponder a "
+                               "nenhum campo da entrada.")
+                    .arg(QString::fromStdString(nomes[std::size_t(i - 1)]))
                     .arg(i)
                     .arg(grade.columnCount() - 1));
         grade.moverColuna(c, i);
@@ -187,7 +180,7 @@ std::vector<PassoFormatacao> PlanejarFormatacao(const GridDados &grade, const Ta
     std::vector<PassoFormatacao> passos;
     for (int r = 1; r < config.rowCount(); ++r) {
         const QString mascara = config.celula(ColunaConfig::Formatacao, r);
-        if (branco(mascara))
+        if (ClassificarMascara(mascara) == TipoMascara::Vazia)
             continue;
         const int c = colunaDoNome(grade, config.celula(ColunaConfig::Original, r).toStdString());
         if (c == 0)
@@ -216,7 +209,7 @@ void FormatarColunas(GridDados &grade, const TabelaMapeamento &config, VarianteF
         }
         formatarColuna(grade, passo.coluna, MascaraCompilada(passo.mascara), [&](long long linhas) {
             feitas += linhas;
-            if (progresso)
+            if (progresso && total > 0)
                 progresso(int(1000 * feitas / total));
         });
     }

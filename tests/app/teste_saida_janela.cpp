@@ -209,6 +209,17 @@ private slots:
         QCOMPARE(documento("SaidaTexto.txt"), QByteArray("editado\r\n\xE0 m\xE3o\r\n"));
     }
 
+    void so_cabecalho_com_mascara()
+    {
+        carregarTexto("nome\n");
+        janela->ButtonSaidaTextClick();
+        editarFormatacao(1, ">");
+        janela->CheckBoxIncluirCampos->setChecked(true);
+        janela->BotaoProcessarArquivoGratisClick();
+        QCOMPARE(dialogos.erros, QStringList());
+        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), QString("nome"));
+    }
+
     void falha_no_processamento_restaura_a_entrada()
     {
         carregarTexto("a,b\n1,2\n");
