@@ -107,27 +107,22 @@ private:
     bool texto_, sql_;
 };
 
-void gerarDaConfiguracao(const Gerador &g, const ParametrosSaida &p, const TabelaMapeamento &config,
+// The sample record (and the names before it), as the grid's rows would give them but
+// with the samples as they stand: no quotes are taken off.
+void gerarDaConfiguracao(const MontadorLinha &montador, const ParametrosSaida &p, const TabelaMapeamento &config,
                          const ReceptorLinha &receptor)
 {
+    std::vector<std::string> nomes, amostras;
+    for (int r = 1; r < config.rowCount(); ++r) {
+        nomes.push_back(config.celula(ColunaConfig::Desejado, r).toStdString());
+        amostras.push_back(ValorAmostra(config, r).toStdString());
+    }
     std::string linha;
-    if (g.sql()) {
-        for (int r = 1; r < config.rowCount(); ++r)
-            g.valorDelimitado(linha, ValorAmostra(config, r).toStdString());
-        fecharLinha(linha);
-        receptor(g.cabecaInsert(p.NomeTabela, config) + linha + ");");
-        return;
-    }
-    if (p.IncluirCampos) {
-        for (int r = 1; r < config.rowCount(); ++r)
-            g.nomeSolto(linha, config.celula(ColunaConfig::Desejado, r).toStdString());
-        fecharLinha(linha);
+    if (p.IncluirCampos && p.FormatoSaida != QLatin1String("SQL")) {
+        montador.montar(std::vector<std::string_view>(nomes.begin(), nomes.end()), true, linha, false);
         receptor(linha);
-        linha.clear();
     }
-    for (int r = 1; r < config.rowCount(); ++r)
-        g.valorDelimitado(linha, ValorAmostra(config, r).toStdString());
-    fecharLinha(linha);
+    montador.montar(std::vector<std::string_view>(amostras.begin(), amostras.end()), false, linha, false);
     receptor(linha);
 }
 
@@ -164,16 +159,18 @@ MontadorLinha::MontadorLinha(const ParametrosSaida &parametros, const TabelaMape
 
 bool MontadorLinha::geraAlgo() const { return dados_->gerador.geraAlgo(); }
 
-void MontadorLinha::montar(const std::vector<std::string_view> &celulas, bool linhaDeNomes, std::string &linha) const
+void MontadorLinha::montar(const std::vector<std::string_view> &celulas, bool linhaDeNomes, std::string &linha,
+                           bool tirarAspas) const
 {
     const Gerador &g = dados_->gerador;
     linha.assign(dados_->cabeca);
     const bool nomes = linhaDeNomes && dados_->incluirCampos && !g.sql();
     for (const std::string_view celula : celulas) {
+        const std::string_view valor = tirarAspas ? semAspasExternas(celula) : celula;
         if (nomes)
-            g.nomeSolto(linha, semAspasExternas(celula));
+            g.nomeSolto(linha, valor);
         else
-            g.valorDelimitado(linha, semAspasExternas(celula));
+            g.valorDelimitado(linha, valor);
     }
     if (linha.size() > dados_->cabeca.size())
         fecharLinha(linha);
@@ -191,9 +188,9 @@ void GerarLinhasSaida(const ParametrosSaida &parametros, const GridDados *grade,
                       ModoGeracao modo, const ReceptorLinha &receptor)
 {
     if (modo == ModoGeracao::Configuracao) {
-        const Gerador gerador(parametros);
-        if (gerador.geraAlgo())
-            gerarDaConfiguracao(gerador, parametros, config, receptor);
+        const MontadorLinha montador(parametros, config);
+        if (montador.geraAlgo())
+            gerarDaConfiguracao(montador, parametros, config, receptor);
     } else if (grade) {
         GerarLinhasDaGrade(parametros, *grade, config, 0, grade->rowCount(), receptor);
     }

@@ -33,13 +33,15 @@ enum class ModoGeracao {
 };
 
 // Builds one output line from the cells of one record (or of the header row, as the line
-// of field names when IncluirCampos asks for it); the cells as the grid holds them.
+// of field names when IncluirCampos asks for it); the cells as the grid holds them, one
+// quote at each end taken off unless tirarAspas is false.
 // Cheap to copy; reads nothing but its arguments, so threads may share one.
 class MontadorLinha {
 public:
     MontadorLinha(const ParametrosSaida &parametros, const TabelaMapeamento &config);
     bool geraAlgo() const; // false for formats that give no lines
-    void montar(const std::vector<std::string_view> &celulas, bool linhaDeNomes, std::string &linha) const;
+    void montar(const std::vector<std::string_view> &celulas, bool linhaDeNomes, std::string &linha,
+                bool tirarAspas = true) const;
 
 private:
     struct Dados;
