@@ -174,6 +174,17 @@ const std::vector<std::string_view> &DivisorCampos::dividir(std::string_view res
     return campos_;
 }
 
+char DetectarDelimitadorDoTexto(std::string_view texto)
+{
+    std::string_view linha1, linha2;
+    int contadas = 0;
+    ParaCadaLinha(texto, [&](std::string_view linha) {
+        (contadas++ == 0 ? linha1 : linha2) = linha;
+        return contadas < 2;
+    });
+    return DetectarDelimitador(linha1, linha2);
+}
+
 namespace {
 
 // The import itself; with adotado, the grid shares texto (GridDados::adotarTexto).
@@ -183,14 +194,7 @@ void carregar(GridDados &grade, std::string_view texto, bool adotado, const Func
     // Any text, even a lone line break, has at least one line.
     if (texto.empty())
         throw ErroEntrada(QStringLiteral("File is empty"));
-    std::string_view linha1, linha2;
-    int contadas = 0;
-    if (!delimitadorDado)
-        ParaCadaLinha(texto, [&](std::string_view linha) {
-            (contadas++ == 0 ? linha1 : linha2) = linha;
-            return contadas < 2;
-        });
-    const char delimitador = delimitadorDado ? *delimitadorDado : DetectarDelimitador(linha1, linha2);
+    const char delimitador = delimitadorDado ? *delimitadorDado : DetectarDelimitadorDoTexto(texto);
 
     constexpr int kPasso = 1000;
     DivisorCampos divisor;

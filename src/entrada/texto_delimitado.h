@@ -22,6 +22,9 @@ inline constexpr std::size_t kMaximoCamposPorLinha = 1'000'000;
 // the file has one line), or '\0' when no candidate occurs in either.
 char DetectarDelimitador(std::string_view linha1, std::string_view linha2);
 
+// The same for a whole text, from its first two lines.
+char DetectarDelimitadorDoTexto(std::string_view texto);
+
 // Splits one line into its fields. A delimiter of '\0' makes the whole line one field.
 // The views stay valid until the next call. Throws ErroEntrada past kMaximoCamposPorLinha.
 class DivisorCampos {

@@ -127,14 +127,9 @@ bool ConverterTextoDireto(std::string_view texto, const TabelaMapeamento &config
 {
     if (texto.empty())
         throw ErroEntrada(QStringLiteral("File is empty"));
-    const std::size_t fimLinha1 = texto.find_first_of("\r\n");
-    const std::string_view linha1 = texto.substr(0, fimLinha1);
-    const std::size_t inicio2 = depoisDaQuebra(texto, 0);
-    const std::string_view linha2 = texto.substr(inicio2, texto.find_first_of("\r\n", inicio2) - inicio2);
-    const char delimitador = DetectarDelimitador(linha1, inicio2 < texto.size() ? linha2 : std::string_view());
-
+    const char delimitador = DetectarDelimitadorDoTexto(texto);
     DivisorCampos divisorCabecalho;
-    const Plano plano = planejar(divisorCabecalho.dividir(linha1, delimitador), config);
+    const Plano plano = planejar(divisorCabecalho.dividir(texto.substr(0, texto.find_first_of("\r\n")), delimitador), config);
     const MontadorLinha montador(parametros, config);
     if (!montador.geraAlgo())
         return true;
@@ -142,12 +137,13 @@ bool ConverterTextoDireto(std::string_view texto, const TabelaMapeamento &config
     if (utf8 && destino.write("\xEF\xBB\xBF", 3) != 3)
         return false;
 
-    // The records start at the first line when the file has no header line.
-    const std::size_t inicioRegistros = semCabecalho ? 0 : inicio2;
+    // The records start at the first line when the file has no header line. There is at
+    // least one block, empty for a file of a header alone, since block 0 writes the names.
     constexpr std::size_t kBytesPorBloco = 4 << 20;
-    std::vector<std::size_t> inicios{inicioRegistros};
-    while (inicios.back() < texto.size())
+    std::vector<std::size_t> inicios{semCabecalho ? 0 : depoisDaQuebra(texto, 0)};
+    do
         inicios.push_back(depoisDaQuebra(texto, std::min(texto.size(), inicios.back() + kBytesPorBloco)));
+    while (inicios.back() < texto.size());
     const int blocos = int(inicios.size()) - 1;
     const bool vt = std::memchr(texto.data(), '\v', texto.size()) != nullptr;
 
@@ -173,16 +169,5 @@ bool ConverterTextoDireto(std::string_view texto, const TabelaMapeamento &config
             escrever(celulas, false);
         });
     };
-    // A file with a header and nothing else still gets its line of names.
-    if (blocos == 0 && parametros.IncluirCampos) {
-        const std::vector<std::string_view> nomes(plano.cabecalho.begin(), plano.cabecalho.end());
-        std::string linha, bytes;
-        montador.montar(nomes, true, linha);
-        if (!AcrescentarLinhaArquivo(linha, utf8, codificador, bytes)) {
-            foraDaPagina = true;
-            return true;
-        }
-        return destino.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
-    }
     return GravarBlocosEmOrdem(blocos, gerar, destino, foraDaPagina, progresso);
 }
