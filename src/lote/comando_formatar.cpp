@@ -22,9 +22,5 @@ int comandoFormatar(const QStringList &argumentos)
             return 1;
         }
     }
-    if (!escreverSaida(saida)) {
-        escreverErro(QStringLiteral("Não foi possível escrever a saída."));
-        return 1;
-    }
-    return 0;
+    return escreverSaida(saida) ? 0 : 1;
 }

@@ -11,9 +11,5 @@ int comandoGrade(const QStringList &argumentos)
     QString formato;
     if (const std::optional<int> status = CarregarEntradaDosArgumentos(argumentos, grade, formato))
         return *status;
-    if (!EscreverJsonLinhas(grade, stdout)) {
-        escreverErro(QStringLiteral("Não foi possível escrever a saída."));
-        return 1;
-    }
-    return 0;
+    return EscreverJsonLinhas(grade, stdout) ? 0 : falhaAoEscrever();
 }

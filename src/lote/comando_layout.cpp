@@ -14,9 +14,5 @@ int comandoLayout(const QStringList &argumentos)
         return *status;
     TabelaMapeamento tabela;
     MontarConfigDadosSaida(tabela, grade, formato);
-    if (!escreverSaida(EscreverTextoGrade(tabela).toUtf8())) {
-        escreverErro(QStringLiteral("Não foi possível escrever a saída."));
-        return 1;
-    }
-    return 0;
+    return escreverSaida(EscreverTextoGrade(tabela).toUtf8()) ? 0 : 1;
 }

@@ -15,10 +15,19 @@ void escreverErro(const QString &mensagem)
     std::fputc('\n', stderr);
 }
 
+int falhaAoEscrever()
+{
+    escreverErro(QStringLiteral("Não foi possível escrever a saída."));
+    return 1;
+}
+
 bool escreverSaida(const QByteArray &texto)
 {
-    return std::fwrite(texto.constData(), 1, std::size_t(texto.size()), stdout) == std::size_t(texto.size())
-           && std::fflush(stdout) == 0;
+    if (std::fwrite(texto.constData(), 1, std::size_t(texto.size()), stdout) == std::size_t(texto.size())
+        && std::fflush(stdout) == 0)
+        return true;
+    falhaAoEscrever();
+    return false;
 }
 
 bool LerArgumentos(const QStringList &argumentos, const QStringList &opcoesComValor, const QStringList &marcas,

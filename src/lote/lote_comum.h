@@ -15,7 +15,11 @@ int usoErrado(const QString &motivo);
 // Writes mensagem and a line feed on standard error, in UTF-8.
 void escreverErro(const QString &mensagem);
 
-// Writes texto on standard output in UTF-8, as is. Returns false on a write error.
+// Says on standard error that the output could not be written; returns exit status 1.
+int falhaAoEscrever();
+
+// Writes texto on standard output, as is. On a write error says so (falhaAoEscrever) and
+// returns false.
 bool escreverSaida(const QByteArray &texto);
 
 // The arguments of a command: one file name and options, each option either a flag or
