@@ -5,6 +5,7 @@
 #include "conversao_direta.h"
 #include "erro_entrada.h"
 #include "formato_entrada.h"
+#include "leitura_texto.h"
 #include "config_dados_saida.h"
 #include "escritor_xls.h"
 #include "gravacao_paralela.h"
@@ -18,7 +19,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
-#include <cstdio>
 #include <optional>
 
 namespace {
@@ -31,19 +31,17 @@ struct Pedido {
     bool semCabecalho = false, dividirPlanilhas = false;
 };
 
-// The layout file as `layout` writes it or a person edits it: UTF-8 with or without a
-// byte-order mark, lines ended by CR LF or by LF alone.
+// The layout file as `layout` writes it or a person edits it: read as every text file is
+// (UTF-8 with or without a byte-order mark; an editor's ANSI file too, accents intact),
+// lines ended by CR LF or by LF alone.
 bool lerLayout(const QString &caminho, TabelaMapeamento &tabela)
 {
-    QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::ReadOnly)) {
-        escreverErro(QStringLiteral("Não foi possível abrir o layout %1: %2").arg(caminho, arquivo.errorString()));
+    QString texto;
+    const QString falha = FalhaDaCarga([&] { texto = LerArquivoTexto(caminho).paraQString(); });
+    if (!falha.isNull()) {
+        escreverErro(QStringLiteral("Não foi possível ler o layout %1: %2").arg(caminho, falha));
         return false;
     }
-    QByteArray bytes = arquivo.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QString texto = QString::fromUtf8(bytes);
     if (!texto.contains(QLatin1Char('\r')))
         texto.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     LerTextoGrade(texto, tabela);
@@ -107,7 +105,7 @@ bool gravarExcel(const Pedido &pedido, const GridDados &grade, const TabelaMapea
         return false;
     }
     const QStringList nomes = GravarGradeEmFolhas(pedido.destino, gradeSaida, pedido.parametros.IncluirCampos);
-    escreverErro(MensagemArquivoSalvo(pedido.destino, false, dividir ? nomes : QStringList()));
+    escreverErro(MensagemArquivoSalvo(pedido.destino, false, nomes));
     return true;
 }
 

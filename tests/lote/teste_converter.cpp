@@ -69,6 +69,10 @@ private slots:
         const Execucao semLayout = executar({"converter", kClientes, "--saida", "TEXT"});
         QCOMPARE(comLayout.status, 0);
         QCOMPARE(comLayout.saida, semLayout.saida);
+        // A layout an editor saved in the ANSI code page keeps its accents.
+        gravarArquivo(arquivo, "5,2\n0,1,cidade\n1,1,Cidade Ol\xE1\n");
+        const Execucao ansi = executar({"converter", kClientes, "--saida", "TEXT", "--layout", arquivo, "--incluir-campos"});
+        QVERIFY(ansi.saida.startsWith("Cidade Ol\xE1\r\nS\xE3o Paulo\r\n"));
     }
 
     void caractere_fora_da_pagina_vai_em_utf8_com_bom()
