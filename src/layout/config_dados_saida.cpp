@@ -5,7 +5,7 @@
 #include <array>
 
 namespace {
-bool ehAspa(QChar c) { return c == QLatin1Char('\'') || c == QLatin1Char('"'); }
+bool ehAspa(char c) { return c == '\'' || c == '"'; }
 
 struct Titulo {
     const char *texto;
@@ -18,14 +18,20 @@ const std::array<Titulo, ColunaConfig::Quantidade> kTitulos{{{"Nome Campo Origin
                                                              {"Saída", 200}}};
 } // namespace
 
+std::string_view SemAspasExternas(std::string_view valor)
+{
+    if (!valor.empty() && ehAspa(valor.front()))
+        valor.remove_prefix(1);
+    if (!valor.empty() && ehAspa(valor.back()))
+        valor.remove_suffix(1);
+    return valor;
+}
+
 QString RemoverAspasExternas(const QString &valor)
 {
-    QStringView resto(valor);
-    if (!resto.isEmpty() && ehAspa(resto.front()))
-        resto = resto.mid(1);
-    if (!resto.isEmpty() && ehAspa(resto.back()))
-        resto.chop(1);
-    return resto.size() == valor.size() ? valor : resto.toString();
+    const QByteArray utf8 = valor.toUtf8();
+    const std::string_view resto = SemAspasExternas(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    return resto.size() == std::size_t(utf8.size()) ? valor : QString::fromUtf8(resto.data(), qsizetype(resto.size()));
 }
 
 void MontarConfigDadosSaida(TabelaMapeamento &tabela, const GridDados &entrada, const QString &formatoEntrada)

@@ -5,9 +5,12 @@
 #include "tabela_mapeamento.h"
 
 #include <QString>
+#include <string_view>
 
 // One quote character (' or ") removed from the start, then one from the end of what
-// is left; the two need not match.
+// is left; the two need not match. The same rule serves the samples of the mapping
+// table and every cell written to the output.
+std::string_view SemAspasExternas(std::string_view valor);
 QString RemoverAspasExternas(const QString &valor);
 
 // Clears the table and writes the captions and widths; for a loaded input (formatoEntrada

@@ -1,21 +1,12 @@
 #include "gerador_saida.h"
 
+#include "config_dados_saida.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
 
 namespace {
-
-bool ehAspa(char c) { return c == '\'' || c == '"'; }
-
-std::string_view semAspasExternas(std::string_view v)
-{
-    if (!v.empty() && ehAspa(v.front()))
-        v.remove_prefix(1);
-    if (!v.empty() && ehAspa(v.back()))
-        v.remove_suffix(1);
-    return v;
-}
 
 // Removes the line's last character (the separator after the last value), whole even
 // when it takes several UTF-8 bytes.
@@ -166,7 +157,7 @@ void MontadorLinha::montar(const std::vector<std::string_view> &celulas, bool li
     linha.assign(dados_->cabeca);
     const bool nomes = linhaDeNomes && dados_->incluirCampos && !g.sql();
     for (const std::string_view celula : celulas) {
-        const std::string_view valor = tirarAspas ? semAspasExternas(celula) : celula;
+        const std::string_view valor = tirarAspas ? SemAspasExternas(celula) : celula;
         if (nomes)
             g.nomeSolto(linha, valor);
         else
