@@ -21,7 +21,8 @@ constexpr qsizetype kLinhaMaximaExibida = 100000;
 // note; the data keep everything.
 constexpr qsizetype kMaximoExibido = 16 * 1024 * 1024;
 
-QString paraExibir(const QString &texto)
+// The text with its over-long lines cut; cortou tells whether any was.
+QString paraExibir(const QString &texto, bool &cortou)
 {
     QString exibido;
     qsizetype inicio = 0;
@@ -42,7 +43,8 @@ QString paraExibir(const QString &texto)
             exibido += texto.at(fim);
         inicio = fim + quebra;
     }
-    return exibido.isNull() ? texto : exibido;
+    cortou = !exibido.isNull();
+    return cortou ? exibido : texto;
 }
 
 } // namespace
@@ -50,19 +52,20 @@ QString paraExibir(const QString &texto)
 bool carregarMemo(QPlainTextEdit *memo, RealceSintaxe *realce, const QString &textoArquivo, EsquemaRealce esquema,
                   const std::function<void(int)> &progresso)
 {
-    QString texto;
-    if (textoArquivo.size() > kMaximoExibido) {
-        qsizetype fim = textoArquivo.lastIndexOf(QLatin1Char('\n'), kMaximoExibido);
+    const bool longo = textoArquivo.size() > kMaximoExibido;
+    qsizetype fim = textoArquivo.size();
+    if (longo) {
+        fim = textoArquivo.lastIndexOf(QLatin1Char('\n'), kMaximoExibido);
         if (fim <= 0)
             fim = kMaximoExibido;
-        texto = paraExibir(textoArquivo.left(fim));
+    }
+    bool cortouLinha = false;
+    QString texto = paraExibir(longo ? textoArquivo.left(fim) : textoArquivo, cortouLinha);
+    if (longo)
         texto += QStringLiteral("\n[… exibidos só os primeiros %L1 de %L2 caracteres; os dados continuam completos]")
                      .arg(fim)
                      .arg(textoArquivo.size());
-    } else {
-        texto = paraExibir(textoArquivo);
-    }
-    const bool inteiro = texto.size() == textoArquivo.size();
+    const bool inteiro = !longo && !cortouLinha;
     // What the memo shows cut cannot be edited back into the data.
     memo->setReadOnly(!inteiro);
     if (progresso)
