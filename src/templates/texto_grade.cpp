@@ -5,6 +5,11 @@
 namespace {
 
 const QString kCR = QStringLiteral("\r");
+
+// Counts no mapping table reaches (one row per input field at the most); a text asking
+// for more is damaged or hostile, and would otherwise take all the memory there is.
+constexpr int kMaximoColunas = 1000;
+constexpr int kMaximoLinhas = 1'000'001;
 const QString kCRLF = QStringLiteral("\r\n");
 
 // A cell with a carriage return would end its line early: CR, LF and NUL become tab,
@@ -79,7 +84,8 @@ void LerTextoGrade(const QString &texto, TabelaMapeamento &tabela)
         if (primeira) {
             primeira = false;
             int colunas = 0, linhas = 0;
-            if (virgula1 < 0 || !lerInteiro(linha.left(virgula1), colunas) || !lerInteiro(linha.mid(virgula1 + 1), linhas))
+            if (virgula1 < 0 || !lerInteiro(linha.left(virgula1), colunas) || !lerInteiro(linha.mid(virgula1 + 1), linhas)
+                || colunas > kMaximoColunas || linhas > kMaximoLinhas)
                 return;
             tabela.setColumnCount(colunas);
             tabela.setRowCount(linhas);

@@ -77,6 +77,10 @@ private slots:
         LerTextoGrade("5,3\r\n,1,a\r\n0,2,b\r\n", tabela);
         QCOMPARE(tabela.celula(0, 2), QString());
         QCOMPARE(tabela.celula(0, 1), QString());
+        // Counts no table reaches are not taken (they would take all the memory).
+        TabelaMapeamento vazia;
+        LerTextoGrade("5,2000000000\r\n0,1,a\r\n", vazia);
+        QCOMPARE(vazia.rowCount(), 0);
     }
 };
 
