@@ -10,20 +10,16 @@ set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 compartilhado="$raiz/../shared/bench"
 registros="${1:-1000000}"
-dados="$raiz/bench/dados"
-mkdir -p "$dados"
-
 . "$raiz/bench/comum.sh"
 instalar_pacotes miller time python3
 
-csv="$dados/clientes_$registros.csv"
-[ -s "$csv" ] || python3 "$compartilhado/gen_csv.py" "$registros" "$csv"
+csv=$(csv_referencia "$registros")
 "$raiz/scripts/build" Release >/dev/null
 construcao="${PLANDORA_BUILD:-$raiz/build}"
 lote="$construcao/src/lote/plandora-lote"
 layout="$raiz/bench/layout_referencia.txt"
 tamanho=$(stat -c %s "$csv")
-saida="$dados/saida_conversao"
+saida="$raiz/bench/dados/saida_conversao"
 mkdir -p "$saida"
 
 printf 'file: %s (%d records, %.1f MiB); best of 3 runs\n' "$csv" "$registros" "$(awk -v b="$tamanho" 'BEGIN{print b/1048576}')"
