@@ -35,7 +35,8 @@ QString dataHora(QRandomGenerator &g)
 
 QString valorMonetario(QRandomGenerator &g)
 {
-    return QStringLiteral("R$ ") + QLocale(QStringLiteral("pt_BR")).toString(double(g.bounded(100000000)) / 100, 'f', 2);
+    static const QLocale brasil(QStringLiteral("pt_BR"));
+    return QStringLiteral("R$ ") + brasil.toString(double(g.bounded(100000000)) / 100, 'f', 2);
 }
 
 QString cpf(QRandomGenerator &g)

@@ -128,7 +128,7 @@ QString FormatoQtParaMascara(const QString &formatoQt, QChar separador, QChar ma
             if (c == separador)
                 saida += marcador;
             else
-                acrescentarLiteral(saida, QStringView(&formatoQt.constData()[i], 1));
+                acrescentarLiteral(saida, QStringView(formatoQt).sliced(i, 1));
             ++i;
             continue;
         }
@@ -150,7 +150,7 @@ QString FormatoQtParaMascara(const QString &formatoQt, QChar separador, QChar ma
                 ++i;
             saida += QStringLiteral("ampm");
             break;
-        default: acrescentarLiteral(saida, QStringView(&formatoQt.constData()[i - n], n)); break;
+        default: acrescentarLiteral(saida, QStringView(formatoQt).sliced(i - n, n)); break;
         }
     }
     // What the time zone leaves behind: "hh:nn:ss ", "hh:nn:ss ()".

@@ -2,7 +2,6 @@
 
 #include "texto_mascara.h"
 
-#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,19 +35,12 @@ constexpr uint64_t kPotencias10[20] = {1ULL,
                                        1000000000000000000ULL,
                                        10000000000000000000ULL};
 
-u128 potencia5(int k) // k <= 27 fits in 64 bits
+// base^k; 5^27 and 10^38 are the largest the callers need.
+u128 potencia(unsigned base, int k)
 {
     u128 p = 1;
     for (int i = 0; i < k; ++i)
-        p *= 5;
-    return p;
-}
-
-u128 potencia10(int k) // k <= 38
-{
-    u128 p = 1;
-    for (int i = 0; i < k; ++i)
-        p *= 10;
+        p *= base;
     return p;
 }
 
@@ -79,7 +71,7 @@ bool escalar(uint64_t m, int e2, int k, u128 &n)
     if (e2 >= 0) {
         if (e2 > 63 || k > 0 || -k > 38)
             return false;
-        n = dividirArredondando(u128(m) << e2, potencia10(-k));
+        n = dividirArredondando(u128(m) << e2, potencia(10, -k));
         return true;
     }
     const int f = -e2;
@@ -87,7 +79,7 @@ bool escalar(uint64_t m, int e2, int k, u128 &n)
         // m × 5^k × 2^(k - f)
         if (k > 27)
             return false;
-        const u128 num = u128(m) * potencia5(k);
+        const u128 num = u128(m) * potencia(5, k);
         const int s = f - k;
         if (s < 0) {
             if (-s > 10)
@@ -268,24 +260,6 @@ bool LerNumeroDecimal(QStringView texto, QChar separadorDecimal, long double &va
         return false;
     valor = strtold_l(ascii.c_str(), nullptr, localeC());
     return valor == valor && valor - valor == 0; // finite
-}
-
-long double NumeroDosAlgarismos(QStringView algarismos)
-{
-    qsizetype i = 0;
-    while (i + 1 < algarismos.size() && algarismos[i] == u'0')
-        ++i;
-    if (algarismos.size() - i <= 19) {
-        uint64_t n = 0;
-        for (; i < algarismos.size(); ++i)
-            n = n * 10 + (algarismos[i].unicode() - u'0');
-        return (long double)n;
-    }
-    std::string ascii;
-    ascii.reserve(size_t(algarismos.size() - i));
-    for (; i < algarismos.size(); ++i)
-        ascii += char(algarismos[i].unicode());
-    return strtold_l(ascii.c_str(), nullptr, localeC());
 }
 
 void EscreverFormaGeral(long double x, QChar separadorDecimal, TextoSaida &saida)

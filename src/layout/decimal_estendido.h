@@ -26,9 +26,6 @@ void ArredondarDecimal(DecimalCurto &d, int algarismos);
 // exponent ("e" or "E", a sign, digits), spaces. False for anything else.
 bool LerNumeroDecimal(QStringView texto, QChar separadorDecimal, long double &valor);
 
-// A text of ASCII digits "0"–"9" (at least one) as a number; infinite when too large.
-long double NumeroDosAlgarismos(QStringView algarismos);
-
 // The shortest text of x with at most 15 significant digits, in scientific notation
 // ("1,5E20", "1E-6") from 16 integer digits up and below 0.00001.
 void EscreverFormaGeral(long double x, QChar separadorDecimal, TextoSaida &saida);

@@ -33,6 +33,13 @@ bool relogio12Horas(QStringView picture, qsizetype i)
     return false;
 }
 
+// The i-th name, or none; a view, so that writing a name from many threads at once
+// never touches the shared text's reference count.
+QStringView nome(const QStringList &nomes, int i)
+{
+    return i >= 0 && i < nomes.size() ? QStringView(nomes.at(i)) : QStringView();
+}
+
 } // namespace
 
 MascaraData::MascaraData(QStringView picture, const ConfiguracoesFormato &cfg)
@@ -177,11 +184,11 @@ void MascaraData::escrever(const DataHora &d, TextoSaida &saida) const
         case Passo::Ano2: saida.acrescentarNumero(unsigned(d.ano % 100), 2); break;
         case Passo::Ano4: saida.acrescentarNumero(unsigned(d.ano), 4); break;
         case Passo::Mes: saida.acrescentarNumero(unsigned(d.mes), e.largura); break;
-        case Passo::MesCurto: saida.acrescentar(mesesCurtos_.value(d.mes - 1)); break;
-        case Passo::MesLongo: saida.acrescentar(mesesLongos_.value(d.mes - 1)); break;
+        case Passo::MesCurto: saida.acrescentar(nome(mesesCurtos_, d.mes - 1)); break;
+        case Passo::MesLongo: saida.acrescentar(nome(mesesLongos_, d.mes - 1)); break;
         case Passo::Dia: saida.acrescentarNumero(unsigned(d.dia), e.largura); break;
-        case Passo::DiaCurto: saida.acrescentar(diasCurtos_.value(diaDaSemana)); break;
-        case Passo::DiaLongo: saida.acrescentar(diasLongos_.value(diaDaSemana)); break;
+        case Passo::DiaCurto: saida.acrescentar(nome(diasCurtos_, diaDaSemana)); break;
+        case Passo::DiaLongo: saida.acrescentar(nome(diasLongos_, diaDaSemana)); break;
         case Passo::Hora: saida.acrescentarNumero(unsigned(d.hora), e.largura); break;
         case Passo::Hora12: {
             const int h = d.hora == 0 ? 12 : d.hora > 12 ? d.hora - 12 : d.hora;

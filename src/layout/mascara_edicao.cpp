@@ -2,8 +2,6 @@
 
 #include "texto_mascara.h"
 
-#include <QVarLengthArray>
-
 MascaraEdicao::MascaraEdicao(QStringView mascara, const ConfiguracoesFormato &cfg)
 {
     // The formatter reads a ";" near the end as the start of its own control fields.
@@ -21,6 +19,7 @@ MascaraEdicao::MascaraEdicao(QStringView mascara, const ConfiguracoesFormato &cf
             break;
         case u'0': case u'9': case u'#': case u'L': case u'l': case u'A': case u'a': case u'C': case u'c':
             itens_.push_back(kPosicao);
+            ++posicoes_;
             break;
         case u'!': daDireita_ = true; break;
         case u'>':
@@ -34,30 +33,20 @@ MascaraEdicao::MascaraEdicao(QStringView mascara, const ConfiguracoesFormato &cf
 
 void MascaraEdicao::aplicar(QStringView valor, TextoSaida &saida) const
 {
-    if (!daDireita_) {
-        qsizetype proximo = 0;
-        for (char32_t item : itens_) {
-            if (item != kPosicao)
-                saida.acrescentar(QChar(char16_t(item)));
-            else
-                saida.acrescentar(proximo < valor.size() ? valor[proximo++] : QChar(u' '));
+    // Left to right the positions take the value from its start, and what they leave over
+    // follows; with "!" they take it from its end, and what they leave over stays in front.
+    // A position before the value's start or past its end is a space.
+    qsizetype proximo = daDireita_ ? valor.size() - posicoes_ : 0;
+    if (proximo > 0)
+        saida.acrescentar(valor.first(proximo));
+    for (char32_t item : itens_) {
+        if (item != kPosicao) {
+            saida.acrescentar(QChar(char16_t(item)));
+        } else {
+            saida.acrescentar(proximo >= 0 && proximo < valor.size() ? valor[proximo] : QChar(u' '));
+            ++proximo;
         }
-        saida.acrescentar(valor.sliced(proximo)); // more characters than positions
-        return;
     }
-    // From the last mask character to the first, taking the value from its end; what the
-    // positions leave over stays in front.
-    QVarLengthArray<char16_t, 128> invertido;
-    qsizetype restantes = valor.size();
-    for (auto it = itens_.rbegin(); it != itens_.rend(); ++it) {
-        if (*it != kPosicao)
-            invertido.append(char16_t(*it));
-        else if (restantes > 0)
-            invertido.append(valor[--restantes].unicode());
-        else
-            invertido.append(u' ');
-    }
-    saida.acrescentar(valor.first(restantes));
-    for (qsizetype i = invertido.size() - 1; i >= 0; --i)
-        saida.acrescentar(QChar(invertido[i]));
+    if (proximo < valor.size())
+        saida.acrescentar(valor.sliced(proximo));
 }

@@ -17,5 +17,6 @@ public:
 private:
     static constexpr char32_t kPosicao = 0x10000; // takes the next character of the value
     std::vector<char32_t> itens_;                 // kPosicao or a fixed character
+    qsizetype posicoes_ = 0;                      // how many kPosicao
     bool daDireita_ = false;                      // "!": placed from the end of the value
 };

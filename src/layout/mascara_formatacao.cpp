@@ -25,14 +25,17 @@ const std::shared_ptr<const MascaraAnalisada> &mascaraVazia()
     return vazia;
 }
 
-// Only the letters a to z and A to Z change; accented letters stay as they are.
-QString trocarCaixa(QStringView valor, char16_t de, char16_t ate, int deslocamento)
+// ">" turns a to z into upper case, "<" A to Z into lower case; accented letters stay as
+// they are. Unidade is a UTF-16 or a UTF-8 code unit: both keep ASCII letters in one unit.
+template <typename Unidade>
+void trocarCaixa(Unidade *p, Unidade *fim, TipoMascara tipo)
 {
-    QString saida = valor.toString();
-    for (QChar &c : saida)
-        if (c.unicode() >= de && c.unicode() <= ate)
-            c = QChar(char16_t(c.unicode() + deslocamento));
-    return saida;
+    const bool maiusculas = tipo == TipoMascara::Maiusculas;
+    const int de = maiusculas ? 'a' : 'A';
+    const int desvio = maiusculas ? 'A' - 'a' : 'a' - 'A';
+    for (; p != fim; ++p)
+        if (*p >= de && *p <= de + 25)
+            *p = Unidade(*p + desvio);
 }
 
 } // namespace
@@ -78,10 +81,12 @@ TipoMascara MascaraCompilada::tipo() const
 
 QString MascaraCompilada::aplicar(QStringView valor) const
 {
-    switch (analise_->tipo) {
-    case TipoMascara::Maiusculas: return trocarCaixa(valor, u'a', u'z', -32);
-    case TipoMascara::Minusculas: return trocarCaixa(valor, u'A', u'Z', 32);
-    default: break;
+    const TipoMascara tipo = analise_->tipo;
+    if (tipo == TipoMascara::Maiusculas || tipo == TipoMascara::Minusculas) {
+        QString saida = valor.toString();
+        char16_t *const inicio = reinterpret_cast<char16_t *>(saida.data());
+        trocarCaixa(inicio, inicio + saida.size(), tipo);
+        return saida;
     }
     TextoSaida saida;
     escrever(valor, saida);
@@ -110,14 +115,9 @@ void MascaraCompilada::escrever(QStringView valor, TextoSaida &saida) const
 void MascaraCompilada::aplicarUtf8(std::string_view valor, std::string &saida) const
 {
     const TipoMascara tipo = analise_->tipo;
-    // Case rules change only the ASCII letters, which UTF-8 keeps as single bytes.
     if (tipo == TipoMascara::Maiusculas || tipo == TipoMascara::Minusculas) {
         saida.assign(valor);
-        const char de = tipo == TipoMascara::Maiusculas ? 'a' : 'A';
-        const char desvio = tipo == TipoMascara::Maiusculas ? 'A' - 'a' : 'a' - 'A';
-        for (char &c : saida)
-            if (c >= de && c <= de + 25)
-                c = char(c + desvio);
+        trocarCaixa(saida.data(), saida.data() + saida.size(), tipo);
         return;
     }
     if (tipo == TipoMascara::Vazia) {
@@ -127,13 +127,13 @@ void MascaraCompilada::aplicarUtf8(std::string_view valor, std::string &saida) c
     // Most values are short ASCII: widened on the stack, and the result narrowed back,
     // without the two conversions through the heap.
     QVarLengthArray<char16_t, 128> largo;
-    bool ascii = true;
     for (const char c : valor) {
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-        largo.append(char16_t(static_cast<unsigned char>(c)));
+        if (static_cast<unsigned char>(c) >= 0x80)
+            break;
+        largo.append(char16_t(c));
     }
     TextoSaida texto;
-    if (ascii)
+    if (largo.size() == qsizetype(valor.size()))
         escrever(QStringView(largo.constData(), largo.size()), texto);
     else
         escrever(QString::fromUtf8(valor.data(), qsizetype(valor.size())), texto);

@@ -2,6 +2,7 @@
 
 #include "decimal_estendido.h"
 #include "erro_formatacao.h"
+#include "mascara_formatacao.h"
 #include "texto_citado.h"
 #include "texto_mascara.h"
 
@@ -174,12 +175,8 @@ void MascaraNumero::aplicar(QStringView valor, TextoSaida &saida) const
         throw ErroFormatacao(valorInvalido(QStringView()));
     long double x = inteiro;
     if (significativos > 19) {
-        QString algarismos;
-        for (QChar c : valor)
-            if (c >= u'0' && c <= u'9')
-                algarismos += c;
-        x = NumeroDosAlgarismos(algarismos);
-        if (std::isinf(x))
+        const QString algarismos = SomenteNumeros(valor);
+        if (!LerNumeroDecimal(algarismos, u'.', x)) // too large for any number
             throw ErroFormatacao(valorInvalido(algarismos));
     }
     if (!erroOperando_.isEmpty())

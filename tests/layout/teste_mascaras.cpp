@@ -38,6 +38,19 @@ private slots:
     }
     void exemplos() { conferirResultado(); }
 
+    // The grid's UTF-8 entry point writes the same texts, in place of what saida held.
+    void exemplos_em_utf8_data() { exemplos_data(); }
+    void exemplos_em_utf8()
+    {
+        QFETCH(QString, mascara);
+        QFETCH(QString, valor);
+        QFETCH(QString, esperado);
+        const QByteArray utf8 = valor.toUtf8();
+        std::string saida = "texto anterior";
+        MascaraCompilada(mascara, configuracoesPtBR()).aplicarUtf8(std::string_view(utf8.constData(), utf8.size()), saida);
+        QCOMPARE(QString::fromStdString(saida), esperado);
+    }
+
     void falhas_data()
     {
         colunasCasos();
