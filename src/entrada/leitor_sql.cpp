@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -314,9 +313,6 @@ struct Instrucao {
     bool aspasAbertas = false;
 };
 
-// A statement starting at i runs to its semicolon outside quotes and comments, or up to a
-// line that starts another INSERT. Such a line ends it even inside quotes: a stray quote
-// must not swallow the statements after it.
 // A table of the bytes a scan has to stop at.
 struct Paradas {
     constexpr explicit Paradas(std::string_view bytes) : tabela{}
@@ -328,6 +324,9 @@ struct Paradas {
     bool tabela[256];
 };
 
+// A statement starting at i runs to its semicolon outside quotes and comments, or up to a
+// line that starts another INSERT. Such a line ends it even inside quotes: a stray quote
+// must not swallow the statements after it.
 Instrucao delimitarInstrucao(std::string_view t, std::size_t i)
 {
     static constexpr Paradas kParadas(";\r\n-/'"), kParadasNasAspas("'\r\n");
@@ -487,6 +486,10 @@ private:
 
 QString avisoAspasAbertas(const std::vector<int> &linhas, std::size_t total)
 {
+    if (total == 1)
+        return QStringLiteral("Há texto entre aspas sem fechamento na instrução SQL que começa na linha %1: ela foi "
+                              "lida até o começo da instrução seguinte, e seus valores podem estar incompletos.")
+            .arg(linhas.front());
     QStringList numeros;
     for (int l : linhas)
         numeros << QString::number(l);
@@ -501,11 +504,14 @@ QString avisoAspasAbertas(const std::vector<int> &linhas, std::size_t total)
 void gravarArquivoTrabalho(const QString &caminho, const TextoArquivo &texto)
 {
     QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const auto falhar = [&] {
         throw ErroEntrada(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));
+    };
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        falhar();
     const auto gravar = [&](std::string_view bytes) {
         if (arquivo.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
-            throw ErroEntrada(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));
+            falhar();
     };
     // UTF-8 needs no conversion: its bytes go out as they are.
     const CodificacaoTexto codificacao = texto.codificacao();
@@ -516,7 +522,7 @@ void gravarArquivoTrabalho(const QString &caminho, const TextoArquivo &texto)
     else
         gravar(CodificarTexto(texto.texto(), codificacao));
     if (!arquivo.flush())
-        throw ErroEntrada(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));
+        falhar();
 }
 
 } // namespace
