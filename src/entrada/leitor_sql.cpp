@@ -573,7 +573,7 @@ std::string ConverterValoresSql(std::string_view lista)
     return saida;
 }
 
-ScriptConvertido ConverterScriptSql(std::string_view t)
+ScriptConvertido ConverterScriptSql(std::string_view t, const FuncaoProgresso &progresso)
 {
     ScriptConvertido r;
     r.linhas.reserve(t.size() + t.size() / 8);
@@ -585,7 +585,7 @@ ScriptConvertido ConverterScriptSql(std::string_view t)
     // at the start of the file); next to comments and other statements they go with them.
     std::string brancas;
     bool entreInsercoes = true, naLinhaDaInstrucao = false;
-    std::size_t i = 0;
+    std::size_t i = 0, instrucoes = 0;
     bool inicioDeLinha = true;
     while (i < t.size()) {
         if (inicioDeLinha) {
@@ -615,6 +615,8 @@ ScriptConvertido ConverterScriptSql(std::string_view t)
             }
             i = depoisDeComentario(t, i);
         } else {
+            if (progresso && ++instrucoes % 4096 == 0)
+                progresso(int(i * 1000 / t.size()));
             const Instrucao instrucao = delimitarInstrucao(t, i);
             if (instrucao.aspasAbertas && comAspas++ < 10)
                 linhasComAspas.push_back(contador.linhaDe(i));
@@ -641,11 +643,15 @@ ResultadoSql TratarArquivoSQLEntrada(GridDados &grade, const QString &caminho, c
     const std::string_view script = resultado.script.texto();
     if (!ContemInsertInto(script))
         return resultado;
-    ScriptConvertido convertido = ConverterScriptSql(script);
+    // Converting takes about two fifths of the time, the grid the rest.
+    const auto avancar = [&progresso](int porMil) {
+        if (progresso)
+            progresso(porMil);
+    };
+    ScriptConvertido convertido = ConverterScriptSql(script, [&avancar](int porMil) { avancar(porMil * 2 / 5); });
     if (!convertido.temInsercoes)
         return resultado;
-    if (progresso)
-        progresso(400);
+    avancar(400);
     // The grid reads the very text the staging file holds, without reading it back.
     const TextoArquivo linhas(std::move(convertido.linhas), 0, resultado.script.codificacao());
     gravarArquivoTrabalho(CaminhoNosDocumentos(QStringLiteral("abc.csv")), linhas);
@@ -656,8 +662,7 @@ ResultadoSql TratarArquivoSQLEntrada(GridDados &grade, const QString &caminho, c
     grade.limparCelulasNaoFixas();
     // The lines were written with commas between the values: a first row such as (-1)
     // must not make the hyphen the delimiter.
-    CarregarTextoDelimitadoDeArquivo(
-        grade, linhas, [&progresso](int porMil) { if (progresso) progresso(400 + porMil * 3 / 5); }, ',');
+    CarregarTextoDelimitadoDeArquivo(grade, linhas, [&avancar](int porMil) { avancar(400 + porMil * 3 / 5); }, ',');
     resultado.valido = true;
     resultado.avisos = convertido.avisos;
     return resultado;
