@@ -8,7 +8,6 @@
 #   bench/entrada_sql_json.sh [RECORDS [JSON_MIB]]     (default 1000000 100)
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
-compartilhado="$raiz/../shared/bench"
 registros="${1:-1000000}"
 mib="${2:-100}"
 dados="$raiz/bench/dados"
@@ -17,10 +16,9 @@ mkdir -p "$dados"
 . "$raiz/bench/comum.sh"
 instalar_pacotes miller jq sqlite3 time python3
 
-csv="$dados/clientes_$registros.csv"
+csv=$(csv_referencia "$registros")
 sql="$dados/clientes_$registros.sql"
 json="$dados/clientes_${mib}mib.json"
-[ -s "$csv" ] || python3 "$compartilhado/gen_csv.py" "$registros" "$csv"
 
 # One statement per record: the id as a number, every other value quoted.
 [ -s "$sql" ] || python3 - "$csv" "$sql" <<'EOF'

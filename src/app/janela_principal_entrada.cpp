@@ -25,7 +25,6 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTextDocument>
-#include <QTreeView>
 
 
 void TFPrincipal::ButtonEntradaTextClick()
@@ -185,16 +184,9 @@ void TFPrincipal::carregarJson()
     IndicadorProgresso progresso(statusBar(), QStringLiteral("Carregando"));
     textoJsonCarregado_ = {};
     TextoArquivo arquivo = LerArquivoTexto(EstadoTrabalho::CaminhoArquivoEntrada);
-    // The tree shows the file as loaded (empty when it is not JSON), all items closed.
-    FMXJsonTreeViewEntrada->setUpdatesEnabled(false);
-    try {
-        modeloJson_->definirArvore(std::make_shared<ArvoreJson>(arquivo));
-        FMXJsonTreeViewEntrada->collapseAll();
-    } catch (...) {
-        FMXJsonTreeViewEntrada->setUpdatesEnabled(true);
-        throw;
-    }
-    FMXJsonTreeViewEntrada->setUpdatesEnabled(true);
+    // The tree shows the file as loaded (empty when it is not JSON); the model's reset
+    // leaves every item of the view closed.
+    modeloJson_->definirArvore(std::make_shared<ArvoreJson>(arquivo));
     progresso(200);
     carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, arquivo.paraQString(), EsquemaRealce::xml(),
                  [&progresso](int porMil) { progresso(200 + porMil / 2); });
@@ -211,10 +203,13 @@ void TFPrincipal::CopiaJsonParaGrid(bool avisar)
     const TextoArquivo texto = memo->isModified() || !textoJsonCarregado_.bytes()
                                    ? TextoArquivo(memo->toPlainText().toStdString(), 0)
                                    : textoJsonCarregado_;
+    // A long fill shows its progress; inside a load or a run, whose bar stays, the window
+    // keeps painting.
+    IndicadorProgresso progresso(statusBar(), QStringLiteral("Carregando"));
     QStringList avisos;
     {
         AtualizacaoSuspensa suspensa(*modeloEntrada_);
-        avisos = ::CopiaJsonParaGrid(gradeEntrada_, texto);
+        avisos = ::CopiaJsonParaGrid(gradeEntrada_, texto, [&progresso](int porMil) { progresso(porMil); });
     }
     if (avisar)
         for (const QString &aviso : avisos)

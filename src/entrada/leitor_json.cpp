@@ -3,7 +3,9 @@
 #include "analisador_json.h"
 #include "erro_entrada.h"
 
+#include <algorithm>
 #include <deque>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -69,12 +71,15 @@ private:
 // Members left out, for one notice at the end.
 class Ignorados {
 public:
+    // Called for every member left out: a name already listed costs no copy.
     void registrar(std::string_view nome)
     {
+        if (mais_ || listados_.count(nome))
+            return;
         if (nomes_.size() < kListados) {
-            if (vistos_.insert(std::string(nome)).second)
-                nomes_.emplace_back(nome);
-        } else if (!vistos_.count(std::string(nome))) {
+            nomes_.emplace_back(nome);
+            listados_.insert(nomes_.back());
+        } else {
             mais_ = true;
         }
     }
@@ -105,8 +110,8 @@ public:
 
 private:
     static constexpr std::size_t kListados = 20;
-    std::vector<std::string> nomes_;
-    std::unordered_set<std::string> vistos_;
+    std::deque<std::string> nomes_; // a deque keeps the names in place for the views below
+    std::unordered_set<std::string_view> listados_;
     bool mais_ = false;
     std::size_t naoObjetos_ = 0;
 };

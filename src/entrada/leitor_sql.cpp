@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -314,9 +313,6 @@ struct Instrucao {
     bool aspasAbertas = false;
 };
 
-// A statement starting at i runs to its semicolon outside quotes and comments, or up to a
-// line that starts another INSERT. Such a line ends it even inside quotes: a stray quote
-// must not swallow the statements after it.
 // A table of the bytes a scan has to stop at.
 struct Paradas {
     constexpr explicit Paradas(std::string_view bytes) : tabela{}
@@ -328,6 +324,9 @@ struct Paradas {
     bool tabela[256];
 };
 
+// A statement starting at i runs to its semicolon outside quotes and comments, or up to a
+// line that starts another INSERT. Such a line ends it even inside quotes: a stray quote
+// must not swallow the statements after it.
 Instrucao delimitarInstrucao(std::string_view t, std::size_t i)
 {
     static constexpr Paradas kParadas(";\r\n-/'"), kParadasNasAspas("'\r\n");
@@ -487,6 +486,10 @@ private:
 
 QString avisoAspasAbertas(const std::vector<int> &linhas, std::size_t total)
 {
+    if (total == 1)
+        return QStringLiteral("Há texto entre aspas sem fechamento na instrução SQL que começa na linha %1: ela foi "
+                              "lida até o começo da instrução seguinte, e seus valores podem estar incompletos.")
+            .arg(linhas.front());
     QStringList numeros;
     for (int l : linhas)
         numeros << QString::number(l);
@@ -501,11 +504,14 @@ QString avisoAspasAbertas(const std::vector<int> &linhas, std::size_t total)
 void gravarArquivoTrabalho(const QString &caminho, const TextoArquivo &texto)
 {
     QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const auto falhar = [&] {
         throw ErroEntrada(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));
+    };
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        falhar();
     const auto gravar = [&](std::string_view bytes) {
         if (arquivo.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
-            throw ErroEntrada(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));
+            falhar();
     };
     // UTF-8 needs no conversion: its bytes go out as they are.
     const CodificacaoTexto codificacao = texto.codificacao();
@@ -516,7 +522,7 @@ void gravarArquivoTrabalho(const QString &caminho, const TextoArquivo &texto)
     else
         gravar(CodificarTexto(texto.texto(), codificacao));
     if (!arquivo.flush())
-        throw ErroEntrada(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));
+        falhar();
 }
 
 } // namespace
@@ -567,7 +573,7 @@ std::string ConverterValoresSql(std::string_view lista)
     return saida;
 }
 
-ScriptConvertido ConverterScriptSql(std::string_view t)
+ScriptConvertido ConverterScriptSql(std::string_view t, const FuncaoProgresso &progresso)
 {
     ScriptConvertido r;
     r.linhas.reserve(t.size() + t.size() / 8);
@@ -579,7 +585,7 @@ ScriptConvertido ConverterScriptSql(std::string_view t)
     // at the start of the file); next to comments and other statements they go with them.
     std::string brancas;
     bool entreInsercoes = true, naLinhaDaInstrucao = false;
-    std::size_t i = 0;
+    std::size_t i = 0, instrucoes = 0;
     bool inicioDeLinha = true;
     while (i < t.size()) {
         if (inicioDeLinha) {
@@ -609,6 +615,8 @@ ScriptConvertido ConverterScriptSql(std::string_view t)
             }
             i = depoisDeComentario(t, i);
         } else {
+            if (progresso && ++instrucoes % 4096 == 0)
+                progresso(int(i * 1000 / t.size()));
             const Instrucao instrucao = delimitarInstrucao(t, i);
             if (instrucao.aspasAbertas && comAspas++ < 10)
                 linhasComAspas.push_back(contador.linhaDe(i));
@@ -635,11 +643,15 @@ ResultadoSql TratarArquivoSQLEntrada(GridDados &grade, const QString &caminho, c
     const std::string_view script = resultado.script.texto();
     if (!ContemInsertInto(script))
         return resultado;
-    ScriptConvertido convertido = ConverterScriptSql(script);
+    // Converting takes about two fifths of the time, the grid the rest.
+    const auto avancar = [&progresso](int porMil) {
+        if (progresso)
+            progresso(porMil);
+    };
+    ScriptConvertido convertido = ConverterScriptSql(script, [&avancar](int porMil) { avancar(porMil * 2 / 5); });
     if (!convertido.temInsercoes)
         return resultado;
-    if (progresso)
-        progresso(400);
+    avancar(400);
     // The grid reads the very text the staging file holds, without reading it back.
     const TextoArquivo linhas(std::move(convertido.linhas), 0, resultado.script.codificacao());
     gravarArquivoTrabalho(CaminhoNosDocumentos(QStringLiteral("abc.csv")), linhas);
@@ -650,8 +662,7 @@ ResultadoSql TratarArquivoSQLEntrada(GridDados &grade, const QString &caminho, c
     grade.limparCelulasNaoFixas();
     // The lines were written with commas between the values: a first row such as (-1)
     // must not make the hyphen the delimiter.
-    CarregarTextoDelimitadoDeArquivo(
-        grade, linhas, [&progresso](int porMil) { if (progresso) progresso(400 + porMil * 3 / 5); }, ',');
+    CarregarTextoDelimitadoDeArquivo(grade, linhas, [&avancar](int porMil) { avancar(400 + porMil * 3 / 5); }, ',');
     resultado.valido = true;
     resultado.avisos = convertido.avisos;
     return resultado;

@@ -41,8 +41,8 @@ struct ScriptConvertido {
 
 // The whole script converted: blank lines between statements stay (as empty rows), the
 // first insert gives the names line and then its rows, every later insert its rows;
-// comments and other statements give nothing.
-ScriptConvertido ConverterScriptSql(std::string_view script);
+// comments and other statements give nothing. progresso is told how far it has got.
+ScriptConvertido ConverterScriptSql(std::string_view script, const FuncaoProgresso &progresso = {});
 
 struct ResultadoSql {
     bool valido = false;   // false: no insert statement; grid and staging file untouched

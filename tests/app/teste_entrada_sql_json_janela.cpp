@@ -111,6 +111,13 @@ private slots:
         QCOMPARE(janela->gradeEntrada().rowCount(), 5);
         QCOMPARE(janela->gradeEntrada().celula(4, 2), QString("{\"cidade\":\"Rio\",\"uf\":\"RJ\"}"));
         QCOMPARE(janela->TMSFNCSpreadGridEntrada->model()->headerData(1, Qt::Horizontal).toString(), QString("nome"));
+
+        // Loading again shows every item closed.
+        janela->FMXJsonTreeViewEntrada->expand(raiz);
+        QVERIFY(janela->FMXJsonTreeViewEntrada->isExpanded(raiz));
+        dialogos.arquivos.enqueue(json);
+        janela->ButtonEntradaJsonClick();
+        QVERIFY(!janela->FMXJsonTreeViewEntrada->isExpanded(arvore()->index(0, 0)));
     }
 
     void json_invalido_com_linha_e_coluna()

@@ -186,6 +186,12 @@ private slots:
         QCOMPARE(grade.rowCount(), 6);
         QCOMPARE(grade.celula(1, 4), QString("3"));
         QCOMPARE(grade.celula(2, 4), QString("'fim'"));
+
+        const ResultadoSql uma = TratarArquivoSQLEntrada(grade, gravar("insert into t (a) values (1);\n"
+                                                                      "insert into t (a) values ('sem fim);"));
+        QCOMPARE(uma.avisos.size(), 1);
+        QVERIFY2(uma.avisos[0].contains("na instrução SQL que começa na linha 2: ela foi lida"),
+                 qPrintable(uma.avisos[0]));
     }
 
     void entradas_hostis()
