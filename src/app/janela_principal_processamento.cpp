@@ -118,8 +118,10 @@ void TFPrincipal::restaurarEntrada()
         } else if (formato == FormatoEntrada::Json) {
             CopiaJsonParaGrid(false); // from the memo's text, edits included
         } else {
+            IndicadorProgresso progresso(statusBar(), QStringLiteral("Carregando"));
             AtualizacaoSuspensa suspensa(*modeloEntrada_);
-            CarregarGradeEntrada(gradeEntrada_, EstadoTrabalho::CaminhoArquivoEntrada, formato);
+            CarregarGradeEntrada(gradeEntrada_, EstadoTrabalho::CaminhoArquivoEntrada, formato,
+                                 [&progresso](int porMil) { progresso(porMil); });
         }
     });
     if (!falha.isNull())
