@@ -266,6 +266,45 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ErroEntrada, MontarArvoreXmlEntrada(arvore, caminho));
     }
 
+    // One reading for both gives what the two readings give, failures included: the tree
+    // up to the error, the grid as it was.
+    void uma_leitura_para_arvore_e_grade_data()
+    {
+        QTest::addColumn<QString>("caminho");
+        QTest::newRow("exemplo") << fixture("clientes.xml");
+        QTest::newRow("mal formado") << arquivo("<r><c><a>1</a></c><c><a>2</b></c></r>");
+        QTest::newRow("campos repetidos") << arquivo("<r x='1'><c><a>1</a><A>2</A></c><c><a>3</a></c></r>");
+        QTest::newRow("entidade externa") << fixture("entidade_externa.xml");
+        QTest::newRow("aninhado e sem registros") << arquivo("<r><!--k--><c><a><b/></a></c></r>");
+    }
+    void uma_leitura_para_arvore_e_grade()
+    {
+        QFETCH(QString, caminho);
+        const auto ler = [](const std::function<QString()> &carga, const GridDados &grade, const ArvoreXml &arvore) {
+            QString resultado;
+            try {
+                resultado = carga();
+            } catch (const ErroEntrada &erro) {
+                resultado = QStringLiteral("erro: ") + erro.mensagem();
+            }
+            return QStringList{resultado} + linhas(grade) + itens(arvore);
+        };
+        GridDados gradeSeparada = gradeAnterior(), gradeUnica = gradeAnterior();
+        ArvoreXml arvoreSeparada, arvoreUnica;
+        const QStringList separadas = ler(
+            [&] {
+                try {
+                    MontarArvoreXmlEntrada(arvoreSeparada, caminho);
+                } catch (const ErroEntrada &) {
+                }
+                return CopiaXmlParaGrid(gradeSeparada, caminho).aviso();
+            },
+            gradeSeparada, arvoreSeparada);
+        const QStringList unica =
+            ler([&] { return CarregarXmlEntrada(arvoreUnica, gradeUnica, caminho).aviso(); }, gradeUnica, arvoreUnica);
+        QCOMPARE(unica, separadas);
+    }
+
     // The entity names a file beside the document; nothing of it may show up anywhere.
     void entidade_externa_nao_e_lida()
     {
