@@ -1,10 +1,10 @@
 // The tree of a document's elements for the input panel.
 
+#include "erro_entrada.h"
 #include "fluxo_xml.h"
 #include "leitor_xml.h"
 
 #include <cstdint>
-#include <stdexcept>
 
 std::string_view ArvoreXml::texto(int item) const
 {
@@ -89,7 +89,7 @@ private:
     void abrir(const QXmlStreamReader &leitor)
     {
         if (arvore_.nos_.size() >= std::size_t(INT32_MAX))
-            throw std::length_error("elementos demais");
+            throw ErroEntrada(QStringLiteral("O arquivo XML tem mais elementos do que a árvore comporta."));
         ArvoreXml::No no;
         if (abertos_ > 0) {
             Aberto &pai = topo();

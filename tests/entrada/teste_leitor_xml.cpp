@@ -1,3 +1,4 @@
+#include "../arquivos_teste.h"
 #include "erro_entrada.h"
 #include "leitor_xml.h"
 
@@ -59,10 +60,7 @@ class TesteLeitorXml : public QObject {
     QString arquivo(const QByteArray &conteudo)
     {
         static int n = 0;
-        QFile f(pasta.filePath(QStringLiteral("x%1.xml").arg(++n)));
-        f.open(QIODevice::WriteOnly);
-        f.write(conteudo);
-        return f.fileName();
+        return gravarArquivo(pasta.filePath(QStringLiteral("x%1.xml").arg(++n)), conteudo);
     }
     static QString fixture(const char *nome) { return QStringLiteral(FIXTURES_DIR "/xml/") + QLatin1String(nome); }
     static GridDados gradeAnterior()
@@ -221,13 +219,11 @@ private slots:
     {
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<QString>("trecho");
-        QFile risadas(fixture("bilhao_de_risadas.xml"));
-        risadas.open(QIODevice::ReadOnly);
         QTest::newRow("tag trocada") << QByteArray("<r>\n<c></d></r>") << "(linha 2, coluna";
         QTest::newRow("truncado") << QByteArray("<r><c><a>1</a>") << "Premature end of document";
         QTest::newRow("vazio") << QByteArray() << "Premature end of document";
         QTest::newRow("conteudo depois da raiz") << QByteArray("<r/><s/>") << "Extra content";
-        QTest::newRow("bilhao de risadas") << risadas.readAll() << "se expande para 30 caracteres";
+        QTest::newRow("bilhao de risadas") << lerArquivo(fixture("bilhao_de_risadas.xml")) << "se expande para 30 caracteres";
         QTest::newRow("explosao quadratica")
             << "<!DOCTYPE r [<!ENTITY q '" + QByteArray(4000, 'x') + "'>]><r><c><v>" + QByteArray("&q;").repeated(1000)
                    + "</v></c></r>"
