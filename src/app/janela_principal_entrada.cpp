@@ -117,25 +117,41 @@ void TFPrincipal::carregarExcel()
     CarregarEntradaExcel(gradeEntrada_, EstadoTrabalho::CaminhoArquivoEntrada, QLocale::system());
 }
 
-// The file is read three times: as text for the memo, and parsed for the tree and for
-// the grid. Each takes about a third of the time.
+namespace {
+// Views of the XML tree see it again only once it is rebuilt, also after a failure.
+class ReconstrucaoArvoreXml {
+public:
+    explicit ReconstrucaoArvoreXml(ModeloArvoreXml &modelo) : modelo_(modelo) { modelo_.iniciarReconstrucao(); }
+    ~ReconstrucaoArvoreXml() { modelo_.concluirReconstrucao(); }
+
+private:
+    ModeloArvoreXml &modelo_;
+};
+} // namespace
+
+// The memo gets the file's text; the tree and the grid come from one parse of the file,
+// which takes most of the time.
 void TFPrincipal::carregarXml()
 {
     IndicadorProgresso progresso(statusBar(), QStringLiteral("Carregando"));
-    const QString texto = LerArquivoTexto(EstadoTrabalho::CaminhoArquivoEntrada).paraQString();
-    carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, texto, EsquemaRealce::xml(),
-                 [&progresso](int porMil) { progresso(porMil / 3); });
-    MontarArvoreXmlEntrada([&progresso](int porMil) { progresso(333 + porMil / 3); });
-    CopiaXmlParaGrid([&progresso](int porMil) { progresso(667 + porMil / 3); });
+    carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada,
+                 LerArquivoTexto(EstadoTrabalho::CaminhoArquivoEntrada).paraQString(), EsquemaRealce::xml(),
+                 [&progresso](int porMil) { progresso(porMil / 10); });
+    QString aviso;
+    {
+        ReconstrucaoArvoreXml reconstrucao(*modeloArvoreXml_);
+        AtualizacaoSuspensa suspensa(*modeloEntrada_);
+        aviso = CarregarXmlEntrada(arvoreXmlEntrada_, gradeEntrada_, EstadoTrabalho::CaminhoArquivoEntrada,
+                                   [&progresso](int porMil) { progresso(100 + porMil * 9 / 10); })
+                    .aviso();
+    }
+    if (!aviso.isEmpty())
+        dialogos_.aviso(aviso);
 }
 
 void TFPrincipal::MontarArvoreXmlEntrada(const FuncaoProgresso &progresso)
 {
-    struct Reconstrucao {
-        ModeloArvoreXml &modelo;
-        explicit Reconstrucao(ModeloArvoreXml &m) : modelo(m) { modelo.iniciarReconstrucao(); }
-        ~Reconstrucao() { modelo.concluirReconstrucao(); }
-    } reconstrucao(*modeloArvoreXml_);
+    ReconstrucaoArvoreXml reconstrucao(*modeloArvoreXml_);
     ::MontarArvoreXmlEntrada(arvoreXmlEntrada_, EstadoTrabalho::CaminhoArquivoEntrada, progresso);
 }
 

@@ -1,10 +1,10 @@
 // The tree of a document's elements for the input panel.
 
+#include "erro_entrada.h"
 #include "fluxo_xml.h"
 #include "leitor_xml.h"
 
 #include <cstdint>
-#include <stdexcept>
 
 std::string_view ArvoreXml::texto(int item) const
 {
@@ -45,30 +45,26 @@ void ArvoreXml::indexar()
     }
 }
 
+// Builds the tree from the tokens of a reading, one at a time.
 class MontadorArvoreXml {
 public:
     explicit MontadorArvoreXml(ArvoreXml &arvore) : arvore_(arvore) {}
 
-    void ler(FluxoXml &fluxo)
+    void receber(QXmlStreamReader::TokenType tipo, const QXmlStreamReader &leitor)
     {
-        QXmlStreamReader &leitor = fluxo.leitor();
-        for (;;) {
-            switch (fluxo.proximo()) {
-            case QXmlStreamReader::StartElement:
-                abrir(leitor);
-                break;
-            case QXmlStreamReader::Characters:
-                if (!abertos_.empty() && !abertos_.back().temElementos)
-                    AcrescentarUtf8(abertos_.back().valor, leitor.text());
-                break;
-            case QXmlStreamReader::EndElement:
-                fechar();
-                break;
-            case QXmlStreamReader::EndDocument:
-                return;
-            default:
-                break;
-            }
+        switch (tipo) {
+        case QXmlStreamReader::StartElement:
+            abrir(leitor);
+            break;
+        case QXmlStreamReader::Characters:
+            if (abertos_ > 0 && !topo().temElementos)
+                AcrescentarUtf8(topo().valor, leitor.text());
+            break;
+        case QXmlStreamReader::EndElement:
+            fechar();
+            break;
+        default:
+            break;
         }
     }
 
@@ -76,30 +72,40 @@ public:
     // lists every item's children.
     void concluir()
     {
-        while (!abertos_.empty())
+        while (abertos_ > 0)
             fechar();
         arvore_.indexar();
     }
 
 private:
     struct Aberto {
-        std::int32_t item;
+        std::int32_t item = 0;
         std::string nome, atributos, valor;
         bool temElementos = false;
     };
 
+    Aberto &topo() { return pilha_[abertos_ - 1]; }
+
     void abrir(const QXmlStreamReader &leitor)
     {
         if (arvore_.nos_.size() >= std::size_t(INT32_MAX))
-            throw std::length_error("elementos demais");
-        Aberto novo{std::int32_t(arvore_.nos_.size()), {}, {}, {}};
+            throw ErroEntrada(QStringLiteral("O arquivo XML tem mais elementos do que a árvore comporta."));
         ArvoreXml::No no;
-        if (!abertos_.empty()) {
-            Aberto &pai = abertos_.back();
+        if (abertos_ > 0) {
+            Aberto &pai = topo();
             no.pai = pai.item;
             pai.temElementos = true;
-            pai.valor = std::string(); // a parent shows its name only
+            pai.valor.clear(); // a parent shows its name only
         }
+        // The entries of the stack keep their strings' room for the next element at their depth.
+        if (abertos_ == pilha_.size())
+            pilha_.emplace_back();
+        Aberto &novo = pilha_[abertos_++];
+        novo.item = std::int32_t(arvore_.nos_.size());
+        novo.nome.clear();
+        novo.atributos.clear();
+        novo.valor.clear();
+        novo.temElementos = false;
         arvore_.nos_.push_back(no);
         AcrescentarUtf8(novo.nome, leitor.qualifiedName());
         // Namespace declarations are attributes too; the reader keeps them apart, and they
@@ -121,12 +127,11 @@ private:
                 atributo(a.qualifiedName(), a.value());
             novo.atributos += " ]";
         }
-        abertos_.push_back(std::move(novo));
     }
 
     void fechar()
     {
-        const Aberto &a = abertos_.back();
+        const Aberto &a = topo();
         ArvoreXml::No &no = arvore_.nos_[std::size_t(a.item)];
         std::string &textos = arvore_.textos_;
         no.inicio = textos.size();
@@ -138,23 +143,50 @@ private:
         textos += a.atributos;
         no.tamanho = textos.size() - no.inicio;
         no.tipo = a.temElementos ? ArvoreXml::Tipo::ComElementos : ArvoreXml::Tipo::Valor;
-        abertos_.pop_back();
+        --abertos_;
     }
 
     ArvoreXml &arvore_;
-    std::vector<Aberto> abertos_;
+    std::vector<Aberto> pilha_;
+    std::size_t abertos_ = 0; // the open elements are the first entries of pilha_
 };
 
-void MontarArvoreXmlEntrada(ArvoreXml &arvore, const QString &caminho, const FuncaoProgresso &progresso)
+namespace {
+
+// Builds arvore from a reading of the file at caminho, which ler does; on failure arvore
+// holds the items read before the error.
+template <typename Leitura>
+void LerComArvore(ArvoreXml &arvore, const QString &caminho, const FuncaoProgresso &progresso, Leitura &&ler)
 {
     arvore.limpar();
     MontadorArvoreXml montador(arvore);
     try {
         FluxoXml fluxo(caminho, progresso);
-        montador.ler(fluxo);
+        fluxo.acompanhar([&montador, &leitor = fluxo.leitor()](QXmlStreamReader::TokenType tipo) {
+            montador.receber(tipo, leitor);
+        });
+        ler(fluxo);
     } catch (...) {
         montador.concluir();
         throw;
     }
     montador.concluir();
+}
+
+} // namespace
+
+void MontarArvoreXmlEntrada(ArvoreXml &arvore, const QString &caminho, const FuncaoProgresso &progresso)
+{
+    LerComArvore(arvore, caminho, progresso, [](FluxoXml &fluxo) {
+        while (fluxo.proximo() != QXmlStreamReader::EndDocument) {
+        }
+    });
+}
+
+ResultadoXml CarregarXmlEntrada(ArvoreXml &arvore, GridDados &grade, const QString &caminho,
+                                const FuncaoProgresso &progresso)
+{
+    ResultadoXml resultado;
+    LerComArvore(arvore, caminho, progresso, [&](FluxoXml &fluxo) { resultado = CopiaXmlParaGrid(grade, fluxo); });
+    return resultado;
 }

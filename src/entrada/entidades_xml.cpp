@@ -1,7 +1,6 @@
 #include "entidades_xml.h"
 
 #include "erro_entrada.h"
-#include "leitura_texto.h"
 
 #include <QFile>
 #include <QHash>
@@ -178,10 +177,8 @@ private:
 
 } // namespace
 
-void VerificarPrologoXml(const QString &caminho)
+void VerificarPrologoXml(QFile &arquivo)
 {
-    QFile arquivo;
-    AbrirParaLeitura(arquivo, caminho);
     const QByteArray inicio = arquivo.peek(kPedaco);
     const auto detectada = QStringDecoder::encodingForData(inicio, u'<');
     QStringDecoder decodificador(detectada.value_or(QStringConverter::Utf8));
@@ -196,6 +193,7 @@ void VerificarPrologoXml(const QString &caminho)
             throw ErroEntrada(QStringLiteral("O arquivo XML usa entidades de parâmetro na DTD (%nome;), que não são "
                                              "aceitas por segurança."));
     }
+    arquivo.seek(0);
 }
 
 void VerificarEntidadesXml(const QXmlStreamEntityDeclarations &declaracoes)

@@ -11,12 +11,14 @@
 // - External entities are refused: the parser never loads them, and a reference to one
 //   would silently come out empty.
 
-#include <QString>
 #include <QXmlStreamEntityDeclarations>
 
-// Reads the start of the file up to its first element and throws ErroEntrada when its
-// DTD uses parameter entities. The file is decoded every way the parser might decode it.
-void VerificarPrologoXml(const QString &caminho);
+class QFile;
+
+// Reads the start of arquivo (open for reading) up to its first element and throws
+// ErroEntrada when its DTD uses parameter entities; then puts arquivo back at its start.
+// The file is decoded every way the parser might decode it.
+void VerificarPrologoXml(QFile &arquivo);
 
 // Throws ErroEntrada when one of the DTD's entities breaks the rules above.
 void VerificarEntidadesXml(const QXmlStreamEntityDeclarations &declaracoes);

@@ -6,8 +6,8 @@
 
 FluxoXml::FluxoXml(const QString &caminho, FuncaoProgresso progresso) : progresso_(std::move(progresso))
 {
-    VerificarPrologoXml(caminho);
     AbrirParaLeitura(arquivo_, caminho);
+    VerificarPrologoXml(arquivo_);
     tamanho_ = arquivo_.size();
     leitor_.setNamespaceProcessing(false);
     leitor_.setDevice(&arquivo_);
@@ -25,6 +25,8 @@ QXmlStreamReader::TokenType FluxoXml::proximo()
         VerificarEntidadesXml(leitor_.entityDeclarations());
     if (progresso_ && (++tokens_ & 0xFFFF) == 0 && tamanho_ > 0)
         progresso_(int(arquivo_.pos() * 1000 / tamanho_));
+    if (acompanhante_)
+        acompanhante_(tipo);
     return tipo;
 }
 
@@ -32,33 +34,23 @@ void AcrescentarUtf8(std::string &destino, QStringView texto)
 {
     const char16_t *p = texto.utf16();
     const char16_t *const fim = p + texto.size();
-    // In blocks, so a huge text never has room for three bytes per unit made at once.
-    constexpr std::ptrdiff_t kBloco = 16384;
     while (p < fim) {
-        const char16_t *const fimBloco = p + std::min(kBloco, fim - p);
-        const std::size_t inicio = destino.size();
-        destino.resize(inicio + std::size_t(fimBloco - p + 1) * 3); // +1: a pair may cross the block's end
-        char *s = destino.data() + inicio;
-        while (p < fimBloco) {
-            const char32_t c = *p++;
-            if (c < 0x80) {
-                *s++ = char(c);
-            } else if (c < 0x800) {
-                *s++ = char(0xC0 | (c >> 6));
-                *s++ = char(0x80 | (c & 0x3F));
-            } else if (c >= 0xD800 && c <= 0xDBFF && p < fim && *p >= 0xDC00 && *p <= 0xDFFF) {
-                const char32_t u = 0x10000 + ((c - 0xD800) << 10) + (char32_t(*p++) - 0xDC00);
-                *s++ = char(0xF0 | (u >> 18));
-                *s++ = char(0x80 | ((u >> 12) & 0x3F));
-                *s++ = char(0x80 | ((u >> 6) & 0x3F));
-                *s++ = char(0x80 | (u & 0x3F));
-            } else {
-                const char32_t u = c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c;
-                *s++ = char(0xE0 | (u >> 12));
-                *s++ = char(0x80 | ((u >> 6) & 0x3F));
-                *s++ = char(0x80 | (u & 0x3F));
-            }
+        // A run of ASCII goes in at once.
+        const char16_t *ascii = p;
+        while (ascii < fim && *ascii < 0x80)
+            ++ascii;
+        if (ascii > p) {
+            const std::size_t inicio = destino.size();
+            destino.resize(inicio + std::size_t(ascii - p));
+            std::copy(p, ascii, destino.begin() + std::ptrdiff_t(inicio));
+            p = ascii;
+            continue;
         }
-        destino.resize(std::size_t(s - destino.data()));
+        char32_t c = *p++;
+        if (QChar::isHighSurrogate(c) && p < fim && QChar::isLowSurrogate(*p))
+            c = QChar::surrogateToUcs4(char16_t(c), *p++);
+        else if (QChar::isSurrogate(c))
+            c = 0xFFFD;
+        AcrescentarUtf8(destino, c);
     }
 }

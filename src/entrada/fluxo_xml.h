@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QXmlStreamReader>
+#include <functional>
 #include <string>
 
 class FluxoXml {
@@ -19,10 +20,17 @@ public:
     QXmlStreamReader &leitor() { return leitor_; }
     qint64 tamanhoArquivo() const { return tamanho_; }
 
+    // A second reader of the same tokens: from now on acompanhante sees each token that
+    // proximo() gives, before the caller does, with the reader standing on it; so one
+    // reading of the file serves two purposes.
+    using Acompanhante = std::function<void(QXmlStreamReader::TokenType)>;
+    void acompanhar(Acompanhante acompanhante) { acompanhante_ = std::move(acompanhante); }
+
 private:
     QFile arquivo_;
     QXmlStreamReader leitor_;
     FuncaoProgresso progresso_;
+    Acompanhante acompanhante_;
     qint64 tamanho_ = 0;
     unsigned tokens_ = 0;
 };

@@ -79,3 +79,11 @@ ResultadoXml DomToDataset(FluxoXml &fluxo, GridDados &tabela);
 
 // Fills grade from the XML file at caminho as above. On failure grade keeps what it held.
 ResultadoXml CopiaXmlParaGrid(GridDados &grade, const QString &caminho, const FuncaoProgresso &progresso = {});
+// The same from fluxo, at the start of its document.
+ResultadoXml CopiaXmlParaGrid(GridDados &grade, FluxoXml &fluxo);
+
+// MontarArvoreXmlEntrada and CopiaXmlParaGrid from a single reading of the file, with
+// the same results and the same failures: an error leaves arvore with the items read
+// before it and grade as it was.
+ResultadoXml CarregarXmlEntrada(ArvoreXml &arvore, GridDados &grade, const QString &caminho,
+                                const FuncaoProgresso &progresso = {});

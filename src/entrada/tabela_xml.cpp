@@ -92,17 +92,13 @@ private:
                 fecharCampoSimples();
                 return;
             }
-            std::string_view nome = kNomeComentario;
-            QStringView valor = leitor_.text();
-            if (token == Token::Characters)
-                nome = leitor_.isCDATA() ? kNomeCData : kNomeTexto;
-            else if (token == Token::ProcessingInstruction)
-                valor = leitor_.processingInstructionData();
-            if (token == Token::ProcessingInstruction)
+            if (token == Token::ProcessingInstruction) {
                 iniciarCampo(leitor_.processingInstructionTarget());
-            else
-                iniciarCampo(nome);
-            acrescentarAoUltimo(valor);
+                acrescentarAoUltimo(leitor_.processingInstructionData());
+            } else {
+                iniciarCampo(token == Token::Comment ? kNomeComentario : leitor_.isCDATA() ? kNomeCData : kNomeTexto);
+                acrescentarAoUltimo(leitor_.text());
+            }
             fecharCampoSimples();
         } else if (nivel == 3) {
             filhoDoCampo(token == Token::Characters, juntar);
@@ -318,6 +314,11 @@ ResultadoXml DomToDataset(FluxoXml &fluxo, GridDados &tabela)
 ResultadoXml CopiaXmlParaGrid(GridDados &grade, const QString &caminho, const FuncaoProgresso &progresso)
 {
     FluxoXml fluxo(caminho, progresso);
+    return CopiaXmlParaGrid(grade, fluxo);
+}
+
+ResultadoXml CopiaXmlParaGrid(GridDados &grade, FluxoXml &fluxo)
+{
     while (fluxo.proximo() != QXmlStreamReader::StartElement) {
     }
     GridDados tabela;

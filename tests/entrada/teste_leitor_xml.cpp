@@ -1,3 +1,4 @@
+#include "../arquivos_teste.h"
 #include "erro_entrada.h"
 #include "leitor_xml.h"
 
@@ -59,10 +60,7 @@ class TesteLeitorXml : public QObject {
     QString arquivo(const QByteArray &conteudo)
     {
         static int n = 0;
-        QFile f(pasta.filePath(QStringLiteral("x%1.xml").arg(++n)));
-        f.open(QIODevice::WriteOnly);
-        f.write(conteudo);
-        return f.fileName();
+        return gravarArquivo(pasta.filePath(QStringLiteral("x%1.xml").arg(++n)), conteudo);
     }
     static QString fixture(const char *nome) { return QStringLiteral(FIXTURES_DIR "/xml/") + QLatin1String(nome); }
     static GridDados gradeAnterior()
@@ -221,13 +219,11 @@ private slots:
     {
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<QString>("trecho");
-        QFile risadas(fixture("bilhao_de_risadas.xml"));
-        risadas.open(QIODevice::ReadOnly);
         QTest::newRow("tag trocada") << QByteArray("<r>\n<c></d></r>") << "(linha 2, coluna";
         QTest::newRow("truncado") << QByteArray("<r><c><a>1</a>") << "Premature end of document";
         QTest::newRow("vazio") << QByteArray() << "Premature end of document";
         QTest::newRow("conteudo depois da raiz") << QByteArray("<r/><s/>") << "Extra content";
-        QTest::newRow("bilhao de risadas") << risadas.readAll() << "se expande para 30 caracteres";
+        QTest::newRow("bilhao de risadas") << lerArquivo(fixture("bilhao_de_risadas.xml")) << "se expande para 30 caracteres";
         QTest::newRow("explosao quadratica")
             << "<!DOCTYPE r [<!ENTITY q '" + QByteArray(4000, 'x') + "'>]><r><c><v>" + QByteArray("&q;").repeated(1000)
                    + "</v></c></r>"
@@ -264,6 +260,45 @@ private slots:
         QCOMPARE(grade.celula(1, 1), QString("antes"));
         ArvoreXml arvore;
         QVERIFY_THROWS_EXCEPTION(ErroEntrada, MontarArvoreXmlEntrada(arvore, caminho));
+    }
+
+    // One reading for both gives what the two readings give, failures included: the tree
+    // up to the error, the grid as it was.
+    void uma_leitura_para_arvore_e_grade_data()
+    {
+        QTest::addColumn<QString>("caminho");
+        QTest::newRow("exemplo") << fixture("clientes.xml");
+        QTest::newRow("mal formado") << arquivo("<r><c><a>1</a></c><c><a>2</b></c></r>");
+        QTest::newRow("campos repetidos") << arquivo("<r x='1'><c><a>1</a><A>2</A></c><c><a>3</a></c></r>");
+        QTest::newRow("entidade externa") << fixture("entidade_externa.xml");
+        QTest::newRow("aninhado e sem registros") << arquivo("<r><!--k--><c><a><b/></a></c></r>");
+    }
+    void uma_leitura_para_arvore_e_grade()
+    {
+        QFETCH(QString, caminho);
+        const auto ler = [](const std::function<QString()> &carga, const GridDados &grade, const ArvoreXml &arvore) {
+            QString resultado;
+            try {
+                resultado = carga();
+            } catch (const ErroEntrada &erro) {
+                resultado = QStringLiteral("erro: ") + erro.mensagem();
+            }
+            return QStringList{resultado} + linhas(grade) + itens(arvore);
+        };
+        GridDados gradeSeparada = gradeAnterior(), gradeUnica = gradeAnterior();
+        ArvoreXml arvoreSeparada, arvoreUnica;
+        const QStringList separadas = ler(
+            [&] {
+                try {
+                    MontarArvoreXmlEntrada(arvoreSeparada, caminho);
+                } catch (const ErroEntrada &) {
+                }
+                return CopiaXmlParaGrid(gradeSeparada, caminho).aviso();
+            },
+            gradeSeparada, arvoreSeparada);
+        const QStringList unica =
+            ler([&] { return CarregarXmlEntrada(arvoreUnica, gradeUnica, caminho).aviso(); }, gradeUnica, arvoreUnica);
+        QCOMPARE(unica, separadas);
     }
 
     // The entity names a file beside the document; nothing of it may show up anywhere.
