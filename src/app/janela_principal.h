@@ -118,10 +118,6 @@ public:
     void BotaoVisualizarTextoSaidaClick();
     void MontarArvoreSaida(const QString &Delimitador, const QString &NomeRaiz, QTreeWidget *Arvore,
                            const TabelaMapeamento &GridConfig);
-    // XML input: the tree of the file at CaminhoArquivoEntrada, and its records in the
-    // input grid (ending with a notice when records were left out).
-    void MontarArvoreXmlEntrada(const FuncaoProgresso &progresso = {});
-    void CopiaXmlParaGrid(const FuncaoProgresso &progresso = {});
     // An item of the XML tree was clicked: SLDadosItemSelecionadoTreviewXML gets the texts
     // of its children.
     void TreeViewItemClick(const QModelIndex &item);

@@ -149,23 +149,6 @@ void TFPrincipal::carregarXml()
         dialogos_.aviso(aviso);
 }
 
-void TFPrincipal::MontarArvoreXmlEntrada(const FuncaoProgresso &progresso)
-{
-    ReconstrucaoArvoreXml reconstrucao(*modeloArvoreXml_);
-    ::MontarArvoreXmlEntrada(arvoreXmlEntrada_, EstadoTrabalho::CaminhoArquivoEntrada, progresso);
-}
-
-void TFPrincipal::CopiaXmlParaGrid(const FuncaoProgresso &progresso)
-{
-    QString aviso;
-    {
-        AtualizacaoSuspensa suspensa(*modeloEntrada_);
-        aviso = ::CopiaXmlParaGrid(gradeEntrada_, EstadoTrabalho::CaminhoArquivoEntrada, progresso).aviso();
-    }
-    if (!aviso.isEmpty())
-        dialogos_.aviso(aviso);
-}
-
 void TFPrincipal::TreeViewItemClick(const QModelIndex &item)
 {
     SLDadosItemSelecionadoTreviewXML.clear();
