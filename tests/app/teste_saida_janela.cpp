@@ -21,6 +21,26 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <csignal>
+#include <sys/resource.h>
+
+// Files this process writes may not grow past bytes while it lives (writes past it fail).
+class LimiteTamanhoArquivo {
+public:
+    explicit LimiteTamanhoArquivo(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &anterior_);
+        rlimit limite = anterior_;
+        limite.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limite);
+    }
+    ~LimiteTamanhoArquivo() { setrlimit(RLIMIT_FSIZE, &anterior_); }
+
+private:
+    rlimit anterior_{};
+};
+
 class TesteSaidaJanela : public QObject {
     Q_OBJECT
     QTemporaryDir documentos, pasta;
@@ -68,8 +88,8 @@ private slots:
         janela = std::make_unique<TFPrincipal>(dialogos);
         janela->resize(1000, 700);
         janela->show();
-        for (const QString &nome : QDir(documentos.path()).entryList(QDir::Files))
-            QFile::remove(documentos.filePath(nome));
+        QDir(documentos.path()).removeRecursively();
+        QDir().mkpath(documentos.path());
     }
     void cleanup() { janela.reset(); }
 
@@ -186,9 +206,9 @@ private slots:
         janela->BotaoProcessarArquivoGratisClick();
         QCOMPARE(dialogos.avisos.last(), QString("Nenhum arquivo para saída foi selecionado."));
         janela->ButtonSaidaTextClick();
-        janela->BotaoSalvarArquivoGratisClick(); // before any run: an empty file, still a success
-        QCOMPARE(documento("SaidaTexto.txt"), QByteArray());
-        QCOMPARE(dialogos.avisos.last(), "Arquivo salvo com sucesso em: " + documentos.filePath("SaidaTexto.txt"));
+        janela->BotaoSalvarArquivoGratisClick(); // before any run there is nothing to save
+        QVERIFY(!QFile::exists(documentos.filePath("SaidaTexto.txt")));
+        QCOMPARE(dialogos.avisos.last(), QString("Nenhuma saída para salvar. Processe o arquivo primeiro."));
 
         const QStringList antes = linhasEntrada();
         janela->ComboBoxDelimitador->setCurrentIndex(1);
@@ -220,18 +240,119 @@ private slots:
         QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), QString("nome"));
     }
 
-    void falha_no_processamento_restaura_a_entrada()
+    // A table built for another input, or SQL without a table name: the run stops before
+    // it starts, and nothing changes.
+    void processamento_recusado_data()
     {
+        QTest::addColumn<QString>("original"); // column 0 of mapping row 1
+        QTest::addColumn<bool>("semCabecalho");
+        QTest::addColumn<QString>("tabela");
+        QTest::addColumn<QString>("mensagem");
+        const QString campos = "Os campos da tabela de configurações a seguir não existem no arquivo de entrada: %1. "
+                               "Escolha o formato de saída de novo para remontar a tabela.";
+        QTest::newRow("campo que a entrada nao tem") << "sumiu" << false << "t" << campos.arg("sumiu");
+        QTest::newRow("caixa ASCII casa, branco final nao") << "A " << false << "t" << campos.arg("A ");
+        QTest::newRow("sem cabecalho: a primeira linha e o cabecalho") << "1" << true << "t" << campos.arg("1");
+        QTest::newRow("[novo] em qualquer caixa nao e campo") << "[Novo]" << false << "" << "Informe o nome da tabela para a saída SQL.";
+        QTest::newRow("nome da tabela em branco") << "A" << false << "  " << "Informe o nome da tabela para a saída SQL.";
+    }
+    void processamento_recusado()
+    {
+        QFETCH(QString, original);
+        QFETCH(bool, semCabecalho);
+        QFETCH(QString, tabela);
+        QFETCH(QString, mensagem);
         carregarTexto("a,b\n1,2\n");
         janela->ButtonSaidaSqlClick();
-        janela->tabelaConfig().setCelula(0, 1, "sumiu");
+        janela->EditNomeTabela->setText("t");
+        janela->BotaoProcessarArquivoGratisClick();
+        const QString saida = janela->TMSFMXMemoTextoSaida->toPlainText();
+        QCOMPARE(saida, QString("INSERT INTO t (a,b) VALUES (1,2);"));
+        janela->tabelaConfig().setCelula(0, 1, original);
+        janela->tabelaConfig().setCelula(0, 2, "x"); // named twice, listed once
+        janela->tabelaConfig().setRowCount(4);
+        janela->tabelaConfig().setCelula(0, 3, "x");
+        janela->CheckBoxSemCabecalho->setChecked(semCabecalho);
+        janela->EditNomeTabela->setText(tabela);
+        const QStringList antes = linhasEntrada();
+        janela->BotaoProcessarArquivoGratisClick();
+        QCOMPARE(dialogos.erros, QStringList());
+        if (mensagem.startsWith("Os campos"))
+            mensagem.replace(": " + original + ".", ": " + original + ", x.");
+        QCOMPARE(dialogos.avisos.last(), mensagem);
+        QCOMPARE(linhasEntrada(), antes);
+        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), saida);
+    }
+
+    void tabela_remontada_processa()
+    {
+        // Another input with other names: choosing the output format again rebuilds the table.
+        carregarTexto("a,b\n1,2\n");
+        janela->ButtonSaidaTextClick();
+        carregarTexto("c;d\n3;4\n");
+        janela->BotaoProcessarArquivoGratisClick();
+        QVERIFY(dialogos.avisos.last().startsWith("Os campos da tabela de configurações a seguir não existem no arquivo "
+                                                  "de entrada: a, b."));
+        janela->ButtonSaidaTextClick();
+        janela->BotaoProcessarArquivoGratisClick();
+        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), QString("3,4"));
+    }
+
+    // A run that fails after the output was cleared leaves nothing to save; the file saved
+    // before stays as it was.
+    void salvar_depois_de_falha()
+    {
+        carregarTexto("a\n1\n");
+        janela->ButtonSaidaExcelClick();
+        janela->BotaoProcessarArquivoGratisClick();
+        janela->BotaoSalvarArquivoGratisClick();
+        QCOMPARE(dialogos.erros, QStringList());
+        const QByteArray salvo = documento("SaidaExcel.xls");
+        QVERIFY(!salvo.isEmpty());
+        QFile::remove(documentos.filePath("abc.csv"));
+        QDir(documentos.path()).mkdir("abc.csv"); // the staging file cannot be written
         janela->BotaoProcessarArquivoGratisClick();
         QCOMPARE(dialogos.erros.size(), 1);
-        QVERIFY(dialogos.erros[0].contains("ordenar as colunas"));
-        QCOMPARE(linhasEntrada(), (QStringList{"a|b", "1|2"}));
-        janela->tabelaConfig().setCelula(0, 1, "a");
+        janela->BotaoSalvarArquivoGratisClick();
+        QCOMPARE(dialogos.avisos.last(), QString("Nenhuma saída para salvar. Processe o arquivo primeiro."));
+        QCOMPARE(documento("SaidaExcel.xls"), salvo);
+    }
+
+    // A save that fails midway (here: the file size limit) reports the error and leaves the
+    // previous file whole, with no temporary file beside it.
+    void gravacao_que_falha_preserva_o_anterior_data()
+    {
+        QTest::addColumn<bool>("excel");
+        QTest::newRow("texto") << false;
+        QTest::newRow("planilha acrescentada") << true;
+    }
+    void gravacao_que_falha_preserva_o_anterior()
+    {
+        QFETCH(bool, excel);
+        carregarTexto("a\n1\n");
+        excel ? janela->ButtonSaidaExcelClick() : janela->ButtonSaidaTextClick();
         janela->BotaoProcessarArquivoGratisClick();
-        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), QString("INSERT INTO  (a,b) VALUES (1,2);"));
+        janela->BotaoSalvarArquivoGratisClick();
+        const QString nome = excel ? "SaidaExcel.xls" : "SaidaTexto.txt";
+        const QByteArray salvo = documento(nome);
+        QVERIFY(!salvo.isEmpty());
+        QByteArray grande = "a\n";
+        for (int i = 0; i < 20000; ++i)
+            grande += "um valor qualquer " + QByteArray::number(i) + '\n';
+        carregarTexto(grande);
+        janela->BotaoProcessarArquivoGratisClick();
+        QCOMPARE(dialogos.erros, QStringList());
+        const int avisos = dialogos.avisos.size();
+        {
+            const LimiteTamanhoArquivo limite(salvo.size() + 4096);
+            janela->BotaoSalvarArquivoGratisClick();
+        }
+        QCOMPARE(dialogos.erros.size(), 1);
+        QCOMPARE(dialogos.avisos.size(), avisos); // no "salvo com sucesso"
+        QCOMPARE(documento(nome), salvo);
+        QStringList arquivos = QDir(documentos.path()).entryList(QDir::Files);
+        arquivos.removeOne("abc.csv");
+        QCOMPARE(arquivos, QStringList{nome});
     }
 
     void saida_excel()

@@ -107,15 +107,27 @@ private slots:
         QCOMPARE(e.status, 1);
         QCOMPARE(e.saida, QByteArray());
         QCOMPARE(e.erro, QByteArray("Could not convert variant of type (UnicodeString) into type (Date)\n"));
-        // A mapping row whose field is gone, before rows that are not, in a table longer
-        // than the grid is wide: the ordering is refused.
-        gravarArquivo(layout, "5,4\r\n0,1,sumiu\r\n0,2,id\r\n0,3,nome\r\n");
-        e = executar({"converter", kClientes, "--saida", "SQL", "--layout", layout});
+        // Mapping rows whose fields the input lacks stop the run before it starts, on the
+        // grid's way (EXCEL) and on the direct one (text with a layout) alike.
+        gravarArquivo(layout, "5,5\r\n0,1,sumiu\r\n0,2,id\r\n0,3,nome\r\n0,4,Outro \r\n");
+        const QString destino = gravarArquivo(pasta.filePath("anterior.txt"), "anterior");
+        for (const QString saida : {"TEXT", "EXCEL"}) {
+            e = executar({"converter", kClientes, "--saida", saida, "--layout", layout, "-o", destino});
+            QCOMPARE(e.status, 1);
+            QCOMPARE(e.erro, QByteArray("Os campos da tabela de configurações a seguir não existem no arquivo de entrada: "
+                                        "sumiu, Outro . Escolha o formato de saída de novo para remontar a tabela.\n"));
+            QCOMPARE(lerArquivo(destino), QByteArray("anterior"));
+        }
+        // SQL needs a table name.
+        for (const QStringList &tabela : {QStringList{}, QStringList{"--tabela", ""}}) {
+            e = executar(QStringList{"converter", kClientes, "--saida", "SQL"} + tabela);
+            QCOMPARE(e.status, 1);
+            QCOMPARE(e.saida, QByteArray());
+            QCOMPARE(e.erro, QByteArray("Informe o nome da tabela para a saída SQL.\n"));
+        }
+        e = executar({"converter", kClientes, "--saida", "SQL", "--tabela", "t", "--layout", pasta.filePath("nao-existe")});
         QCOMPARE(e.status, 1);
-        QVERIFY(e.erro.contains("ordenar as colunas"));
-        e = executar({"converter", kClientes, "--saida", "SQL", "--layout", pasta.filePath("nao-existe")});
-        QCOMPARE(e.status, 1);
-        e = executar({"converter", pasta.filePath("nao-existe.csv"), "--saida", "SQL"});
+        e = executar({"converter", pasta.filePath("nao-existe.csv"), "--saida", "SQL", "--tabela", "t"});
         QCOMPARE(e.status, 1);
         QVERIFY(e.erro.startsWith("Ocorreu um erro ao tentar processar o arquivo TEXTO."));
         for (const QStringList &errados : {QStringList{"--saida", "PDF"}, QStringList{"--saida", "EXCEL"},
