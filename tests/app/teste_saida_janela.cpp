@@ -5,12 +5,14 @@
 #include "expansor.h"
 #include "janela_principal.h"
 #include "../arquivos_teste.h"
+#include "../xls/csv_libreoffice.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -20,9 +22,13 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <csignal>
 #include <sys/resource.h>
+
+// Rows of cells.
+using Celulas = QList<QStringList>;
 
 // Files this process writes may not grow past bytes while it lives (writes past it fail).
 class LimiteTamanhoArquivo {
@@ -355,27 +361,77 @@ private slots:
         QCOMPARE(arquivos, QStringList{nome});
     }
 
+    // The output grid's cells are the values as generated, never the lines split again:
+    // a value holding the separator stays one cell, apostrophe delimiters stay in it, double
+    // quotes around it (the delimiter, or the quoting of the text file) do not. "abc.csv"
+    // keeps the lines. Saving twice adds a second sheet, read back by xlrd and LibreOffice.
+    void saida_excel_data()
+    {
+        QTest::addColumn<QByteArray>("entrada");
+        QTest::addColumn<int>("separador");
+        QTest::addColumn<int>("delimitador");
+        QTest::addColumn<Celulas>("celulas");
+        QTest::addColumn<QByteArray>("abc");
+        QTest::newRow("apostrofo e virgula decimal") << QByteArray("n,v,w\nx,\"5629,63\",fim\n") << 0 << 1
+                                                     << Celulas{{"'x'", "'5629,63'", "'fim'"}}
+                                                     << QByteArray("'x','5629,63','fim'\r\n");
+        // Equal comma counts in the first two lines would once split these at the commas.
+        QTest::newRow("separador | e uma virgula por linha")
+            << QByteArray("n,v\nx,\"1,5\"\ny,\"2,5\"\n") << 2 << 1 << Celulas{{"'x'", "'1,5'"}, {"'y'", "'2,5'"}}
+            << QByteArray("'x'|'1,5'\r\n'y'|'2,5'\r\n");
+        QTest::newRow("sem delimitador") << QByteArray("n,v\nx,\"1,5\"\n") << 0 << 0 << Celulas{{"x", "1,5"}}
+                                         << QByteArray("x,\"1,5\"\r\n");
+        QTest::newRow("aspas duplas como delimitador")
+            << QByteArray("n,v\nx,a \"b\";c\n") << 3 << 2 << Celulas{{"x", "a \"b\";c"}}
+            << QByteArray("\"x\";\"a \"\"b\"\";c\"\r\n");
+    }
     void saida_excel()
     {
-        carregarTexto("n,v\nx,\"1,5\"\ny,\"2,5\"\n");
+        QFETCH(QByteArray, entrada);
+        QFETCH(int, separador);
+        QFETCH(int, delimitador);
+        QFETCH(Celulas, celulas);
+        QFETCH(QByteArray, abc);
+        carregarTexto(entrada);
         janela->ButtonSaidaExcelClick();
-        janela->ComboBoxSeparador->setCurrentIndex(2); // "|"
-        janela->ComboBoxDelimitador->setCurrentIndex(1);
+        janela->ComboBoxSeparador->setCurrentIndex(separador);
+        janela->ComboBoxDelimitador->setCurrentIndex(delimitador);
         janela->BotaoProcessarArquivoGratisClick();
         QCOMPARE(dialogos.erros, QStringList());
-        // Split at the chosen separator even though the comma counts the same; apostrophes stay.
-        QCOMPARE(janela->gradeSaida().columnCount(), 3);
-        QCOMPARE(janela->gradeSaida().celula(2, 1), QString("'1,5'"));
-        QCOMPARE(documento("abc.csv"), QByteArray("'x'|'1,5'\r\n'y'|'2,5'\r\n"));
+        Celulas grade;
+        for (int r = 1; r < janela->gradeSaida().rowCount(); ++r) {
+            QStringList linha;
+            for (int c = 1; c < janela->gradeSaida().columnCount(); ++c)
+                linha << janela->gradeSaida().celula(c, r);
+            grade << linha;
+        }
+        QCOMPARE(grade, celulas);
+        QCOMPARE(documento("abc.csv"), abc);
+
         janela->BotaoSalvarArquivoGratisClick();
         janela->BotaoSalvarArquivoGratisClick();
         QCOMPARE(dialogos.erros, QStringList());
+        const QString pasta = documentos.filePath("SaidaExcel.xls");
         QProcess xlrd;
-        xlrd.start("/usr/bin/python3", {"-c", "import sys,xlrd;b=xlrd.open_workbook(sys.argv[1]);"
-                                              "print([s.name for s in b.sheets()], b.sheet_by_index(1).row_values(0))",
-                                        documentos.filePath("SaidaExcel.xls")});
+        xlrd.start("/usr/bin/python3", {"-c", "import sys,json,xlrd;b=xlrd.open_workbook(sys.argv[1]);s=b.sheet_by_index(1);"
+                                              "print(json.dumps([b.sheet_names()]+[s.row_values(r) for r in range(s.nrows)]))",
+                                        pasta});
         xlrd.waitForFinished(60000);
-        QCOMPARE(xlrd.readAllStandardOutput().trimmed(), QByteArray("['Planilha1', 'Planilha2'] [\"'x'\", \"'1,5'\"]"));
+        Celulas lidas;
+        for (const QVariant &linha : QJsonDocument::fromJson(xlrd.readAllStandardOutput()).toVariant().toList())
+            lidas << linha.toStringList();
+        QCOMPARE(lidas, (Celulas{{"Planilha1", "Planilha2"}} + celulas));
+
+        QTemporaryDir lo;
+        QProcess soffice;
+        soffice.start("soffice", {"--headless", "-env:UserInstallation=" + QUrl::fromLocalFile(lo.filePath("perfil")).toString(),
+                                  "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
+                                  "--outdir", lo.path(), pasta});
+        QVERIFY(soffice.waitForFinished(240000));
+        Celulas pelaLibreOffice;
+        for (const QStringList &linha : lerCsv(QString::fromUtf8(lerArquivo(lo.filePath("SaidaExcel-Planilha2.csv")))))
+            pelaLibreOffice << linha;
+        QCOMPARE(pelaLibreOffice, celulas);
     }
 
     // After a run the input grid is as the format's load leaves it, so a second run gives
