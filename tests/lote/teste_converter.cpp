@@ -3,6 +3,7 @@
 #include "leitor_xls.h"
 #include "../arquivos_teste.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,6 +149,45 @@ private slots:
         QCOMPARE(folha.textos.at(2 * 5 + 2), QString("O'BRIEN"));
         QCOMPARE(executar(args).status, 0);
         QCOMPARE(folhasPeloXlrd(destino), QByteArray("Planilha1:3:pais Planilha2:2:Brasil"));
+        // With an apostrophe delimiter the value keeps its comma and its apostrophes.
+        const QString comApostrofo = pasta.filePath("apostrofo.xls");
+        QCOMPARE(executar({"converter", kClientes, "--saida", "EXCEL", "--layout", kLayout, "--delimitador", "'", "-o",
+                           comApostrofo})
+                     .status,
+                 0);
+        const xls::FolhaLida apostrofo = xls::lerPrimeiraFolha(comApostrofo, QLocale(QLocale::Portuguese, QLocale::Brazil));
+        QCOMPARE(apostrofo.colunas, 5);
+        QCOMPARE(apostrofo.texto(0, 4), QString("'1,5'"));
+    }
+
+    // A write that fails midway (the file size limit) reports it and leaves the file that
+    // was there as it was.
+    void gravacao_que_falha_preserva_o_anterior_data()
+    {
+        QTest::addColumn<QString>("saida");
+        QTest::newRow("texto") << "TEXT";
+        QTest::newRow("planilha") << "EXCEL";
+    }
+    void gravacao_que_falha_preserva_o_anterior()
+    {
+        QFETCH(QString, saida);
+        QTemporaryDir pasta;
+        QByteArray linhas = "n\n";
+        for (int i = 0; i < 20000; ++i)
+            linhas += "um valor qualquer " + QByteArray::number(i) + '\n';
+        const QString entrada = gravarArquivo(pasta.filePath("grande.csv"), linhas);
+        const QString destino = pasta.filePath("saida");
+        QCOMPARE(executar({"converter", kClientes, "--saida", saida, "-o", destino}).status, 0);
+        const QByteArray anterior = lerArquivo(destino);
+        QProcess processo;
+        processo.start("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" \"$@\"", PLANDORA_LOTE, "converter",
+                                   entrada, "--saida", saida, "-o", destino});
+        QVERIFY(processo.waitForFinished(120000));
+        QCOMPARE(processo.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(processo.exitCode(), 1);
+        QVERIFY(processo.readAllStandardError().startsWith("Não foi possível gravar"));
+        QCOMPARE(lerArquivo(destino), anterior);
+        QCOMPARE(QDir(pasta.path()).entryList(QDir::Files), (QStringList{"grande.csv", "saida"}));
     }
 
     void excel_grande_so_dividido()
