@@ -184,6 +184,17 @@ bool MontadorLinha::ehLinhaDeNomes(bool linhaDeNomes) const
     return linhaDeNomes && dados_->incluirCampos && !dados_->gerador.sql();
 }
 
+namespace {
+// Each record made into its line (in linha) and handed on.
+ReceptorRegistro emLinhas(const MontadorLinha &montador, std::string &linha, const ReceptorLinha &receptor)
+{
+    return [&montador, &linha, &receptor](const std::vector<std::string_view> &celulas, bool nomes, bool tirarAspas) {
+        montador.montar(celulas, nomes, linha, tirarAspas);
+        receptor(linha);
+    };
+}
+} // namespace
+
 QString ValorAmostra(const TabelaMapeamento &config, int linha)
 {
     return config.celula(ColunaConfig::Formatacao, linha).isEmpty() ? config.celula(ColunaConfig::Entrada, linha)
@@ -197,11 +208,7 @@ void GerarLinhasSaida(const ParametrosSaida &parametros, const GridDados *grade,
     if (!montador.geraAlgo())
         return;
     std::string linha;
-    percorrerRegistros(parametros, grade, config, modo,
-                       [&](const std::vector<std::string_view> &celulas, bool nomes, bool tirarAspas) {
-                           montador.montar(celulas, nomes, linha, tirarAspas);
-                           receptor(linha);
-                       });
+    percorrerRegistros(parametros, grade, config, modo, emLinhas(montador, linha, receptor));
 }
 
 void GerarCamposSaida(const ParametrosSaida &parametros, const GridDados *grade, const TabelaMapeamento &config,
@@ -227,11 +234,7 @@ void GerarLinhasDaGrade(const ParametrosSaida &parametros, const GridDados &grad
     if (!montador.geraAlgo())
         return;
     std::string linha;
-    registrosDaGrade(parametros, grade, de, ate,
-                     [&](const std::vector<std::string_view> &celulas, bool nomes, bool tirarAspas) {
-                         montador.montar(celulas, nomes, linha, tirarAspas);
-                         receptor(linha);
-                     });
+    registrosDaGrade(parametros, grade, de, ate, emLinhas(montador, linha, receptor));
 }
 
 void GerarLinhasSaida(const QString &Separador, const QString &Delimitador, const QString &FormatoSaida,
