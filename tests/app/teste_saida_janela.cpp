@@ -259,7 +259,7 @@ private slots:
         QTest::newRow("campo que a entrada nao tem") << "sumiu" << false << "t" << campos.arg("sumiu");
         QTest::newRow("caixa ASCII casa, branco final nao") << "A " << false << "t" << campos.arg("A ");
         QTest::newRow("sem cabecalho: a primeira linha e o cabecalho") << "1" << true << "t" << campos.arg("1");
-        QTest::newRow("[novo] em qualquer caixa nao e campo") << "[Novo]" << false << "" << "Informe o nome da tabela para a saída SQL.";
+        QTest::newRow("nome da tabela vazio") << "A" << false << "" << "Informe o nome da tabela para a saída SQL.";
         QTest::newRow("nome da tabela em branco") << "A" << false << "  " << "Informe o nome da tabela para a saída SQL.";
     }
     void processamento_recusado()
