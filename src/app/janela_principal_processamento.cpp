@@ -54,11 +54,11 @@ void TFPrincipal::mostrarSaidaNoMemo(const std::function<void(int)> &progresso)
     memoSaidaEditado_ = false;
 }
 
-void TFPrincipal::preencherGradeSaidaExcel(const QString &separador)
+void TFPrincipal::preencherGradeSaidaExcel(const ParametrosSaida &parametros, ModoGeracao modo)
 {
     GravarArquivoTexto(CaminhoNosDocumentos(ArquivoSaida::Intermediario), saidaGerada_);
     AtualizacaoSuspensa suspensa(*modeloSaida_);
-    PreencherGradeSaida(gradeSaida_, saidaGerada_, separador);
+    PreencherGradeSaida(gradeSaida_, parametros, &gradeEntrada_, tabelaConfig_, modo);
 }
 
 void TFPrincipal::BotaoProcessarArquivoGratisClick()
@@ -71,8 +71,16 @@ void TFPrincipal::BotaoProcessarArquivoGratisClick()
         dialogos_.aviso(QStringLiteral("Nenhum arquivo para saída foi selecionado."));
         return;
     }
-    IndicadorProgresso progresso(statusBar(), QStringLiteral("Processando"));
     const ParametrosSaida parametros = parametrosDaBarra();
+    // Checked before anything changes: a table built for another input would lose columns.
+    QString recusa = RecusaDosParametros(parametros);
+    if (recusa.isNull())
+        recusa = textoDoErro([&] { VerificarCamposDaEntrada(gradeEntrada_, tabelaConfig_); });
+    if (!recusa.isNull()) {
+        dialogos_.aviso(recusa);
+        return;
+    }
+    IndicadorProgresso progresso(statusBar(), QStringLiteral("Processando"));
     const QString falha = textoDoErro([&] {
         {
             AtualizacaoSuspensa suspensa(*modeloEntrada_);
@@ -94,7 +102,8 @@ void TFPrincipal::BotaoProcessarArquivoGratisClick()
         progresso(550);
         mostrarSaidaNoMemo([&progresso](int porMil) { progresso(550 + porMil * 4 / 10); });
         if (parametros.FormatoSaida == QLatin1String("EXCEL"))
-            preencherGradeSaidaExcel(parametros.Separador);
+            preencherGradeSaidaExcel(parametros, ModoGeracao::Dados);
+        saidaParaSalvar_ = true;
         relatarMovimento();
     });
     // Also after a failure, so that the next run starts from the file and not from a
@@ -144,7 +153,13 @@ void TFPrincipal::BotaoSalvarArquivoGratisClick()
         dialogos_.aviso(QStringLiteral("A saída %1 é gerada só para visualização e não é gravada em arquivo.").arg(formato));
         return;
     }
-    if (formato == QLatin1String("EXCEL")) {
+    const bool excel = formato == QLatin1String("EXCEL");
+    // A run that failed leaves nothing to save; what the user typed into the memo is his.
+    if (!saidaParaSalvar_ && (excel || !memoSaidaEditado_ || TMSFMXMemoTextoSaida->document()->isEmpty())) {
+        dialogos_.aviso(QStringLiteral("Nenhuma saída para salvar. Processe o arquivo primeiro."));
+        return;
+    }
+    if (excel) {
         salvarExcel(caminho);
         return;
     }
@@ -202,7 +217,8 @@ void TFPrincipal::BotaoVisualizarTextoSaidaClick()
                              [this](std::string_view linha) { saidaGerada_.acrescentar(linha); });
             mostrarSaidaNoMemo();
             if (formato == QLatin1String("EXCEL"))
-                preencherGradeSaidaExcel(parametros.Separador);
+                preencherGradeSaidaExcel(parametros, ModoGeracao::Configuracao);
+            saidaParaSalvar_ = true;
         });
         if (!falha.isNull())
             dialogos_.erro(falha);

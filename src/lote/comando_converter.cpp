@@ -91,12 +91,8 @@ bool gravarTexto(const Pedido &pedido, const EscritaTexto &escrever)
 
 bool gravarExcel(const Pedido &pedido, const GridDados &grade, const TabelaMapeamento &config)
 {
-    SaidaGerada linhas;
-    GerarLinhasSaida(pedido.parametros, &grade, config, ModoGeracao::Dados,
-                     [&linhas](std::string_view linha) { linhas.acrescentar(linha); });
     GridDados gradeSaida;
-    PreencherGradeSaida(gradeSaida, linhas, pedido.parametros.Separador);
-    linhas.limpar();
+    PreencherGradeSaida(gradeSaida, pedido.parametros, &grade, config, ModoGeracao::Dados);
     const bool dividir = gradeSaida.rowCount() - 1 > xls::kMaxLinhas;
     if (dividir && !pedido.dividirPlanilhas) {
         escreverErro(QStringLiteral("A saída tem %L1 linhas, mais do que uma planilha do Excel 97–2003 comporta "
@@ -141,6 +137,10 @@ std::optional<int> converterDireto(const Pedido &pedido, const QString &formatoE
 
 int converter(const Pedido &pedido)
 {
+    if (const QString recusa = RecusaDosParametros(pedido.parametros); !recusa.isNull()) {
+        escreverErro(recusa);
+        return 1;
+    }
     QString formatoEntrada = pedido.formatoEntrada.isEmpty() ? FormatoPorExtensao(pedido.arquivo) : pedido.formatoEntrada;
     ProgressoTerminal progresso(QStringLiteral("Carregando"));
     TabelaMapeamento config;
@@ -161,6 +161,7 @@ int converter(const Pedido &pedido)
     const QString falha = FalhaDaCarga(
         [&] {
             progresso.etapa(QStringLiteral("Processando"));
+            VerificarCamposDaEntrada(grade, config);
             TransformarGradeLocal(grade, config, pedido.semCabecalho, [&progresso](int porMil) { progresso(porMil); });
             progresso.etapa(QStringLiteral("Gravando"));
             if (pedido.formatoSaida == QLatin1String("EXCEL")) {

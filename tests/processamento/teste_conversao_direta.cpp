@@ -39,6 +39,7 @@ Saida pelaGrade(const QByteArray &texto, const TabelaMapeamento &config, const P
     return gravar([&](QIODevice &destino, bool &fora) {
         GridDados grade;
         CarregarTextoDelimitadoDeTexto(grade, std::string_view(texto.constData(), std::size_t(texto.size())));
+        VerificarCamposDaEntrada(grade, config);
         TransformarGradeLocal(grade, config, semCabecalho);
         GravarLinhasDaGrade(p, grade, config, destino, false, fora);
     });
@@ -72,7 +73,7 @@ private slots:
         QTest::newRow("registros mais curtos, mais longos, vazios, VT")
             << QByteArray("a|b\nx\n\ny|z|sobra\n\"q\vr\"|'s'\n") << Linhas{{"b", "B"}, {"a", "A"}};
         QTest::newRow("so cabecalho") << QByteArray("a,b") << Linhas{{"b", "b"}, {"[NOVO]", "n", "", "k"}};
-        QTest::newRow("ordem alem da ultima coluna")
+        QTest::newRow("campo que a entrada nao tem: recusado antes de tudo")
             << pessoas << Linhas{{"sumiu", "s"}, {"nome", "nome"}, {"idade", "idade"}, {"cidade", "cidade"}};
         QByteArray grande = "id;nome\r\n"; // more than one block of work, CR LF at the block edges
         for (int i = 0; grande.size() < 9 << 20; ++i)
