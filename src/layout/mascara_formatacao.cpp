@@ -45,7 +45,9 @@ void trocarCaixa(QString &texto)
     const qsizetype n = texto.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
-        if (!QChar::isSurrogate(c)) {
+        if (c < 0x80) {
+            p[i] = char16_t(trocarLetra<Maiusculas>(c));
+        } else if (!QChar::isSurrogate(c)) {
             const char32_t t = trocarLetra<Maiusculas>(c);
             if (!QChar::requiresSurrogates(t))
                 p[i] = char16_t(t);
