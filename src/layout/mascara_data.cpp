@@ -77,8 +77,8 @@ void MascaraData::meioDia(QStringView antes, QStringView depois)
 }
 
 // Letters count in either case; a run of the same letter, whatever the case of each, is one
-// specifier ("Dd" is "dd"), and
-// an "m" right after an hour (letters only; other characters do not count) is the minute.
+// specifier ("Dd" is "dd"), and an "m" right after an hour (letters only; other characters
+// do not count) is the minute.
 // The formats of the settings nest at most two levels deep.
 void MascaraData::analisar(QStringView picture, const ConfiguracoesFormato &cfg, int nivel)
 {
