@@ -19,11 +19,13 @@
 #include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <optional>
 
 namespace {
 
 const QString kSemMemoria = QStringLiteral("Memória insuficiente para processar o arquivo.");
+const QString kSaidaPadrao = QStringLiteral("-"); // -o -: standard output
 
 struct Pedido {
     QString arquivo, formatoEntrada, formatoSaida, layout, destino;
@@ -100,9 +102,24 @@ bool gravarExcel(const Pedido &pedido, const GridDados &grade, const TabelaMapea
                          .arg(gradeSaida.rowCount() - 1));
         return false;
     }
-    const QStringList nomes = GravarGradeEmFolhas(pedido.destino, gradeSaida, pedido.parametros.IncluirCampos);
-    escreverErro(MensagemArquivoSalvo(pedido.destino, false, nomes));
-    return true;
+    if (pedido.destino != kSaidaPadrao) {
+        const QStringList nomes = GravarGradeEmFolhas(pedido.destino, gradeSaida, pedido.parametros.IncluirCampos);
+        escreverErro(MensagemArquivoSalvo(pedido.destino, false, nomes));
+        return true;
+    }
+    // A new workbook, built in a temporary folder and then sent whole.
+    QTemporaryDir pasta;
+    QFile pronta(pasta.filePath(QStringLiteral("saida.xls")));
+    if (!pasta.isValid()) {
+        escreverErro(QStringLiteral("Não foi possível criar uma pasta temporária: %1").arg(pasta.errorString()));
+        return false;
+    }
+    GravarGradeEmFolhas(pronta.fileName(), gradeSaida, pedido.parametros.IncluirCampos);
+    if (!pronta.open(QIODevice::ReadOnly)) {
+        escreverErro(QStringLiteral("Não foi possível ler a planilha gravada: %1").arg(pronta.errorString()));
+        return false;
+    }
+    return escreverSaida(pronta.readAll());
 }
 
 // Delimited text to text or SQL with a layout file goes straight from the file, without
@@ -135,13 +152,17 @@ std::optional<int> converterDireto(const Pedido &pedido, const QString &formatoE
     return status;
 }
 
-int converter(const Pedido &pedido)
+int converter(Pedido pedido)
 {
     if (const QString recusa = RecusaDosParametros(pedido.parametros); !recusa.isNull()) {
         escreverErro(recusa);
         return 1;
     }
-    QString formatoEntrada = pedido.formatoEntrada.isEmpty() ? FormatoPorExtensao(pedido.arquivo) : pedido.formatoEntrada;
+    QString formatoEntrada = !pedido.formatoEntrada.isEmpty()          ? pedido.formatoEntrada
+                             : pedido.arquivo == QLatin1String("-") ? FormatoEntrada::Texto
+                                                                     : FormatoPorExtensao(pedido.arquivo);
+    if (!ResolverEntradaPadrao(pedido.arquivo))
+        return 1;
     ProgressoTerminal progresso(QStringLiteral("Carregando"));
     TabelaMapeamento config;
     if (!pedido.layout.isEmpty()) {
@@ -216,6 +237,8 @@ int comandoConverter(const QStringList &argumentos)
     pedido.layout = lidos.valor(QStringLiteral("--layout"));
     pedido.destino = lidos.valor(QStringLiteral("-o"));
     if (pedido.formatoSaida == QLatin1String("EXCEL") && pedido.destino.isEmpty())
-        return usoErrado("a saída EXCEL precisa de -o ARQUIVO");
+        return usoErrado("a saída EXCEL precisa de -o ARQUIVO (ou -o - para a saída padrão)");
+    if (pedido.formatoSaida != QLatin1String("EXCEL") && pedido.destino == kSaidaPadrao)
+        pedido.destino.clear(); // text goes to standard output without -o as well
     return converter(pedido);
 }

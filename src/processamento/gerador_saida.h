@@ -33,8 +33,8 @@ enum class ModoGeracao {
 };
 
 // Builds one output line from the cells of one record (or of the header row, as the line
-// of field names when IncluirCampos asks for it); the cells as the grid holds them, one
-// quote at each end taken off unless tirarAspas is false.
+// of field names when IncluirCampos asks for it); the cells as the grid holds them, the
+// quotes that enclose a cell taken off (SemAspasExternas) unless tirarAspas is false.
 // Cheap to copy; reads nothing but its arguments, so threads may share one.
 class MontadorLinha {
 public:

@@ -72,6 +72,9 @@ private slots:
             << QByteArray("v\n12\n7\n") << Linhas{{"v", "v", "", "[0.00]"}, {"v", "w", "", "[#0.0]/10"}};
         QTest::newRow("registros mais curtos, mais longos, vazios, VT")
             << QByteArray("a|b\nx\n\ny|z|sobra\n\"q\vr\"|'s'\n") << Linhas{{"b", "B"}, {"a", "A"}};
+        QTest::newRow("aspas que cercam o valor e caixa com acentos")
+            << QByteArray("nome;medida\n'Lúcia Araújo';12\"\n\"ıß 'x\";'abc\"\n\"\"\"\";'\n")
+            << Linhas{{"nome", "N", "", ">"}, {"nome", "n", "", "<"}, {"medida", "m"}};
         QTest::newRow("so cabecalho") << QByteArray("a,b") << Linhas{{"b", "b"}, {"[NOVO]", "n", "", "k"}};
         QTest::newRow("campo que a entrada nao tem: recusado antes de tudo")
             << pessoas << Linhas{{"sumiu", "s"}, {"nome", "nome"}, {"idade", "idade"}, {"cidade", "cidade"}};
