@@ -1,6 +1,8 @@
 #include "armazem.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,9 +33,13 @@ const QStringList kMigracoes[] = {
 };
 
 std::atomic<int> proximoArmazem{0};
+constexpr qint64 kOciosidadeMs = 2000;
 
-[[noreturn]] void falhar(const QSqlError &erro)
+// A failed statement closes the connection, so the next use of this thread opens a fresh
+// one: a database that restarted or a dropped link heals on the next request.
+[[noreturn]] void falhar(QSqlDatabase &db, const QSqlError &erro)
 {
+    db.close();
     throw ErroArmazem(QStringLiteral("Falha no banco de dados: %1").arg(erro.text()));
 }
 
@@ -43,15 +49,15 @@ QSqlQuery executar(QSqlDatabase &db, const QString &sql, const QVariantList &val
     // Statements without values (the schema) run as they are: PostgreSQL cannot prepare DDL.
     if (valores.isEmpty()) {
         if (!q.exec(sql))
-            falhar(q.lastError());
+            falhar(db, q.lastError());
         return q;
     }
     if (!q.prepare(sql))
-        falhar(q.lastError());
+        falhar(db, q.lastError());
     for (const QVariant &v : valores)
         q.addBindValue(v);
     if (!q.exec())
-        falhar(q.lastError());
+        falhar(db, q.lastError());
     return q;
 }
 
@@ -68,11 +74,28 @@ struct Armazem::Impl {
     QSqlDatabase conexao()
     {
         const QString nome = prefixo + QString::number(quintptr(QThread::currentThreadId()));
-        if (QSqlDatabase::contains(nome)) {
-            QSqlDatabase db = QSqlDatabase::database(nome, false);
-            if (db.isOpen())
-                return db;
+        QSqlDatabase db = QSqlDatabase::contains(nome) ? QSqlDatabase::database(nome, false) : nova(nome);
+        // A PostgreSQL connection idle for a while may have been dropped by a restart or the
+        // network: check it before use, so the request does not fail on a stale link.
+        static thread_local QHash<QString, qint64> ultimoUso;
+        const qint64 agora = QDateTime::currentMSecsSinceEpoch();
+        if (db.isOpen() && !sqlite && agora - ultimoUso.value(nome) > kOciosidadeMs) {
+            QSqlQuery teste(db);
+            if (!teste.exec("SELECT 1"))
+                db.close();
         }
+        if (!db.isOpen()) {
+            if (!db.open())
+                falhar(db, db.lastError());
+            if (sqlite)
+                executar(db, "PRAGMA journal_mode=WAL");
+        }
+        ultimoUso[nome] = agora;
+        return db;
+    }
+
+    QSqlDatabase nova(const QString &nome)
+    {
         QSqlDatabase db;
         if (sqlite) {
             db = QSqlDatabase::addDatabase("QSQLITE", nome);
@@ -87,10 +110,6 @@ struct Armazem::Impl {
             db.setDatabaseName(url.path().mid(1));
             db.setConnectOptions("connect_timeout=10");
         }
-        if (!db.open())
-            falhar(db.lastError());
-        if (sqlite)
-            executar(db, "PRAGMA journal_mode=WAL");
         return db;
     }
 
@@ -103,11 +122,11 @@ struct Armazem::Impl {
             trava.lock();
         QSqlDatabase db = conexao();
         if (!db.transaction())
-            falhar(db.lastError());
+            falhar(db, db.lastError());
         try {
             auto resultado = corpo(db);
             if (!db.commit())
-                falhar(db.lastError());
+                falhar(db, db.lastError());
             return resultado;
         } catch (...) {
             db.rollback();

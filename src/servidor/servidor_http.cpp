@@ -95,7 +95,8 @@ int ServirUsuarios(ServicoUsuario &servico, const OpcoesHttp &opcoes,
 
     const std::string endpoint = std8(CaminhoEndpoint());
     const QByteArray wsdl = DocumentoWsdl(opcoes.urlPublica + CaminhoEndpoint());
-    const auto enviarWsdl = [wsdl](httplib::Response &res) {
+    const auto enviarWsdl = [wsdl](const httplib::Request &req, httplib::Response &res) {
+        Registrar(QStringLiteral("WSDL enviado (%1)").arg(origem(req)));
         res.set_content(wsdl.constData(), size_t(wsdl.size()), kTipoXml);
     };
 
@@ -104,12 +105,12 @@ int ServirUsuarios(ServicoUsuario &servico, const OpcoesHttp &opcoes,
     });
     srv.Get(endpoint, [&](const httplib::Request &req, httplib::Response &res) {
         if (req.has_param("wsdl") || req.has_param("WSDL"))
-            return enviarWsdl(res);
+            return enviarWsdl(req, res);
         responderPagina(res, PaginaSimples(405, QStringLiteral("Serviço de usuários"),
                                            QStringLiteral("Este endereço recebe chamadas SOAP por POST.")));
     });
-    srv.Get(std8(CaminhoWsdl()), [&](const httplib::Request &, httplib::Response &res) {
-        enviarWsdl(res);
+    srv.Get(std8(CaminhoWsdl()), [&](const httplib::Request &req, httplib::Response &res) {
+        enviarWsdl(req, res);
     });
     srv.Get(std8(ServicoUsuario::caminhoAtivacao()), [&](const httplib::Request &req, httplib::Response &res) {
         atenderAtivacao(servico, req, res);
@@ -120,6 +121,8 @@ int ServirUsuarios(ServicoUsuario &servico, const OpcoesHttp &opcoes,
             responderFalha(res, "Client", QStringLiteral("Pedido grande demais (limite de %1 bytes).")
                                                .arg(opcoes.limitePedido));
         } else if (res.body.empty()) {
+            // The path itself is not logged: it is the client's text.
+            Registrar(QStringLiteral("HTTP %1 (%2)").arg(res.status).arg(origem(req)));
             responderPagina(res, PaginaSimples(res.status, QStringLiteral("Não encontrado"),
                                                QStringLiteral("Este endereço não existe neste servidor.")));
         }

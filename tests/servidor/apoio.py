@@ -186,9 +186,12 @@ class ClusterPostgres:
         dados = os.path.join(self.pasta, "dados")
         self.dados = dados
         self._rodar("initdb", "-D", dados, "-U", "plandora", "--auth=trust", "-E", "UTF8")
-        self._rodar("pg_ctl", "-D", dados, "-l", os.path.join(self.pasta, "pg.log"), "-w", "-t", "60",
-                    "-o", f"-h 127.0.0.1 -p {self.porta} -k {self.pasta}", "start")
+        self.iniciar("start")
         self.url = f"postgresql://plandora@127.0.0.1:{self.porta}/postgres"
+
+    def iniciar(self, acao="restart"):
+        self._rodar("pg_ctl", "-D", self.dados, "-l", os.path.join(self.pasta, "pg.log"), "-w", "-t", "60",
+                    "-m", "fast", "-o", f"-h 127.0.0.1 -p {self.porta} -k {self.pasta}", acao)
 
     def _rodar(self, programa, *args):
         subprocess.run(self.como + [os.path.join(self.bin, programa), *args], check=True,

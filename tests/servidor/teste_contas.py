@@ -6,6 +6,7 @@ import json
 import os
 import subprocess
 import sys
+import time
 import unittest
 
 from apoio import AQUI, ClusterPostgres, Servidor, gerar_md5, ultimo_link
@@ -111,6 +112,16 @@ class Contas(unittest.TestCase):
         self.assertEqual(s.chamar("eva@exemplo.com|TEXT|MOVIMENTO|XML"), "OK")
         self.assertEqual(s.usuarios()["eva@exemplo.com"], ("ativa", 1))
         self.assertEqual(s.comando("ativar", "ninguem@exemplo.com").returncode, 1)
+
+    def test_banco_reiniciado_nao_derruba_o_servico(self):
+        if not self.pg:
+            self.skipTest("só com PostgreSQL")
+        s = self.servidor
+        s.chamar(f"fabi@exemplo.com|{SENHA}|CADASTRO")
+        self.pg.iniciar("restart")
+        time.sleep(2.5)   # past the idle time after which a connection is checked
+        for _ in range(10):   # every worker thread of the server had a connection
+            self.assertEqual(s.chamar(f"{gerar_md5('fabi@exemplo.com')}|{SENHA}|CONSULTA"), "INATIVO")
 
 
 if __name__ == "__main__":
