@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -62,6 +63,15 @@ QSqlQuery executar(QSqlDatabase &db, const QString &sql, const QVariantList &val
 }
 
 } // namespace
+
+bool CriarPastaPrivada(const QString &pasta)
+{
+    if (QDir(pasta).exists())
+        return true;
+    return QDir().mkpath(pasta)
+           && QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                               | QFileDevice::ExeOwner);
+}
 
 struct Armazem::Impl {
     QString pasta;
@@ -168,7 +178,7 @@ Armazem::Armazem(const QString &pastaDados, const QString &banco) : d(new Impl)
             throw ErroArmazem(QStringLiteral(
                 "Endereço do banco inválido; use postgresql://usuario@maquina:porta/banco."));
         d->sqlite = false;
-    } else if (!QDir().mkpath(pastaDados)) {
+    } else if (!CriarPastaPrivada(pastaDados)) {
         throw ErroArmazem(QStringLiteral("Não foi possível criar a pasta de dados %1.").arg(pastaDados));
     }
     d->migrar();
@@ -238,6 +248,7 @@ void Armazem::novoCodigo(const QString &emailMd5, const QString &hashCodigo, qin
         executar(db, "INSERT INTO codigos_ativacao (codigo_hash, email_md5, criado_em, expira_em)"
                      " VALUES (?, ?, ?, ?)",
                  {hashCodigo, emailMd5, agora, expiraEm});
+        executar(db, "DELETE FROM envios WHERE email_md5 = ? AND enviado_em < ?", {emailMd5, agora - 86400});
         executar(db, "INSERT INTO envios (email_md5, enviado_em) VALUES (?, ?)", {emailMd5, agora});
         return 0;
     });

@@ -29,6 +29,10 @@ struct ResumoConta {
     qint64 movimentos = 0;
 };
 
+// Creates a folder that only its owner can read (it holds digests and activation links);
+// an existing folder is left as it is.
+bool CriarPastaPrivada(const QString &pasta);
+
 // Outcome of using an activation code.
 enum class ResultadoAtivacao { Ativada, Expirada, JaUsada, Desconhecida };
 

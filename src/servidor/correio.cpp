@@ -1,5 +1,7 @@
 #include "correio.h"
 
+#include "armazem.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QLocale>
@@ -84,7 +86,7 @@ ResultadoEnvio enviarSmtp(const ConfiguracaoCorreio &cfg, const QString &para, c
 
 ResultadoEnvio gravarNaCaixa(const ConfiguracaoCorreio &cfg, const QByteArray &mensagem)
 {
-    if (!QDir().mkpath(cfg.caixaDeSaida))
+    if (!CriarPastaPrivada(cfg.caixaDeSaida))
         return {false, QStringLiteral("não foi possível criar %1").arg(cfg.caixaDeSaida)};
     const QString nome = QStringLiteral("%1-%2.eml")
                              .arg(QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmss"),

@@ -121,7 +121,8 @@ QByteArray RespostaGetUser(const QString &namespaceUri, const QString &resposta)
 {
     QByteArray saida;
     QXmlStreamWriter xml(&saida);
-    xml.writeNamespace(namespaceUri, "ns1");
+    if (!namespaceUri.isEmpty())
+        xml.writeNamespace(namespaceUri, "ns1");
     abrirEnvelope(xml);
     xml.writeStartElement(namespaceUri, "getUserResponse");
     xml.writeStartElement("return");

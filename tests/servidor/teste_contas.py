@@ -52,7 +52,7 @@ class Contas(unittest.TestCase):
     def test_vida_da_conta_com_cada_cliente(self):
         for cliente in ("php-sem-wsdl", "php-wsdl", "zeep"):
             with self.subTest(cliente=cliente):
-                email = f"Ana.{cliente}@Exemplo.com.br"
+                email = f"Ana&João.{cliente}@Exemplo.com.br"
                 consulta = f"{gerar_md5(email)}|{SENHA}|CONSULTA"
                 errada = f"{gerar_md5(email)}|{OUTRA}|CONSULTA"
                 self.assertEqual(self.chamar(cliente, consulta, f"{email}|{SENHA}|CADASTRO", consulta, errada),

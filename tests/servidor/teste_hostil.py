@@ -82,6 +82,12 @@ class PedidosHostis(unittest.TestCase):
         self.assertEqual(self.s.get(self.s.url.replace("serverUsuario.php", "ativar?codigo=../../etc"))[0], 404)
         self.assertNotIn(SENHA, self.s.texto_log())
 
+    def test_chamada_sem_namespace_recebe_resposta_bem_formada(self):
+        corpo = envelope("", f"{gerar_md5('ana@exemplo.com')}|{SENHA}|CONSULTA").replace(
+            b'<ns1:getUser>', b'<getUser>').replace(b'</ns1:getUser>', b'</getUser>').replace(b' xmlns:ns1=""', b'')
+        status, resposta = self.s.post(corpo)
+        self.assertEqual((status, ler_resposta(resposta)), (200, "OK"))
+
 
 if __name__ == "__main__":
     unittest.main()
