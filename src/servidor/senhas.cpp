@@ -40,12 +40,14 @@ QString HashCodigo(const QString &codigo)
         QCryptographicHash::hash(codigo.toLatin1(), QCryptographicHash::Sha256).toHex());
 }
 
-bool CodigoBemFormado(const QString &codigo)
+bool HexadecimalMinusculo(const QString &texto, qsizetype digitos)
 {
-    if (codigo.size() != 64)
+    if (texto.size() != digitos)
         return false;
-    for (QChar c : codigo)
+    for (QChar c : texto)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
             return false;
     return true;
 }
+
+bool CodigoBemFormado(const QString &codigo) { return HexadecimalMinusculo(codigo, 64); }

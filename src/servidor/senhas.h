@@ -16,5 +16,7 @@ bool ConferirSenha(const QByteArray &guardada, const QString &digest);
 QString NovoCodigoAtivacao();
 // The stored form of a code (SHA-256, hexadecimal).
 QString HashCodigo(const QString &codigo);
+// True for exactly `digitos` characters, each 0-9 or a-f (digests and codes as we write them).
+bool HexadecimalMinusculo(const QString &texto, qsizetype digitos);
 // True for text that can be a code at all (so anything else is never looked up).
 bool CodigoBemFormado(const QString &codigo);

@@ -13,19 +13,9 @@ const QStringList kFormatos = {"TEXT", "EXCEL", "JSON", "SQL", "XML"};
 
 qint64 agora() { return QDateTime::currentSecsSinceEpoch(); }
 
-bool ehDigest(const QString &texto)
-{
-    if (texto.size() != 32)
-        return false;
-    for (QChar c : texto)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    return true;
-}
-
 void exigirDigest(const QString &texto, const QString &campo)
 {
-    if (!ehDigest(texto))
+    if (!HexadecimalMinusculo(texto, 32))
         throw ErroPedido(QStringLiteral("Mensagem inválida: %1 deve ser um MD5 em hexadecimal.").arg(campo));
 }
 
