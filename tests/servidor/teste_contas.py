@@ -43,7 +43,7 @@ class Contas(unittest.TestCase):
         r = subprocess.run(cmd + list(mensagens), capture_output=True, text=True, timeout=60)
         self.assertEqual(r.returncode, 0, r.stderr)
         linhas = [json.loads(l) for l in r.stdout.splitlines()]
-        return [l.get("resposta", ("falha", l.get("falha"))) for l in linhas]
+        return [l["resposta"] if "resposta" in l else ("falha", l["falha"]) for l in linhas]
 
     def ativar(self, email):
         status, pagina = self.servidor.get(ultimo_link(self.servidor.pasta, email))
@@ -55,12 +55,14 @@ class Contas(unittest.TestCase):
                 email = f"Ana&João.{cliente}@Exemplo.com.br"
                 consulta = f"{gerar_md5(email)}|{SENHA}|CONSULTA"
                 errada = f"{gerar_md5(email)}|{OUTRA}|CONSULTA"
-                self.assertEqual(self.chamar(cliente, consulta, f"{email}|{SENHA}|CADASTRO", consulta, errada),
-                                 ["CADASTRO", "OK", "INATIVO", "SENHA"])
+                movimento = f"{email}|EXCEL|MOVIMENTO|TEXT"
+                self.assertEqual(self.chamar(cliente, consulta, f"{email}|{SENHA}|CADASTRO", consulta, errada, movimento),
+                                 ["CADASTRO", "OK", "INATIVO", "SENHA",
+                                  ("falha", "Não há conta ativa para este e-mail.")])
                 status, pagina = self.ativar(email)
                 self.assertEqual(status, 200)
                 self.assertIn("Conta ativada", pagina)
-                self.assertEqual(self.chamar(cliente, consulta, errada, f"{email}|EXCEL|MOVIMENTO|TEXT"),
+                self.assertEqual(self.chamar(cliente, consulta, errada, movimento),
                                  ["OK", "SENHA", "OK"])
                 self.assertEqual(self.servidor.usuarios()[email], ("ativa", 1))
 
