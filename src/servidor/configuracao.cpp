@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QHostAddress>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace {
 
@@ -63,8 +64,13 @@ Configuracao LerConfiguracao(const QStringList &argumentos)
             c.dados = valor;
         else if (a == u"--banco")
             c.banco = valor;
-        else if (a == u"--url-publica")
+        else if (a == u"--url-publica") {
             c.urlPublica = valor.endsWith('/') ? valor.chopped(1) : valor;
+            const QUrl url(c.urlPublica, QUrl::StrictMode);
+            if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https")
+                || url.host().isEmpty() || url.hasQuery() || url.hasFragment())
+                c.erro = QStringLiteral("URL pública inválida: %1 (use http://maquina:porta).").arg(valor);
+        }
         else
             c.erro = QStringLiteral("Opção desconhecida: %1.").arg(a);
     }
