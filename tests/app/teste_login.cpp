@@ -6,6 +6,7 @@
 #include "mensagens_usuario.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -193,6 +194,31 @@ private slots:
         QVERIFY2(dialogos.erros[0].contains(fora), qPrintable(dialogos.erros[0]));
         QVERIFY(dialogos.avisos.isEmpty());
         QVERIFY(login->isVisible());
+    }
+
+    // A slow service: the time-out ends the wait, and meanwhile the dialog's events keep
+    // flowing (it repaints) under a busy cursor.
+    void servicoLento()
+    {
+        qputenv("PLANDORA_TIMEOUT", "0.5");
+        php->definirRespostas({{"*", "ESPERA:3"}});
+        digitar("ana@empresa.com", "x");
+        bool durante = false;
+        Qt::CursorShape cursor = Qt::ArrowCursor;
+        QTimer::singleShot(100, login.get(), [&] {
+            durante = true;
+            if (QGuiApplication::overrideCursor())
+                cursor = QGuiApplication::overrideCursor()->shape();
+        });
+        login->BotaoConfirmarClick();
+        qunsetenv("PLANDORA_TIMEOUT");
+        php->definirRespostas({{"*", "OK"}});
+        QVERIFY(durante);
+        QCOMPARE(cursor, Qt::WaitCursor);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(dialogos.erros,
+                 QStringList{QString::fromUtf8("O serviço de usuários em %1 não respondeu em 0.5 segundos.").arg(php->endpoint())});
+        QVERIFY(dialogos.avisos.isEmpty());
     }
 
     // The start-up gate: the modal run ends with a sign-in or with Cancelar.
