@@ -5,7 +5,7 @@
 // whole request); the reply comes from the JSON table in $RESPOSTAS, keyed by the
 // text received, "*" for any other. A reply "FALHA:texto" answers a SOAP fault with that
 // text, "ESPERA:n" sleeps n seconds first. A GET of a .wsdl path gives a WSDL document
-// that points at the endpoint.
+// that points at the endpoint; any other path is not found.
 
 $caminho = parse_url($_SERVER['REQUEST_URI'], PHP_URL_PATH);
 $endpoint = 'http://' . $_SERVER['HTTP_HOST'] . '/vorazuru/multi/plandora/serverUsuario.php';
@@ -17,6 +17,12 @@ if ($_SERVER['REQUEST_METHOD'] === 'GET' && substr($caminho, -5) === '.wsdl') {
         . '<service name="OutroService"><port name="UserFacadePortType"><soap:address location="http://127.0.0.1:1/errado"/></port></service>'
         . '<service name="ServiceService"><port name="UserFacadePortType">'
         . '<soap:address location="' . htmlspecialchars($endpoint) . '"/></port></service></definitions>';
+    return true;
+}
+
+if ($caminho !== '/vorazuru/multi/plandora/serverUsuario.php') {
+    http_response_code(404);
+    echo 'Not Found';
     return true;
 }
 

@@ -144,6 +144,9 @@ private slots:
                                  + endereco),
                  qPrintable(erro));
         QVERIFY(chamar("ftp://127.0.0.1/x", "x").contains(QString::fromUtf8("Endereço inválido")));
+        const QString outro = QString(php->endpoint()).replace("serverUsuario", "outro");
+        QCOMPARE(chamar(outro, "x"),
+                 QString::fromUtf8("ERRO:O serviço de usuários em %1 respondeu com o erro HTTP 404.").arg(outro));
     }
 
     void tempoEsgotado()
