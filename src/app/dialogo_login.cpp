@@ -48,7 +48,8 @@ QPixmap figuraDoProduto(const QSize &tamanho)
 } // namespace
 
 TFLogin::TFLogin(Dialogos &dialogos, QString &EmailLogin, QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    // A small fixed dialog: a title and a close box, nothing to minimise or maximise.
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       dialogos_(dialogos), EmailLogin_(EmailLogin)
 {
     setObjectName(QStringLiteral("TFLogin"));
