@@ -42,12 +42,13 @@ private slots:
         dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("entrada.csv"), "a,b\n1,2\n"));
         janela.ButtonEntradaTextClick();
         janela.ButtonSaidaSqlClick();
+        janela.EditNomeTabela->setText("t");
         const qsizetype antes = php->recebidos().size();
         janela.BotaoProcessarArquivoGratisClick();
         QCOMPARE(php->textosRecebidos().mid(antes), QStringList{QString::fromUtf8(" Zé@Empresa.com |TEXT|MOVIMENTO|SQL")});
         QCOMPARE(dialogos.erros, erros);
         QVERIFY(dialogos.avisos.isEmpty());
-        QCOMPARE(janela.TMSFMXMemoTextoSaida->toPlainText(), QString("INSERT INTO  (a,b) VALUES (1,2);"));
+        QCOMPARE(janela.TMSFMXMemoTextoSaida->toPlainText(), QString("INSERT INTO t (a,b) VALUES (1,2);"));
         QCOMPARE(janela.gradeEntrada().celula(1, 2), QString("1")); // the input is back as the file has it
     }
 };
