@@ -5,6 +5,7 @@
 #include "estado_trabalho.h"
 #include "janela_principal.h"
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 class TesteMovimentoJanela : public QObject {
