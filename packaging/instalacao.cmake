@@ -49,12 +49,18 @@ if(PLANDORA_HELP2MAN)
     list(GET par 0 programa)
     list(GET par 1 nome)
     set(manual ${gerado_dir}/${programa}.1)
+    # help2man takes non-ASCII text well from a file, not from its arguments.
+    set(outros plandora plandora-lote plandora-servidor)
+    list(REMOVE_ITEM outros ${programa})
+    list(TRANSFORM outros APPEND "(1)")
+    list(JOIN outros ", " outros)
+    file(WRITE ${manual}.h2m "[NAME]\n${programa} \\- ${nome}\n[SEE ALSO]\n${outros}\n")
     add_custom_command(OUTPUT ${manual}.gz
       COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
-              ${PLANDORA_HELP2MAN} --no-info --no-discard-stderr --section=1 --name=${nome}
-              --output=${manual} $<TARGET_FILE:${programa}>
+              ${PLANDORA_HELP2MAN} --locale=C.UTF-8 --no-info --no-discard-stderr --section=1
+              --manual=Vexo\ Plandora --include=${manual}.h2m --output=${manual} $<TARGET_FILE:${programa}>
       COMMAND gzip -n -9 -f ${manual}
-      DEPENDS ${programa} VERBATIM)
+      DEPENDS ${programa} ${manual}.h2m VERBATIM)
     install(FILES ${manual}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     list(APPEND manuais ${manual}.gz)
   endforeach()
@@ -106,10 +112,11 @@ set(CPACK_PACKAGE_NAME ${PLANDORA_PACOTE})
 set(CPACK_PACKAGE_VENDOR "Vexo Plandora developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "gerador de layouts para dados tabulares")
 set(CPACK_PACKAGE_DESCRIPTION
-  "O Vexo Plandora abre dados tabulares (texto delimitado, Excel 97-2003, INSERTs SQL,
-JSON ou XML), mostra os registros numa grade e gera texto, .xls ou SQL no layout
-descrito numa tabela de mapeamento. Traz a janela (plandora), a ferramenta de linha
-de comando (plandora-lote) e o serviço de contas (plandora-servidor, com unidade
+  "O Vexo Plandora abre dados tabulares (texto delimitado, Excel 97-2003,
+INSERTs SQL, JSON ou XML), mostra os registros numa grade e gera texto, uma
+pasta de trabalho do Excel ou SQL no layout descrito numa tabela de
+mapeamento. Traz a janela (plandora), a ferramenta de linha de comando
+(plandora-lote) e o serviço de contas (plandora-servidor, com unidade
 systemd).")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR DEB)
@@ -125,6 +132,15 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "postgresql")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
-  ${pacote_dir}/postinst ${pacote_dir}/prerm ${pacote_dir}/postrm)
+  ${pacote_dir}/postinst ${pacote_dir}/prerm ${pacote_dir}/postrm ${pacote_dir}/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
+
+# The package built from this tree, unpacked into a fresh root and checked.
+if(TARGET plandora AND TARGET plandora-lote AND TARGET plandora-servidor)
+  find_program(PLANDORA_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  add_test(NAME instalacao_pacote
+    COMMAND ${PLANDORA_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/instalacao/teste_pacote.py -v)
+  set_tests_properties(instalacao_pacote PROPERTIES TIMEOUT 300 ENVIRONMENT
+    "PLANDORA_BUILD_DIR=${CMAKE_BINARY_DIR};PLANDORA_CPACK=${CMAKE_CPACK_COMMAND};PLANDORA_VERSAO=${PROJECT_VERSION};LC_ALL=C.UTF-8")
+endif()
