@@ -111,9 +111,18 @@ struct Armazem::Impl {
         QSqlDatabase db;
         if (sqlite) {
             db = QSqlDatabase::addDatabase("QSQLITE", nome);
-            db.setDatabaseName(QDir(pasta).filePath("plandora.sqlite"));
-            db.setConnectOptions(somenteLeitura ? "QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READONLY"
-                                                : "QSQLITE_BUSY_TIMEOUT=10000");
+            const QString arquivo = QDir(pasta).filePath("plandora.sqlite");
+            db.setDatabaseName(arquivo);
+            db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
+            if (somenteLeitura) {
+                // Only a look: with no server writing (no -wal file), the file is read as it
+                // is, as a read-only WAL connection would leave new -wal and -shm files behind.
+                db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI");
+                QString uri = QUrl::fromLocalFile(arquivo).toString(QUrl::FullyEncoded);
+                if (!QFileInfo::exists(arquivo + "-wal"))
+                    uri += "?immutable=1";
+                db.setDatabaseName(uri);
+            }
         } else {
             db = QSqlDatabase::addDatabase("QPSQL", nome);
             db.setHostName(url.host());
@@ -150,7 +159,11 @@ struct Armazem::Impl {
     int versao()
     {
         QSqlDatabase db = conexao();
-        if (!db.tables().contains(QStringLiteral("esquema")))
+        // Asked of the database itself, so that a file that is no database fails here.
+        QSqlQuery existe = executar(db, sqlite ? "SELECT COUNT(*) FROM sqlite_master WHERE name = 'esquema'"
+                                               : "SELECT COUNT(*) FROM information_schema.tables"
+                                                 " WHERE table_name = 'esquema' AND table_schema = current_schema()");
+        if (!existe.next() || existe.value(0).toInt() == 0)
             return 0;
         QSqlQuery q = executar(db, "SELECT MAX(versao) FROM esquema");
         return q.next() ? q.value(0).toInt() : 0;

@@ -53,14 +53,14 @@ def esperar_porta(porta, processo=None, limite=15):
 class Servidor:
     """plandora-servidor on a free port with its own data folder; stopped by its pid."""
 
-    def __init__(self, banco=None, ambiente=None):
-        self.pasta = tempfile.mkdtemp(prefix="plandora-servidor-")
+    def __init__(self, banco=None, ambiente=None, pasta=None):
+        self.pasta = pasta or tempfile.mkdtemp(prefix="plandora-servidor-")
         self.porta = porta_livre()
         self.banco = banco
         self.url = f"http://localhost:{self.porta}{CAMINHO}"
         self.log = os.path.join(self.pasta, "servidor.log")
         env = dict(os.environ, **(ambiente or {}))
-        with open(self.log, "wb") as log:
+        with open(self.log, "ab") as log:
             self.processo = subprocess.Popen(
                 [SERVIDOR, "--porta-usuario", str(self.porta)] + self.opcoes_armazem(),
                 stdout=log, stderr=log, env=env)
