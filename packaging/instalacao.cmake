@@ -5,7 +5,9 @@ include(GNUInstallDirs)
 
 set(PLANDORA_ID br.com.vexo.Plandora)
 set(PLANDORA_PACOTE plandora)
-set(CPACK_PACKAGE_CONTACT "Vexo Plandora developers <plandora@vexo.com.br>")
+# The package maintainer; give the team's own address with -DPLANDORA_CONTATO=...
+set(PLANDORA_CONTATO "Vexo Plandora developers <plandora@vexo.invalid>" CACHE STRING "Maintainer of the package")
+set(CPACK_PACKAGE_CONTACT "${PLANDORA_CONTATO}")
 set(pacote_dir ${CMAKE_CURRENT_LIST_DIR})
 set(gerado_dir ${CMAKE_BINARY_DIR}/instalacao)
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${PLANDORA_PACOTE})
