@@ -108,6 +108,34 @@ class Pacote(unittest.TestCase):
                 faltam = opcoes(self.programa(nome, "--help")) - opcoes(completar)
                 self.assertEqual(faltam, set())
 
+    def test_completar(self):
+        base = "/usr/share/bash-completion/bash_completion"
+        if not os.path.exists(base):
+            self.skipTest("bash-completion não está instalado (scripts/setup o instala)")
+        # Runs the completion function as bash would for the words typed, the last one
+        # being completed, and prints what it offers.
+        roteiro = (f'source {base}; source "$1"; shift; COMP_WORDS=("$@"); '
+                   'COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); COMP_LINE="${COMP_WORDS[*]}"; '
+                   'COMP_POINT=${#COMP_LINE}; '
+                   'f=$(complete -p "$1" | sed "s/.*-F \\([^ ]*\\).*/\\1/"); '
+                   '"$f" "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"; '
+                   'printf "%s\\n" "${COMPREPLY[@]}"')
+        casos = [
+            ("plandora-lote conv", {"converter"}),
+            ("plandora-lote --locale pt_BR conta _", {"consultar", "cadastrar", "reenviar-email"}),
+            ("plandora-lote converter x.csv --saida _", {"TEXT", "EXCEL", "SQL"}),
+            ("plandora-lote grade x.csv --f", {"--formato"}),
+            ("plandora-servidor --dados /tmp --ver", {"--verificar", "--version"}),
+            ("plandora-servidor ativar ana@exemplo.com us", set()),
+        ]
+        for digitado, esperado in casos:
+            with self.subTest(digitado):
+                palavras = [p.replace("_", "") for p in digitado.split()]
+                arquivo = self.caminho(f"/usr/share/bash-completion/completions/{palavras[0]}")
+                r = rodar("bash", "-c", roteiro, "bash", arquivo, *palavras)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(set(r.stdout.split()), esperado)
+
     def test_servico_e_configuracao(self):
         with open(self.caminho("/usr/lib/systemd/system/plandora-servidor.service"), encoding="utf-8") as f:
             unidade = f.read()
