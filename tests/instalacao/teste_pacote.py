@@ -149,6 +149,21 @@ class Pacote(unittest.TestCase):
         r = rodar("dpkg-deb", "-I", self.deb, "conffiles")
         self.assertEqual(r.stdout.split(), ["/etc/default/plandora-servidor"])
 
+    def test_instalar_em_outro_prefixo(self):
+        # cmake --install outside /usr: the service names the programs where they went, and
+        # its settings file sits under the prefix, not in the system's /etc.
+        destino = os.path.join(self.pasta, "destdir")
+        r = rodar(os.environ.get("PLANDORA_CMAKE", "cmake"), "--install", BUILD, "--prefix", "/opt/plandora",
+                  env=dict(os.environ, DESTDIR=destino))
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        with open(os.path.join(destino, "opt/plandora/lib/systemd/system/plandora-servidor.service")) as f:
+            unidade = f.read()
+        self.assertIn("\nExecStart=/opt/plandora/bin/plandora-servidor ", unidade)
+        self.assertIn("\nEnvironmentFile=-/opt/plandora/etc/default/plandora-servidor\n", unidade)
+        self.assertTrue(os.path.isfile(os.path.join(destino, "opt/plandora/etc/default/plandora-servidor")))
+        r = rodar(os.path.join(destino, "opt/plandora/bin/plandora-servidor"), "--version")
+        self.assertEqual(r.stdout, f"plandora-servidor {VERSAO}\n")
+
     def test_documentos(self):
         doc = self.caminho("/usr/share/doc/plandora")
         for nome in ("README.md", "copyright", "changelog.Debian.gz"):
