@@ -72,10 +72,11 @@ class Pacote(unittest.TestCase):
         self.assertIn("Categories=Office;Database;", texto)
         for tipo in ("text/csv", "application/vnd.ms-excel", "application/sql", "application/json", "application/xml"):
             self.assertIn(tipo + ";", texto)
-        r = rodar("appstreamcli", "validate", "--no-net", "--no-color",
-                  self.caminho(f"/usr/share/metainfo/{ID}.metainfo.xml"))
+        metainfo = self.caminho(f"/usr/share/metainfo/{ID}.metainfo.xml")
+        r = rodar("appstreamcli", "validate", "--no-net", "--no-color", metainfo)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
-        self.assertIn(f'version="{VERSAO}"', open(self.caminho(f"/usr/share/metainfo/{ID}.metainfo.xml")).read())
+        with open(metainfo, encoding="utf-8") as f:
+            self.assertIn(f'version="{VERSAO}"', f.read())
 
     def test_icones(self):
         self.assertTrue(os.path.isfile(self.caminho(f"/usr/share/icons/hicolor/scalable/apps/{ID}.svg")))
