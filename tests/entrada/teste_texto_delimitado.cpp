@@ -83,6 +83,12 @@ private slots:
         QTest::newRow("campos longos em torno de 8 bytes")
             << QByteArray("1234567;12345678;123456789;12345678901234567\nx;y;z;w")
             << Linhas{{"1234567", "12345678", "123456789", "12345678901234567"}, {"x", "y", "z", "w"}};
+        QTest::newRow("varios campos reescritos na mesma linha")
+            << QByteArray("\"a\"\"1\",\"b\"\"2\",\"c\"\"3\",\"d\"\"4\",\"e\"\"5\",f\n1,2,3,4,5,6\n")
+            << Linhas{{"a\"1", "b\"2", "c\"3", "d\"4", "e\"5", "f"}, {"1", "2", "3", "4", "5", "6"}};
+        QTest::newRow("varios campos com tabulacao vertical")
+            << QByteArray("a\vb;c\vd;e\vf;g\vh;i\vj\n1;2;3;4;5")
+            << Linhas{{"a\r\nb", "c\r\nd", "e\r\nf", "g\r\nh", "i\r\nj"}, {"1", "2", "3", "4", "5"}};
         QTest::newRow("aspas fecham no ultimo caractere")
             << QByteArray("a,b\n\"x,y\"") << Linhas{{"a", "b"}, {"x,y", ""}};
     }
