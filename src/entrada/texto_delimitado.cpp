@@ -204,6 +204,12 @@ void carregar(GridDados &grade, std::string_view texto, bool adotado, const Func
     if (std::memchr(texto.data(), '\v', texto.size()) == nullptr)
         divisor.semTabulacaoVertical();
     std::vector<std::size_t> bytesPorColuna;
+    // The grid is as wide as its widest line on every row: one very wide line among many
+    // short ones would make it huge. A few cells per byte of the file is as far as text
+    // that is merely ragged goes.
+    const std::size_t maximoCelulas = std::max<std::size_t>(std::size_t(1) << 21, 4 * texto.size());
+    std::size_t maisCampos = 0;
+    int linhaMaisLarga = 0;
     int linhaAtual = 1;
     bool reservado = false;
     ParaCadaLinha(texto, [&](std::string_view linha) {
@@ -224,6 +230,17 @@ void carregar(GridDados &grade, std::string_view texto, bool adotado, const Func
         if (progresso && linhaAtual % (16 * kPasso) == 0)
             progresso(int(1000.0 * double(linha.data() - texto.data()) / double(texto.size())));
         const auto &campos = divisor.dividir(linha, delimitador);
+        if (campos.size() > maisCampos) {
+            maisCampos = campos.size();
+            linhaMaisLarga = linhaAtual;
+        }
+        if (std::size_t(linhaAtual) * maisCampos > maximoCelulas)
+            throw ErroEntrada(QStringLiteral("A linha %L1 do arquivo tem %L2 campos: com as demais linhas, a grade "
+                                             "passaria de %L3 células, grande demais para um arquivo de %L4 bytes.")
+                                  .arg(linhaMaisLarga)
+                                  .arg(qulonglong(maisCampos))
+                                  .arg(qulonglong(maximoCelulas))
+                                  .arg(qulonglong(texto.size())));
         if (int(campos.size()) >= grade.columnCount())
             grade.setColumnCount(int(campos.size()) + 1);
         const bool medir = !reservado && !adotado;

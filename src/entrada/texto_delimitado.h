@@ -47,7 +47,8 @@ private:
 };
 
 // Reads the file at caminho into grade from row 1 and column 1. It neither clears the
-// grid nor resets its counts first. Throws ErroEntrada ("File is empty" for no lines).
+// grid nor resets its counts first. Throws ErroEntrada ("File is empty" for no lines, or
+// a grid of more than a few cells per byte of the file, naming its widest line).
 void CarregarTextoDelimitado(GridDados &grade, const QString &caminho);
 
 // Told now and then how far a long fill has got, in thousandths.

@@ -130,6 +130,33 @@ private slots:
         QCOMPARE(g.columnCount(), 0);
     }
 
+    void recusados_data()
+    {
+        QTest::addColumn<QByteArray>("arquivo");
+        QTest::addColumn<QString>("inicio");
+        QByteArray curtas;
+        for (int i = 0; i < 1000; ++i)
+            curtas += "a,b\n";
+        const QByteArray larga = QByteArray(999'999, ',') + '\n';
+        QTest::newRow("uma linha de campos vazios e mil curtas") << larga + curtas << "A linha 1 do arquivo tem ";
+        QTest::newRow("a linha larga depois de curtas") << "x,1\ny,2\n" + larga + curtas << "A linha 3 do arquivo tem ";
+        QTest::newRow("mais campos do que a grade comporta")
+            << QByteArray(1'000'001, ';') << "Uma linha do arquivo tem mais de ";
+    }
+    void recusados()
+    {
+        QFETCH(QByteArray, arquivo);
+        QFETCH(QString, inicio);
+        QTemporaryDir pasta;
+        GridDados g;
+        try {
+            CarregarEntradaTexto(g, gravar(pasta, arquivo));
+            QFAIL("deveria falhar");
+        } catch (const ErroEntrada &erro) {
+            QVERIFY2(erro.mensagem().startsWith(inicio), qPrintable(erro.mensagem()));
+        }
+    }
+
     void nao_limpa_a_grade_por_conta_propria()
     {
         QTemporaryDir pasta;
