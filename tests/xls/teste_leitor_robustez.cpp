@@ -183,6 +183,50 @@ private slots:
         qInfo("%s: %d lidas, %d recusadas", qPrintable(arquivo), r.lidas, r.recusadas);
     }
 
+    void registrosDanificados_data()
+    {
+        QTest::addColumn<QString>("arquivo");
+        for (const char *f : kFixtures)
+            QTest::newRow(f) << QString::fromUtf8(f);
+    }
+
+    // Damage that once read as an empty sheet: the first sheet's position set to 0 (the
+    // globals), and a column-information record whose length lost or gained bytes, which
+    // puts every later record out of step.
+    void registrosDanificados()
+    {
+        QFETCH(QString, arquivo);
+        const QByteArray inteiro = fluxoWorkbook(qPrintable(arquivo));
+        std::vector<QByteArray> copias;
+        bool posicaoZerada = false;
+        for (qsizetype p = 0; p + 4 <= inteiro.size();) {
+            const uint16_t id = uint8_t(inteiro[p]) | (uint8_t(inteiro[p + 1]) << 8);
+            const int tamanho = uint8_t(inteiro[p + 2]) | (uint8_t(inteiro[p + 3]) << 8);
+            if (id == 0x0085 && !posicaoZerada && inteiro[p + 9] == 0) { // the first worksheet
+                copias.push_back(inteiro);
+                copias.back().replace(p + 4, 4, QByteArray(4, '\0'));
+                posicaoZerada = true;
+            } else if (id == 0x007D && copias.size() < 3) {
+                for (const int errado : {tamanho - 2, tamanho + 2}) {
+                    copias.push_back(inteiro);
+                    copias.back()[p + 2] = char(errado);
+                }
+            }
+            p += 4 + tamanho;
+        }
+        QVERIFY(posicaoZerada);
+        for (const QByteArray &copia : copias) {
+            const auto *p = reinterpret_cast<const uint8_t *>(copia.constData());
+            try {
+                lerPrimeiraFolhaDoFluxo(std::span<const uint8_t>(p, std::size_t(copia.size())), kPtBr);
+                QFAIL(qPrintable(QStringLiteral("cópia %1 lida sem erro").arg(&copia - copias.data())));
+            } catch (const ErroXls &e) {
+                QVERIFY2(e.mensagem().startsWith("O arquivo está truncado ou corrompido: "), qPrintable(e.mensagem()));
+            }
+        }
+        qInfo("%s: %zu cópias", qPrintable(arquivo), copias.size());
+    }
+
     // The whole file through the container: truncated and flipped copies.
     void arquivoDanificado()
     {
