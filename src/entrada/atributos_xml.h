@@ -55,6 +55,6 @@ private:
     bool noSubconjunto_ = false;
     int repetidos_ = 0; // '-', ']' just before, in a comment or CDATA; '?' in an instruction
     int atributos_ = 0;
-    qint64 linha_ = 1;          // of the first byte not yet counted
-    qint64 linhaEtiqueta_ = 1;  // where the current start tag began
+    qint64 linha_ = 1;         // after the bytes walked so far
+    qint64 linhaEtiqueta_ = 1; // where the last '<' of the bytes walked so far was
 };
