@@ -8,6 +8,8 @@
 
 namespace {
 
+const char *const kIncompleto = "O documento XML termina antes do fim: está vazio ou incompleto.";
+
 struct Traducao {
     QRegularExpression original;
     QString texto; // %1, %2: what the original's placeholders held
@@ -31,7 +33,7 @@ const std::vector<Traducao> &traducoes()
     static const std::vector<Traducao> tabela = [] {
         const std::pair<const char *, const char *> pares[] = {
             {"Opening and ending tag mismatch.", "A etiqueta de fechamento não corresponde à de abertura."},
-            {"Premature end of document.", "O documento termina antes de fechar todos os seus elementos."},
+            {"Premature end of document.", kIncompleto},
             {"Extra content at end of document.", "Há conteúdo depois do fim do elemento raiz."},
             {"Start tag expected.", "Esperava-se a etiqueta de abertura de um elemento."},
             {"Invalid XML character.", "Caractere inválido em XML."},
@@ -103,7 +105,7 @@ QString motivo(const QXmlStreamReader &leitor)
     }
     // A text of a parser version that this table does not know yet.
     return leitor.error() == QXmlStreamReader::PrematureEndOfDocumentError
-               ? QStringLiteral("O documento termina antes de fechar todos os seus elementos.")
+               ? QString::fromUtf8(kIncompleto)
                : QStringLiteral("O documento não é XML bem formado.");
 }
 

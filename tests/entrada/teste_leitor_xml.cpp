@@ -234,7 +234,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<QString>("trecho");
-        const QString kTruncado = QStringLiteral("O documento termina antes de fechar todos os seus elementos.");
+        const QString kTruncado = QStringLiteral("O documento XML termina antes do fim: está vazio ou incompleto.");
         QTest::newRow("tag trocada") << QByteArray("<r>\n<c></d></r>")
                                      << "A etiqueta de fechamento não corresponde à de abertura. (linha 2, coluna 7)";
         QTest::newRow("truncado") << QByteArray("<r><c><a>1</a>") << kTruncado;
