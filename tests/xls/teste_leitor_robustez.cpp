@@ -61,6 +61,14 @@ bool tentar(const QByteArray &dados, Resultado &r, QString &falha)
     return true;
 }
 
+// One row per fixture, its name in the column "arquivo".
+void linhasPorFixture()
+{
+    QTest::addColumn<QString>("arquivo");
+    for (const char *f : kFixtures)
+        QTest::newRow(f) << QString::fromUtf8(f);
+}
+
 bool tentarArquivo(const QString &caminho, const QByteArray &dados, Resultado &r, QString &falha)
 {
     QFile f(caminho);
@@ -99,9 +107,7 @@ private slots:
 
     void fluxoTruncado_data()
     {
-        QTest::addColumn<QString>("arquivo");
-        for (const char *f : kFixtures)
-            QTest::newRow(f) << QString::fromUtf8(f);
+        linhasPorFixture();
     }
 
     // Every length up to 600 bytes (the globals), then 400 lengths spread over the rest. A
@@ -135,9 +141,7 @@ private slots:
 
     void fluxoComBitsTrocados_data()
     {
-        QTest::addColumn<QString>("arquivo");
-        for (const char *f : kFixtures)
-            QTest::newRow(f) << QString::fromUtf8(f);
+        linhasPorFixture();
     }
 
     // 600 copies per fixture, each with 1 to 8 bits flipped; half of them aim at the
@@ -185,9 +189,7 @@ private slots:
 
     void registrosDanificados_data()
     {
-        QTest::addColumn<QString>("arquivo");
-        for (const char *f : kFixtures)
-            QTest::newRow(f) << QString::fromUtf8(f);
+        linhasPorFixture();
     }
 
     // Damage that once read as an empty sheet: the first sheet's position set to 0 (the
