@@ -22,6 +22,7 @@ class ModeloArvoreJson;
 class ModeloGridDados;
 class ModeloTabelaMapeamento;
 struct ParametrosSaida;
+enum class ModoGeracao;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -142,14 +143,22 @@ private:
     void definirLarguraPanelEntrada(int largura);
     void definirAlturaConfigEntrada(int altura);
 
-    // The frame every input command shares; carregar does the format's own part.
-    void executarEntrada(const QString &formato, const std::function<void()> &carregar);
+    // A format's load: the file read into new structures, without touching the window,
+    // and what then puts them in it; empty when the load stops with a notice instead.
+    using CargaPronta = std::function<void()>;
+    // The frame every input command shares; preparar does the format's own part.
+    void executarEntrada(const QString &formato, const std::function<CargaPronta(const QString &arquivo)> &preparar);
     void mostrarVisaoEntrada(const QString &formato);
+    void trocarGradeEntrada(GridDados &nova);
     // memoSoSeMudou: leave the memo alone when it shows the file as it still is.
+    CargaPronta prepararTexto(const QString &caminho, bool memoSoSeMudou = false);
+    CargaPronta prepararExcel(const QString &caminho);
+    CargaPronta prepararSql(const QString &caminho);
+    CargaPronta prepararJson(const QString &caminho);
+    CargaPronta prepararXml(const QString &caminho);
+    // The input grid (and for TEXT the memo) filled again from the loaded file.
     void carregarTexto(bool memoSoSeMudou = false);
     void carregarExcel();
-    void carregarXml();
-    void carregarJson();
     void aplicarAparenciaGradeEntrada();
 
     void ligarGradeConfig();
@@ -160,7 +169,7 @@ private:
     ParametrosSaida parametrosDaBarra() const;
     void mostrarSaidaNoMemo(const std::function<void(int)> &progresso = {});
     void limparSaidaTexto();
-    void preencherGradeSaidaExcel(const QString &separador);
+    void preencherGradeSaidaExcel(const ParametrosSaida &parametros, ModoGeracao modo);
     void restaurarEntrada();
     void relatarMovimento();
     void salvarTexto(const QString &caminho);
@@ -176,6 +185,8 @@ private:
     SaidaGerada saidaGerada_;
     // The user changed the output memo since the program last filled it.
     bool memoSaidaEditado_ = false;
+    // The output shows what a run (or the preview) made, so a save has something to write.
+    bool saidaParaSalvar_ = false;
     // The file the input memo shows, as it was then (path, size, time of change); empty
     // when the memo holds anything else, the user's edits included.
     QString memoEntradaDe_;

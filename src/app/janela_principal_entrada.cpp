@@ -29,42 +29,48 @@
 
 void TFPrincipal::ButtonEntradaTextClick()
 {
-    executarEntrada(FormatoEntrada::Texto, [this] { carregarTexto(); });
+    executarEntrada(FormatoEntrada::Texto, [this](const QString &arquivo) { return prepararTexto(arquivo); });
 }
 
 void TFPrincipal::ButtonEntradaExcelClick()
 {
-    executarEntrada(FormatoEntrada::Excel, [this] { carregarExcel(); });
+    executarEntrada(FormatoEntrada::Excel, [this](const QString &arquivo) { return prepararExcel(arquivo); });
 }
 
 void TFPrincipal::ButtonEntradaSqlClick()
 {
-    executarEntrada(FormatoEntrada::Sql, [this] { TratarArquivoSQLEntrada(); });
+    executarEntrada(FormatoEntrada::Sql, [this](const QString &arquivo) { return prepararSql(arquivo); });
 }
 
 void TFPrincipal::ButtonEntradaJsonClick()
 {
-    executarEntrada(FormatoEntrada::Json, [this] { carregarJson(); });
+    executarEntrada(FormatoEntrada::Json, [this](const QString &arquivo) { return prepararJson(arquivo); });
 }
 
 void TFPrincipal::ButtonEntradaXmlClick()
 {
-    executarEntrada(FormatoEntrada::Xml, [this] { carregarXml(); });
+    executarEntrada(FormatoEntrada::Xml, [this](const QString &arquivo) { return prepararXml(arquivo); });
 }
 
-void TFPrincipal::executarEntrada(const QString &formato, const std::function<void()> &carregar)
+// The file is read into new structures first and they take the place of the old ones
+// only once all of it was read: a load that fails leaves the window as it was.
+void TFPrincipal::executarEntrada(const QString &formato,
+                                  const std::function<CargaPronta(const QString &arquivo)> &preparar)
 {
     const QString arquivo = dialogos_.escolherArquivo();
     if (arquivo.isEmpty())
         return;
     const QString falha = FalhaDaCarga([&] {
+        const CargaPronta aplicar = preparar(arquivo);
+        if (!aplicar)
+            return;
         EstadoTrabalho::ConfigMontada = false;
         EstadoTrabalho::FormatoArquivoEntrada = formato;
         EstadoTrabalho::CaminhoArquivoEntrada = arquivo;
         ExpanderConfigEntrada->setTitulo(QStringLiteral("Arquivo de Entrada [") + arquivo + QStringLiteral("]"));
         mostrarVisaoEntrada(formato);
         definirAlturaConfigEntrada(formato == FormatoEntrada::Excel ? 0 : 200);
-        carregar();
+        aplicar();
     });
     if (!falha.isNull())
         dialogos_.erro(MensagemErroEntrada(formato, falha));
@@ -80,6 +86,12 @@ void TFPrincipal::mostrarVisaoEntrada(const QString &formato)
         pilhaEntrada->setCurrentWidget(LayoutGridEntrada);
 }
 
+void TFPrincipal::trocarGradeEntrada(GridDados &nova)
+{
+    AtualizacaoSuspensa suspensa(*modeloEntrada_);
+    gradeEntrada_ = std::move(nova);
+}
+
 namespace {
 // Tells whether a file is still the one read before: its path, size and time of change.
 QString assinaturaArquivo(const QString &caminho)
@@ -88,33 +100,51 @@ QString assinaturaArquivo(const QString &caminho)
     return info.absoluteFilePath() + QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|')
            + QString::number(info.lastModified().toMSecsSinceEpoch());
 }
+
+std::shared_ptr<IndicadorProgresso> indicadorDeCarga(QStatusBar *barra)
+{
+    return std::make_shared<IndicadorProgresso>(barra, QStringLiteral("Carregando"));
+}
 } // namespace
 
 void TFPrincipal::carregarTexto(bool memoSoSeMudou)
 {
-    AtualizacaoSuspensa suspensa(*modeloEntrada_);
-    const QString caminho = EstadoTrabalho::CaminhoArquivoEntrada;
+    prepararTexto(EstadoTrabalho::CaminhoArquivoEntrada, memoSoSeMudou)();
+}
+
+TFPrincipal::CargaPronta TFPrincipal::prepararTexto(const QString &caminho, bool memoSoSeMudou)
+{
     // A memo that already shows this very file, untouched, is not filled again: for a big
     // file that is most of the time a reload takes.
     const bool memoIgual = memoSoSeMudou && !memoEntradaDe_.isEmpty() && memoEntradaDe_ == assinaturaArquivo(caminho);
     // The grid takes about a third of the time, the raw text the rest.
-    IndicadorProgresso progresso(statusBar(), QStringLiteral("Carregando"));
+    const auto progresso = indicadorDeCarga(statusBar());
     const int parteGrade = memoIgual ? 1000 : 333;
-    TextoArquivo arquivo = CarregarEntradaTexto(gradeEntrada_, caminho,
-                                                [&](int porMil) { progresso(porMil * parteGrade / 1000); });
-    if (memoIgual)
-        return;
-    const QString texto = arquivo.paraQString();
-    arquivo = {}; // the grid and the memo hold their own copies now
-    carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, texto, EsquemaRealce::sql(),
-                 [&progresso](int porMil) { progresso(333 + porMil * 2 / 3); });
-    memoEntradaDe_ = assinaturaArquivo(caminho);
+    const auto grade = std::make_shared<GridDados>();
+    const auto arquivo = std::make_shared<TextoArquivo>(
+        CarregarEntradaTexto(*grade, caminho, [&](int porMil) { (*progresso)(porMil * parteGrade / 1000); }));
+    return [this, caminho, memoIgual, progresso, grade, arquivo] {
+        trocarGradeEntrada(*grade);
+        if (memoIgual)
+            return;
+        const QString texto = arquivo->paraQString();
+        *arquivo = {}; // the grid and the memo hold their own copies now
+        carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, texto, EsquemaRealce::sql(),
+                     [&progresso](int porMil) { (*progresso)(333 + porMil * 2 / 3); });
+        memoEntradaDe_ = assinaturaArquivo(caminho);
+    };
 }
 
-void TFPrincipal::carregarExcel()
+void TFPrincipal::carregarExcel() { prepararExcel(EstadoTrabalho::CaminhoArquivoEntrada)(); }
+
+TFPrincipal::CargaPronta TFPrincipal::prepararExcel(const QString &caminho)
 {
-    AtualizacaoSuspensa suspensa(*modeloEntrada_);
-    CarregarEntradaExcel(gradeEntrada_, EstadoTrabalho::CaminhoArquivoEntrada, QLocale::system());
+    // An empty sheet leaves the counts as they were (its import sets none).
+    const auto grade = std::make_shared<GridDados>();
+    grade->setRowCount(gradeEntrada_.rowCount());
+    grade->setColumnCount(gradeEntrada_.columnCount());
+    CarregarEntradaExcel(*grade, caminho, QLocale::system());
+    return [this, grade] { trocarGradeEntrada(*grade); };
 }
 
 namespace {
@@ -129,24 +159,27 @@ private:
 };
 } // namespace
 
-// The memo gets the file's text; the tree and the grid come from one parse of the file,
-// which takes most of the time.
-void TFPrincipal::carregarXml()
+// The tree and the grid come from one parse of the file, which takes most of the time;
+// the memo gets the file's text.
+TFPrincipal::CargaPronta TFPrincipal::prepararXml(const QString &caminho)
 {
-    IndicadorProgresso progresso(statusBar(), QStringLiteral("Carregando"));
-    carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada,
-                 LerArquivoTexto(EstadoTrabalho::CaminhoArquivoEntrada).paraQString(), EsquemaRealce::xml(),
-                 [&progresso](int porMil) { progresso(porMil / 10); });
-    QString aviso;
-    {
-        ReconstrucaoArvoreXml reconstrucao(*modeloArvoreXml_);
-        AtualizacaoSuspensa suspensa(*modeloEntrada_);
-        aviso = CarregarXmlEntrada(arvoreXmlEntrada_, gradeEntrada_, EstadoTrabalho::CaminhoArquivoEntrada,
-                                   [&progresso](int porMil) { progresso(100 + porMil * 9 / 10); })
-                    .aviso();
-    }
-    if (!aviso.isEmpty())
-        dialogos_.aviso(aviso);
+    const auto progresso = indicadorDeCarga(statusBar());
+    const auto texto = std::make_shared<QString>(LerArquivoTexto(caminho).paraQString());
+    const auto arvore = std::make_shared<ArvoreXml>();
+    const auto grade = std::make_shared<GridDados>();
+    const QString aviso =
+        CarregarXmlEntrada(*arvore, *grade, caminho, [&progresso](int porMil) { (*progresso)(porMil * 9 / 10); }).aviso();
+    return [this, progresso, texto, arvore, grade, aviso] {
+        {
+            ReconstrucaoArvoreXml reconstrucao(*modeloArvoreXml_);
+            arvoreXmlEntrada_ = std::move(*arvore);
+        }
+        trocarGradeEntrada(*grade);
+        carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, *texto, EsquemaRealce::xml(),
+                     [&progresso](int porMil) { (*progresso)(900 + porMil / 10); });
+        if (!aviso.isEmpty())
+            dialogos_.aviso(aviso);
+    };
 }
 
 void TFPrincipal::TreeViewItemClick(const QModelIndex &item)
@@ -161,37 +194,50 @@ void TFPrincipal::TreeViewItemClick(const QModelIndex &item)
 
 void TFPrincipal::TratarArquivoSQLEntrada()
 {
-    IndicadorProgresso progresso(statusBar(), QStringLiteral("Carregando"));
-    ResultadoSql resultado;
-    {
-        AtualizacaoSuspensa suspensa(*modeloEntrada_);
-        resultado = ::TratarArquivoSQLEntrada(gradeEntrada_, EstadoTrabalho::CaminhoArquivoEntrada,
-                                              [&progresso](int porMil) { progresso(porMil / 2); });
-    }
-    if (!resultado.valido) {
-        dialogos_.aviso(MensagemSqlInvalido());
-        return;
-    }
-    carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, resultado.script.paraQString(), EsquemaRealce::sql(),
-                 [&progresso](int porMil) { progresso(500 + porMil / 2); });
-    for (const QString &aviso : resultado.avisos)
-        dialogos_.aviso(aviso);
+    if (const CargaPronta aplicar = prepararSql(EstadoTrabalho::CaminhoArquivoEntrada))
+        aplicar();
 }
 
-void TFPrincipal::carregarJson()
+TFPrincipal::CargaPronta TFPrincipal::prepararSql(const QString &caminho)
 {
-    IndicadorProgresso progresso(statusBar(), QStringLiteral("Carregando"));
-    textoJsonCarregado_ = {};
-    TextoArquivo arquivo = LerArquivoTexto(EstadoTrabalho::CaminhoArquivoEntrada);
-    // The tree shows the file as loaded (empty when it is not JSON); the model's reset
-    // leaves every item of the view closed.
-    modeloJson_->definirArvore(std::make_shared<ArvoreJson>(arquivo));
-    progresso(200);
-    carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, arquivo.paraQString(), EsquemaRealce::xml(),
-                 [&progresso](int porMil) { progresso(200 + porMil / 2); });
-    TMSFMXMemoTextoEntrada->document()->setModified(false);
-    textoJsonCarregado_ = std::move(arquivo);
-    CopiaJsonParaGrid();
+    const auto progresso = indicadorDeCarga(statusBar());
+    const auto grade = std::make_shared<GridDados>();
+    const auto resultado = std::make_shared<ResultadoSql>(
+        ::TratarArquivoSQLEntrada(*grade, caminho, [&progresso](int porMil) { (*progresso)(porMil / 2); }));
+    if (!resultado->valido) {
+        dialogos_.aviso(MensagemSqlInvalido());
+        return {};
+    }
+    return [this, progresso, grade, resultado] {
+        trocarGradeEntrada(*grade);
+        carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, resultado->script.paraQString(), EsquemaRealce::sql(),
+                     [&progresso](int porMil) { (*progresso)(500 + porMil / 2); });
+        for (const QString &aviso : resultado->avisos)
+            dialogos_.aviso(aviso);
+    };
+}
+
+TFPrincipal::CargaPronta TFPrincipal::prepararJson(const QString &caminho)
+{
+    const auto progresso = indicadorDeCarga(statusBar());
+    const auto arquivo = std::make_shared<TextoArquivo>(LerArquivoTexto(caminho));
+    const auto grade = std::make_shared<GridDados>();
+    const auto avisos = std::make_shared<QStringList>(
+        ::CopiaJsonParaGrid(*grade, *arquivo, [&progresso](int porMil) { (*progresso)(porMil * 3 / 10); }));
+    const auto arvore = std::make_shared<const ArvoreJson>(*arquivo);
+    (*progresso)(400);
+    return [this, progresso, arquivo, grade, avisos, arvore] {
+        // The model's reset leaves every item of the view closed.
+        modeloJson_->definirArvore(arvore);
+        trocarGradeEntrada(*grade);
+        textoJsonCarregado_ = {};
+        carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, arquivo->paraQString(), EsquemaRealce::xml(),
+                     [&progresso](int porMil) { (*progresso)(400 + porMil * 6 / 10); });
+        TMSFMXMemoTextoEntrada->document()->setModified(false);
+        textoJsonCarregado_ = std::move(*arquivo);
+        for (const QString &aviso : *avisos)
+            dialogos_.aviso(aviso);
+    };
 }
 
 void TFPrincipal::CopiaJsonParaGrid(bool avisar)

@@ -3,11 +3,13 @@
 #include "janela_principal.h"
 
 #include "carga_memo.h"
+#include "chamada_usuario.h"
 #include "erro_entrada.h"
 #include "estado_trabalho.h"
 #include "formato_entrada.h"
 #include "indicador_progresso.h"
 #include "lista_imagens.h"
+#include "mensagens_usuario.h"
 #include "modelo_grid_dados.h"
 #include "pasta_documentos.h"
 #include "planilha_saida.h"
@@ -54,11 +56,11 @@ void TFPrincipal::mostrarSaidaNoMemo(const std::function<void(int)> &progresso)
     memoSaidaEditado_ = false;
 }
 
-void TFPrincipal::preencherGradeSaidaExcel(const QString &separador)
+void TFPrincipal::preencherGradeSaidaExcel(const ParametrosSaida &parametros, ModoGeracao modo)
 {
     GravarArquivoTexto(CaminhoNosDocumentos(ArquivoSaida::Intermediario), saidaGerada_);
     AtualizacaoSuspensa suspensa(*modeloSaida_);
-    PreencherGradeSaida(gradeSaida_, saidaGerada_, separador);
+    PreencherGradeSaida(gradeSaida_, parametros, &gradeEntrada_, tabelaConfig_, modo);
 }
 
 void TFPrincipal::BotaoProcessarArquivoGratisClick()
@@ -71,8 +73,16 @@ void TFPrincipal::BotaoProcessarArquivoGratisClick()
         dialogos_.aviso(QStringLiteral("Nenhum arquivo para saída foi selecionado."));
         return;
     }
-    IndicadorProgresso progresso(statusBar(), QStringLiteral("Processando"));
     const ParametrosSaida parametros = parametrosDaBarra();
+    // Checked before anything changes: a table built for another input would lose columns.
+    QString recusa = RecusaDosParametros(parametros);
+    if (recusa.isNull())
+        recusa = textoDoErro([&] { VerificarCamposDaEntrada(gradeEntrada_, tabelaConfig_); });
+    if (!recusa.isNull()) {
+        dialogos_.aviso(recusa);
+        return;
+    }
+    IndicadorProgresso progresso(statusBar(), QStringLiteral("Processando"));
     const QString falha = textoDoErro([&] {
         {
             AtualizacaoSuspensa suspensa(*modeloEntrada_);
@@ -82,19 +92,20 @@ void TFPrincipal::BotaoProcessarArquivoGratisClick()
         }
         limparSaidaTexto();
         TreeViewSaida->clear();
-        if (!formatoDeLinhas(parametros.FormatoSaida))
-            return;
-        const int registros = std::max(1, gradeEntrada_.rowCount());
-        GerarLinhasSaida(parametros, &gradeEntrada_, tabelaConfig_, ModoGeracao::Dados,
-                         [this, &progresso, registros](std::string_view linha) {
-                             saidaGerada_.acrescentar(linha);
-                             if (saidaGerada_.linhas() % 65536 == 0)
-                                 progresso(500 + int(50 * saidaGerada_.linhas() / registros));
-                         });
-        progresso(550);
-        mostrarSaidaNoMemo([&progresso](int porMil) { progresso(550 + porMil * 4 / 10); });
-        if (parametros.FormatoSaida == QLatin1String("EXCEL"))
-            preencherGradeSaidaExcel(parametros.Separador);
+        if (formatoDeLinhas(parametros.FormatoSaida)) {
+            const int registros = std::max(1, gradeEntrada_.rowCount());
+            GerarLinhasSaida(parametros, &gradeEntrada_, tabelaConfig_, ModoGeracao::Dados,
+                             [this, &progresso, registros](std::string_view linha) {
+                                 saidaGerada_.acrescentar(linha);
+                                 if (saidaGerada_.linhas() % 65536 == 0)
+                                     progresso(500 + int(50 * saidaGerada_.linhas() / registros));
+                             });
+            progresso(550);
+            mostrarSaidaNoMemo([&progresso](int porMil) { progresso(550 + porMil * 4 / 10); });
+            if (parametros.FormatoSaida == QLatin1String("EXCEL"))
+                preencherGradeSaidaExcel(parametros, ModoGeracao::Dados);
+            saidaParaSalvar_ = true;
+        }
         relatarMovimento();
     });
     // Also after a failure, so that the next run starts from the file and not from a
@@ -104,8 +115,17 @@ void TFPrincipal::BotaoProcessarArquivoGratisClick()
         dialogos_.erro(falha);
 }
 
-// The run report to the user service goes here.
-void TFPrincipal::relatarMovimento() {}
+// Every run is reported to the user service for the signed-in user. Its reply says
+// nothing; a failure is shown and the run goes on. Without a sign-in (the window used on
+// its own, as by the tests) there is no one to report for.
+void TFPrincipal::relatarMovimento()
+{
+    if (EmailLogin.isEmpty())
+        return;
+    EnviarAoServicoUsuario(
+        MensagemMovimento(EmailLogin, EstadoTrabalho::FormatoArquivoEntrada, EstadoTrabalho::FormatoArquivoSaida),
+        dialogos_);
+}
 
 void TFPrincipal::restaurarEntrada()
 {
@@ -144,7 +164,13 @@ void TFPrincipal::BotaoSalvarArquivoGratisClick()
         dialogos_.aviso(QStringLiteral("A saída %1 é gerada só para visualização e não é gravada em arquivo.").arg(formato));
         return;
     }
-    if (formato == QLatin1String("EXCEL")) {
+    const bool excel = formato == QLatin1String("EXCEL");
+    // A run that failed leaves nothing to save; what the user typed into the memo is his.
+    if (!saidaParaSalvar_ && (excel || !memoSaidaEditado_ || TMSFMXMemoTextoSaida->document()->isEmpty())) {
+        dialogos_.aviso(QStringLiteral("Nenhuma saída para salvar. Processe o arquivo primeiro."));
+        return;
+    }
+    if (excel) {
         salvarExcel(caminho);
         return;
     }
@@ -202,7 +228,8 @@ void TFPrincipal::BotaoVisualizarTextoSaidaClick()
                              [this](std::string_view linha) { saidaGerada_.acrescentar(linha); });
             mostrarSaidaNoMemo();
             if (formato == QLatin1String("EXCEL"))
-                preencherGradeSaidaExcel(parametros.Separador);
+                preencherGradeSaidaExcel(parametros, ModoGeracao::Configuracao);
+            saidaParaSalvar_ = true;
         });
         if (!falha.isNull())
             dialogos_.erro(falha);

@@ -164,6 +164,7 @@ void TFPrincipal::executarSaida(const QString &formato, const QString &rotulo)
         gradeSaida_.setRowCount(5);
         gradeSaida_.setColumnCount(5);
         gradeSaida_.limparCelulasNaoFixas();
+        saidaParaSalvar_ = false;
     } else {
         limparSaidaTexto();
     }
@@ -186,4 +187,5 @@ void TFPrincipal::limparSaidaTexto()
     TMSFMXMemoTextoSaida->clear();
     TMSFMXMemoTextoSaida->setReadOnly(false);
     memoSaidaEditado_ = false;
+    saidaParaSalvar_ = false;
 }

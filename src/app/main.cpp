@@ -1,5 +1,6 @@
 // plandora: the desktop program.
 
+#include "dialogo_login.h"
 #include "dialogos_qt.h"
 #include "estilo.h"
 #include "janela_principal.h"
@@ -15,6 +16,9 @@ int main(int argc, char **argv)
 
     DialogosQt dialogos(nullptr);
     TFPrincipal janela(dialogos);
+    // Nothing of the main window can be used before the user signs in.
+    if (!ExigirLogin(dialogos, janela.EmailLogin, &janela))
+        return 0;
     janela.showMaximized();
     return QApplication::exec();
 }

@@ -3,7 +3,7 @@
 #include "erro_entrada.h"
 #include "pasta_documentos.h"
 
-#include <QFile>
+#include <QSaveFile>
 #include <algorithm>
 #include <vector>
 
@@ -503,11 +503,12 @@ QString avisoAspasAbertas(const std::vector<int> &linhas, std::size_t total)
 
 void gravarArquivoTrabalho(const QString &caminho, const TextoArquivo &texto)
 {
-    QFile arquivo(caminho);
+    // Written beside and renamed over the old one, so a failure never leaves half a file.
+    QSaveFile arquivo(caminho);
     const auto falhar = [&] {
         throw ErroEntrada(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));
     };
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!arquivo.open(QIODevice::WriteOnly))
         falhar();
     const auto gravar = [&](std::string_view bytes) {
         if (arquivo.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
@@ -521,7 +522,7 @@ void gravarArquivoTrabalho(const QString &caminho, const TextoArquivo &texto)
         gravar(texto.texto());
     else
         gravar(CodificarTexto(texto.texto(), codificacao));
-    if (!arquivo.flush())
+    if (!arquivo.commit())
         falhar();
 }
 

@@ -20,10 +20,8 @@ const std::array<Titulo, ColunaConfig::Quantidade> kTitulos{{{"Nome Campo Origin
 
 std::string_view SemAspasExternas(std::string_view valor)
 {
-    if (!valor.empty() && ehAspa(valor.front()))
-        valor.remove_prefix(1);
-    if (!valor.empty() && ehAspa(valor.back()))
-        valor.remove_suffix(1);
+    if (valor.size() >= 2 && ehAspa(valor.front()) && valor.back() == valor.front())
+        return valor.substr(1, valor.size() - 2);
     return valor;
 }
 

@@ -7,9 +7,10 @@
 #include <QString>
 #include <string_view>
 
-// One quote character (' or ") removed from the start, then one from the end of what
-// is left; the two need not match. The same rule serves the samples of the mapping
-// table and every cell written to the output.
+// The quotes taken off a value they enclose: when its first and last characters are the
+// same quote character (' or ") and it has at least two, both go; otherwise the value stays
+// as it is (12" keeps its inch mark, a lone quote stays). The same rule serves the samples
+// of the mapping table and every cell written to the output.
 std::string_view SemAspasExternas(std::string_view valor);
 QString RemoverAspasExternas(const QString &valor);
 

@@ -76,8 +76,9 @@ void MascaraData::meioDia(QStringView antes, QStringView depois)
     etapas_.push_back(e);
 }
 
-// Letters count in either case; a run of the same letter (same case) is one specifier, and
-// an "m" right after an hour (letters only; other characters do not count) is the minute.
+// Letters count in either case; a run of the same letter, whatever the case of each, is one
+// specifier ("Dd" is "dd"), and an "m" right after an hour (letters only; other characters
+// do not count) is the minute.
 // The formats of the settings nest at most two levels deep.
 void MascaraData::analisar(QStringView picture, const ConfiguracoesFormato &cfg, int nivel)
 {
@@ -96,7 +97,7 @@ void MascaraData::analisar(QStringView picture, const ConfiguracoesFormato &cfg,
         }
         const auto contar = [&] {
             int k = 1;
-            while (i < n && picture[i] == inicial) {
+            while (i < n && maiusculaAscii(picture[i]) == maiusculaAscii(inicial)) {
                 ++i;
                 ++k;
             }

@@ -25,17 +25,124 @@ const std::shared_ptr<const MascaraAnalisada> &mascaraVazia()
     return vazia;
 }
 
-// ">" turns a to z into upper case, "<" A to Z into lower case; accented letters stay as
-// they are. Unidade is a UTF-16 or a UTF-8 code unit: both keep ASCII letters in one unit.
-template <typename Unidade>
-void trocarCaixa(Unidade *p, Unidade *fim, TipoMascara tipo)
+// ">" and "<": every letter takes its simple (one-to-one) upper or lower case form, so the
+// text keeps its number of characters: ú and Ú, ç and Ç swap, ß (upper case "SS") stays.
+template <bool Maiusculas>
+char32_t trocarLetra(char32_t c)
 {
-    const bool maiusculas = tipo == TipoMascara::Maiusculas;
-    const int de = maiusculas ? 'a' : 'A';
-    const int desvio = maiusculas ? 'A' - 'a' : 'a' - 'A';
-    for (; p != fim; ++p)
-        if (*p >= de && *p <= de + 25)
-            *p = Unidade(*p + desvio);
+    if (c < 0x80) {
+        if (Maiusculas)
+            return c >= U'a' && c <= U'z' ? c - 32 : c;
+        return c >= U'A' && c <= U'Z' ? c + 32 : c;
+    }
+    return Maiusculas ? QChar::toUpper(c) : QChar::toLower(c);
+}
+
+template <bool Maiusculas>
+void trocarCaixa(QString &texto)
+{
+    char16_t *p = reinterpret_cast<char16_t *>(texto.data());
+    const qsizetype n = texto.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c < 0x80) {
+            p[i] = char16_t(trocarLetra<Maiusculas>(c));
+        } else if (!QChar::isSurrogate(c)) {
+            const char32_t t = trocarLetra<Maiusculas>(c);
+            if (!QChar::requiresSurrogates(t))
+                p[i] = char16_t(t);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+            const char32_t t = trocarLetra<Maiusculas>(QChar::surrogateToUcs4(c, p[i + 1]));
+            if (QChar::requiresSurrogates(t)) {
+                p[i] = QChar::highSurrogate(t);
+                p[i + 1] = QChar::lowSurrogate(t);
+            }
+            ++i;
+        }
+    }
+}
+
+// The code point of the well-formed UTF-8 sequence at p and its length, or 0 when the
+// bytes there are no such sequence (they are then kept as they are).
+int lerUtf8(const unsigned char *p, const unsigned char *fim, char32_t &c)
+{
+    const unsigned char b = p[0];
+    int n = 0;
+    char32_t minimo = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+        n = 2, c = b & 0x1F, minimo = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        n = 3, c = b & 0x0F, minimo = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        n = 4, c = b & 0x07, minimo = 0x10000;
+    } else {
+        return 0;
+    }
+    if (fim - p < n)
+        return 0;
+    for (int k = 1; k < n; ++k) {
+        if ((p[k] & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (p[k] & 0x3F);
+    }
+    if (c < minimo || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+int tamanhoUtf8(char32_t c)
+{
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+void escreverUtf8(char32_t c, char *p)
+{
+    const int n = tamanhoUtf8(c);
+    if (n == 1) {
+        p[0] = char(c);
+        return;
+    }
+    static constexpr unsigned char kInicio[] = {0, 0, 0xC0, 0xE0, 0xF0};
+    for (int k = n - 1; k > 0; --k, c >>= 6)
+        p[k] = char(0x80 | (c & 0x3F));
+    p[0] = char(kInicio[n] | c);
+}
+
+// The same on UTF-8 text, in place while each letter's case form takes as many bytes as
+// the letter; one that takes more or fewer (ı and I) moves the rest of the text.
+template <bool Maiusculas>
+void trocarCaixaUtf8(std::string_view valor, std::string &saida)
+{
+    saida.assign(valor);
+    auto *const inicio = reinterpret_cast<unsigned char *>(saida.data());
+    const auto *const fim = inicio + saida.size();
+    for (unsigned char *p = inicio; p != fim;) {
+        if (*p < 0x80) {
+            *p = (unsigned char)trocarLetra<Maiusculas>(*p);
+            ++p;
+            continue;
+        }
+        char32_t c = 0;
+        const int n = lerUtf8(p, fim, c);
+        if (n == 0) {
+            ++p;
+            continue;
+        }
+        const char32_t t = trocarLetra<Maiusculas>(c);
+        const int m = tamanhoUtf8(t);
+        if (m == n) {
+            escreverUtf8(t, reinterpret_cast<char *>(p));
+            p += n;
+            continue;
+        }
+        const std::size_t feito = std::size_t(p - inicio);
+        std::string resto;
+        trocarCaixaUtf8<Maiusculas>(valor.substr(feito + std::size_t(n)), resto);
+        saida.resize(feito + std::size_t(m));
+        escreverUtf8(t, saida.data() + feito);
+        saida += resto;
+        return;
+    }
 }
 
 } // namespace
@@ -84,8 +191,10 @@ QString MascaraCompilada::aplicar(QStringView valor) const
     const TipoMascara tipo = analise_->tipo;
     if (tipo == TipoMascara::Maiusculas || tipo == TipoMascara::Minusculas) {
         QString saida = valor.toString();
-        char16_t *const inicio = reinterpret_cast<char16_t *>(saida.data());
-        trocarCaixa(inicio, inicio + saida.size(), tipo);
+        if (tipo == TipoMascara::Maiusculas)
+            trocarCaixa<true>(saida);
+        else
+            trocarCaixa<false>(saida);
         return saida;
     }
     TextoSaida saida;
@@ -116,8 +225,10 @@ void MascaraCompilada::aplicarUtf8(std::string_view valor, std::string &saida) c
 {
     const TipoMascara tipo = analise_->tipo;
     if (tipo == TipoMascara::Maiusculas || tipo == TipoMascara::Minusculas) {
-        saida.assign(valor);
-        trocarCaixa(saida.data(), saida.data() + saida.size(), tipo);
+        if (tipo == TipoMascara::Maiusculas)
+            trocarCaixaUtf8<true>(valor, saida);
+        else
+            trocarCaixaUtf8<false>(valor, saida);
         return;
     }
     if (tipo == TipoMascara::Vazia) {

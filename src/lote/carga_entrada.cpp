@@ -4,6 +4,41 @@
 #include "formato_entrada.h"
 #include "lote_comum.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <vector>
+
+bool ResolverEntradaPadrao(QString &arquivo)
+{
+    if (arquivo != QLatin1String("-"))
+        return true;
+    static QString lido; // standard input is read once, however many times it is asked for
+    if (!lido.isEmpty()) {
+        arquivo = lido;
+        return true;
+    }
+    static QTemporaryDir pasta;
+    QFile copia(pasta.filePath(QStringLiteral("entrada-padrao")));
+    bool ok = pasta.isValid() && copia.open(QIODevice::WriteOnly);
+    std::vector<char> bloco(1 << 20);
+    while (ok) {
+        const std::size_t n = std::fread(bloco.data(), 1, bloco.size(), stdin);
+        ok = copia.write(bloco.data(), qint64(n)) == qint64(n);
+        if (n < bloco.size()) {
+            ok = ok && !std::ferror(stdin);
+            break;
+        }
+    }
+    copia.close();
+    if (!ok || copia.error() != QFileDevice::NoError) {
+        escreverErro(QStringLiteral("Não foi possível ler a entrada padrão."));
+        return false;
+    }
+    lido = arquivo = copia.fileName();
+    return true;
+}
+
 bool FormatoEntradaValido(const QString &formato)
 {
     return QStringList{FormatoEntrada::Texto, FormatoEntrada::Excel, FormatoEntrada::Sql, FormatoEntrada::Json,
@@ -15,10 +50,13 @@ bool CarregarEntradaLote(GridDados &grade, const QString &arquivo, QString &form
                          const std::function<void(int porMil)> &progresso)
 {
     if (formato.isEmpty())
-        formato = FormatoPorExtensao(arquivo);
+        formato = arquivo == QLatin1String("-") ? FormatoEntrada::Texto : FormatoPorExtensao(arquivo);
+    QString caminho = arquivo;
+    if (!ResolverEntradaPadrao(caminho))
+        return false;
     bool preenchida = false;
     const QString falha = FalhaDaCarga([&] {
-        const ResultadoCarga resultado = CarregarGradeEntrada(grade, arquivo, formato, progresso);
+        const ResultadoCarga resultado = CarregarGradeEntrada(grade, caminho, formato, progresso);
         // What a load left out is told, and the work goes on; an SQL file without inserts
         // fills nothing and ends here.
         for (const QString &aviso : resultado.avisos)

@@ -19,11 +19,13 @@
 #include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <optional>
 
 namespace {
 
 const QString kSemMemoria = QStringLiteral("Memória insuficiente para processar o arquivo.");
+const QString kSaidaPadrao = QStringLiteral("-"); // -o -: standard output
 
 struct Pedido {
     QString arquivo, formatoEntrada, formatoSaida, layout, destino;
@@ -91,12 +93,8 @@ bool gravarTexto(const Pedido &pedido, const EscritaTexto &escrever)
 
 bool gravarExcel(const Pedido &pedido, const GridDados &grade, const TabelaMapeamento &config)
 {
-    SaidaGerada linhas;
-    GerarLinhasSaida(pedido.parametros, &grade, config, ModoGeracao::Dados,
-                     [&linhas](std::string_view linha) { linhas.acrescentar(linha); });
     GridDados gradeSaida;
-    PreencherGradeSaida(gradeSaida, linhas, pedido.parametros.Separador);
-    linhas.limpar();
+    PreencherGradeSaida(gradeSaida, pedido.parametros, &grade, config, ModoGeracao::Dados);
     const bool dividir = gradeSaida.rowCount() - 1 > xls::kMaxLinhas;
     if (dividir && !pedido.dividirPlanilhas) {
         escreverErro(QStringLiteral("A saída tem %L1 linhas, mais do que uma planilha do Excel 97–2003 comporta "
@@ -104,9 +102,24 @@ bool gravarExcel(const Pedido &pedido, const GridDados &grade, const TabelaMapea
                          .arg(gradeSaida.rowCount() - 1));
         return false;
     }
-    const QStringList nomes = GravarGradeEmFolhas(pedido.destino, gradeSaida, pedido.parametros.IncluirCampos);
-    escreverErro(MensagemArquivoSalvo(pedido.destino, false, nomes));
-    return true;
+    if (pedido.destino != kSaidaPadrao) {
+        const QStringList nomes = GravarGradeEmFolhas(pedido.destino, gradeSaida, pedido.parametros.IncluirCampos);
+        escreverErro(MensagemArquivoSalvo(pedido.destino, false, nomes));
+        return true;
+    }
+    // A new workbook, built in a temporary folder and then sent whole.
+    QTemporaryDir pasta;
+    QFile pronta(pasta.filePath(QStringLiteral("saida.xls")));
+    if (!pasta.isValid()) {
+        escreverErro(QStringLiteral("Não foi possível criar uma pasta temporária: %1").arg(pasta.errorString()));
+        return false;
+    }
+    GravarGradeEmFolhas(pronta.fileName(), gradeSaida, pedido.parametros.IncluirCampos);
+    if (!pronta.open(QIODevice::ReadOnly)) {
+        escreverErro(QStringLiteral("Não foi possível ler a planilha gravada: %1").arg(pronta.errorString()));
+        return false;
+    }
+    return escreverSaida(pronta.readAll());
 }
 
 // Delimited text to text or SQL with a layout file goes straight from the file, without
@@ -139,9 +152,17 @@ std::optional<int> converterDireto(const Pedido &pedido, const QString &formatoE
     return status;
 }
 
-int converter(const Pedido &pedido)
+int converter(Pedido pedido)
 {
-    QString formatoEntrada = pedido.formatoEntrada.isEmpty() ? FormatoPorExtensao(pedido.arquivo) : pedido.formatoEntrada;
+    if (const QString recusa = RecusaDosParametros(pedido.parametros); !recusa.isNull()) {
+        escreverErro(recusa);
+        return 1;
+    }
+    QString formatoEntrada = !pedido.formatoEntrada.isEmpty()          ? pedido.formatoEntrada
+                             : pedido.arquivo == QLatin1String("-") ? FormatoEntrada::Texto
+                                                                     : FormatoPorExtensao(pedido.arquivo);
+    if (!ResolverEntradaPadrao(pedido.arquivo))
+        return 1;
     ProgressoTerminal progresso(QStringLiteral("Carregando"));
     TabelaMapeamento config;
     if (!pedido.layout.isEmpty()) {
@@ -161,6 +182,7 @@ int converter(const Pedido &pedido)
     const QString falha = FalhaDaCarga(
         [&] {
             progresso.etapa(QStringLiteral("Processando"));
+            VerificarCamposDaEntrada(grade, config);
             TransformarGradeLocal(grade, config, pedido.semCabecalho, [&progresso](int porMil) { progresso(porMil); });
             progresso.etapa(QStringLiteral("Gravando"));
             if (pedido.formatoSaida == QLatin1String("EXCEL")) {
@@ -215,6 +237,8 @@ int comandoConverter(const QStringList &argumentos)
     pedido.layout = lidos.valor(QStringLiteral("--layout"));
     pedido.destino = lidos.valor(QStringLiteral("-o"));
     if (pedido.formatoSaida == QLatin1String("EXCEL") && pedido.destino.isEmpty())
-        return usoErrado("a saída EXCEL precisa de -o ARQUIVO");
+        return usoErrado("a saída EXCEL precisa de -o ARQUIVO (ou -o - para a saída padrão)");
+    if (pedido.formatoSaida != QLatin1String("EXCEL") && pedido.destino == kSaidaPadrao)
+        pedido.destino.clear(); // text goes to standard output without -o as well
     return converter(pedido);
 }

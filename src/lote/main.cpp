@@ -1,10 +1,12 @@
 // plandora-lote: the engine without a window, for scripted and large jobs.
 // Each command lives in its own comando_*.cpp and is listed in kComandos below.
 // Exit status: 0 done, 1 the file could not be processed, 2 bad arguments.
+// --help (or -h), alone or after a command, prints the usage; --version the version.
 
 #include "lote_comum.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -29,20 +31,29 @@ const ComandoLote kComandos[] = {
      "          [--sem-cabecalho] [--dividir-planilhas] [-o ARQ]\n"
      "    Faz o que \"Processar Arquivo\" e \"Salvar Arquivo\" fazem na janela. Sem --layout,\n"
      "    usa a tabela de mapeamento montada a partir da entrada. TEXT e SQL vão para -o ou\n"
-     "    para a saída padrão; EXCEL precisa de -o (pasta nova, ou uma planilha acrescentada).\n",
+     "    para a saída padrão; EXCEL precisa de -o (pasta nova, ou uma planilha acrescentada;\n"
+     "    com -o -, uma pasta nova na saída padrão).\n",
      comandoConverter},
     {"formatar",
      "  plandora-lote formatar MASCARA VALOR...\n"
      "    Aplica a máscara de formatação a cada VALOR e escreve um resultado por linha.\n"
      "    Se um valor não puder ser formatado, escreve a mensagem em stderr e termina com 1.\n",
      comandoFormatar},
+    {"conta",
+     "  plandora-lote conta consultar|cadastrar|reenviar-email --email EMAIL --senha SENHA\n"
+     "    Envia ao serviço de usuários (PLANDORA_USUARIO_URL) a mensagem que o login envia\n"
+     "    e escreve a resposta. Se a chamada falhar, escreve o erro em stderr e termina com 1.\n",
+     comandoConta},
 };
 
 QByteArray montarUso()
 {
     QByteArray uso = "uso: plandora-lote [--locale NOME] COMANDO ...\n"
+                     "     plandora-lote --help | --version\n"
                      "  --locale NOME  configurações regionais de números e datas (ex.: pt_BR);\n"
-                     "                 sem ela vale a do usuário.\n";
+                     "                 sem ela vale a do usuário.\n"
+                     "  ARQUIVO - lê a entrada padrão (formato de --formato, TEXT sem ele); -o -\n"
+                     "  escreve na saída padrão. COMANDO --help mostra este texto.\n";
     for (const ComandoLote &c : kComandos)
         uso += c.uso;
     return uso;
@@ -72,11 +83,24 @@ int main(int argc, char **argv)
         // Read by the format settings the first time a mask needs them.
         QLocale::setDefault(locale);
     }
+    const auto ajuda = [](const QString &a) { return a == QLatin1String("--help") || a == QLatin1String("-h"); };
+    if (!argumentos.isEmpty() && ajuda(argumentos.first()))
+        return escreverSaida(usoLote()) ? 0 : 1;
+    if (!argumentos.isEmpty() && argumentos.first() == QLatin1String("--version"))
+        return escreverSaida("plandora-lote " PLANDORA_VERSAO "\n") ? 0 : 1;
     if (argumentos.isEmpty())
         return usoErrado("falta o comando");
     const QString comando = argumentos.takeFirst();
-    for (const ComandoLote &c : kComandos)
-        if (comando == QLatin1String(c.nome))
-            return c.executar(argumentos);
+    for (const ComandoLote &c : kComandos) {
+        if (comando != QLatin1String(c.nome))
+            continue;
+        // The values of formatar are free text: there only a first --help asks for help.
+        const bool pediuAjuda = c.executar == comandoFormatar
+                                    ? !argumentos.isEmpty() && ajuda(argumentos.first())
+                                    : std::any_of(argumentos.begin(), argumentos.end(), ajuda);
+        if (pediuAjuda)
+            return escreverSaida(usoLote()) ? 0 : 1;
+        return c.executar(argumentos);
+    }
     return usoErrado("comando desconhecido");
 }

@@ -129,7 +129,9 @@ bool ConverterTextoDireto(std::string_view texto, const TabelaMapeamento &config
         throw ErroEntrada(QStringLiteral("File is empty"));
     const char delimitador = DetectarDelimitadorDoTexto(texto);
     DivisorCampos divisorCabecalho;
-    const Plano plano = planejar(divisorCabecalho.dividir(texto.substr(0, texto.find_first_of("\r\n")), delimitador), config);
+    const auto &cabecalho = divisorCabecalho.dividir(texto.substr(0, texto.find_first_of("\r\n")), delimitador);
+    VerificarCamposDaEntrada(cabecalho, config);
+    const Plano plano = planejar(cabecalho, config);
     const MontadorLinha montador(parametros, config);
     if (!montador.geraAlgo())
         return true;

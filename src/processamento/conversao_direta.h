@@ -20,7 +20,8 @@ bool ConversaoDiretaPossivel(const TabelaMapeamento &config);
 // Writes the output of the delimited text (UTF-8, as LerArquivoTexto gives it) to destino
 // as a text file holds it; false on a write error. In the code page, a character that
 // does not fit stops the writing and sets foraDaPagina. Throws ErroEntrada for what the
-// grid load refuses, ErroProcessamento when the order cannot be made, and ErroFormatacao
+// grid load refuses, ErroProcessamento when a mapping row's field is not in the header
+// line (VerificarCamposDaEntrada), and ErroFormatacao
 // when a value does not fit its mask (which value comes first may differ from the grid's
 // column-by-column order: callers wanting the window's message redo the run with the grid).
 bool ConverterTextoDireto(std::string_view texto, const TabelaMapeamento &config, const ParametrosSaida &parametros,

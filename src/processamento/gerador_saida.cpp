@@ -31,37 +31,18 @@ public:
 
     bool geraAlgo() const { return texto_ || sql_; }
     bool sql() const { return sql_; }
+    const std::string &separador() const { return separador_; }
 
-    void nomeSolto(std::string &linha, std::string_view nome) const
+    // A field name (bare) or a value (delimited) as the line writes it, without the
+    // separator after it.
+    void campo(std::string &linha, std::string_view valor, bool nome) const
     {
-        if (texto_ && precisaAspasDuplas(nome))
-            entreAspasDuplas(linha, nome);
-        else
-            linha += nome;
-        linha += separador_;
-    }
-
-    void valorDelimitado(std::string &linha, std::string_view valor) const
-    {
-        if (!delimitador_.empty()) {
-            linha += delimitador_;
-            for (std::size_t p = 0;;) {
-                const std::size_t achado = valor.find(delimitador_, p);
-                if (achado == std::string_view::npos) {
-                    linha += valor.substr(p);
-                    break;
-                }
-                linha += valor.substr(p, achado + delimitador_.size() - p);
-                linha += delimitador_;
-                p = achado + delimitador_.size();
-            }
-            linha += delimitador_;
-        } else if (texto_ && precisaAspasDuplas(valor)) {
+        if (!nome && !delimitador_.empty())
+            delimitado(linha, valor);
+        else if (texto_ && precisaAspasDuplas(valor))
             entreAspasDuplas(linha, valor);
-        } else {
+        else
             linha += valor;
-        }
-        linha += separador_;
     }
 
     std::string cabecaInsert(const QString &nomeTabela, const TabelaMapeamento &config) const
@@ -77,6 +58,22 @@ public:
     }
 
 private:
+    void delimitado(std::string &linha, std::string_view valor) const
+    {
+        linha += delimitador_;
+        for (std::size_t p = 0;;) {
+            const std::size_t achado = valor.find(delimitador_, p);
+            if (achado == std::string_view::npos) {
+                linha += valor.substr(p);
+                break;
+            }
+            linha += valor.substr(p, achado + delimitador_.size() - p);
+            linha += delimitador_;
+            p = achado + delimitador_.size();
+        }
+        linha += delimitador_;
+    }
+
     bool precisaAspasDuplas(std::string_view v) const
     {
         return v.find_first_of("\"\r\n") != std::string_view::npos
@@ -98,36 +95,41 @@ private:
     bool texto_, sql_;
 };
 
+// Receives each record that makes a line: its cells, whether it is the line of names,
+// and whether the quotes around each cell come off.
+using ReceptorRegistro = std::function<void(const std::vector<std::string_view> &celulas, bool nomes, bool tirarAspas)>;
+
 // The sample record (and the names before it), as the grid's rows would give them but
 // with the samples as they stand: no quotes are taken off.
-void gerarDaConfiguracao(const MontadorLinha &montador, const ParametrosSaida &p, const TabelaMapeamento &config,
-                         const ReceptorLinha &receptor)
+void registrosDaConfiguracao(const ParametrosSaida &p, const TabelaMapeamento &config, const ReceptorRegistro &receptor)
 {
     std::vector<std::string> nomes, amostras;
     for (int r = 1; r < config.rowCount(); ++r) {
         nomes.push_back(config.celula(ColunaConfig::Desejado, r).toStdString());
         amostras.push_back(ValorAmostra(config, r).toStdString());
     }
-    std::string linha;
-    if (p.IncluirCampos && p.FormatoSaida != QLatin1String("SQL")) {
-        montador.montar(std::vector<std::string_view>(nomes.begin(), nomes.end()), true, linha, false);
-        receptor(linha);
-    }
-    montador.montar(std::vector<std::string_view>(amostras.begin(), amostras.end()), false, linha, false);
-    receptor(linha);
+    if (p.IncluirCampos && p.FormatoSaida != QLatin1String("SQL"))
+        receptor(std::vector<std::string_view>(nomes.begin(), nomes.end()), true, false);
+    receptor(std::vector<std::string_view>(amostras.begin(), amostras.end()), false, false);
 }
 
-void gerarDaGrade(const MontadorLinha &montador, const ParametrosSaida &p, const GridDados &grade, int de, int ate,
-                  const ReceptorLinha &receptor)
+void registrosDaGrade(const ParametrosSaida &p, const GridDados &grade, int de, int ate, const ReceptorRegistro &receptor)
 {
     std::vector<std::string_view> celulas(std::size_t(std::max(0, grade.columnCount() - 1)));
-    std::string linha;
     for (int k = std::max(de, PrimeiraLinhaGerada(p)); k < std::min(ate, grade.rowCount()); ++k) {
         for (int c = 1; c < grade.columnCount(); ++c)
             celulas[std::size_t(c - 1)] = grade.celulaUtf8(c, k);
-        montador.montar(celulas, k == 1, linha);
-        receptor(linha);
+        receptor(celulas, k == 1, true);
     }
+}
+
+void percorrerRegistros(const ParametrosSaida &p, const GridDados *grade, const TabelaMapeamento &config,
+                        ModoGeracao modo, const ReceptorRegistro &receptor)
+{
+    if (modo == ModoGeracao::Configuracao)
+        registrosDaConfiguracao(p, config, receptor);
+    else if (grade)
+        registrosDaGrade(p, *grade, 0, grade->rowCount(), receptor);
 }
 
 } // namespace
@@ -155,19 +157,43 @@ void MontadorLinha::montar(const std::vector<std::string_view> &celulas, bool li
 {
     const Gerador &g = dados_->gerador;
     linha.assign(dados_->cabeca);
-    const bool nomes = linhaDeNomes && dados_->incluirCampos && !g.sql();
+    const bool nomes = ehLinhaDeNomes(linhaDeNomes);
     for (const std::string_view celula : celulas) {
-        const std::string_view valor = tirarAspas ? SemAspasExternas(celula) : celula;
-        if (nomes)
-            g.nomeSolto(linha, valor);
-        else
-            g.valorDelimitado(linha, valor);
+        g.campo(linha, tirarAspas ? SemAspasExternas(celula) : celula, nomes);
+        linha += g.separador();
     }
     if (linha.size() > dados_->cabeca.size())
         fecharLinha(linha);
     if (g.sql())
         linha += ");";
 }
+
+void MontadorLinha::campos(const std::vector<std::string_view> &celulas, bool linhaDeNomes,
+                           std::vector<std::string> &campos, bool tirarAspas) const
+{
+    const bool nomes = ehLinhaDeNomes(linhaDeNomes);
+    campos.resize(celulas.size());
+    for (std::size_t i = 0; i < celulas.size(); ++i) {
+        campos[i].clear();
+        dados_->gerador.campo(campos[i], tirarAspas ? SemAspasExternas(celulas[i]) : celulas[i], nomes);
+    }
+}
+
+bool MontadorLinha::ehLinhaDeNomes(bool linhaDeNomes) const
+{
+    return linhaDeNomes && dados_->incluirCampos && !dados_->gerador.sql();
+}
+
+namespace {
+// Each record made into its line (in linha) and handed on.
+ReceptorRegistro emLinhas(const MontadorLinha &montador, std::string &linha, const ReceptorLinha &receptor)
+{
+    return [&montador, &linha, &receptor](const std::vector<std::string_view> &celulas, bool nomes, bool tirarAspas) {
+        montador.montar(celulas, nomes, linha, tirarAspas);
+        receptor(linha);
+    };
+}
+} // namespace
 
 QString ValorAmostra(const TabelaMapeamento &config, int linha)
 {
@@ -178,13 +204,25 @@ QString ValorAmostra(const TabelaMapeamento &config, int linha)
 void GerarLinhasSaida(const ParametrosSaida &parametros, const GridDados *grade, const TabelaMapeamento &config,
                       ModoGeracao modo, const ReceptorLinha &receptor)
 {
-    if (modo == ModoGeracao::Configuracao) {
-        const MontadorLinha montador(parametros, config);
-        if (montador.geraAlgo())
-            gerarDaConfiguracao(montador, parametros, config, receptor);
-    } else if (grade) {
-        GerarLinhasDaGrade(parametros, *grade, config, 0, grade->rowCount(), receptor);
-    }
+    const MontadorLinha montador(parametros, config);
+    if (!montador.geraAlgo())
+        return;
+    std::string linha;
+    percorrerRegistros(parametros, grade, config, modo, emLinhas(montador, linha, receptor));
+}
+
+void GerarCamposSaida(const ParametrosSaida &parametros, const GridDados *grade, const TabelaMapeamento &config,
+                      ModoGeracao modo, const ReceptorCampos &receptor)
+{
+    const MontadorLinha montador(parametros, config);
+    if (!montador.geraAlgo())
+        return;
+    std::vector<std::string> campos;
+    percorrerRegistros(parametros, grade, config, modo,
+                       [&](const std::vector<std::string_view> &celulas, bool nomes, bool tirarAspas) {
+                           montador.campos(celulas, nomes, campos, tirarAspas);
+                           receptor(campos);
+                       });
 }
 
 int PrimeiraLinhaGerada(const ParametrosSaida &parametros) { return parametros.IncluirCampos ? 1 : 2; }
@@ -193,8 +231,10 @@ void GerarLinhasDaGrade(const ParametrosSaida &parametros, const GridDados &grad
                         int de, int ate, const ReceptorLinha &receptor)
 {
     const MontadorLinha montador(parametros, config);
-    if (montador.geraAlgo())
-        gerarDaGrade(montador, parametros, grade, de, ate, receptor);
+    if (!montador.geraAlgo())
+        return;
+    std::string linha;
+    registrosDaGrade(parametros, grade, de, ate, emLinhas(montador, linha, receptor));
 }
 
 void GerarLinhasSaida(const QString &Separador, const QString &Delimitador, const QString &FormatoSaida,

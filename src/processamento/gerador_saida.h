@@ -33,8 +33,8 @@ enum class ModoGeracao {
 };
 
 // Builds one output line from the cells of one record (or of the header row, as the line
-// of field names when IncluirCampos asks for it); the cells as the grid holds them, one
-// quote at each end taken off unless tirarAspas is false.
+// of field names when IncluirCampos asks for it); the cells as the grid holds them, the
+// quotes that enclose a cell taken off (SemAspasExternas) unless tirarAspas is false.
 // Cheap to copy; reads nothing but its arguments, so threads may share one.
 class MontadorLinha {
 public:
@@ -42,8 +42,13 @@ public:
     bool geraAlgo() const; // false for formats that give no lines
     void montar(const std::vector<std::string_view> &celulas, bool linhaDeNomes, std::string &linha,
                 bool tirarAspas = true) const;
+    // The same line's values (or names) one by one, each as the line writes it, without
+    // the separators between them.
+    void campos(const std::vector<std::string_view> &celulas, bool linhaDeNomes, std::vector<std::string> &campos,
+                bool tirarAspas = true) const;
 
 private:
+    bool ehLinhaDeNomes(bool linhaDeNomes) const;
     struct Dados;
     std::shared_ptr<const Dados> dados_;
 };
@@ -54,6 +59,12 @@ using ReceptorLinha = std::function<void(std::string_view linha)>;
 // grade may be null in mode Configuracao. Formats other than TEXT, EXCEL and SQL give no lines.
 void GerarLinhasSaida(const ParametrosSaida &parametros, const GridDados *grade, const TabelaMapeamento &config,
                       ModoGeracao modo, const ReceptorLinha &receptor);
+
+// Receives the values of each line that GerarLinhasSaida gives, in order, one by one as the
+// line writes them (delimited, or enclosed in double quotes), without the separators.
+using ReceptorCampos = std::function<void(const std::vector<std::string> &campos)>;
+void GerarCamposSaida(const ParametrosSaida &parametros, const GridDados *grade, const TabelaMapeamento &config,
+                      ModoGeracao modo, const ReceptorCampos &receptor);
 
 // The first grid row that makes a line: the header row 1 with IncluirCampos, else row 2.
 int PrimeiraLinhaGerada(const ParametrosSaida &parametros);

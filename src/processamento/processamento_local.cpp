@@ -2,7 +2,6 @@
 
 #include "pasta_documentos.h"
 #include "leitura_texto.h"
-#include "texto_delimitado.h"
 
 QString SeparadorDoItem(int indice)
 {
@@ -16,27 +15,45 @@ QString DelimitadorDoItem(int indice)
     return QString::fromLatin1(indice >= 0 && indice < 3 ? kItens[indice] : "");
 }
 
-// Each generated line is split on its own, not the text they make together: a quoted
-// value may hold a line break.
-void PreencherGradeSaida(GridDados &gradeSaida, const SaidaGerada &saida, const QString &separador)
+namespace {
+// The double quotes that enclose a value (the delimiter, or the quoting of a value that
+// holds the separator) are the text file's, not the value's: they come off, and their
+// doubling inside is undone. Apostrophes stay.
+std::string_view celulaDoCampo(std::string_view campo, std::string &buffer)
+{
+    if (campo.size() < 2 || campo.front() != '"' || campo.back() != '"')
+        return campo;
+    buffer.clear();
+    const std::string_view dentro = campo.substr(1, campo.size() - 2);
+    for (std::size_t i = 0; i < dentro.size(); ++i) {
+        buffer += dentro[i];
+        if (dentro[i] == '"' && i + 1 < dentro.size() && dentro[i + 1] == '"')
+            ++i;
+    }
+    return buffer;
+}
+} // namespace
+
+void PreencherGradeSaida(GridDados &gradeSaida, const ParametrosSaida &parametros, const GridDados *grade,
+                         const TabelaMapeamento &config, ModoGeracao modo)
 {
     gradeSaida.usarRotulosA1();
     gradeSaida.setRowCount(0);
     gradeSaida.setColumnCount(0);
     gradeSaida.limparCelulasNaoFixas();
-    if (saida.linhas() == 0)
-        return;
-    const std::string sep = separador.toStdString();
-    const char delimitador = sep.size() == 1 ? sep[0] : ',';
-    gradeSaida.setRowCount(int(saida.linhas()) + 1);
-    DivisorCampos divisor;
-    for (std::size_t i = 0; i < saida.linhas(); ++i) {
-        const auto &campos = divisor.dividir(saida.linha(i), delimitador);
+    int linha = 1;
+    std::string buffer;
+    GerarCamposSaida(parametros, grade, config, modo, [&](const std::vector<std::string> &campos) {
+        if (linha >= gradeSaida.rowCount())
+            gradeSaida.setRowCount(linha + 1000);
         if (int(campos.size()) >= gradeSaida.columnCount())
             gradeSaida.setColumnCount(int(campos.size()) + 1);
         for (std::size_t c = 0; c < campos.size(); ++c)
-            gradeSaida.setCelulaUtf8(int(c) + 1, int(i) + 1, campos[c]);
-    }
+            gradeSaida.setCelulaUtf8(int(c) + 1, linha, celulaDoCampo(campos[c], buffer));
+        ++linha;
+    });
+    if (linha > 1)
+        gradeSaida.setRowCount(linha);
 }
 
 QString ArquivoDoFormato(const QString &formatoSaida)
@@ -60,4 +77,11 @@ QString MensagemArquivoSalvo(const QString &caminho, bool utf8ComBom, const QStr
     if (folhasDivididas.size() > 1)
         mensagem += QStringLiteral("\n\nPlanilhas gravadas: ") + folhasDivididas.join(QStringLiteral(", ")) + QLatin1Char('.');
     return mensagem;
+}
+
+QString RecusaDosParametros(const ParametrosSaida &parametros)
+{
+    if (parametros.FormatoSaida == QLatin1String("SQL") && parametros.NomeTabela.trimmed().isEmpty())
+        return QStringLiteral("Informe o nome da tabela para a saída SQL.");
+    return {};
 }

@@ -22,9 +22,15 @@ inline const QString Intermediario = QStringLiteral("abc.csv");
 QString SeparadorDoItem(int indice);
 QString DelimitadorDoItem(int indice);
 
-// The output grid of EXCEL output: one row per generated line from row 1, split at the
-// separator (a double-quoted field keeps its separators).
-void PreencherGradeSaida(GridDados &gradeSaida, const SaidaGerada &saida, const QString &separador);
+// The output grid of EXCEL output: one row per generated line from row 1, one cell per
+// value of the line, never split again (a value keeps its separators). A cell is the value
+// as the line writes it: an apostrophe delimiter stays, double quotes around it do not.
+void PreencherGradeSaida(GridDados &gradeSaida, const ParametrosSaida &parametros, const GridDados *grade,
+                         const TabelaMapeamento &config, ModoGeracao modo);
+
+// What stops a run before it starts for these options: SQL output without a table name.
+// A null text when nothing does.
+QString RecusaDosParametros(const ParametrosSaida &parametros);
 
 // The file a save of formatoSaida writes, in the documents folder; empty for formats
 // that are saved to no file.

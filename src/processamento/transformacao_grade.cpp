@@ -3,6 +3,7 @@
 #include "mascara_formatacao.h"
 #include "paralelo.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -213,6 +214,48 @@ void FormatarColunas(GridDados &grade, const TabelaMapeamento &config, VarianteF
                 progresso(int(1000 * feitas / total));
         });
     }
+}
+
+QStringList CamposAusentes(const std::vector<std::string_view> &cabecalho, const TabelaMapeamento &config)
+{
+    QStringList ausentes;
+    for (int r = 1; r < config.rowCount(); ++r) {
+        const QString original = config.celula(ColunaConfig::Original, r);
+        if (ehMarcador(original) || ausentes.contains(original))
+            continue;
+        const std::string nome = original.toStdString();
+        if (std::none_of(cabecalho.begin(), cabecalho.end(), [&nome](std::string_view c) { return mesmoNome(c, nome); }))
+            ausentes << original;
+    }
+    return ausentes;
+}
+
+QStringList CamposAusentes(const GridDados &grade, const TabelaMapeamento &config)
+{
+    std::vector<std::string_view> cabecalho;
+    for (int c = 1; c < grade.columnCount(); ++c)
+        cabecalho.push_back(grade.celulaUtf8(c, 1));
+    return CamposAusentes(cabecalho, config);
+}
+
+namespace {
+void recusarSeFaltam(const QStringList &ausentes)
+{
+    if (!ausentes.isEmpty())
+        throw ErroProcessamento(QStringLiteral("Os campos da tabela de configurações a seguir não existem no arquivo de "
+                                               "entrada: %1. Escolha o formato de saída de novo para remontar a tabela.")
+                                    .arg(ausentes.join(QStringLiteral(", "))));
+}
+} // namespace
+
+void VerificarCamposDaEntrada(const std::vector<std::string_view> &cabecalho, const TabelaMapeamento &config)
+{
+    recusarSeFaltam(CamposAusentes(cabecalho, config));
+}
+
+void VerificarCamposDaEntrada(const GridDados &grade, const TabelaMapeamento &config)
+{
+    recusarSeFaltam(CamposAusentes(grade, config));
 }
 
 void TransformarGradeLocal(GridDados &grade, const TabelaMapeamento &config, bool semCabecalho,

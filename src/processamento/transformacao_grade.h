@@ -7,7 +7,9 @@
 #include "grid_dados.h"
 #include "tabela_mapeamento.h"
 
+#include <QStringList>
 #include <functional>
+#include <string_view>
 #include <stdexcept>
 #include <vector>
 
@@ -47,6 +49,16 @@ using ProgressoFormatacao = std::function<void(int porMil)>;
 // Throws ErroFormatacao from the first value a mask cannot take.
 void FormatarColunas(GridDados &grade, const TabelaMapeamento &config, VarianteFormatacao variante,
                      const ProgressoFormatacao &progresso = {});
+
+// The names in column 0 of the mapping rows (new-field rows aside) that match none of
+// the header's names, in the table's order, each once. Row 1 of the input grid is the
+// header also for input without one: its first record becomes the header unchanged.
+QStringList CamposAusentes(const std::vector<std::string_view> &cabecalho, const TabelaMapeamento &config);
+QStringList CamposAusentes(const GridDados &grade, const TabelaMapeamento &config);
+// A table built for another input would drop or misplace columns: a local run checks it
+// first. Throws ErroProcessamento naming the missing fields.
+void VerificarCamposDaEntrada(const std::vector<std::string_view> &cabecalho, const TabelaMapeamento &config);
+void VerificarCamposDaEntrada(const GridDados &grade, const TabelaMapeamento &config);
 
 // The steps of a local run in their order: header (when semCabecalho), new columns,
 // deletion, order, formatting with the constant rule, names.

@@ -72,22 +72,18 @@ QString aplicarData(const SecaoFormato &s, double v, const ContextoFormato &c)
         fracao = unidades % potencia;
         segundos = totalDecorrido;
     } else {
+        // The serial rounded to what the format shows (whole seconds, or its digits of a
+        // second) before it is split into day and clock: a time a hair below the minute,
+        // as binary fractions store it, is that minute; one that rounds up to midnight is
+        // the next day.
         dia = (long long)std::floor(v);
         const long long ns = std::llround((v - double(dia)) * 86400e9);
         const long long passo = 1000000000LL / potencia;
-        // Without fractional seconds the clock shows the seconds elapsed, not rounded ones;
-        // but a date with a time moves to the next day when its seconds round up to it.
-        const long long q = casas == 0 ? ns / passo : (ns + passo / 2) / passo;
+        const long long q = (ns + passo / 2) / passo;
         segundos = q / potencia;
         fracao = q % potencia;
-        bool temHora = false;
-        for (const Token &t : s.tokens)
-            temHora = temHora || t.tipo == TipoToken::Hora || t.tipo == TipoToken::Minuto
-                || t.tipo == TipoToken::Segundo || t.tipo == TipoToken::AmPm;
-        if (casas == 0 && temData(s) && temHora && (ns + 500000000LL) / 1000000000LL >= 86400)
-            segundos = 86400;
         if (segundos >= 86400) {
-            segundos = casas == 0 ? 0 : segundos - 86400;
+            segundos -= 86400;
             ++dia;
         }
     }

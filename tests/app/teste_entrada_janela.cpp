@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModel>
 #include <QIcon>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTableView>
@@ -19,6 +20,8 @@ const QString kPrefixoTexto = QStringLiteral(
     "Ocorreu um erro ao tentar processar o arquivo TEXTO. Informe o erro ao administrador do sistema: \r\r");
 const QString kPrefixoExcel = QStringLiteral(
     "Ocorreu um erro ao tentar processar o arquivo EXCEL. Informe o erro ao administrador do sistema: \r\r");
+const QString kPrefixoJson = QStringLiteral(
+    "Ocorreu um erro ao tentar processar o arquivo JSON. Informe o erro ao administrador do sistema: \r\r");
 const QString kPrefixoXml = QStringLiteral(
     "Ocorreu um erro ao tentar processar o arquivo XML. Informe o erro ao administrador do sistema: \r\r");
 }
@@ -34,6 +37,23 @@ class TesteEntradaJanela : public QObject {
         return gravarArquivo(pasta.filePath(nome), conteudo);
     }
     int linhasVisiveis() const { return janela->TMSFNCSpreadGridEntrada->model()->rowCount(); }
+    // What the input side of the window shows and the working state, as texts.
+    QStringList retrato() const
+    {
+        QStringList r{EstadoTrabalho::FormatoArquivoEntrada, EstadoTrabalho::CaminhoArquivoEntrada,
+                      QString::number(EstadoTrabalho::ConfigMontada), janela->ExpanderConfigEntrada->titulo(),
+                      QString::number(janela->alturaConfigEntrada()), janela->pilhaEntrada->currentWidget()->objectName(),
+                      QString::number(janela->pilhaEntrada->currentIndex()), janela->TMSFMXMemoTextoEntrada->toPlainText()};
+        const GridDados &grade = janela->gradeEntrada();
+        r << QStringLiteral("%1x%2").arg(grade.rowCount()).arg(grade.columnCount());
+        for (int l = 0; l < grade.rowCount(); ++l)
+            for (int c = 0; c < grade.columnCount(); ++c)
+                r << grade.celula(c, l);
+        r << QString::number(linhasVisiveis());
+        for (QAbstractItemModel *arvore : {janela->TreeViewXMLEntrada->model(), janela->FMXJsonTreeViewEntrada->model()})
+            r << arvore->index(0, 0).data().toString() << QString::number(arvore->rowCount(arvore->index(0, 0)));
+        return r;
+    }
 
 private slots:
     void init()
@@ -112,7 +132,6 @@ private slots:
         QCOMPARE(dialogos.erros, QStringList{kPrefixoTexto + "File is empty"});
         QCOMPARE(janela->gradeEntrada().rowCount(), 0);
         QCOMPARE(janela->gradeEntrada().columnCount(), 0);
-        QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("TEXT"));
         QCOMPARE(linhasVisiveis(), 0);
         dialogos.arquivos.enqueue(arquivo("bom.csv", "a|b\n1|2\n3|4"));
         janela->ButtonEntradaTextClick();
@@ -127,8 +146,8 @@ private slots:
         janela->ButtonEntradaExcelClick();
         QCOMPARE(dialogos.erros.size(), 1);
         QVERIFY(dialogos.erros[0].startsWith(kPrefixoExcel));
-        QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("EXCEL"));
-        QCOMPARE(janela->alturaConfigEntrada(), 0);
+        QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("TEXT"));
+        QCOMPARE(janela->alturaConfigEntrada(), 200);
         QCOMPARE(janela->TMSFMXMemoTextoEntrada->toPlainText(), QString("a,b\n1,2"));
     }
 
@@ -197,25 +216,69 @@ private slots:
 
         dialogos.arquivos.enqueue(QStringLiteral(FIXTURES_DIR "/xml/clientes.xml"));
         janela->ButtonEntradaXmlClick();
-        // Not well formed: the tree shows what came before the error, the grid keeps the last load.
+        // Not well formed, or fields repeated: the message says where; the window keeps the last load.
         dialogos.arquivos.enqueue(arquivo("quebrado.xml", "<r><c><a>1</a></c><c><a>2</b></c></r>"));
         janela->ButtonEntradaXmlClick();
         QCOMPARE(dialogos.erros.size(), 1);
         QVERIFY(dialogos.erros[0].startsWith(kPrefixoXml));
         QVERIFY(dialogos.erros[0].contains("(linha 1, coluna"));
-        QAbstractItemModel *arvore = janela->TreeViewXMLEntrada->model();
-        QCOMPARE(arvore->index(0, 0).data().toString(), QString("r"));
-        QCOMPARE(arvore->rowCount(arvore->index(0, 0)), 2);
-        QCOMPARE(janela->gradeEntrada().celula(1, 2), QString("Ana"));
-        QCOMPARE(linhasVisiveis(), 4);
-
-        // Duplicate fields: the tree is the new file's, the grid still the last load's.
         dialogos.arquivos.enqueue(arquivo("repetido.xml", "<r><c><a>1</a><A>2</A></c></r>"));
         janela->ButtonEntradaXmlClick();
         QCOMPARE(dialogos.erros.size(), 2);
         QVERIFY(dialogos.erros[1].startsWith(kPrefixoXml + "Nome de campo repetido"));
-        QCOMPARE(arvore->rowCount(arvore->index(0, 0)), 1);
+        QAbstractItemModel *arvore = janela->TreeViewXMLEntrada->model();
+        QCOMPARE(arvore->index(0, 0).data().toString(), QString("clientes"));
         QCOMPARE(janela->gradeEntrada().celula(1, 2), QString("Ana"));
+        QCOMPARE(linhasVisiveis(), 4);
+    }
+
+    // A load that fails, whatever the reason, leaves everything the window shows and the
+    // working state as they were before it.
+    void carga_que_falha_nao_muda_nada_data()
+    {
+        QTest::addColumn<QString>("formato");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QByteArray>("conteudo");
+        QTest::addColumn<QString>("mensagem"); // how the message starts
+        QByteArray planilha = lerArquivo(QStringLiteral(FIXTURES_DIR "/xls/libreoffice_calc.xls"));
+        planilha.truncate(planilha.size() / 2);
+        QTest::newRow("texto vazio") << "TEXT" << "vazio.csv" << QByteArray() << kPrefixoTexto + "File is empty";
+        QTest::newRow("planilha vazia") << "EXCEL" << "vazia.xls" << QByteArray() << kPrefixoExcel;
+        QTest::newRow("planilha cortada") << "EXCEL" << "cortada.xls" << planilha << kPrefixoExcel;
+        QTest::newRow("nao e planilha") << "EXCEL" << "texto.xls" << QByteArray("a,b\n1,2\n") << kPrefixoExcel;
+        QTest::newRow("JSON invalido") << "JSON" << "ruim.json" << QByteArray("[{\"a\": 1},\n {\"a\" 2}]")
+                                       << kPrefixoJson + "JSON inválido";
+        QTest::newRow("XML quebrado") << "XML" << "ruim.xml" << QByteArray("<r><c><a>1</a></c><c><a>2</b></c></r>")
+                                      << kPrefixoXml;
+        QTest::newRow("SQL sem insert") << "SQL" << "ruim.sql" << QByteArray("select 1;")
+                                        << "O arquivo que foi carregado não parece um arquivo SQL válido.";
+    }
+    void carga_que_falha_nao_muda_nada()
+    {
+        QFETCH(QString, formato);
+        QFETCH(QString, nome);
+        QFETCH(QByteArray, conteudo);
+        QFETCH(QString, mensagem);
+        // Both trees filled, the XML input shown, the mapping table built for it.
+        dialogos.arquivos << QStringLiteral(FIXTURES_DIR "/json/clientes.json") << QStringLiteral(FIXTURES_DIR "/xml/clientes.xml");
+        janela->ButtonEntradaJsonClick();
+        janela->ButtonEntradaXmlClick();
+        janela->ButtonSaidaTextClick();
+        QVERIFY(EstadoTrabalho::ConfigMontada);
+        QCOMPARE(dialogos.erros, QStringList());
+        const QStringList antes = retrato();
+
+        dialogos.avisos.clear();
+        dialogos.arquivos.enqueue(arquivo(nome, conteudo));
+        const QMap<QString, void (TFPrincipal::*)()> botoes{
+            {"TEXT", &TFPrincipal::ButtonEntradaTextClick}, {"EXCEL", &TFPrincipal::ButtonEntradaExcelClick},
+            {"SQL", &TFPrincipal::ButtonEntradaSqlClick},   {"JSON", &TFPrincipal::ButtonEntradaJsonClick},
+            {"XML", &TFPrincipal::ButtonEntradaXmlClick}};
+        (janela.get()->*botoes[formato])();
+        const QStringList mensagens = dialogos.erros + dialogos.avisos;
+        QCOMPARE(mensagens.size(), 1);
+        QVERIFY2(mensagens[0].startsWith(mensagem), qPrintable(mensagens[0]));
+        QCOMPARE(retrato(), antes);
     }
 
     void linha_enorme_cortada_so_na_exibicao()

@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(dialogos.erros, QStringList());
         QCOMPARE(dialogos.avisos, QStringList{"O arquivo que foi carregado não parece um arquivo SQL válido. Não "
                                               "existem instruções \"insert into...\""});
-        QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("SQL"));
+        QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("TEXT"));
         QCOMPARE(janela->TMSFMXMemoTextoEntrada->toPlainText(), QString("a,b\n1,2"));
         QCOMPARE(janela->gradeEntrada().celula(2, 2), QString("2"));
     }
@@ -127,11 +127,10 @@ private slots:
         janela->ButtonEntradaJsonClick();
         QCOMPARE(dialogos.erros,
                  QStringList{kPrefixoJson + "JSON inválido: esperava ':' depois do nome de um membro (linha 2, coluna 7)."});
+        // Nothing of the bad file reaches the window.
         QCOMPARE(arvore()->rowCount(), 0);
-        QCOMPARE(janela->gradeEntrada().columnCount(), 1);
-        QCOMPARE(janela->gradeEntrada().rowCount(), 2);
-        QCOMPARE(janela->TMSFMXMemoTextoEntrada->toPlainText(), QString::fromUtf8(texto));
-        QCOMPARE(janela->pilhaEntrada->currentWidget(), janela->LayoutTreeViewJSONEntrada);
+        QCOMPARE(janela->gradeEntrada().columnCount(), 0);
+        QCOMPARE(janela->TMSFMXMemoTextoEntrada->toPlainText(), QString());
     }
 
     void json_sem_registros_avisa()

@@ -5,12 +5,14 @@
 #include "expansor.h"
 #include "janela_principal.h"
 #include "../arquivos_teste.h"
+#include "../xls/csv_libreoffice.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -20,6 +22,30 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QUrl>
+
+#include <csignal>
+#include <sys/resource.h>
+
+// Rows of cells.
+using Celulas = QList<QStringList>;
+
+// Files this process writes may not grow past bytes while it lives (writes past it fail).
+class LimiteTamanhoArquivo {
+public:
+    explicit LimiteTamanhoArquivo(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &anterior_);
+        rlimit limite = anterior_;
+        limite.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limite);
+    }
+    ~LimiteTamanhoArquivo() { setrlimit(RLIMIT_FSIZE, &anterior_); }
+
+private:
+    rlimit anterior_{};
+};
 
 class TesteSaidaJanela : public QObject {
     Q_OBJECT
@@ -68,8 +94,8 @@ private slots:
         janela = std::make_unique<TFPrincipal>(dialogos);
         janela->resize(1000, 700);
         janela->show();
-        for (const QString &nome : QDir(documentos.path()).entryList(QDir::Files))
-            QFile::remove(documentos.filePath(nome));
+        QDir(documentos.path()).removeRecursively();
+        QDir().mkpath(documentos.path());
     }
     void cleanup() { janela.reset(); }
 
@@ -186,9 +212,9 @@ private slots:
         janela->BotaoProcessarArquivoGratisClick();
         QCOMPARE(dialogos.avisos.last(), QString("Nenhum arquivo para saída foi selecionado."));
         janela->ButtonSaidaTextClick();
-        janela->BotaoSalvarArquivoGratisClick(); // before any run: an empty file, still a success
-        QCOMPARE(documento("SaidaTexto.txt"), QByteArray());
-        QCOMPARE(dialogos.avisos.last(), "Arquivo salvo com sucesso em: " + documentos.filePath("SaidaTexto.txt"));
+        janela->BotaoSalvarArquivoGratisClick(); // before any run there is nothing to save
+        QVERIFY(!QFile::exists(documentos.filePath("SaidaTexto.txt")));
+        QCOMPARE(dialogos.avisos.last(), QString("Nenhuma saída para salvar. Processe o arquivo primeiro."));
 
         const QStringList antes = linhasEntrada();
         janela->ComboBoxDelimitador->setCurrentIndex(1);
@@ -220,41 +246,192 @@ private slots:
         QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), QString("nome"));
     }
 
-    void falha_no_processamento_restaura_a_entrada()
+    // A table built for another input, or SQL without a table name: the run stops before
+    // it starts, and nothing changes.
+    void processamento_recusado_data()
     {
+        QTest::addColumn<QString>("original"); // column 0 of mapping row 1
+        QTest::addColumn<bool>("semCabecalho");
+        QTest::addColumn<QString>("tabela");
+        QTest::addColumn<QString>("mensagem");
+        const QString campos = "Os campos da tabela de configurações a seguir não existem no arquivo de entrada: %1. "
+                               "Escolha o formato de saída de novo para remontar a tabela.";
+        QTest::newRow("campo que a entrada nao tem") << "sumiu" << false << "t" << campos.arg("sumiu");
+        QTest::newRow("caixa ASCII casa, branco final nao") << "A " << false << "t" << campos.arg("A ");
+        QTest::newRow("sem cabecalho: a primeira linha e o cabecalho") << "1" << true << "t" << campos.arg("1");
+        QTest::newRow("nome da tabela vazio") << "A" << false << "" << "Informe o nome da tabela para a saída SQL.";
+        QTest::newRow("nome da tabela em branco") << "A" << false << "  " << "Informe o nome da tabela para a saída SQL.";
+    }
+    void processamento_recusado()
+    {
+        QFETCH(QString, original);
+        QFETCH(bool, semCabecalho);
+        QFETCH(QString, tabela);
+        QFETCH(QString, mensagem);
         carregarTexto("a,b\n1,2\n");
         janela->ButtonSaidaSqlClick();
-        janela->tabelaConfig().setCelula(0, 1, "sumiu");
+        janela->EditNomeTabela->setText("t");
         janela->BotaoProcessarArquivoGratisClick();
-        QCOMPARE(dialogos.erros.size(), 1);
-        QVERIFY(dialogos.erros[0].contains("ordenar as colunas"));
-        QCOMPARE(linhasEntrada(), (QStringList{"a|b", "1|2"}));
-        janela->tabelaConfig().setCelula(0, 1, "a");
+        const QString saida = janela->TMSFMXMemoTextoSaida->toPlainText();
+        QCOMPARE(saida, QString("INSERT INTO t (a,b) VALUES (1,2);"));
+        janela->tabelaConfig().setCelula(0, 1, original);
+        janela->tabelaConfig().setCelula(0, 2, "x"); // named twice, listed once
+        janela->tabelaConfig().setRowCount(4);
+        janela->tabelaConfig().setCelula(0, 3, "x");
+        janela->CheckBoxSemCabecalho->setChecked(semCabecalho);
+        janela->EditNomeTabela->setText(tabela);
+        const QStringList antes = linhasEntrada();
         janela->BotaoProcessarArquivoGratisClick();
-        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), QString("INSERT INTO  (a,b) VALUES (1,2);"));
+        QCOMPARE(dialogos.erros, QStringList());
+        if (mensagem.startsWith("Os campos"))
+            mensagem.replace(": " + original + ".", ": " + original + ", x.");
+        QCOMPARE(dialogos.avisos.last(), mensagem);
+        QCOMPARE(linhasEntrada(), antes);
+        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), saida);
     }
 
-    void saida_excel()
+    void tabela_remontada_processa()
     {
-        carregarTexto("n,v\nx,\"1,5\"\ny,\"2,5\"\n");
+        // Another input with other names: choosing the output format again rebuilds the table.
+        carregarTexto("a,b\n1,2\n");
+        janela->ButtonSaidaTextClick();
+        carregarTexto("c;d\n3;4\n");
+        janela->BotaoProcessarArquivoGratisClick();
+        QVERIFY(dialogos.avisos.last().startsWith("Os campos da tabela de configurações a seguir não existem no arquivo "
+                                                  "de entrada: a, b."));
+        janela->ButtonSaidaTextClick();
+        janela->BotaoProcessarArquivoGratisClick();
+        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), QString("3,4"));
+    }
+
+    // A run that fails after the output was cleared leaves nothing to save; the file saved
+    // before stays as it was.
+    void salvar_depois_de_falha()
+    {
+        carregarTexto("a\n1\n");
         janela->ButtonSaidaExcelClick();
-        janela->ComboBoxSeparador->setCurrentIndex(2); // "|"
-        janela->ComboBoxDelimitador->setCurrentIndex(1);
+        janela->BotaoProcessarArquivoGratisClick();
+        janela->BotaoSalvarArquivoGratisClick();
+        QCOMPARE(dialogos.erros, QStringList());
+        const QByteArray salvo = documento("SaidaExcel.xls");
+        QVERIFY(!salvo.isEmpty());
+        QFile::remove(documentos.filePath("abc.csv"));
+        QDir(documentos.path()).mkdir("abc.csv"); // the staging file cannot be written
+        janela->BotaoProcessarArquivoGratisClick();
+        QCOMPARE(dialogos.erros.size(), 1);
+        janela->BotaoSalvarArquivoGratisClick();
+        QCOMPARE(dialogos.avisos.last(), QString("Nenhuma saída para salvar. Processe o arquivo primeiro."));
+        QCOMPARE(documento("SaidaExcel.xls"), salvo);
+    }
+
+    // A save that fails midway (here: the file size limit) reports the error and leaves the
+    // previous file whole, with no temporary file beside it.
+    void gravacao_que_falha_preserva_o_anterior_data()
+    {
+        QTest::addColumn<bool>("excel");
+        QTest::newRow("texto") << false;
+        QTest::newRow("planilha acrescentada") << true;
+    }
+    void gravacao_que_falha_preserva_o_anterior()
+    {
+        QFETCH(bool, excel);
+        carregarTexto("a\n1\n");
+        excel ? janela->ButtonSaidaExcelClick() : janela->ButtonSaidaTextClick();
+        janela->BotaoProcessarArquivoGratisClick();
+        janela->BotaoSalvarArquivoGratisClick();
+        const QString nome = excel ? "SaidaExcel.xls" : "SaidaTexto.txt";
+        const QByteArray salvo = documento(nome);
+        QVERIFY(!salvo.isEmpty());
+        QByteArray grande = "a\n";
+        for (int i = 0; i < 20000; ++i)
+            grande += "um valor qualquer " + QByteArray::number(i) + '\n';
+        carregarTexto(grande);
         janela->BotaoProcessarArquivoGratisClick();
         QCOMPARE(dialogos.erros, QStringList());
-        // Split at the chosen separator even though the comma counts the same; apostrophes stay.
-        QCOMPARE(janela->gradeSaida().columnCount(), 3);
-        QCOMPARE(janela->gradeSaida().celula(2, 1), QString("'1,5'"));
-        QCOMPARE(documento("abc.csv"), QByteArray("'x'|'1,5'\r\n'y'|'2,5'\r\n"));
+        const int avisos = dialogos.avisos.size();
+        {
+            const LimiteTamanhoArquivo limite(salvo.size() + 4096);
+            janela->BotaoSalvarArquivoGratisClick();
+        }
+        QCOMPARE(dialogos.erros.size(), 1);
+        QCOMPARE(dialogos.avisos.size(), avisos); // no "salvo com sucesso"
+        QCOMPARE(documento(nome), salvo);
+        QStringList arquivos = QDir(documentos.path()).entryList(QDir::Files);
+        arquivos.removeOne("abc.csv");
+        QCOMPARE(arquivos, QStringList{nome});
+    }
+
+    // The output grid's cells are the values as generated, never the lines split again:
+    // a value holding the separator stays one cell, apostrophe delimiters stay in it, double
+    // quotes around it (the delimiter, or the quoting of the text file) do not. "abc.csv"
+    // keeps the lines. Saving twice adds a second sheet, read back by xlrd and LibreOffice.
+    void saida_excel_data()
+    {
+        QTest::addColumn<QByteArray>("entrada");
+        QTest::addColumn<int>("separador");
+        QTest::addColumn<int>("delimitador");
+        QTest::addColumn<Celulas>("celulas");
+        QTest::addColumn<QByteArray>("abc");
+        QTest::newRow("apostrofo e virgula decimal") << QByteArray("n,v,w\nx,\"5629,63\",fim\n") << 0 << 1
+                                                     << Celulas{{"'x'", "'5629,63'", "'fim'"}}
+                                                     << QByteArray("'x','5629,63','fim'\r\n");
+        // Equal comma counts in the first two lines would once split these at the commas.
+        QTest::newRow("separador | e uma virgula por linha")
+            << QByteArray("n,v\nx,\"1,5\"\ny,\"2,5\"\n") << 2 << 1 << Celulas{{"'x'", "'1,5'"}, {"'y'", "'2,5'"}}
+            << QByteArray("'x'|'1,5'\r\n'y'|'2,5'\r\n");
+        QTest::newRow("sem delimitador") << QByteArray("n,v\nx,\"1,5\"\n") << 0 << 0 << Celulas{{"x", "1,5"}}
+                                         << QByteArray("x,\"1,5\"\r\n");
+        QTest::newRow("aspas duplas como delimitador")
+            << QByteArray("n,v\nx,a \"b\";c\n") << 3 << 2 << Celulas{{"x", "a \"b\";c"}}
+            << QByteArray("\"x\";\"a \"\"b\"\";c\"\r\n");
+    }
+    void saida_excel()
+    {
+        QFETCH(QByteArray, entrada);
+        QFETCH(int, separador);
+        QFETCH(int, delimitador);
+        QFETCH(Celulas, celulas);
+        QFETCH(QByteArray, abc);
+        carregarTexto(entrada);
+        janela->ButtonSaidaExcelClick();
+        janela->ComboBoxSeparador->setCurrentIndex(separador);
+        janela->ComboBoxDelimitador->setCurrentIndex(delimitador);
+        janela->BotaoProcessarArquivoGratisClick();
+        QCOMPARE(dialogos.erros, QStringList());
+        Celulas grade;
+        for (int r = 1; r < janela->gradeSaida().rowCount(); ++r) {
+            QStringList linha;
+            for (int c = 1; c < janela->gradeSaida().columnCount(); ++c)
+                linha << janela->gradeSaida().celula(c, r);
+            grade << linha;
+        }
+        QCOMPARE(grade, celulas);
+        QCOMPARE(documento("abc.csv"), abc);
+
         janela->BotaoSalvarArquivoGratisClick();
         janela->BotaoSalvarArquivoGratisClick();
         QCOMPARE(dialogos.erros, QStringList());
+        const QString pasta = documentos.filePath("SaidaExcel.xls");
         QProcess xlrd;
-        xlrd.start("/usr/bin/python3", {"-c", "import sys,xlrd;b=xlrd.open_workbook(sys.argv[1]);"
-                                              "print([s.name for s in b.sheets()], b.sheet_by_index(1).row_values(0))",
-                                        documentos.filePath("SaidaExcel.xls")});
+        xlrd.start("/usr/bin/python3", {"-c", "import sys,json,xlrd;b=xlrd.open_workbook(sys.argv[1]);s=b.sheet_by_index(1);"
+                                              "print(json.dumps([b.sheet_names()]+[s.row_values(r) for r in range(s.nrows)]))",
+                                        pasta});
         xlrd.waitForFinished(60000);
-        QCOMPARE(xlrd.readAllStandardOutput().trimmed(), QByteArray("['Planilha1', 'Planilha2'] [\"'x'\", \"'1,5'\"]"));
+        Celulas lidas;
+        for (const QVariant &linha : QJsonDocument::fromJson(xlrd.readAllStandardOutput()).toVariant().toList())
+            lidas << linha.toStringList();
+        QCOMPARE(lidas, (Celulas{{"Planilha1", "Planilha2"}} + celulas));
+
+        QTemporaryDir lo;
+        QProcess soffice;
+        soffice.start("soffice", {"--headless", "-env:UserInstallation=" + QUrl::fromLocalFile(lo.filePath("perfil")).toString(),
+                                  "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
+                                  "--outdir", lo.path(), pasta});
+        QVERIFY(soffice.waitForFinished(240000));
+        Celulas pelaLibreOffice;
+        for (const QStringList &linha : lerCsv(QString::fromUtf8(lerArquivo(lo.filePath("SaidaExcel-Planilha2.csv")))))
+            pelaLibreOffice << linha;
+        QCOMPARE(pelaLibreOffice, celulas);
     }
 
     // After a run the input grid is as the format's load leaves it, so a second run gives

@@ -78,12 +78,31 @@ private slots:
         caso("aspa sem fechar", "dd 'mm", segunda, "15 mm");
         caso("outros caracteres", "dd#mm?yyyy", segunda, "15#03?2021");
         caso("maiusculas em qualquer letra", "DD/mm/YYYY HH:MM", segunda, "15/03/2021 14:05");
-        caso("letras iguais em caixas diferentes", "Dd/mm", segunda, "1515/03");
         caso("colchetes e dd", "[dd]", segunda, "[15]");
     }
     void pictures() { conferirResultado(); }
 
     // "m" right after an hour is the minute; only letters break that link.
+    // A run of one letter is one specifier whatever the case of each letter.
+    void caixa_misturada_data()
+    {
+        colunasCasos();
+        const QString segunda = "2021-03-15 14:05:09.007";
+        caso("Dd e dD", "Dd/dD/mm", segunda, "15/15/03");
+        caso("dDd e DddD", "dDd DddD yy", segunda, "seg. segunda-feira 21");
+        caso("Mm mes", "Mm/dd", segunda, "03/15");
+        caso("MmM e mMmM", "MmM mMmM dd", segunda, "mar. março 15");
+        caso("Yy e yYyY", "Yy yYyY dd", segunda, "21 2021 15");
+        caso("Hh e Nn", "Hh:Nn dd", segunda, "14:05 15");
+        caso("hH e mM minuto", "hH:mM dd", segunda, "14:05 15");
+        caso("Ss", "Ss dd", segunda, "09 15");
+        caso("zZ e ZzZ", "zZ ZzZ dd", segunda, "07 007 15");
+        caso("Am/Pm", "dd Hh Am/Pm", segunda, "15 02 Pm");
+        caso("A/p", "dd h A/p", segunda, "15 2 p");
+        caso("AmPm", "dd hh AmPm", segunda, "15 02 PM");
+    }
+    void caixa_misturada() { conferirResultado(); }
+
     void mes_ou_minuto_data()
     {
         colunasCasos();
@@ -94,7 +113,7 @@ private slots:
         caso("caractere que nao e letra", "dd h.m", valor, "15 14.5");
         caso("letra no meio volta ao mes", "hh x mm", valor, "14 x 03");
         caso("mm antes da hora e mes", "mm hh", valor, "03 14");
-        caso("so uma letra de cada vez", "dd hhmM", valor, "15 1453");
+        caso("hm sem separador", "dd hhmM", valor, "15 1405");
         caso("hh:nn com dd e edicao nao", "dd hh:nn", valor, "15 14:05");
     }
     void mes_ou_minuto() { conferirResultado(); }

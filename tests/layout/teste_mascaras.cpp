@@ -10,8 +10,8 @@ private slots:
     void exemplos_data()
     {
         colunasCasos();
-        caso("maiusculas", ">", "São Paulo", "SãO PAULO");
-        caso("minusculas", "<", "ÁGUA Mineral", "Água mineral");
+        caso("maiusculas", ">", "São Paulo", "SÃO PAULO");
+        caso("minusculas", "<", "ÁGUA Mineral", "água mineral");
         caso("data ISO para brasileira", "dd/mm/yyyy", "2021-03-15", "15/03/2021");
         caso("data brasileira para ISO", "yyyy-mm-dd", "15/03/2021", "2021-03-15");
         caso("hora e minuto", "hh:mm", "14:30:15", "14:30");
@@ -99,11 +99,44 @@ private slots:
         QCOMPARE(compilada.vazia(), tipo == TipoMascara::Vazia);
     }
 
-    void caixa_so_muda_letras_ascii()
+    // Each letter takes its one-to-one case form, on text and on the grid's UTF-8 cells
+    // alike; the number of characters never changes.
+    void caixa_data()
     {
-        const MascaraCompilada maiusculas(">", configuracoesPtBR()), minusculas("<", configuracoesPtBR());
-        QCOMPARE(maiusculas.aplicar(u"ação"), QStringLiteral("AçãO"));
-        QCOMPARE(minusculas.aplicar(u"AÇÃO Ñ 1-Z"), QStringLiteral("aÇÃo Ñ 1-z"));
+        colunasCasos();
+        caso("acentos para cima", ">", "Lúcia Araújo, ação", "LÚCIA ARAÚJO, AÇÃO");
+        caso("acentos para baixo", "<", "AÇÃO Ñ 1-Z É", "ação ñ 1-z é");
+        caso("eszett fica", ">", "Straße", "STRAßE");
+        caso("eszett maiusculo desce", "<", "STRAẞE", "straße");
+        caso("sem forma de um caractere fica", ">", "ŉ ﬁ", "ŉ ﬁ");
+        caso("i sem ponto sobe para I", ">", "ı", "I");
+        caso("grego sem sigma final", "<", "ΣΟΦΊΑΣ", "σοφίασ");
+        caso("digrafo", ">", "ǆ", "Ǆ");
+        caso("fora do plano basico", ">", "𐐨x", "𐐀X");
+        caso("nao letras ficam", ">", "1-z € ½ 😀", "1-Z € ½ 😀");
+    }
+    void caixa()
+    {
+        QFETCH(QString, mascara);
+        QFETCH(QString, valor);
+        QFETCH(QString, esperado);
+        const MascaraCompilada compilada(mascara, configuracoesPtBR());
+        QCOMPARE(compilada.aplicar(valor), esperado);
+        QCOMPARE(compilada.aplicar(valor).size(), valor.size());
+        std::string utf8;
+        compilada.aplicarUtf8(valor.toStdString(), utf8);
+        QCOMPARE(QString::fromStdString(utf8), esperado);
+    }
+
+    void caixa_em_utf8_mal_formado_guarda_os_bytes()
+    {
+        std::string saida;
+        MascaraCompilada(">", configuracoesPtBR()).aplicarUtf8("a\xFF\xC3(b\xE2\x82", saida);
+        QCOMPARE(saida, std::string("A\xFF\xC3(B\xE2\x82"));
+    }
+
+    void so_a_mascara_inteira_muda_a_caixa()
+    {
         // Edit masks never change case, even with the case directives in them.
         QCOMPARE(MascaraCompilada("<>", configuracoesPtBR()).aplicar(u"Ab"), QStringLiteral("Ab"));
         QCOMPARE(MascaraCompilada("> ", configuracoesPtBR()).aplicar(u"Ab"), QStringLiteral(" Ab"));

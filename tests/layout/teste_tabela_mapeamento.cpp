@@ -50,10 +50,17 @@ private slots:
     {
         QTest::addColumn<QString>("valor");
         QTest::addColumn<QString>("amostra");
-        QTest::newRow("dupla e simples") << "\"abc'" << "abc";
-        QTest::newRow("so no inicio") << "'abc" << "abc";
+        QTest::newRow("apostrofos") << "'abc'" << "abc";
+        QTest::newRow("aspas duplas") << "\"abc\"" << "abc";
+        QTest::newRow("acentos entre aspas") << "\"Café\"" << "Café";
+        QTest::newRow("par vazio") << "''" << "";
+        QTest::newRow("polegadas ficam") << "12\"" << "12\"";
+        QTest::newRow("aspas diferentes ficam") << "'abc\"" << "'abc\"";
+        QTest::newRow("so no inicio fica") << "'abc" << "'abc";
+        QTest::newRow("so no fim fica") << "abc'" << "abc'";
+        QTest::newRow("aspa no fim de texto com aspas fica") << "Café \"especial\"" << "Café \"especial\"";
         QTest::newRow("aspa no meio fica") << "a'b" << "a'b";
-        QTest::newRow("aspa sozinha") << "\"" << "";
+        QTest::newRow("aspa sozinha fica") << "\"" << "\"";
         QTest::newRow("duas de cada lado perdem uma") << "''x''" << "'x'";
     }
     void aspas_da_amostra()

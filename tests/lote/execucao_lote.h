@@ -10,9 +10,10 @@ struct Execucao {
 };
 
 // ambiente: "NOME=valor" pairs added to this process's environment. A large output goes
-// to the file saidaEmArquivo instead of the pipe.
+// to the file saidaEmArquivo instead of the pipe. entrada is written to standard input,
+// which is then closed.
 inline Execucao executar(const QStringList &argumentos, const QStringList &ambiente = {},
-                             const QString &saidaEmArquivo = {})
+                             const QString &saidaEmArquivo = {}, const QByteArray &entrada = {})
 {
     QProcess processo;
     if (!saidaEmArquivo.isEmpty())
@@ -22,6 +23,8 @@ inline Execucao executar(const QStringList &argumentos, const QStringList &ambie
         env.insert(par.section('=', 0, 0), par.section('=', 1));
     processo.setProcessEnvironment(env);
     processo.start(QStringLiteral(PLANDORA_LOTE), argumentos);
+    processo.write(entrada);
+    processo.closeWriteChannel();
     processo.waitForFinished(120000);
     return {processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1, processo.readAllStandardOutput(),
             processo.readAllStandardError()};

@@ -3,6 +3,7 @@
 #include "leitor_xls.h"
 #include "../arquivos_teste.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,15 +108,27 @@ private slots:
         QCOMPARE(e.status, 1);
         QCOMPARE(e.saida, QByteArray());
         QCOMPARE(e.erro, QByteArray("Could not convert variant of type (UnicodeString) into type (Date)\n"));
-        // A mapping row whose field is gone, before rows that are not, in a table longer
-        // than the grid is wide: the ordering is refused.
-        gravarArquivo(layout, "5,4\r\n0,1,sumiu\r\n0,2,id\r\n0,3,nome\r\n");
-        e = executar({"converter", kClientes, "--saida", "SQL", "--layout", layout});
+        // Mapping rows whose fields the input lacks stop the run before it starts, on the
+        // grid's way (EXCEL) and on the direct one (text with a layout) alike.
+        gravarArquivo(layout, "5,5\r\n0,1,sumiu\r\n0,2,id\r\n0,3,nome\r\n0,4,Outro \r\n");
+        const QString destino = gravarArquivo(pasta.filePath("anterior.txt"), "anterior");
+        for (const QString saida : {"TEXT", "EXCEL"}) {
+            e = executar({"converter", kClientes, "--saida", saida, "--layout", layout, "-o", destino});
+            QCOMPARE(e.status, 1);
+            QCOMPARE(e.erro, QByteArray("Os campos da tabela de configurações a seguir não existem no arquivo de entrada: "
+                                        "sumiu, Outro . Escolha o formato de saída de novo para remontar a tabela.\n"));
+            QCOMPARE(lerArquivo(destino), QByteArray("anterior"));
+        }
+        // SQL needs a table name.
+        for (const QStringList &tabela : {QStringList{}, QStringList{"--tabela", ""}}) {
+            e = executar(QStringList{"converter", kClientes, "--saida", "SQL"} + tabela);
+            QCOMPARE(e.status, 1);
+            QCOMPARE(e.saida, QByteArray());
+            QCOMPARE(e.erro, QByteArray("Informe o nome da tabela para a saída SQL.\n"));
+        }
+        e = executar({"converter", kClientes, "--saida", "SQL", "--tabela", "t", "--layout", pasta.filePath("nao-existe")});
         QCOMPARE(e.status, 1);
-        QVERIFY(e.erro.contains("ordenar as colunas"));
-        e = executar({"converter", kClientes, "--saida", "SQL", "--layout", pasta.filePath("nao-existe")});
-        QCOMPARE(e.status, 1);
-        e = executar({"converter", pasta.filePath("nao-existe.csv"), "--saida", "SQL"});
+        e = executar({"converter", pasta.filePath("nao-existe.csv"), "--saida", "SQL", "--tabela", "t"});
         QCOMPARE(e.status, 1);
         QVERIFY(e.erro.startsWith("Ocorreu um erro ao tentar processar o arquivo TEXTO."));
         for (const QStringList &errados : {QStringList{"--saida", "PDF"}, QStringList{"--saida", "EXCEL"},
@@ -136,6 +149,45 @@ private slots:
         QCOMPARE(folha.textos.at(2 * 5 + 2), QString("O'BRIEN"));
         QCOMPARE(executar(args).status, 0);
         QCOMPARE(folhasPeloXlrd(destino), QByteArray("Planilha1:3:pais Planilha2:2:Brasil"));
+        // With an apostrophe delimiter the value keeps its comma and its apostrophes.
+        const QString comApostrofo = pasta.filePath("apostrofo.xls");
+        QCOMPARE(executar({"converter", kClientes, "--saida", "EXCEL", "--layout", kLayout, "--delimitador", "'", "-o",
+                           comApostrofo})
+                     .status,
+                 0);
+        const xls::FolhaLida apostrofo = xls::lerPrimeiraFolha(comApostrofo, QLocale(QLocale::Portuguese, QLocale::Brazil));
+        QCOMPARE(apostrofo.colunas, 5);
+        QCOMPARE(apostrofo.texto(0, 4), QString("'1,5'"));
+    }
+
+    // A write that fails midway (the file size limit) reports it and leaves the file that
+    // was there as it was.
+    void gravacao_que_falha_preserva_o_anterior_data()
+    {
+        QTest::addColumn<QString>("saida");
+        QTest::newRow("texto") << "TEXT";
+        QTest::newRow("planilha") << "EXCEL";
+    }
+    void gravacao_que_falha_preserva_o_anterior()
+    {
+        QFETCH(QString, saida);
+        QTemporaryDir pasta;
+        QByteArray linhas = "n\n";
+        for (int i = 0; i < 20000; ++i)
+            linhas += "um valor qualquer " + QByteArray::number(i) + '\n';
+        const QString entrada = gravarArquivo(pasta.filePath("grande.csv"), linhas);
+        const QString destino = pasta.filePath("saida");
+        QCOMPARE(executar({"converter", kClientes, "--saida", saida, "-o", destino}).status, 0);
+        const QByteArray anterior = lerArquivo(destino);
+        QProcess processo;
+        processo.start("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" \"$@\"", PLANDORA_LOTE, "converter",
+                                   entrada, "--saida", saida, "-o", destino});
+        QVERIFY(processo.waitForFinished(120000));
+        QCOMPARE(processo.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(processo.exitCode(), 1);
+        QVERIFY(processo.readAllStandardError().startsWith("Não foi possível gravar"));
+        QCOMPARE(lerArquivo(destino), anterior);
+        QCOMPARE(QDir(pasta.path()).entryList(QDir::Files), (QStringList{"grande.csv", "saida"}));
     }
 
     void excel_grande_so_dividido()

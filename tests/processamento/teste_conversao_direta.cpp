@@ -39,6 +39,7 @@ Saida pelaGrade(const QByteArray &texto, const TabelaMapeamento &config, const P
     return gravar([&](QIODevice &destino, bool &fora) {
         GridDados grade;
         CarregarTextoDelimitadoDeTexto(grade, std::string_view(texto.constData(), std::size_t(texto.size())));
+        VerificarCamposDaEntrada(grade, config);
         TransformarGradeLocal(grade, config, semCabecalho);
         GravarLinhasDaGrade(p, grade, config, destino, false, fora);
     });
@@ -74,8 +75,11 @@ private slots:
         QTest::newRow("varios campos reescritos na mesma linha")
             << QByteArray("\"a\"\"1\",\"b\"\"2\",\"c\"\"3\",\"d\"\"4\",\"e\"\"5\",f\n\"1\"\"\",\"2\"\"\",\"3\"\"\",\"4\"\"\",5,6\n")
             << Linhas{{"a\"1", "a"}, {"e\"5", "e"}, {"d\"4", "d"}};
+        QTest::newRow("aspas que cercam o valor e caixa com acentos")
+            << QByteArray("nome;medida\n'Lúcia Araújo';12\"\n\"ıß 'x\";'abc\"\n\"\"\"\";'\n")
+            << Linhas{{"nome", "N", "", ">"}, {"nome", "n", "", "<"}, {"medida", "m"}};
         QTest::newRow("so cabecalho") << QByteArray("a,b") << Linhas{{"b", "b"}, {"[NOVO]", "n", "", "k"}};
-        QTest::newRow("ordem alem da ultima coluna")
+        QTest::newRow("campo que a entrada nao tem: recusado antes de tudo")
             << pessoas << Linhas{{"sumiu", "s"}, {"nome", "nome"}, {"idade", "idade"}, {"cidade", "cidade"}};
         QByteArray grande = "id;nome\r\n"; // more than one block of work, CR LF at the block edges
         for (int i = 0; grande.size() < 9 << 20; ++i)

@@ -55,7 +55,7 @@ private slots:
         QCOMPARE(gerar(p, gradeExemplo(), configExemplo(), modo), esperado);
     }
 
-    // Quotes around a cell come off (one at each end, of either kind); the value is then
+    // Quotes that enclose a cell come off (the same kind at both ends); the value is then
     // delimited again, with the delimiter doubled inside it.
     void valores_data()
     {
@@ -65,9 +65,11 @@ private slots:
         QTest::addColumn<QString>("esperado");
         QTest::newRow("'abc'") << "'abc'" << "" << "," << "abc";
         QTest::newRow("\"abc\"") << "\"abc\"" << "" << "," << "abc";
-        QTest::newRow("'abc\"") << "'abc\"" << "" << "," << "abc";
-        QTest::newRow("abc'") << "abc'" << "" << "," << "abc";
-        QTest::newRow("aspa sozinha") << "'" << "" << "," << "";
+        QTest::newRow("'abc\" fica") << "'abc\"" << "" << "," << "\"'abc\"\"\"";
+        QTest::newRow("abc' fica") << "abc'" << "" << "," << "abc'";
+        QTest::newRow("12\" fica") << "12\"" << "'" << "," << "'12\"'";
+        QTest::newRow("aspa sozinha fica") << "'" << "" << "," << "'";
+        QTest::newRow("aspa dupla sozinha fica") << "\"" << "'" << "," << "'\"'";
         QTest::newRow("''abc''") << "''abc''" << "'" << "," << "'''abc'''";
         QTest::newRow("apostrofo dobrado") << "O'Brien" << "'" << "," << "'O''Brien'";
         QTest::newRow("aspas duplas dobradas") << "diz \"oi\"." << "\"" << "," << "\"diz \"\"oi\"\".\"";

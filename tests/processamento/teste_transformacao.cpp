@@ -57,6 +57,37 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ErroProcessamento, OrdenarColunas(grade, config));
     }
 
+    // Mapping rows whose field the input lacks, by the same name rule the steps use;
+    // new-field rows in any letter case are not fields.
+    void campos_ausentes_data()
+    {
+        QTest::addColumn<QStringList>("cabecalho");
+        QTest::addColumn<QStringList>("originais");
+        QTest::addColumn<QStringList>("ausentes");
+        QTest::newRow("todos presentes, caixa ASCII") << QStringList{"Nome", "idade"} << QStringList{"nome", "IDADE"} << QStringList{};
+        QTest::newRow("acento, branco final, vazio")
+            << QStringList{"AÇÃO", "uf "} << QStringList{"Ação", "uf", "", "uf "} << QStringList{"Ação", "uf", ""};
+        QTest::newRow("marcadores e repeticoes")
+            << QStringList{"a"} << QStringList{"[NOVO]", "[novo]", "x", "a", "x", "[ NOVO]"} << QStringList{"x", "[ NOVO]"};
+        QTest::newRow("coluna sem nome casa linha vazia") << QStringList{"a", ""} << QStringList{"", "a"} << QStringList{};
+    }
+    void campos_ausentes()
+    {
+        QFETCH(QStringList, cabecalho);
+        QFETCH(QStringList, originais);
+        QFETCH(QStringList, ausentes);
+        Linhas mapeamento;
+        for (const QString &o : originais)
+            mapeamento.push_back({o, o});
+        const TabelaMapeamento config = configDe(mapeamento);
+        GridDados grade = gradeDe({cabecalho, QStringList(cabecalho.size(), "1")});
+        QCOMPARE(CamposAusentes(grade, config), ausentes);
+        if (ausentes.isEmpty())
+            VerificarCamposDaEntrada(grade, config);
+        else
+            QVERIFY_THROWS_EXCEPTION(ErroProcessamento, VerificarCamposDaEntrada(grade, config));
+    }
+
     void contagem_de_campos()
     {
         const GridDados grade = gradeDe({{"A", "b", "c", "a"}});

@@ -141,14 +141,21 @@ const Caso kDatas[] = {
     {1234.5678, "h:mm a/p", "1:37 p"},
     {0.5, "AM/PM h", "PM 12"},
     {0, "hh:mm AM/PM", "12:00 AM"},
-    {36526.123456, "h:mm:ss", "2:57:46"},    // seconds as elapsed, not rounded
+    // The serial is rounded to what the format shows before the clock is read: whole
+    // seconds (LibreOffice cuts the part of a second instead: 2:57:46, 37, 22/09/2017,
+    // 12:00:59,9), or the digits of a second shown.
+    {36526.123456, "h:mm:ss", "2:57:47"},
+    {44386.58680555555, "dd/mm/yyyy hh:mm", "09/07/2021 14:05"}, // a hair below 14:05
+    {44386.586805555526, "hh:mm", "14:05"},
+    {45000.999996527775, "hh:mm", "00:00"},
+    {0.5006939814814815, "hh:mm:ss.0", "12:01:00,0"},
     {36526.123456, "h:mm:ss.000", "2:57:46,598"},
     {0.0000057870, "mm:ss.0", "00:00,5"},
     {0.99999, "hh:mm:ss", "23:59:59"},
     {43000.999999, "dd/mm/yyyy hh:mm:ss", "23/09/2017 00:00:00"}, // rounds up to the next day
-    {43000.999999, "dd/mm/yyyy", "22/09/2017"},
+    {43000.999999, "dd/mm/yyyy", "23/09/2017"},
     {43000.99999, "dd/mm/yyyy hh:mm:ss", "22/09/2017 23:59:59"},
-    {1234.5678, "s", "37"},
+    {1234.5678, "s", "38"},
     {1234.5678, "ss.0", "37,9"},
     {45292.999995370374, "d h", "2 0"},
     // elapsed time rounds to the second, then cuts
@@ -158,6 +165,7 @@ const Caso kDatas[] = {
     {0.5006898148148148, "[h]:mm", "12:01"},
     {36526.123456, "[ss]", "3155857067"},
     {0.999999, "[h]:mm", "24:00"},
+    {1.4999999999999998, "[h]:mm", "36:00"},
     // the 1900 system counts a 29/02/1900 (as the spreadsheet that made the file; LibreOffice
     // shows serials up to 60 one day early)
     {1, "dd/mm/yyyy", "01/01/1900"},
@@ -252,6 +260,8 @@ private slots:
         FormatadorNumeros d1904(kPtBr, true);
         QCOMPARE(d1904.numero(0, 14), QStringLiteral("01/01/1904"));
         QCOMPARE(d1904.numero(60, 14), QStringLiteral("01/03/1904"));
+        d1904.definir(164, QStringLiteral("dd/mm/yyyy hh:mm"));
+        QCOMPARE(d1904.numero(35063.99930555553, 164), QStringLiteral("31/12/1999 23:59"));
 
         FormatadorNumeros en(QLocale(QLocale::English, QLocale::UnitedStates), false);
         QCOMPARE(en.numero(-1234.5678, 4), QStringLiteral("-1,234.57"));

@@ -30,6 +30,9 @@ const QStringList kComparadas = {
     QStringLiteral("xlwt_tipos.xls"), QStringLiteral("xlwt_sst_longa.xls"),
     QStringLiteral("xlwt_1904.xls"), QStringLiteral("libreoffice_calc.xls"),
     QStringLiteral("gnumeric_tipos.xls"), QStringLiteral("gnumeric_calc.xls"),
+    QStringLiteral("xlwt_horas.xls"), QStringLiteral("libreoffice_horas.xls"),
+    QStringLiteral("gnumeric_horas.xls"), QStringLiteral("xlwt_horas_1904.xls"),
+    QStringLiteral("libreoffice_horas_1904.xls"), QStringLiteral("gnumeric_horas_1904.xls"),
 };
 
 // Cells where this reader deliberately shows something else than LibreOffice:
@@ -50,6 +53,34 @@ const Deliberada kDeliberadas[] = {
     {"gnumeric_tipos.xls", 62, 1, "FALSO"},
     {"gnumeric_tipos.xls", 63, 3, "VERDADEIRO"},
     {"gnumeric_tipos.xls", 63, 4, "FALSO"},
+};
+
+// Times with a part of a second the format does not show: the spreadsheet rounds them to
+// the second, and 23:59:59,9 is the next day's midnight; LibreOffice cuts that part off.
+// The cells of 22/09/2017 23:59:59,91 and 01/01/2000 02:57:46,598 in the formats of
+// xlwt_tipos.xls (and its copy saved by Gnumeric), as this reader shows them.
+struct Celula {
+    int linha, coluna;
+    const char *texto;
+};
+const Celula kSegundosArredondados[] = {
+    {35, 3, "23/09/2017"},
+    {36, 3, "23 de set de 17"},
+    {37, 3, "23/set"},
+    {39, 3, "12:00 AM"},
+    {40, 3, "12:00:00 AM"},
+    {40, 4, "02:57:47 AM"},
+    {41, 3, "00:00"},
+    {42, 3, "00:00:00"},
+    {42, 4, "02:57:47"},
+    {44, 3, "00:00"},
+    {44, 4, "57:47"},
+    {47, 3, "23/09/2017"},
+    {48, 3, "sábado, 23 de setembro de 2017"},
+    {49, 3, "sáb 23/09/17"},
+    {51, 4, "2000-01-01 02:57:47"},
+    {55, 3, "0 h 0 min"},
+    {58, 3, "23/9"},
 };
 
 QString normalizar(QString s)
@@ -122,6 +153,9 @@ private slots:
         std::map<std::pair<int, int>, QString> deliberadas;
         for (const Deliberada &d : kDeliberadas)
             if (arquivo == QLatin1String(d.arquivo))
+                deliberadas[{d.linha, d.coluna}] = QString::fromUtf8(d.texto);
+        if (arquivo.endsWith(QLatin1String("_tipos.xls")))
+            for (const Celula &d : kSegundosArredondados)
                 deliberadas[{d.linha, d.coluna}] = QString::fromUtf8(d.texto);
 
         int colunasCsv = 0;

@@ -1,0 +1,305 @@
+#include "armazem.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QUrl>
+#include <QVariant>
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+// Each step brings the schema one version up; steps are never edited once released.
+const QStringList kMigracoes[] = {
+    {
+        "CREATE TABLE contas (email_md5 VARCHAR(32) PRIMARY KEY, email VARCHAR(320) NOT NULL,"
+        " senha VARCHAR(255) NOT NULL, ativa INTEGER NOT NULL DEFAULT 0,"
+        " criada_em BIGINT NOT NULL, ativada_em BIGINT)",
+        "CREATE TABLE codigos_ativacao (codigo_hash VARCHAR(64) PRIMARY KEY,"
+        " email_md5 VARCHAR(32) NOT NULL REFERENCES contas (email_md5),"
+        " criado_em BIGINT NOT NULL, expira_em BIGINT NOT NULL, usado_em BIGINT)",
+        "CREATE INDEX codigos_por_conta ON codigos_ativacao (email_md5)",
+        "CREATE TABLE envios (email_md5 VARCHAR(32) NOT NULL, enviado_em BIGINT NOT NULL)",
+        "CREATE INDEX envios_por_conta ON envios (email_md5, enviado_em)",
+        "CREATE TABLE movimentos (email_md5 VARCHAR(32) NOT NULL, email VARCHAR(320) NOT NULL,"
+        " entrada VARCHAR(16) NOT NULL, saida VARCHAR(16) NOT NULL, momento BIGINT NOT NULL)",
+        "CREATE INDEX movimentos_por_conta ON movimentos (email_md5)",
+    },
+};
+
+std::atomic<int> proximoArmazem{0};
+constexpr qint64 kOciosidadeMs = 2000;
+
+// A failed statement closes the connection, so the next use of this thread opens a fresh
+// one: a database that restarted or a dropped link heals on the next request.
+[[noreturn]] void falhar(QSqlDatabase &db, const QSqlError &erro)
+{
+    db.close();
+    throw ErroArmazem(QStringLiteral("Falha no banco de dados: %1").arg(erro.text()));
+}
+
+QSqlQuery executar(QSqlDatabase &db, const QString &sql, const QVariantList &valores = {})
+{
+    QSqlQuery q(db);
+    // Statements without values (the schema) run as they are: PostgreSQL cannot prepare DDL.
+    if (valores.isEmpty()) {
+        if (!q.exec(sql))
+            falhar(db, q.lastError());
+        return q;
+    }
+    if (!q.prepare(sql))
+        falhar(db, q.lastError());
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec())
+        falhar(db, q.lastError());
+    return q;
+}
+
+} // namespace
+
+bool CriarPastaPrivada(const QString &pasta)
+{
+    if (QDir(pasta).exists())
+        return true;
+    return QDir().mkpath(pasta)
+           && QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                               | QFileDevice::ExeOwner);
+}
+
+struct Armazem::Impl {
+    QString pasta;
+    QString banco;
+    QString prefixo;      // connection names: prefix + thread
+    bool sqlite = true;
+    QUrl url;
+    std::mutex escrita;   // SQLite takes one writer at a time; PostgreSQL needs no lock
+
+    QSqlDatabase conexao()
+    {
+        const QString nome = prefixo + QString::number(quintptr(QThread::currentThreadId()));
+        QSqlDatabase db = QSqlDatabase::contains(nome) ? QSqlDatabase::database(nome, false) : nova(nome);
+        // A PostgreSQL connection idle for a while may have been dropped by a restart or the
+        // network: check it before use, so the request does not fail on a stale link.
+        static thread_local QHash<QString, qint64> ultimoUso;
+        const qint64 agora = QDateTime::currentMSecsSinceEpoch();
+        if (db.isOpen() && !sqlite && agora - ultimoUso.value(nome) > kOciosidadeMs) {
+            QSqlQuery teste(db);
+            if (!teste.exec("SELECT 1"))
+                db.close();
+        }
+        if (!db.isOpen()) {
+            if (!db.open())
+                falhar(db, db.lastError());
+            if (sqlite)
+                executar(db, "PRAGMA journal_mode=WAL");
+        }
+        ultimoUso[nome] = agora;
+        return db;
+    }
+
+    QSqlDatabase nova(const QString &nome)
+    {
+        QSqlDatabase db;
+        if (sqlite) {
+            db = QSqlDatabase::addDatabase("QSQLITE", nome);
+            db.setDatabaseName(QDir(pasta).filePath("plandora.sqlite"));
+            db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
+        } else {
+            db = QSqlDatabase::addDatabase("QPSQL", nome);
+            db.setHostName(url.host());
+            db.setPort(url.port(5432));
+            db.setUserName(url.userName());
+            db.setPassword(url.password());
+            db.setDatabaseName(url.path().mid(1));
+            db.setConnectOptions("connect_timeout=10");
+        }
+        return db;
+    }
+
+    // Runs `corpo` in a transaction; rolls back on any failure.
+    template <typename F>
+    auto transacao(F corpo)
+    {
+        std::unique_lock<std::mutex> trava(escrita, std::defer_lock);
+        if (sqlite)
+            trava.lock();
+        QSqlDatabase db = conexao();
+        if (!db.transaction())
+            falhar(db, db.lastError());
+        try {
+            auto resultado = corpo(db);
+            if (!db.commit())
+                falhar(db, db.lastError());
+            return resultado;
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+    }
+
+    void migrar()
+    {
+        QSqlDatabase db = conexao();
+        executar(db, "CREATE TABLE IF NOT EXISTS esquema (versao INTEGER NOT NULL)");
+        QSqlQuery q = executar(db, "SELECT MAX(versao) FROM esquema");
+        const int versao = q.next() ? q.value(0).toInt() : 0;
+        q.finish();
+        const int total = int(std::size(kMigracoes));
+        if (versao > total)
+            throw ErroArmazem(QStringLiteral("O banco de dados é de uma versão mais nova deste servidor."));
+        for (int v = versao; v < total; ++v) {
+            transacao([&](QSqlDatabase &t) {
+                for (const QString &sql : kMigracoes[v])
+                    executar(t, sql);
+                executar(t, "INSERT INTO esquema (versao) VALUES (?)", {v + 1});
+                return 0;
+            });
+        }
+    }
+};
+
+Armazem::Armazem(const QString &pastaDados, const QString &banco) : d(new Impl)
+{
+    d->pasta = pastaDados;
+    d->banco = banco;
+    d->prefixo = QStringLiteral("plandora-armazem-%1-").arg(proximoArmazem++);
+    if (!banco.isEmpty()) {
+        d->url = QUrl(banco, QUrl::StrictMode);
+        const QString esquema = d->url.scheme();
+        if (!d->url.isValid() || (esquema != "postgresql" && esquema != "postgres")
+            || d->url.host().isEmpty() || d->url.path().size() < 2)
+            throw ErroArmazem(QStringLiteral(
+                "Endereço do banco inválido; use postgresql://usuario@maquina:porta/banco."));
+        d->sqlite = false;
+    } else if (!CriarPastaPrivada(pastaDados)) {
+        throw ErroArmazem(QStringLiteral("Não foi possível criar a pasta de dados %1.").arg(pastaDados));
+    }
+    d->migrar();
+}
+
+Armazem::~Armazem() { delete d; }
+
+QString Armazem::descricao() const
+{
+    if (d->sqlite)
+        return QStringLiteral("SQLite em %1").arg(QDir(d->pasta).filePath("plandora.sqlite"));
+    QUrl semSenha = d->url;
+    semSenha.setPassword(QString());
+    return QStringLiteral("PostgreSQL em %1").arg(semSenha.toString());
+}
+
+std::optional<Conta> Armazem::conta(const QString &emailMd5)
+{
+    QSqlDatabase db = d->conexao();
+    QSqlQuery q = executar(db, "SELECT email, senha, ativa FROM contas WHERE email_md5 = ?", {emailMd5});
+    if (!q.next())
+        return std::nullopt;
+    return Conta{emailMd5, q.value(0).toString(), q.value(1).toByteArray(), q.value(2).toInt() != 0};
+}
+
+bool Armazem::gravarCadastro(const QString &emailMd5, const QString &email, const QByteArray &senha,
+                             qint64 agora)
+{
+    return d->transacao([&](QSqlDatabase &db) {
+        QSqlQuery q = executar(db, "SELECT ativa FROM contas WHERE email_md5 = ?", {emailMd5});
+        if (!q.next()) {
+            executar(db, "INSERT INTO contas (email_md5, email, senha, ativa, criada_em)"
+                         " VALUES (?, ?, ?, 0, ?)",
+                     {emailMd5, email, QString::fromLatin1(senha), agora});
+            return true;
+        }
+        if (q.value(0).toInt() != 0)
+            return false;
+        executar(db, "UPDATE contas SET email = ?, senha = ? WHERE email_md5 = ?",
+                 {email, QString::fromLatin1(senha), emailMd5});
+        return true;
+    });
+}
+
+bool Armazem::ativar(const QString &emailMd5, qint64 agora)
+{
+    return d->transacao([&](QSqlDatabase &db) {
+        QSqlQuery q = executar(db, "UPDATE contas SET ativa = 1, ativada_em = ? WHERE email_md5 = ?",
+                               {agora, emailMd5});
+        return q.numRowsAffected() > 0;
+    });
+}
+
+int Armazem::enviosDesde(const QString &emailMd5, qint64 desde)
+{
+    QSqlDatabase db = d->conexao();
+    QSqlQuery q = executar(db, "SELECT COUNT(*) FROM envios WHERE email_md5 = ? AND enviado_em > ?",
+                           {emailMd5, desde});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+void Armazem::novoCodigo(const QString &emailMd5, const QString &hashCodigo, qint64 agora,
+                         qint64 expiraEm)
+{
+    d->transacao([&](QSqlDatabase &db) {
+        executar(db, "DELETE FROM codigos_ativacao WHERE email_md5 = ?", {emailMd5});
+        executar(db, "INSERT INTO codigos_ativacao (codigo_hash, email_md5, criado_em, expira_em)"
+                     " VALUES (?, ?, ?, ?)",
+                 {hashCodigo, emailMd5, agora, expiraEm});
+        executar(db, "DELETE FROM envios WHERE email_md5 = ? AND enviado_em < ?", {emailMd5, agora - 86400});
+        executar(db, "INSERT INTO envios (email_md5, enviado_em) VALUES (?, ?)", {emailMd5, agora});
+        return 0;
+    });
+}
+
+ResultadoAtivacao Armazem::usarCodigo(const QString &hashCodigo, qint64 agora)
+{
+    return d->transacao([&](QSqlDatabase &db) {
+        QSqlQuery q = executar(db, "SELECT email_md5, expira_em, usado_em FROM codigos_ativacao"
+                                   " WHERE codigo_hash = ?",
+                               {hashCodigo});
+        if (!q.next())
+            return ResultadoAtivacao::Desconhecida;
+        const QString emailMd5 = q.value(0).toString();
+        if (!q.value(2).isNull())
+            return ResultadoAtivacao::JaUsada;
+        if (agora >= q.value(1).toLongLong())
+            return ResultadoAtivacao::Expirada;
+        q.finish();
+        // The condition on usado_em keeps the code single-use under concurrent clicks.
+        QSqlQuery uso = executar(db, "UPDATE codigos_ativacao SET usado_em = ?"
+                                     " WHERE codigo_hash = ? AND usado_em IS NULL",
+                                 {agora, hashCodigo});
+        if (uso.numRowsAffected() != 1)
+            return ResultadoAtivacao::JaUsada;
+        executar(db, "UPDATE contas SET ativa = 1, ativada_em = ? WHERE email_md5 = ?",
+                 {agora, emailMd5});
+        return ResultadoAtivacao::Ativada;
+    });
+}
+
+void Armazem::gravarMovimento(const QString &emailMd5, const QString &email, const QString &entrada,
+                              const QString &saida, qint64 agora)
+{
+    d->transacao([&](QSqlDatabase &db) {
+        executar(db, "INSERT INTO movimentos (email_md5, email, entrada, saida, momento)"
+                     " VALUES (?, ?, ?, ?, ?)",
+                 {emailMd5, email, entrada, saida, agora});
+        return 0;
+    });
+}
+
+QList<ResumoConta> Armazem::contas()
+{
+    QSqlDatabase db = d->conexao();
+    QSqlQuery q = executar(db, "SELECT c.email, c.ativa, c.criada_em,"
+                               " (SELECT COUNT(*) FROM movimentos m WHERE m.email_md5 = c.email_md5)"
+                               " FROM contas c ORDER BY c.criada_em, c.email");
+    QList<ResumoConta> lista;
+    while (q.next())
+        lista.append({q.value(0).toString(), q.value(1).toInt() != 0, q.value(2).toLongLong(),
+                      q.value(3).toLongLong()});
+    return lista;
+}

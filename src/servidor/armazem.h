@@ -1,0 +1,71 @@
+#pragma once
+// The server's store: accounts, activation codes, sent mails and runs, in SQLite (one file
+// in the data folder) or PostgreSQL. The same SQL runs on both, always with bound values.
+// Each thread gets its own connection, opened on first use.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+class ErroArmazem : public std::runtime_error {
+public:
+    explicit ErroArmazem(const QString &mensagem)
+        : std::runtime_error(mensagem.toStdString()) {}
+};
+
+struct Conta {
+    QString emailMd5;
+    QString email;       // as sent at sign-up
+    QByteArray senha;    // Argon2id string of the digest the client sent
+    bool ativa = false;
+};
+
+struct ResumoConta {
+    QString email;
+    bool ativa = false;
+    qint64 criadaEm = 0;
+    qint64 movimentos = 0;
+};
+
+// Creates a folder that only its owner can read (it holds digests and activation links);
+// an existing folder is left as it is.
+bool CriarPastaPrivada(const QString &pasta);
+
+// Outcome of using an activation code.
+enum class ResultadoAtivacao { Ativada, Expirada, JaUsada, Desconhecida };
+
+class Armazem {
+public:
+    // `banco` empty: SQLite file in `pastaDados`; else a postgresql://user:pass@host:port/db URL.
+    // Opens a first connection and brings the schema up to date; throws ErroArmazem.
+    Armazem(const QString &pastaDados, const QString &banco);
+    ~Armazem();
+    Armazem(const Armazem &) = delete;
+    Armazem &operator=(const Armazem &) = delete;
+
+    QString descricao() const;   // where the data lives, for the start-up line
+
+    std::optional<Conta> conta(const QString &emailMd5);
+    // New inactive account, or a new password for an inactive one; an active one is left
+    // alone. Returns false when the account was already active.
+    bool gravarCadastro(const QString &emailMd5, const QString &email, const QByteArray &senha,
+                        qint64 agora);
+    bool ativar(const QString &emailMd5, qint64 agora);
+
+    // Mails sent to the account since `desde` (for the hourly limit).
+    int enviosDesde(const QString &emailMd5, qint64 desde);
+    // Replaces every earlier code of the account with this one and records the mail.
+    void novoCodigo(const QString &emailMd5, const QString &hashCodigo, qint64 agora,
+                    qint64 expiraEm);
+    ResultadoAtivacao usarCodigo(const QString &hashCodigo, qint64 agora);
+
+    void gravarMovimento(const QString &emailMd5, const QString &email, const QString &entrada,
+                         const QString &saida, qint64 agora);
+    QList<ResumoConta> contas();
+
+private:
+    struct Impl;
+    Impl *d;
+};

@@ -1,0 +1,103 @@
+#include "configuracao.h"
+
+#include <QDir>
+#include <QHostAddress>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace {
+
+QString pastaPadrao()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + "/.local/share";
+    return QDir(base).filePath("vexo-plandora/servidor");
+}
+
+// Links must name a host the users can reach; a loopback or wildcard address is shown
+// as localhost, any other as itself.
+QString urlPadrao(const QString &endereco, int porta)
+{
+    const QHostAddress a(endereco);
+    QString host = endereco;
+    if (a.isLoopback() || a == QHostAddress::AnyIPv4 || a == QHostAddress::AnyIPv6 || a == QHostAddress::Any)
+        host = QStringLiteral("localhost");
+    else if (a.protocol() == QAbstractSocket::IPv6Protocol)
+        host = '[' + endereco + ']';
+    return QStringLiteral("http://%1:%2").arg(host).arg(porta);
+}
+
+} // namespace
+
+Configuracao LerConfiguracao(const QStringList &argumentos)
+{
+    Configuracao c;
+    c.dados = pastaPadrao();
+    const QString validade = qEnvironmentVariable("PLANDORA_VALIDADE_ATIVACAO");
+    if (!validade.isEmpty()) {
+        bool ok = false;
+        c.validadeCodigo = validade.toLongLong(&ok);
+        if (!ok || c.validadeCodigo < 0)
+            c.erro = QStringLiteral("PLANDORA_VALIDADE_ATIVACAO deve ser um número de segundos.");
+    }
+    for (qsizetype i = 0; i < argumentos.size() && c.erro.isEmpty(); ++i) {
+        const QString &a = argumentos[i];
+        const bool opcao = a.startsWith("--");
+        if (!opcao) {
+            c.comando.append(a);
+            continue;
+        }
+        if (i + 1 >= argumentos.size()) {
+            c.erro = QStringLiteral("Falta o valor de %1.").arg(a);
+            break;
+        }
+        const QString valor = argumentos[++i];
+        if (a == u"--endereco")
+            c.endereco = valor;
+        else if (a == u"--porta-usuario") {
+            bool ok = false;
+            c.porta = valor.toInt(&ok);
+            if (!ok || c.porta < 0 || c.porta > 65535)
+                c.erro = QStringLiteral("Porta inválida: %1.").arg(valor);
+        } else if (a == u"--dados")
+            c.dados = valor;
+        else if (a == u"--banco")
+            c.banco = valor;
+        else if (a == u"--url-publica") {
+            c.urlPublica = valor.endsWith('/') ? valor.chopped(1) : valor;
+            const QUrl url(c.urlPublica, QUrl::StrictMode);
+            if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https")
+                || url.host().isEmpty() || url.hasQuery() || url.hasFragment())
+                c.erro = QStringLiteral("URL pública inválida: %1 (use http://maquina:porta).").arg(valor);
+        }
+        else
+            c.erro = QStringLiteral("Opção desconhecida: %1.").arg(a);
+    }
+    if (c.erro.isEmpty() && !c.comando.isEmpty()) {
+        const QString &cmd = c.comando.first();
+        const bool certo = (cmd == u"ativar" && c.comando.size() == 2)
+                           || (cmd == u"usuarios" && c.comando.size() == 1);
+        if (!certo)
+            c.erro = QStringLiteral("Comando desconhecido: %1.").arg(c.comando.join(' '));
+    }
+    if (c.erro.isEmpty() && QHostAddress(c.endereco).isNull())
+        c.erro = QStringLiteral("Endereço inválido: %1 (use um endereço IP).").arg(c.endereco);
+    if (c.urlPublica.isEmpty())
+        c.urlPublica = urlPadrao(c.endereco, c.porta);
+    return c;
+}
+
+QString TextoAjuda()
+{
+    return QStringLiteral(
+        "Uso: plandora-servidor [opções]            serve o serviço de usuários\n"
+        "     plandora-servidor [opções] ativar EMAIL   ativa uma conta à mão\n"
+        "     plandora-servidor [opções] usuarios       lista as contas\n"
+        "Opções:\n"
+        "  --endereco IP        endereço em que escuta (padrão 127.0.0.1)\n"
+        "  --porta-usuario N    porta do serviço de usuários (padrão 8137)\n"
+        "  --dados PASTA        pasta do banco SQLite e da caixa de saída\n"
+        "  --banco URL          PostgreSQL: postgresql://usuario:senha@maquina:porta/banco\n"
+        "  --url-publica URL    início dos links enviados (padrão http://localhost:PORTA)\n");
+}

@@ -1,0 +1,103 @@
+// plandora-servidor: the user service of Vexo Plandora, and the operator commands on its store.
+
+#include "armazem.h"
+#include "biblioteca.h"
+#include "configuracao.h"
+#include "correio.h"
+#include "senhas.h"
+#include "servico_usuario.h"
+#include "servidor_http.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <curl/curl.h>
+#include <cstdio>
+
+namespace {
+
+void escrever(FILE *saida, const QString &texto)
+{
+    const QByteArray b = texto.toUtf8();
+    std::fwrite(b.constData(), 1, size_t(b.size()), saida);
+    std::fflush(saida);
+}
+
+int ativar(Armazem &armazem, const QString &email)
+{
+    QString md5 = GerarMD5(email);
+    if (!armazem.conta(md5)) {
+        // The operator may type the address without the blanks or capitals the user typed.
+        QStringList achados;
+        for (const ResumoConta &c : armazem.contas())
+            if (c.email.trimmed().compare(email.trimmed(), Qt::CaseInsensitive) == 0)
+                achados.append(c.email);
+        if (achados.size() != 1) {
+            escrever(stderr, achados.isEmpty()
+                                 ? QStringLiteral("Não há conta para %1.\n").arg(email)
+                                 : QStringLiteral("Mais de uma conta parecida com %1; digite o e-mail exato.\n").arg(email));
+            return 1;
+        }
+        md5 = GerarMD5(achados.first());
+    }
+    armazem.ativar(md5, QDateTime::currentSecsSinceEpoch());
+    escrever(stdout, QStringLiteral("Conta ativada: %1\n").arg(email));
+    return 0;
+}
+
+int listar(Armazem &armazem)
+{
+    QString texto = QStringLiteral("e-mail\tsituação\tcriada em\tprocessamentos\n");
+    for (const ResumoConta &c : armazem.contas())
+        texto += QStringLiteral("%1\t%2\t%3\t%4\n")
+                     .arg(c.email, c.ativa ? QStringLiteral("ativa") : QStringLiteral("inativa"),
+                          QDateTime::fromSecsSinceEpoch(c.criadaEm, Qt::UTC).toString(Qt::ISODate))
+                     .arg(c.movimentos);
+    escrever(stdout, texto);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList argumentos = app.arguments().mid(1);
+    if (argumentos.contains("--help") || argumentos.contains("-h")) {
+        escrever(stdout, TextoAjuda());
+        return 0;
+    }
+    const Configuracao cfg = LerConfiguracao(argumentos);
+    if (!cfg.erro.isEmpty()) {
+        escrever(stderr, cfg.erro + "\n" + TextoAjuda());
+        return 2;
+    }
+    try {
+        IniciarSenhas();
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        Armazem armazem(cfg.dados, cfg.banco);
+        if (!cfg.comando.isEmpty())
+            return cfg.comando.first() == u"ativar" ? ativar(armazem, cfg.comando.at(1)) : listar(armazem);
+
+        ConfiguracaoServico servicoCfg;
+        servicoCfg.urlPublica = cfg.urlPublica;
+        servicoCfg.validadeCodigo = cfg.validadeCodigo;
+        servicoCfg.correio = CorreioDoAmbiente(cfg.dados);
+        ServicoUsuario servico(armazem, servicoCfg);
+
+        OpcoesHttp http;
+        http.endereco = cfg.endereco;
+        http.porta = cfg.porta;
+        http.urlPublica = cfg.urlPublica;
+        const QString correio = servicoCfg.correio.url.isEmpty()
+                                    ? QStringLiteral("caixa de saída %1").arg(servicoCfg.correio.caixaDeSaida)
+                                    : QStringLiteral("SMTP %1").arg(servicoCfg.correio.url);
+        return ServirUsuarios(servico, http, [&] {
+            const QString host = cfg.endereco.contains(':') ? '[' + cfg.endereco + ']' : cfg.endereco;
+            escrever(stderr, QStringLiteral("plandora-servidor: armazém %1; e-mails: %2; serviço de usuários em http://%3:%4%5\n")
+                                 .arg(armazem.descricao(), correio, host).arg(cfg.porta).arg(CaminhoEndpoint()));
+        });
+    } catch (const std::exception &e) {
+        escrever(stderr, QStringLiteral("plandora-servidor: %1\n").arg(QString::fromUtf8(e.what())));
+        return 1;
+    }
+}

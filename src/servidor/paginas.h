@@ -1,0 +1,14 @@
+#pragma once
+// The small HTML pages that answer a click on an activation link.
+
+#include "armazem.h"
+
+#include <QByteArray>
+
+struct Pagina {
+    int status;
+    QByteArray html;
+};
+
+Pagina PaginaAtivacao(ResultadoAtivacao resultado);
+Pagina PaginaSimples(int status, const QString &titulo, const QString &texto);

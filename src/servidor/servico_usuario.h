@@ -1,0 +1,54 @@
+#pragma once
+// The user service: the four getUser messages (sign-in check, sign-up, activation e-mail
+// again, run report) and the activation link, over the store and the mail.
+
+#include "armazem.h"
+#include "correio.h"
+
+#include <QString>
+#include <stdexcept>
+
+// A message the service refuses; answered as a SOAP Client fault with this text.
+class ErroPedido : public std::runtime_error {
+public:
+    explicit ErroPedido(const QString &mensagem) : std::runtime_error(mensagem.toStdString()) {}
+};
+
+struct ConfiguracaoServico {
+    QString urlPublica;               // scheme://host:port the users reach, for the link
+    qint64 validadeCodigo = 48 * 3600; // seconds
+    int limiteEnviosPorHora = 5;
+    ConfiguracaoCorreio correio;
+};
+
+struct Atendimento {
+    QString operacao;   // for the log
+    QString desfecho;   // for the log; never holds a digest
+    QString resposta;   // the getUser reply
+};
+
+class ServicoUsuario {
+public:
+    ServicoUsuario(Armazem &armazem, ConfiguracaoServico cfg);
+
+    // Answers one dadosEnviados text; throws ErroPedido for a message it refuses.
+    Atendimento atender(const QString &dadosEnviados);
+    ResultadoAtivacao ativarPorCodigo(const QString &codigo);
+
+    static QString caminhoAtivacao();
+
+private:
+    Atendimento consulta(const QString &emailMd5, const QString &senhaMd5);
+    Atendimento cadastro(const QString &email, const QString &senhaMd5);
+    Atendimento reenvio(const QString &email, const QString &senhaMd5);
+    Atendimento movimento(const QString &email, const QString &entrada, const QString &saida);
+    // Issues a new code and mails its link, within the hourly limit; returns the outcome.
+    QString enviarAtivacao(const QString &emailMd5, const QString &email);
+
+    Armazem &armazem_;
+    ConfiguracaoServico cfg_;
+};
+
+// True for an e-mail the service accepts: plausible, without control characters, only the
+// characters an address may hold, at most 254 characters; blanks around it are kept.
+bool EmailAceitavel(const QString &email);

@@ -1,0 +1,153 @@
+#include "servidor_http.h"
+
+#include "paginas.h"
+#include "registro.h"
+#include "soap.h"
+
+#include <httplib.h>
+#include <csignal>
+#include <pthread.h>
+#include <thread>
+
+namespace {
+
+const char *kTipoXml = "text/xml; charset=utf-8";
+const char *kTipoHtml = "text/html; charset=utf-8";
+
+std::string std8(const QString &s) { return s.toStdString(); }
+
+void responderFalha(httplib::Response &res, const QString &codigo, const QString &mensagem)
+{
+    const QByteArray xml = FalhaSoap(codigo, mensagem);
+    res.status = 500;   // SOAP 1.1 answers every fault with 500
+    res.set_content(xml.constData(), size_t(xml.size()), kTipoXml);
+}
+
+void responderPagina(httplib::Response &res, const Pagina &p)
+{
+    res.status = p.status;
+    res.set_content(p.html.constData(), size_t(p.html.size()), kTipoHtml);
+}
+
+QString origem(const httplib::Request &req) { return QString::fromStdString(req.remote_addr); }
+
+void atenderSoap(ServicoUsuario &servico, const httplib::Request &req, httplib::Response &res)
+{
+    const ChamadaGetUser chamada =
+        LerChamadaGetUser(QByteArray::fromRawData(req.body.data(), qsizetype(req.body.size())));
+    if (!chamada.erro.isEmpty()) {
+        Registrar(QStringLiteral("getUser recusado (%1): %2").arg(origem(req), chamada.erro));
+        responderFalha(res, "Client", chamada.erro);
+        return;
+    }
+    try {
+        const Atendimento a = servico.atender(chamada.texto);
+        Registrar(QStringLiteral("%1 %2 (%3)").arg(a.operacao, a.desfecho, origem(req)));
+        const QByteArray xml = RespostaGetUser(chamada.namespaceUri, a.resposta);
+        res.set_content(xml.constData(), size_t(xml.size()), kTipoXml);
+    } catch (const ErroPedido &e) {
+        const QString texto = QString::fromStdString(e.what());
+        Registrar(QStringLiteral("getUser recusado (%1): %2").arg(origem(req), texto));
+        responderFalha(res, "Client", texto);
+    } catch (const std::exception &e) {
+        Registrar(QStringLiteral("getUser falhou (%1): %2").arg(origem(req), QString::fromStdString(e.what())));
+        responderFalha(res, "Server", QStringLiteral("Falha interna do serviço de usuários; tente de novo mais tarde."));
+    }
+}
+
+void atenderAtivacao(ServicoUsuario &servico, const httplib::Request &req, httplib::Response &res)
+{
+    const QString codigo = QString::fromStdString(req.get_param_value("codigo"));
+    try {
+        const ResultadoAtivacao r = servico.ativarPorCodigo(codigo);
+        static const char *nomes[] = {"conta ativada", "link expirado", "link já usado", "link desconhecido"};
+        Registrar(QStringLiteral("ATIVAR %1 (%2)").arg(QString::fromUtf8(nomes[int(r)]), origem(req)));
+        responderPagina(res, PaginaAtivacao(r));
+    } catch (const std::exception &e) {
+        Registrar(QStringLiteral("ATIVAR falhou (%1): %2").arg(origem(req), QString::fromStdString(e.what())));
+        responderPagina(res, PaginaSimples(500, QStringLiteral("Falha no servidor"),
+                                           QStringLiteral("A conta não pôde ser ativada agora. Tente de novo mais tarde.")));
+    }
+}
+
+} // namespace
+
+QString CaminhoEndpoint() { return QStringLiteral("/vorazuru/multi/plandora/serverUsuario.php"); }
+QString CaminhoWsdl() { return QStringLiteral("/vorazuru/multi/plandora/serviceUsuario.wsdl"); }
+
+int ServirUsuarios(ServicoUsuario &servico, const OpcoesHttp &opcoes,
+                   const std::function<void()> &aoIniciar)
+{
+    // SIGINT and SIGTERM are taken by one waiting thread, which stops the server cleanly.
+    sigset_t sinais;
+    sigemptyset(&sinais);
+    sigaddset(&sinais, SIGINT);
+    sigaddset(&sinais, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
+
+    httplib::Server srv;
+    srv.set_payload_max_length(size_t(opcoes.limitePedido));
+    srv.set_read_timeout(10);
+    srv.set_write_timeout(10);
+    srv.set_idle_interval(0, 100000);
+    srv.set_keep_alive_timeout(5);
+    srv.set_keep_alive_max_count(100);
+
+    const std::string endpoint = std8(CaminhoEndpoint());
+    const QByteArray wsdl = DocumentoWsdl(opcoes.urlPublica + CaminhoEndpoint());
+    const auto enviarWsdl = [wsdl](const httplib::Request &req, httplib::Response &res) {
+        Registrar(QStringLiteral("WSDL enviado (%1)").arg(origem(req)));
+        res.set_content(wsdl.constData(), size_t(wsdl.size()), kTipoXml);
+    };
+
+    srv.Post(endpoint, [&](const httplib::Request &req, httplib::Response &res) {
+        atenderSoap(servico, req, res);
+    });
+    srv.Get(endpoint, [&](const httplib::Request &req, httplib::Response &res) {
+        if (req.has_param("wsdl") || req.has_param("WSDL"))
+            return enviarWsdl(req, res);
+        responderPagina(res, PaginaSimples(405, QStringLiteral("Serviço de usuários"),
+                                           QStringLiteral("Este endereço recebe chamadas SOAP por POST.")));
+    });
+    srv.Get(std8(CaminhoWsdl()), [&](const httplib::Request &req, httplib::Response &res) {
+        enviarWsdl(req, res);
+    });
+    srv.Get(std8(ServicoUsuario::caminhoAtivacao()), [&](const httplib::Request &req, httplib::Response &res) {
+        atenderAtivacao(servico, req, res);
+    });
+    srv.set_error_handler([&](const httplib::Request &req, httplib::Response &res) {
+        if (res.status == 413) {
+            Registrar(QStringLiteral("pedido grande demais recusado (%1)").arg(origem(req)));
+            responderFalha(res, "Client", QStringLiteral("Pedido grande demais (limite de %1 bytes).")
+                                               .arg(opcoes.limitePedido));
+        } else if (res.body.empty()) {
+            // The path itself is not logged: it is the client's text.
+            Registrar(QStringLiteral("HTTP %1 (%2)").arg(res.status).arg(origem(req)));
+            responderPagina(res, PaginaSimples(res.status, QStringLiteral("Não encontrado"),
+                                               QStringLiteral("Este endereço não existe neste servidor.")));
+        }
+    });
+    srv.set_exception_handler([&](const httplib::Request &req, httplib::Response &res, std::exception_ptr) {
+        Registrar(QStringLiteral("falha inesperada (%1)").arg(origem(req)));
+        responderFalha(res, "Server", QStringLiteral("Falha interna do servidor."));
+    });
+
+    if (!srv.bind_to_port(std8(opcoes.endereco), opcoes.porta)) {
+        Registrar(QStringLiteral("não foi possível escutar em %1:%2").arg(opcoes.endereco).arg(opcoes.porta));
+        return 1;
+    }
+    std::thread vigia([&srv, sinais] {
+        int sinal = 0;
+        sigwait(&sinais, &sinal);
+        Registrar(QStringLiteral("parando (sinal %1)").arg(sinal));
+        srv.stop();
+    });
+    aoIniciar();
+    const bool ok = srv.listen_after_bind();
+    if (vigia.joinable()) {
+        // The watcher is still waiting when the server stopped on its own: wake it.
+        pthread_kill(vigia.native_handle(), SIGTERM);
+        vigia.join();
+    }
+    return ok ? 0 : 1;
+}

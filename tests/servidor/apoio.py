@@ -1,0 +1,204 @@
+"""Helpers of the server tests: real plandora-servidor processes on free loopback ports,
+raw SOAP calls, the outbox, and a throw-away PostgreSQL cluster."""
+
+import glob
+import hashlib
+import os
+import re
+import shutil
+import socket
+import subprocess
+import tempfile
+import time
+import unittest
+import urllib.error
+import urllib.request
+from xml.etree import ElementTree
+from xml.sax.saxutils import escape
+
+SERVIDOR = os.environ.get("PLANDORA_SERVIDOR", "plandora-servidor")
+CAMINHO = "/vorazuru/multi/plandora/serverUsuario.php"
+AQUI = os.path.dirname(os.path.abspath(__file__))
+
+
+def gerar_md5(texto):
+    """The client's digest: each UTF-16 code unit hashed as one byte, "?" above ASCII."""
+    unidades = texto.encode("utf-16-le")
+    bytes_ = bytearray()
+    for i in range(0, len(unidades), 2):
+        u = unidades[i] | unidades[i + 1] << 8
+        bytes_.append(u if u < 128 else ord("?"))
+    return hashlib.md5(bytes(bytes_)).hexdigest()
+
+
+def porta_livre():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def esperar_porta(porta, processo=None, limite=15):
+    fim = time.time() + limite
+    while time.time() < fim:
+        if processo is not None and processo.poll() is not None:
+            raise RuntimeError("o servidor terminou ao iniciar")
+        try:
+            with socket.create_connection(("127.0.0.1", porta), timeout=1):
+                return
+        except OSError:
+            time.sleep(0.05)
+    raise RuntimeError(f"nada respondeu na porta {porta}")
+
+
+class Servidor:
+    """plandora-servidor on a free port with its own data folder; stopped by its pid."""
+
+    def __init__(self, banco=None, ambiente=None):
+        self.pasta = tempfile.mkdtemp(prefix="plandora-servidor-")
+        self.porta = porta_livre()
+        self.banco = banco
+        self.url = f"http://localhost:{self.porta}{CAMINHO}"
+        self.log = os.path.join(self.pasta, "servidor.log")
+        env = dict(os.environ, **(ambiente or {}))
+        with open(self.log, "wb") as log:
+            self.processo = subprocess.Popen(
+                [SERVIDOR, "--porta-usuario", str(self.porta)] + self.opcoes_armazem(),
+                stdout=log, stderr=log, env=env)
+        try:
+            esperar_porta(self.porta, self.processo)
+        except RuntimeError as e:
+            self.parar_processo()
+            raise RuntimeError(f"{e}: {self.texto_log()}") from None
+
+    def opcoes_armazem(self):
+        opcoes = ["--dados", self.pasta]
+        return opcoes + (["--banco", self.banco] if self.banco else [])
+
+    def comando(self, *args):
+        return subprocess.run([SERVIDOR, *self.opcoes_armazem(), *args], capture_output=True,
+                              text=True, timeout=30)
+
+    def usuarios(self):
+        """{e-mail: (state, runs)} from the operator command."""
+        r = self.comando("usuarios")
+        assert r.returncode == 0, r.stderr
+        contas = {}
+        for linha in r.stdout.splitlines()[1:]:
+            email, estado, _, movimentos = linha.split("\t")
+            contas[email] = (estado, int(movimentos))
+        return contas
+
+    def vivo(self):
+        return self.processo.poll() is None
+
+    def texto_log(self):
+        with open(self.log, encoding="utf-8") as f:
+            return f.read()
+
+    def parar(self):
+        self.parar_processo()
+        shutil.rmtree(self.pasta, ignore_errors=True)
+
+    def parar_processo(self):
+        if self.processo.poll() is None:
+            os.kill(self.processo.pid, 15)
+            try:
+                self.processo.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                os.kill(self.processo.pid, 9)
+                self.processo.wait(timeout=10)
+
+    # --- calls --------------------------------------------------------------------
+
+    def post(self, corpo, cabecalhos=None):
+        """(HTTP status, body) of a raw POST to the endpoint."""
+        pedido = urllib.request.Request(self.url, data=corpo, method="POST", headers={
+            "Content-Type": "text/xml; charset=utf-8", "SOAPAction": f'"{self.url}#getUser"',
+            **(cabecalhos or {})})
+        try:
+            with urllib.request.urlopen(pedido, timeout=30) as r:
+                return r.status, r.read()
+        except urllib.error.HTTPError as e:
+            return e.code, e.read()
+
+    def get(self, url):
+        try:
+            with urllib.request.urlopen(url, timeout=30) as r:
+                return r.status, r.read().decode("utf-8")
+        except urllib.error.HTTPError as e:
+            return e.code, e.read().decode("utf-8")
+
+    def chamar(self, texto):
+        """Reply text of getUser, or ("falha", faultstring)."""
+        status, corpo = self.post(envelope(self.url, texto))
+        return ler_resposta(corpo)
+
+
+def envelope(ns, texto):
+    return (
+        '<?xml version="1.0" encoding="UTF-8"?>'
+        '<SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/"'
+        f' xmlns:ns1="{escape(ns)}" xmlns:xsd="http://www.w3.org/2001/XMLSchema"'
+        ' xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"'
+        ' SOAP-ENV:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/">'
+        '<SOAP-ENV:Body><ns1:getUser>'
+        f'<dadosEnviados xsi:type="xsd:string">{escape(texto)}</dadosEnviados>'
+        '</ns1:getUser></SOAP-ENV:Body></SOAP-ENV:Envelope>').encode("utf-8")
+
+
+def ler_resposta(corpo):
+    raiz = ElementTree.fromstring(corpo)
+    corpo_soap = raiz.find("{http://schemas.xmlsoap.org/soap/envelope/}Body")
+    primeiro = list(corpo_soap)[0]
+    if primeiro.tag.endswith("Fault"):
+        return ("falha", primeiro.findtext("faultstring"))
+    return list(primeiro)[0].text or ""
+
+
+def ultimo_link(pasta, email):
+    """The activation link of the newest outbox message to `email`."""
+    caixa = os.path.join(pasta, "caixa-de-saida")
+    mensagens = sorted(glob.glob(os.path.join(caixa, "*.eml")), key=os.path.getmtime)
+    for caminho in reversed(mensagens):
+        with open(caminho, encoding="utf-8") as f:
+            texto = f.read()
+        if f"To: <{email}>" in texto:
+            return re.search(r"http://\S+/ativar\?codigo=[0-9a-f]+", texto).group(0)
+    raise AssertionError(f"nenhum e-mail para {email} em {caixa}")
+
+
+class ClusterPostgres:
+    """A PostgreSQL cluster in a temporary folder, run as an unprivileged user."""
+
+    def __init__(self):
+        binarios = sorted(glob.glob("/usr/lib/postgresql/*/bin/initdb"))
+        initdb = binarios[-1] if binarios else shutil.which("initdb")
+        if not initdb:
+            raise unittest.SkipTest("PostgreSQL não está instalado (scripts/setup o instala)")
+        self.bin = os.path.dirname(initdb)
+        self.pasta = tempfile.mkdtemp(prefix="plandora-pg-")
+        self.porta = porta_livre()
+        self.como = []
+        if os.geteuid() == 0:
+            os.chmod(self.pasta, 0o755)
+            shutil.chown(self.pasta, "nobody")
+            self.como = ["runuser", "-u", "nobody", "--"]
+        dados = os.path.join(self.pasta, "dados")
+        self.dados = dados
+        self._rodar("initdb", "-D", dados, "-U", "plandora", "--auth=trust", "-E", "UTF8")
+        self.iniciar("start")
+        self.url = f"postgresql://plandora@127.0.0.1:{self.porta}/postgres"
+
+    def iniciar(self, acao="restart"):
+        self._rodar("pg_ctl", "-D", self.dados, "-l", os.path.join(self.pasta, "pg.log"), "-w", "-t", "60",
+                    "-m", "fast", "-o", f"-h 127.0.0.1 -p {self.porta} -k {self.pasta}", acao)
+
+    def _rodar(self, programa, *args):
+        subprocess.run(self.como + [os.path.join(self.bin, programa), *args], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120, cwd=self.pasta)
+
+    def parar(self):
+        try:
+            self._rodar("pg_ctl", "-D", self.dados, "-m", "fast", "-w", "stop")
+        finally:
+            shutil.rmtree(self.pasta, ignore_errors=True)
