@@ -107,6 +107,8 @@ class Servidor:
             except subprocess.TimeoutExpired:
                 os.kill(self.processo.pid, 9)
                 self.processo.wait(timeout=10)
+        # 86: a sanitizer's report (in the sanitized build), leaks found at exit included.
+        assert self.processo.returncode != 86, self.texto_log()
 
     # --- calls --------------------------------------------------------------------
 
