@@ -188,7 +188,7 @@ struct Armazem::Impl {
     }
 };
 
-Armazem::Armazem(const QString &pastaDados, const QString &banco, Abertura abertura) : d(new Impl)
+Armazem::Armazem(const QString &pastaDados, const QString &banco, Abertura abertura) : d(std::make_unique<Impl>())
 {
     d->pasta = pastaDados;
     d->banco = banco;
@@ -215,7 +215,8 @@ Armazem::Armazem(const QString &pastaDados, const QString &banco, Abertura abert
         d->migrar();
 }
 
-Armazem::~Armazem() { delete d; }
+// Out of line: Impl is complete only here.
+Armazem::~Armazem() = default;
 
 QString Armazem::descricao() const
 {

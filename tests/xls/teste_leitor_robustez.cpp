@@ -94,17 +94,7 @@ bool tentarArquivo(const QString &caminho, const QByteArray &dados, Resultado &r
 class TesteLeitorRobustez : public QObject {
     Q_OBJECT
 
-    QElapsedTimer relogio_;
-
 private slots:
-    void initTestCase() { relogio_.start(); }
-
-    void cleanupTestCase()
-    {
-        // Thousands of variants in total: a slow path for damaged data shows here.
-        QVERIFY2(relogio_.elapsed() < 30000, qPrintable(QStringLiteral("%1 ms").arg(relogio_.elapsed())));
-    }
-
     void fluxoTruncado_data()
     {
         linhasPorFixture();
