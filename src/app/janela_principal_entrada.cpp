@@ -57,7 +57,11 @@ void TFPrincipal::ButtonEntradaXmlClick()
 void TFPrincipal::executarEntrada(const QString &formato,
                                   const std::function<CargaPronta(const QString &arquivo)> &preparar)
 {
-    const QString arquivo = dialogos_.escolherArquivo();
+    // Workbooks are told apart by their bytes, so any file may still be chosen.
+    const QString arquivo = dialogos_.escolherArquivo(
+        {}, formato == FormatoEntrada::Excel
+                ? QStringLiteral("Pastas de trabalho do Excel (*.xls *.xlsx);;Todos os arquivos (*)")
+                : QString());
     if (arquivo.isEmpty())
         return;
     const QString falha = FalhaDaCarga([&] {

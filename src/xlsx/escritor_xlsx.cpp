@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +17,8 @@ namespace xlsx {
 
 namespace {
 
+QString numero(long long n) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(n); }
+
 // Characters as the spreadsheet counts them (UTF-16 units), from UTF-8.
 std::size_t caracteres(std::string_view utf8)
 {
@@ -26,6 +29,20 @@ std::size_t caracteres(std::string_view utf8)
             n += b >= 0xF0 ? 2 : 1;
     }
     return n;
+}
+
+// A text holding "_x" + four hex digits + "_" would be read back as the character those
+// digits name: its underscore is written as "_x005F_", as the spreadsheet does.
+void protegerSequencias(std::string &texto)
+{
+    const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    for (std::size_t i = texto.find("_x"); i != std::string::npos; i = texto.find("_x", i + 1)) {
+        if (i + 7 > texto.size() || texto[i + 6] != '_' || !hex(texto[i + 2]) || !hex(texto[i + 3]) || !hex(texto[i + 4])
+            || !hex(texto[i + 5]))
+            continue;
+        texto.replace(i, 1, "_x005F_");
+        i += 6;
+    }
 }
 
 QString falhaDaBiblioteca(lxw_error erro)
@@ -49,12 +66,9 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const xls::FonteF
     std::size_t celulas = 0;
     for (const xls::FonteFolha *f : folhas) {
         if (f->linhas() > kMaxLinhas || f->colunas() > kMaxColunas)
-            throw xls::ErroXls(QStringLiteral("A planilha tem %L1 linhas por %L2 colunas, mais do que uma planilha do Excel "
-                                              "comporta (%L3 por %L4).")
-                                   .arg(f->linhas())
-                                   .arg(f->colunas())
-                                   .arg(kMaxLinhas)
-                                   .arg(kMaxColunas));
+            throw xls::ErroXls(QStringLiteral("A planilha tem %1 linhas por %2 colunas, mais do que uma planilha do Excel "
+                                              "comporta (%3 por %4).")
+                                   .arg(numero(f->linhas()), numero(f->colunas()), numero(kMaxLinhas), numero(kMaxColunas)));
         celulas += std::size_t(std::max(0, f->linhas())) * std::size_t(std::max(0, f->colunas()));
     }
 
@@ -87,13 +101,12 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const xls::FonteF
                 if (t.empty())
                     continue;
                 if (caracteres(t) > std::size_t(xls::kMaxCaracteresCelula))
-                    throw xls::ErroXls(QStringLiteral("A célula da linha %L1, coluna %L2 da planilha %3 tem mais de %L4 "
+                    throw xls::ErroXls(QStringLiteral("A célula da linha %1, coluna %2 da planilha %3 tem mais de %4 "
                                                       "caracteres, o máximo de uma célula do Excel.")
-                                           .arg(r + 1)
-                                           .arg(c + 1)
-                                           .arg(QString::fromUtf8(nome))
-                                           .arg(xls::kMaxCaracteresCelula));
+                                           .arg(numero(r + 1), numero(c + 1), QString::fromUtf8(nome),
+                                                numero(xls::kMaxCaracteresCelula)));
                 texto.assign(t);
+                protegerSequencias(texto);
                 if (const lxw_error erro = worksheet_write_string(planilha, lxw_row_t(r), lxw_col_t(c), texto.c_str(), nullptr))
                     throw xls::ErroXls(falhaDaBiblioteca(erro));
             }
