@@ -13,6 +13,9 @@ namespace xlsx {
 namespace {
 
 constexpr int kMaxLinhas = 1048576, kMaxColunas = 16384;
+// More cells than this would not fit in memory as a grid anyway; a package can claim them
+// in a few megabytes, so they are refused before they are gathered.
+constexpr std::size_t kMaxCelulas = std::size_t(64) << 20;
 
 struct Celula {
     int linha, coluna;
@@ -136,6 +139,9 @@ xls::FolhaLida lerFolhaXlsx(const PacoteZip &pacote, const QString &parte, const
                                    .arg(limiteCaracteres / 1000000));
         linhas = std::max(linhas, linha + 1);
         ncolunas = std::max(ncolunas, coluna + 1);
+        if (celulas.size() >= kMaxCelulas)
+            throw xls::ErroXls(QStringLiteral("A planilha é grande demais para ser lida: tem mais de %1 milhões de células.")
+                                   .arg(kMaxCelulas / 1000000));
         celulas.push_back({linha, coluna, std::move(texto)});
     };
 
@@ -264,7 +270,7 @@ xls::FolhaLida lerFolhaXlsx(const PacoteZip &pacote, const QString &parte, const
     // The grid is dense: a few cells far apart would make it huge. Allow what the part's
     // size could plausibly describe.
     const uint64_t total = uint64_t(linhas) * uint64_t(ncolunas);
-    if (total > std::max<uint64_t>(uint64_t(1) << 21, xml.tamanho()))
+    if (total > std::max<uint64_t>(uint64_t(1) << 21, xml.tamanho()) || total > kMaxCelulas)
         throw xls::ErroXls(QStringLiteral("A planilha é grande demais para ser lida: %1 linhas por %2 colunas.")
                                .arg(linhas)
                                .arg(ncolunas));

@@ -2,6 +2,8 @@
 
 #include "partes_xlsx.h"
 
+#include "erro_xls.h"
+
 namespace xlsx {
 
 void decodificarEscapes(QString &texto)
@@ -59,9 +61,17 @@ std::vector<QString> lerStringsCompartilhadas(const PacoteZip &pacote, const QSt
 {
     std::vector<QString> strings;
     XmlParte xml(pacote, parte);
+    // Each text of the table costs far more in memory than its few bytes in the part: the
+    // table is bounded as the cells of a sheet are.
+    constexpr std::size_t kMaxStrings = std::size_t(64) << 20;
     while (xml.proximo())
-        if (xml.inicio(QLatin1StringView("si")))
+        if (xml.inicio(QLatin1StringView("si"))) {
+            if (strings.size() >= kMaxStrings)
+                throw xls::ErroXls(QStringLiteral("A pasta de trabalho é grande demais para ser lida: sua tabela de textos "
+                                                  "tem mais de %1 milhões de itens.")
+                                       .arg(kMaxStrings / 1000000));
             strings.push_back(lerTextoRico(xml));
+        }
     return strings;
 }
 
