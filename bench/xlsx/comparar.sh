@@ -5,10 +5,11 @@
 # the 1,000,000-record file as .xlsx (plandora-lote converter, openpyxl write-only doing
 # the same job, LibreOffice headless converting the job's CSV output). Prints wall time
 # and peak memory, and the ratios.
-#   bench/xlsx/comparar.sh [ROWS]     (default 1000000)
+#   bench/xlsx/comparar.sh [ROWS]     (default 1000000; PLANDORA_COMPARTILHADO: the folder
+#                                      of the shared gen_csv.py, default ../shared/bench)
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/../.." && pwd)"
-compartilhado="$raiz/../shared/bench"
+compartilhado="${PLANDORA_COMPARTILHADO:-$raiz/../shared/bench}" # the shared reference data
 linhas="${1:-1000000}"
 . "$raiz/bench/comum.sh"
 instalar_pacotes time python3 python3-openpyxl libreoffice-calc-nogui
@@ -49,7 +50,8 @@ lo=$(uma "libreoffice (to csv)" soffice --headless "-env:UserInstallation=$perfi
 printf 'openpyxl / plandora, libreoffice / plandora:'; razoes "$nosso" "$opx" "$lo"
 awk -v n="$nosso" -v x="$xml" 'BEGIN{split(n,a," "); printf "plandora peak: %.2fx the sheet XML\n", a[2]*1024/x}'
 
-csv=$(csv_referencia "$linhas")
+csv="$raiz/bench/dados/clientes_$linhas.csv"
+[ -s "$csv" ] || "$py" "$compartilhado/gen_csv.py" "$linhas" "$csv"
 echo "write: the reference job on $csv as .xlsx"
 nosso=$(uma "plandora-lote converter" "$construcao/src/lote/plandora-lote" converter "$csv" --layout "$raiz/bench/layout_referencia.txt" --saida EXCEL -o "$trabalho/nosso.xlsx")
 opx=$(uma "openpyxl write-only" "$py" "$raiz/bench/xlsx/gravar_openpyxl.py" "$csv" "$trabalho/openpyxl.xlsx")

@@ -22,6 +22,26 @@ struct Celula {
     QString texto;
 };
 
+// The cell's "t": how its value is written.
+enum class Tipo { Numero, Compartilhada, Embutida, Formula, Erro, Logico, Data };
+
+Tipo tipoDaCelula(QStringView t)
+{
+    if (t == u"s")
+        return Tipo::Compartilhada;
+    if (t == u"inlineStr")
+        return Tipo::Embutida;
+    if (t == u"str")
+        return Tipo::Formula;
+    if (t == u"e")
+        return Tipo::Erro;
+    if (t == u"b")
+        return Tipo::Logico;
+    if (t == u"d")
+        return Tipo::Data;
+    return Tipo::Numero;
+}
+
 struct Colunas {
     int primeira, ultima; // from 0
     double largura;
@@ -102,7 +122,8 @@ xls::FolhaLida lerFolhaXlsx(const PacoteZip &pacote, const QString &parte, const
     // The cell being read.
     bool emCelula = false, emValor = false, temValor = false, temFormula = false, temTextoEmbutido = false;
     int linha = 0, coluna = 0, xf = 0;
-    QString tipo, valor, textoEmbutido;
+    Tipo tipo = Tipo::Numero;
+    QString valor, textoEmbutido;
 
     auto fecharCelula = [&] {
         emCelula = false;
@@ -110,28 +131,36 @@ xls::FolhaLida lerFolhaXlsx(const PacoteZip &pacote, const QString &parte, const
             return; // a formatted empty cell
         QString texto;
         const xls::FormatoNumero &f = formato(xf);
-        if (tipo == u"s") {
+        switch (tipo) {
+        case Tipo::Compartilhada: {
             const int i = inteiro(valor, -1);
             if (temValor && i >= 0 && std::size_t(i) < strings.size())
                 texto = f.texto(strings[std::size_t(i)]);
-        } else if (tipo == u"inlineStr") {
-            texto = f.texto(textoEmbutido);
-        } else if (tipo == u"str") {
+            break;
+        }
+        case Tipo::Embutida: texto = f.texto(textoEmbutido); break;
+        case Tipo::Formula:
             decodificarEscapes(valor);
             texto = f.texto(valor);
-        } else if (tipo == u"e") {
-            texto = valor;
-        } else if (tipo == u"b") {
+            break;
+        case Tipo::Erro: texto = valor; break;
+        case Tipo::Logico:
             if (temValor) {
                 const bool v = valor.trimmed() != u"0" && valor.trimmed() != u"false";
                 texto = f.geral() ? (v ? ctx.verdadeiro : ctx.falso) : f.numero(v ? 1 : 0, ctx);
             }
-        } else if (tipo == u"d") {
+            break;
+        case Tipo::Data: {
             double serial = 0;
             texto = serialDeData(valor.trimmed(), ctx.datas1904, serial) ? f.numero(serial, ctx) : valor;
-        } else if (temValor && !valor.isEmpty()) {
-            const double v = numero(QStringView(valor).trimmed(), std::nan(""));
-            texto = std::isnan(v) ? valor : f.numero(v, ctx);
+            break;
+        }
+        case Tipo::Numero:
+            if (temValor && !valor.isEmpty()) {
+                const double v = numero(QStringView(valor).trimmed(), std::nan(""));
+                texto = std::isnan(v) ? valor : f.numero(v, ctx);
+            }
+            break;
         }
         caracteres += uint64_t(texto.size());
         if (caracteres > limiteCaracteres)
@@ -152,7 +181,7 @@ xls::FolhaLida lerFolhaXlsx(const PacoteZip &pacote, const QString &parte, const
             if (emCelula) {
                 if (nome == u"v") {
                     emValor = temValor = true;
-                    valor.clear();
+                    valor.truncate(0); // keeps its buffer for the next cell
                 } else if (nome == u"f") {
                     temFormula = true;
                 } else if (nome == u"is") {
@@ -162,7 +191,7 @@ xls::FolhaLida lerFolhaXlsx(const PacoteZip &pacote, const QString &parte, const
             } else if (emDados && nome == u"c") {
                 emCelula = true;
                 emValor = temValor = temFormula = temTextoEmbutido = false;
-                valor.clear();
+                valor.truncate(0);
                 const QStringView ref = xml.atributo(QLatin1StringView("r"));
                 if (ref.isEmpty()) {
                     linha = std::max(linhaAtual, 0);
@@ -174,7 +203,7 @@ xls::FolhaLida lerFolhaXlsx(const PacoteZip &pacote, const QString &parte, const
                 }
                 colunaAtual = coluna;
                 xf = inteiro(xml.atributo(QLatin1StringView("s")), 0);
-                tipo = xml.atributo(QLatin1StringView("t")).toString();
+                tipo = tipoDaCelula(xml.atributo(QLatin1StringView("t")));
             } else if (emDados && nome == u"row") {
                 const int r = inteiro(xml.atributo(QLatin1StringView("r")), 0);
                 linhaAtual = r >= 1 ? r - 1 : linhaAtual + 1;
