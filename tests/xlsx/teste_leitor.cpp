@@ -2,11 +2,8 @@
 // cell's text must equal what LibreOffice Calc shows for it in Brazilian Portuguese (its
 // CSV export "as shown", run live); the same data as .xls and .xlsx give the same sheet;
 // damaged and hostile packages are refused with a clear message.
-//
-// Comparison rules, the same for both sides: leading and trailing characters <= 0x20 are
-// removed and line breaks (CR LF, CR) become LF; a cell missing on one side is empty.
 
-#include "csv_libreoffice.h"
+#include "comparacao_libreoffice.h"
 #include "erro_xls.h"
 #include "leitor_xlsx.h"
 
@@ -88,17 +85,6 @@ const Deliberada kDeliberadas[] = {
     {"openpyxl_1904.xlsx", 5, 1, "02/01/1908"},
 };
 
-QString normalizar(QString s)
-{
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    qsizetype i = 0, f = s.size();
-    while (i < f && s[i].unicode() <= 0x20)
-        ++i;
-    while (f > i && s[f - 1].unicode() <= 0x20)
-        --f;
-    return s.mid(i, f - i);
-}
-
 QStringList diferencas(const xls::FolhaLida &a, const xls::FolhaLida &b)
 {
     QStringList d;
@@ -131,30 +117,16 @@ private slots:
         QVERIFY(python.waitForFinished(300000));
         QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
 
-        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-        if (soffice.isEmpty()) {
-            problemaSoffice_ = QStringLiteral("soffice (LibreOffice) não está instalado");
-            return;
-        }
         csvs_ = trabalho_.filePath(QStringLiteral("csv"));
-        QStringList args{QStringLiteral("-env:UserInstallation=file://") + trabalho_.filePath(QStringLiteral("perfil")),
-                         QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-                         // ',' '"' UTF-8, from line 1, pt_BR, cell contents as shown
-                         QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,1046,false,true,true"),
-                         QStringLiteral("--outdir"), csvs_};
+        QStringList arquivos;
         for (const QString &f : kComparadas)
-            args << fixture(f);
-        args << grande_;
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), trabalho_.path());
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("pt_BR.UTF-8"));
-        env.insert(QStringLiteral("LANG"), QStringLiteral("pt_BR.UTF-8"));
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(soffice, args);
-        QVERIFY2(p.waitForFinished(600000), "soffice não terminou em 10 minutos");
-        QVERIFY2(p.exitCode() == 0, p.readAll().constData());
+            arquivos << fixture(f);
+        arquivos << grande_;
+        const ExportacaoCsv exportacao = exportarCsvComoMostrado(trabalho_.path(), arquivos, csvs_);
+        if (!exportacao.sofficeInstalado)
+            problemaSoffice_ = exportacao.erro;
+        else
+            QVERIFY2(exportacao.erro.isEmpty(), qPrintable(exportacao.erro));
     }
 
     void mesmoTextoQueLibreOffice_data()
@@ -170,31 +142,12 @@ private slots:
         QFETCH(QString, arquivo);
         if (!problemaSoffice_.isEmpty())
             QSKIP(qPrintable(problemaSoffice_));
-        QFile csv(csvs_ + u'/' + QFileInfo(arquivo).completeBaseName() + QStringLiteral(".csv"));
-        QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(csv.fileName()));
-        const auto esperado = lerCsv(QString::fromUtf8(csv.readAll()));
         const xls::FolhaLida f = xlsx::lerPrimeiraFolha(arquivo, kPtBr);
-
         std::map<std::pair<int, int>, QString> deliberadas;
         for (const Deliberada &d : kDeliberadas)
             if (arquivo.endsWith(QLatin1String(d.arquivo)))
                 deliberadas[{d.linha - 1, d.coluna - 1}] = QString::fromUtf8(d.texto);
-
-        int colunasCsv = 0;
-        for (const QStringList &l : esperado)
-            colunasCsv = std::max(colunasCsv, int(l.size()));
-        QStringList diferencas;
-        const int linhas = std::max(f.linhas, int(esperado.size()));
-        const int colunas = std::max(f.colunas, colunasCsv);
-        for (int r = 0; r < linhas; ++r)
-            for (int c = 0; c < colunas; ++c) {
-                const QString nosso = r < f.linhas && c < f.colunas ? normalizar(f.texto(r, c)) : QString();
-                QString deles = r < int(esperado.size()) && c < esperado[r].size() ? normalizar(esperado[r][c]) : QString();
-                if (auto d = deliberadas.find({r, c}); d != deliberadas.end())
-                    deles = d->second;
-                if (nosso != deles)
-                    diferencas << QStringLiteral("L%1C%2: lido «%3», LibreOffice «%4»").arg(r + 1).arg(c + 1).arg(nosso, deles);
-            }
+        const QStringList diferencas = diferencasComLibreOffice(f, csvs_, arquivo, deliberadas);
         QVERIFY2(diferencas.isEmpty(), qPrintable(QString::number(diferencas.size()) + QStringLiteral(" diferenças:\n")
                                                   + diferencas.mid(0, 60).join(u'\n')));
     }
