@@ -133,7 +133,7 @@ xls::FolhaLida lerFolhaXlsx(const PacoteZip &pacote, const QString &parte, const
         const xls::FormatoNumero &f = formato(xf);
         switch (tipo) {
         case Tipo::Compartilhada: {
-            const int i = inteiro(valor, -1);
+            const int i = inteiro(QStringView(valor).trimmed(), -1);
             if (temValor && i >= 0 && std::size_t(i) < strings.size())
                 texto = f.texto(strings[std::size_t(i)]);
             break;
