@@ -18,5 +18,6 @@ public:
     // A Yes/No question; continuacao receives the answer (AResult) once the user chose.
     virtual void perguntar(const QString &texto, const std::function<void(Resposta AResult)> &continuacao) = 0;
     // The path of an existing file the user chose, or an empty text when cancelled.
-    virtual QString escolherArquivo(const QString &titulo = {}) = 0;
+    // filtro: the file types offered, as QFileDialog takes them (empty: any file).
+    virtual QString escolherArquivo(const QString &titulo = {}, const QString &filtro = {}) = 0;
 };

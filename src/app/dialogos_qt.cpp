@@ -26,9 +26,9 @@ void DialogosQt::perguntar(const QString &texto, const std::function<void(Respos
         continuacao(botao == QMessageBox::Yes ? Resposta::Sim : Resposta::Nao);
 }
 
-QString DialogosQt::escolherArquivo(const QString &titulo)
+QString DialogosQt::escolherArquivo(const QString &titulo, const QString &filtro)
 {
-    const QString escolhido = QFileDialog::getOpenFileName(janela_, titulo, ultimaPasta_);
+    const QString escolhido = QFileDialog::getOpenFileName(janela_, titulo, ultimaPasta_, filtro);
     if (!escolhido.isEmpty())
         ultimaPasta_ = QFileInfo(escolhido).absolutePath();
     return escolhido;

@@ -10,7 +10,7 @@ public:
     void aviso(const QString &texto) override;
     void erro(const QString &texto) override;
     void perguntar(const QString &texto, const std::function<void(Resposta AResult)> &continuacao) override;
-    QString escolherArquivo(const QString &titulo) override;
+    QString escolherArquivo(const QString &titulo, const QString &filtro) override;
 
 private:
     QPointer<QWidget> janela_;

@@ -10,6 +10,7 @@ public:
     QStringList avisos, erros, perguntas;
     QQueue<QString> arquivos;   // the next file choices; an empty text is a cancel
     QQueue<Resposta> respostas; // the next answers to questions
+    QStringList filtrosPedidos;  // the file types each file choice offered
 
     void aviso(const QString &texto) override { avisos << texto; }
     void erro(const QString &texto) override { erros << texto; }
@@ -20,5 +21,9 @@ public:
         if (continuacao)
             continuacao(r);
     }
-    QString escolherArquivo(const QString &) override { return arquivos.isEmpty() ? QString() : arquivos.dequeue(); }
+    QString escolherArquivo(const QString &, const QString &filtro) override
+    {
+        filtrosPedidos << filtro;
+        return arquivos.isEmpty() ? QString() : arquivos.dequeue();
+    }
 };

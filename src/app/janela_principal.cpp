@@ -195,6 +195,8 @@ void TFPrincipal::montarBarraPrincipal()
     BotaoSalvarArquivoGratis = acao(QStringLiteral("BotaoSalvarArquivoGratis"), QStringLiteral("Salvar Arquivo"), true);
     connect(BotaoProcessarArquivoGratis, &QAction::triggered, this, &TFPrincipal::BotaoProcessarArquivoGratisClick);
     connect(BotaoSalvarArquivoGratis, &QAction::triggered, this, &TFPrincipal::BotaoSalvarArquivoGratisClick);
+    BotaoSalvarXlsx = acao(QStringLiteral("BotaoSalvarXlsx"), QStringLiteral("Salvar como .xlsx"), false);
+    connect(BotaoSalvarXlsx, &QAction::triggered, this, &TFPrincipal::BotaoSalvarXlsxClick);
 }
 
 void TFPrincipal::montarBarraStatus()

@@ -58,6 +58,7 @@ public:
     QToolBar *TMSFNCToolBar1;
     QAction *BotaoAbrirTemplate, *BotaoSalvarTemplate, *BotaoProcessarArquivo, *TMSFNCToolBarButton1,
         *TMSFNCToolBarButton2, *TMSFNCToolBarButton3, *BotaoProcessarArquivoGratis, *BotaoSalvarArquivoGratis;
+    QAction *BotaoSalvarXlsx; // shown for the EXCEL output
     QCheckBox *CheckBoxExibirPanelEntrada, *CheckBoxExibirPanelSaida;
     QLabel *LabelLayoutAberto;
     QWidget *LayoutPrincipal;
@@ -119,6 +120,7 @@ public:
     // Processing, saving and the preview (janela_principal_processamento.cpp).
     void BotaoProcessarArquivoGratisClick();
     void BotaoSalvarArquivoGratisClick();
+    void BotaoSalvarXlsxClick(); // the EXCEL output as a new SaidaExcel.xlsx in the documents folder
     void BotaoVisualizarTextoSaidaClick();
     void MontarArvoreSaida(const QString &Delimitador, const QString &NomeRaiz, QTreeWidget *Arvore,
                            const TabelaMapeamento &GridConfig);

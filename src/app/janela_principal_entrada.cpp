@@ -74,7 +74,12 @@ void TFPrincipal::executarEntrada(const QString &formato,
                                   const std::function<CargaPronta(const QString &arquivo)> &preparar,
                                   const QString &dado)
 {
-    const QString arquivo = dado.isEmpty() ? dialogos_.escolherArquivo() : dado;
+    // Workbooks are told apart by their bytes, so any file may still be chosen.
+    const QString arquivo = !dado.isEmpty() ? dado
+                                            : dialogos_.escolherArquivo(
+                                                  {}, formato == FormatoEntrada::Excel
+                                                          ? QStringLiteral("Pastas de trabalho do Excel (*.xls *.xlsx);;Todos os arquivos (*)")
+                                                          : QString());
     if (arquivo.isEmpty())
         return;
     const QString falha = FalhaDaCarga([&] {

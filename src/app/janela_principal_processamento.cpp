@@ -5,6 +5,7 @@
 #include "carga_memo.h"
 #include "chamada_usuario.h"
 #include "erro_entrada.h"
+#include "escritor_xlsx.h"
 #include "estado_trabalho.h"
 #include "formato_entrada.h"
 #include "indicador_progresso.h"
@@ -179,6 +180,15 @@ void TFPrincipal::BotaoSalvarArquivoGratisClick()
         dialogos_.erro(falha);
 }
 
+void TFPrincipal::BotaoSalvarXlsxClick()
+{
+    if (EstadoTrabalho::FormatoArquivoSaida != QLatin1String("EXCEL") || !saidaParaSalvar_) {
+        dialogos_.aviso(QStringLiteral("Nenhuma saída para salvar. Processe o arquivo primeiro."));
+        return;
+    }
+    salvarExcel(CaminhoNosDocumentos(QStringLiteral("SaidaExcel.xlsx")));
+}
+
 void TFPrincipal::salvarTexto(const QString &caminho)
 {
     // What the memo shows, unless it still holds the generated lines untouched.
@@ -196,20 +206,25 @@ void TFPrincipal::salvarTexto(const QString &caminho)
 
 void TFPrincipal::salvarExcel(const QString &caminho)
 {
-    const auto gravar = [this, caminho] {
+    const bool emXlsx = CaminhoXlsx(caminho);
+    const auto gravar = [this, caminho, emXlsx] {
         const QString falha = textoDoErro([&] {
-            const QStringList nomes = GravarGradeEmFolhas(caminho, gradeSaida_, CheckBoxIncluirCampos->isChecked());
+            const bool incluirCampos = CheckBoxIncluirCampos->isChecked();
+            const QStringList nomes = emXlsx ? GravarGradeEmFolhasXlsx(caminho, gradeSaida_, incluirCampos)
+                                           : GravarGradeEmFolhas(caminho, gradeSaida_, incluirCampos);
             dialogos_.aviso(MensagemArquivoSalvo(caminho, false, nomes));
         });
         if (!falha.isNull())
             dialogos_.erro(falha);
     };
-    if (gradeSaida_.rowCount() - 1 <= xls::kMaxLinhas) {
+    if (gradeSaida_.rowCount() - 1 <= (emXlsx ? xlsx::kMaxLinhas : xls::kMaxLinhas)) {
         gravar();
         return;
     }
-    dialogos_.perguntar(QStringLiteral("A saída tem mais linhas do que uma planilha do Excel 97–2003 comporta (65.536). "
-                                       "Deseja dividi-la em várias planilhas?"),
+    dialogos_.perguntar(emXlsx ? QStringLiteral("A saída tem mais linhas do que uma planilha do Excel comporta (1.048.576). "
+                                              "Deseja dividi-la em várias planilhas?")
+                             : QStringLiteral("A saída tem mais linhas do que uma planilha do Excel 97–2003 comporta (65.536). "
+                                              "Deseja dividi-la em várias planilhas?"),
                         [gravar](Resposta resposta) {
                             if (resposta == Resposta::Sim)
                                 gravar();

@@ -172,6 +172,7 @@ void TFPrincipal::executarSaida(const QString &formato, const QString &rotulo)
         MontarConfigDadosSaida();
     ExpanderDadosSaida->setTitulo(QStringLiteral("Formato do Arquivo de Saída [%1]").arg(rotulo));
     EstadoTrabalho::FormatoArquivoSaida = formato;
+    BotaoSalvarXlsx->setVisible(formato == QLatin1String("EXCEL"));
     const bool sql = formato == QLatin1String("SQL");
     if (!sql)
         mostrarOpcao(CheckBoxIncluirCampos, true);

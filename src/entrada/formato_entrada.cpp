@@ -19,7 +19,7 @@ QString MensagemErroEntrada(const QString &formato, const QString &erro)
 QString FormatoPorExtensao(const QString &caminho)
 {
     const QString extensao = QFileInfo(caminho).suffix().toLower();
-    if (extensao == QLatin1String("xls"))
+    if (extensao == QLatin1String("xls") || extensao == QLatin1String("xlsx"))
         return FormatoEntrada::Excel;
     if (extensao == QLatin1String("sql"))
         return FormatoEntrada::Sql;

@@ -3,9 +3,12 @@
 #include "erro_entrada.h"
 #include "erro_xls.h"
 #include "leitor_xls.h"
+#include "leitor_xlsx.h"
+#include "pacote_zip.h"
 
 #include <QFileInfo>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -39,7 +42,8 @@ void CarregarPlanilhaExcel(GridDados &grade, const QString &caminho, const QLoca
 
     xls::FolhaLida folha;
     try {
-        folha = xls::lerPrimeiraFolha(caminho, locale);
+        // The file's first bytes tell the format, whatever its name says.
+        folha = xlsx::comecaComoZip(caminho) ? xlsx::lerPrimeiraFolha(caminho, locale) : xls::lerPrimeiraFolha(caminho, locale);
     } catch (const xls::ErroXls &erro) {
         throw ErroEntrada(erro.mensagem());
     }
@@ -52,11 +56,17 @@ void CarregarPlanilhaExcel(GridDados &grade, const QString &caminho, const QLoca
 
     std::vector<char> coberta(std::size_t(folha.linhas) * std::size_t(folha.colunas), 0);
     AparenciaGrade &aparencia = grade.aparencia();
+    // Merged ranges do not overlap, so together they cover at most the sheet; a file
+    // whose ranges cover more is damaged, and what goes beyond is not merged.
+    std::size_t cobertas = 0;
     for (const xls::Mesclagem &m : folha.mesclagens) {
         const int ultimaLinha = std::min(m.ultimaLinha, folha.linhas - 1);
         const int ultimaColuna = std::min(m.ultimaColuna, folha.colunas - 1);
         if (m.primeiraLinha > ultimaLinha || m.primeiraColuna > ultimaColuna)
             continue;
+        cobertas += std::size_t(ultimaLinha - m.primeiraLinha + 1) * std::size_t(ultimaColuna - m.primeiraColuna + 1);
+        if (cobertas > coberta.size())
+            break;
         for (int r = m.primeiraLinha; r <= ultimaLinha; ++r)
             for (int c = m.primeiraColuna; c <= ultimaColuna; ++c)
                 if (r != m.primeiraLinha || c != m.primeiraColuna)
@@ -68,7 +78,7 @@ void CarregarPlanilhaExcel(GridDados &grade, const QString &caminho, const QLoca
     for (int r = 0; r < folha.linhas; ++r)
         for (int c = 0; c < folha.colunas; ++c)
             if (!coberta[std::size_t(r) * std::size_t(folha.colunas) + std::size_t(c)])
-                grade.setCelula(c + 1, r + 1, textoDeExibicao(folha.texto(r, c)));
+                grade.setCelula(c + 1, r + 1, textoDeExibicao(std::exchange(folha.textos[std::size_t(r) * std::size_t(folha.colunas) + std::size_t(c)], QString())));
 
     const double escala = std::clamp(folha.zoomPorCento, 10, 400) / 100.0;
     for (const auto &[linha, pontos] : folha.alturasLinhas)

@@ -4,7 +4,8 @@
 #include <QLocale>
 #include <QString>
 
-// Imports the first sheet of the Excel 97-2003 workbook at caminho into grade, sheet cell
+// Imports the first sheet of the Excel workbook at caminho (97-2003 .xls or 2007 and
+// later .xlsx, told apart by the file's first bytes) into grade, sheet cell
 // A1 into grid cell (1, 1), each cell as the text the spreadsheet shows, trimmed; merged
 // ranges, row heights and column widths (scaled by the sheet's zoom) go to the grid's
 // look. Delimited text (.csv, .txt) is refused. Throws ErroEntrada.

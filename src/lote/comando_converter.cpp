@@ -8,6 +8,7 @@
 #include "leitura_texto.h"
 #include "config_dados_saida.h"
 #include "escritor_xls.h"
+#include "escritor_xlsx.h"
 #include "gravacao_paralela.h"
 #include "lote_comum.h"
 #include "mascara_formatacao.h"
@@ -95,12 +96,21 @@ bool gravarExcel(const Pedido &pedido, const GridDados &grade, const TabelaMapea
 {
     GridDados gradeSaida;
     PreencherGradeSaida(gradeSaida, pedido.parametros, &grade, config, ModoGeracao::Dados);
-    const bool dividir = gradeSaida.rowCount() - 1 > xls::kMaxLinhas;
+    const bool emXlsx = pedido.destino != kSaidaPadrao && CaminhoXlsx(pedido.destino);
+    const bool dividir = gradeSaida.rowCount() - 1 > (emXlsx ? xlsx::kMaxLinhas : xls::kMaxLinhas);
     if (dividir && !pedido.dividirPlanilhas) {
-        escreverErro(QStringLiteral("A saída tem %L1 linhas, mais do que uma planilha do Excel 97–2003 comporta "
-                                    "(65.536). Use --dividir-planilhas para gravá-la em várias planilhas.")
-                         .arg(gradeSaida.rowCount() - 1));
+        escreverErro(emXlsx ? QStringLiteral("A saída tem %L1 linhas, mais do que uma planilha do Excel comporta "
+                                           "(1.048.576). Use --dividir-planilhas para gravá-la em várias planilhas.")
+                                .arg(gradeSaida.rowCount() - 1)
+                          : QStringLiteral("A saída tem %L1 linhas, mais do que uma planilha do Excel 97–2003 comporta "
+                                           "(65.536). Use --dividir-planilhas para gravá-la em várias planilhas.")
+                                .arg(gradeSaida.rowCount() - 1));
         return false;
+    }
+    if (emXlsx) {
+        const QStringList nomes = GravarGradeEmFolhasXlsx(pedido.destino, gradeSaida, pedido.parametros.IncluirCampos);
+        escreverErro(MensagemArquivoSalvo(pedido.destino, false, nomes));
+        return true;
     }
     if (pedido.destino != kSaidaPadrao) {
         const QStringList nomes = GravarGradeEmFolhas(pedido.destino, gradeSaida, pedido.parametros.IncluirCampos);

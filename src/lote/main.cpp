@@ -16,7 +16,7 @@ const ComandoLote kComandos[] = {
      "  plandora-lote grade ARQUIVO [--formato TEXT|EXCEL|SQL|JSON|XML]\n"
      "    Carrega ARQUIVO como o botão de entrada do formato e escreve a grade de entrada\n"
      "    em JSON Lines: um vetor de textos por linha da grade, a partir da linha 1.\n"
-     "    Sem --formato, a extensão decide (.xls EXCEL, .sql SQL, .json JSON, .xml XML,\n"
+     "    Sem --formato, a extensão decide (.xls e .xlsx EXCEL, .sql SQL, .json JSON, .xml XML,\n"
      "    qualquer outra TEXT). Avisos da carga vão para a saída de erros. Um arquivo SQL\n"
      "    grava também abc.csv na pasta de documentos (PLANDORA_DOCUMENTOS).\n",
      comandoGrade},
@@ -32,7 +32,7 @@ const ComandoLote kComandos[] = {
      "    Faz o que \"Processar Arquivo\" e \"Salvar Arquivo\" fazem na janela. Sem --layout,\n"
      "    usa a tabela de mapeamento montada a partir da entrada. TEXT e SQL vão para -o ou\n"
      "    para a saída padrão; EXCEL precisa de -o (pasta nova, ou uma planilha acrescentada;\n"
-     "    com -o -, uma pasta nova na saída padrão).\n",
+     "    com -o -, uma pasta nova na saída padrão; -o NOME.xlsx grava uma pasta .xlsx nova).\n",
      comandoConverter},
     {"formatar",
      "  plandora-lote formatar MASCARA VALOR...\n"

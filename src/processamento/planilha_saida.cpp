@@ -1,5 +1,7 @@
 #include "planilha_saida.h"
 
+#include "escritor_xlsx.h"
+
 #include <QFileInfo>
 
 QStringList GravarFolhasExcel(const QString &caminho, const std::vector<const xls::FonteFolha *> &folhas)
@@ -29,14 +31,14 @@ QStringList GravarGradesExcel(const QString &caminho, const std::vector<const Gr
 }
 
 namespace {
-std::vector<FolhaDaGrade> dividirEmFolhas(const GridDados &grade, bool repetirPrimeira)
+std::vector<FolhaDaGrade> dividirEmFolhas(const GridDados &grade, bool repetirPrimeira, int maxLinhas)
 {
     std::vector<FolhaDaGrade> folhas;
     const int ultima = grade.rowCount() - 1;
     int primeira = 1;
-    folhas.emplace_back(grade, primeira, std::min(ultima, primeira + xls::kMaxLinhas - 1), 0);
-    primeira += xls::kMaxLinhas;
-    const int porFolha = repetirPrimeira ? xls::kMaxLinhas - 1 : xls::kMaxLinhas;
+    folhas.emplace_back(grade, primeira, std::min(ultima, primeira + maxLinhas - 1), 0);
+    primeira += maxLinhas;
+    const int porFolha = repetirPrimeira ? maxLinhas - 1 : maxLinhas;
     for (; primeira <= ultima; primeira += porFolha)
         folhas.emplace_back(grade, primeira, std::min(ultima, primeira + porFolha - 1), repetirPrimeira ? 1 : 0);
     return folhas;
@@ -45,9 +47,27 @@ std::vector<FolhaDaGrade> dividirEmFolhas(const GridDados &grade, bool repetirPr
 
 QStringList GravarGradeEmFolhas(const QString &caminho, const GridDados &grade, bool repetirPrimeira)
 {
-    const std::vector<FolhaDaGrade> folhas = dividirEmFolhas(grade, repetirPrimeira);
+    const std::vector<FolhaDaGrade> folhas = dividirEmFolhas(grade, repetirPrimeira, xls::kMaxLinhas);
     std::vector<const xls::FonteFolha *> fontes;
     for (const FolhaDaGrade &folha : folhas)
         fontes.push_back(&folha);
     return GravarFolhasExcel(caminho, fontes);
+}
+
+QStringList GravarGradeEmFolhasXlsx(const QString &caminho, const GridDados &grade, bool repetirPrimeira)
+{
+    const std::vector<FolhaDaGrade> folhas = dividirEmFolhas(grade, repetirPrimeira, xlsx::kMaxLinhas);
+    std::vector<const xls::FonteFolha *> fontes;
+    for (const FolhaDaGrade &folha : folhas)
+        fontes.push_back(&folha);
+    xlsx::gravarPastaNova(caminho, fontes);
+    QStringList nomes;
+    for (std::size_t i = 0; i < folhas.size(); ++i)
+        nomes << QStringLiteral("Planilha%1").arg(i + 1);
+    return nomes;
+}
+
+bool CaminhoXlsx(const QString &caminho)
+{
+    return QFileInfo(caminho).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
 }

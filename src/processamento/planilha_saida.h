@@ -1,5 +1,5 @@
 #pragma once
-// Saving grids as an Excel 97-2003 workbook.
+// Saving grids as an Excel workbook (97-2003 .xls, or 2007 and later .xlsx).
 
 #include "escritor_xls.h"
 #include "grid_dados.h"
@@ -42,3 +42,11 @@ QStringList GravarGradesExcel(const QString &caminho, const std::vector<const Gr
 // GravarFolhasExcel writes them; with repetirPrimeira, the grid's row 1 is repeated at
 // the top of every sheet after the first. Returns the sheets' names.
 QStringList GravarGradeEmFolhas(const QString &caminho, const GridDados &grade, bool repetirPrimeira);
+
+// The grid as a new .xlsx workbook (replacing caminho once complete), in sheets of at most
+// xlsx::kMaxLinhas rows each, split and named as GravarGradeEmFolhas does. Throws
+// xls::ErroXls. Returns the sheets' names.
+QStringList GravarGradeEmFolhasXlsx(const QString &caminho, const GridDados &grade, bool repetirPrimeira);
+
+// Whether a file name asks for an .xlsx workbook.
+bool CaminhoXlsx(const QString &caminho);

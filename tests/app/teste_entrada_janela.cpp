@@ -95,6 +95,7 @@ private slots:
         const QString titulo = janela->ExpanderConfigEntrada->titulo();
         dialogos.arquivos.enqueue(QString());
         janela->ButtonEntradaExcelClick();
+        QCOMPARE(dialogos.filtrosPedidos.last(), QString("Pastas de trabalho do Excel (*.xls *.xlsx);;Todos os arquivos (*)"));
         QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("TEXT"));
         QCOMPARE(EstadoTrabalho::CaminhoArquivoEntrada, caminho);
         QVERIFY(EstadoTrabalho::ConfigMontada);

@@ -4,6 +4,7 @@
 #include "estado_trabalho.h"
 #include "expansor.h"
 #include "janela_principal.h"
+#include "leitor_xlsx.h"
 #include "../arquivos_teste.h"
 #include "../xls/csv_libreoffice.h"
 
@@ -432,6 +433,25 @@ private slots:
         for (const QStringList &linha : lerCsv(QString::fromUtf8(lerArquivo(lo.filePath("SaidaExcel-Planilha2.csv")))))
             pelaLibreOffice << linha;
         QCOMPARE(pelaLibreOffice, celulas);
+
+        // "Salvar como .xlsx": a new SaidaExcel.xlsx each time, named in the message.
+        QVERIFY(janela->BotaoSalvarXlsx->isVisible());
+        janela->BotaoSalvarXlsxClick();
+        janela->BotaoSalvarXlsxClick();
+        QCOMPARE(dialogos.erros, QStringList());
+        const QString xlsx = documentos.filePath("SaidaExcel.xlsx");
+        QCOMPARE(dialogos.avisos.last(), "Arquivo salvo com sucesso em: " + xlsx);
+        const xls::FolhaLida folha = xlsx::lerPrimeiraFolha(xlsx, QLocale(QLocale::Portuguese, QLocale::Brazil));
+        Celulas doXlsx;
+        for (int r = 0; r < folha.linhas; ++r) {
+            QStringList linha;
+            for (int c = 0; c < folha.colunas; ++c)
+                linha << folha.texto(r, c);
+            doXlsx << linha;
+        }
+        QCOMPARE(doXlsx, celulas);
+        janela->ButtonSaidaTextClick();
+        QVERIFY(!janela->BotaoSalvarXlsx->isVisible());
     }
 
     // After a run the input grid is as the format's load leaves it, so a second run gives

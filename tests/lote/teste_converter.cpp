@@ -1,6 +1,7 @@
 // plandora-lote layout and converter end to end: fixtures in, the bytes of the output out.
 #include "execucao_lote.h"
 #include "leitor_xls.h"
+#include "leitor_xlsx.h"
 #include "../arquivos_teste.h"
 
 #include <QDir>
@@ -158,6 +159,54 @@ private slots:
         const xls::FolhaLida apostrofo = xls::lerPrimeiraFolha(comApostrofo, QLocale(QLocale::Portuguese, QLocale::Brazil));
         QCOMPARE(apostrofo.colunas, 5);
         QCOMPARE(apostrofo.texto(0, 4), QString("'1,5'"));
+    }
+
+    // -o NAME.xlsx: a new .xlsx workbook each run, cells as text.
+    void excel_xlsx()
+    {
+        QTemporaryDir pasta;
+        const QString destino = pasta.filePath("saida.xlsx");
+        const QStringList args{"converter", kClientes, "--saida", "EXCEL", "--layout", kLayout, "-o", destino};
+        QCOMPARE(executar(args).status, 0);
+        const Execucao e = executar(args + QStringList{"--incluir-campos"});
+        QCOMPARE(e.status, 0);
+        QVERIFY(e.erro.contains(destino.toUtf8()));
+        const xls::FolhaLida folha = xlsx::lerPrimeiraFolha(destino, QLocale(QLocale::Portuguese, QLocale::Brazil));
+        QCOMPARE(folha.nome, QString("Planilha1"));
+        QCOMPARE(folha.colunas, 5);
+        QCOMPARE(folha.linhas, 3);
+        QCOMPARE(folha.texto(0, 0), QString("pais"));
+        QCOMPARE(folha.texto(1, 4), QString("1,5"));
+        QCOMPARE(folha.texto(2, 2), QString("O'BRIEN"));
+        QCOMPARE(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"saida.xlsx"});
+    }
+
+    // More rows than one .xlsx sheet holds: only with --dividir-planilhas, split as for .xls.
+    void xlsx_grande_so_dividido()
+    {
+        QTemporaryDir pasta;
+        QByteArray linhas = "n\n";
+        for (int i = 1; i <= 1048580; ++i)
+            linhas += QByteArray::number(i) + '\n';
+        const QString entrada = gravarArquivo(pasta.filePath("grande.csv"), linhas);
+        const QString destino = pasta.filePath("grande.xlsx");
+        const QStringList args{"converter", entrada, "--saida", "EXCEL", "--incluir-campos", "-o", destino};
+        Execucao e = executar(args);
+        QCOMPARE(e.status, 1);
+        QVERIFY(e.erro.contains("1.048.576"));
+        QVERIFY(!QFile::exists(destino));
+        e = executar(args + QStringList{"--dividir-planilhas"});
+        QCOMPARE(e.status, 0);
+        QVERIFY(e.erro.contains("Planilha1, Planilha2"));
+        // 1,048,581 rows: 1,048,576 in the first sheet, the header and the other 5 in the second.
+        QProcess p;
+        p.start("/usr/bin/python3", {"-c", "import sys,openpyxl;b=openpyxl.load_workbook(sys.argv[1],read_only=True);"
+                                           "s=b.worksheets[1];print(b.sheetnames,b.worksheets[0].max_row,"
+                                           "[r[0] for r in s.iter_rows(values_only=True)])",
+                                     destino});
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.readAllStandardOutput().trimmed(),
+                 QByteArray("['Planilha1', 'Planilha2'] 1048576 ['n', '1048576', '1048577', '1048578', '1048579', '1048580']"));
     }
 
     // A write that fails midway (the file size limit) reports it and leaves the file that

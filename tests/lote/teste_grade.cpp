@@ -1,6 +1,7 @@
 // plandora-lote grade end to end: fixtures in, JSON Lines and exit status out.
 #include "execucao_lote.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,6 +49,16 @@ private slots:
         QCOMPARE(e.status, 1);
         QVERIFY(e.erro.startsWith("Ocorreu um erro ao tentar processar o arquivo EXCEL. Informe o erro ao "
                                   "administrador do sistema: \r\r"));
+        // .xlsx by its extension and by its bytes whatever the name; a hostile package refused.
+        e = executar({"grade", fixture("xlsx/feita_a_mao.xlsx")}, ptBR);
+        QCOMPARE(e.status, 0);
+        QCOMPARE(e.saida.left(e.saida.indexOf('\n')), QByteArray("[\"simples\",\"negrito e normal\",\"漢字\",\"quebra\\r\\n com escape e _x0041_ literal\"]"));
+        QTemporaryDir pasta;
+        QVERIFY(QFile::copy(fixture("xlsx/feita_a_mao.xlsx"), pasta.filePath("nome_antigo.xls")));
+        QCOMPARE(executar({"grade", pasta.filePath("nome_antigo.xls")}, ptBR).saida, e.saida);
+        e = executar({"grade", fixture("xlsx/hostis/entidades.xlsx")}, ptBR);
+        QCOMPARE(e.status, 1);
+        QVERIFY(e.erro.contains("EXCEL. Informe o erro ao administrador do sistema: \r\rA pasta de trabalho foi recusada"));
         e = executar({"grade", "--formato", "EXCEL", fixture("texto/utf16le_tab.txt")}, ptBR);
         QCOMPARE(e.status, 1);
         QVERIFY(e.erro.contains(".txt"));

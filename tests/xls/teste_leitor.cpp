@@ -7,7 +7,7 @@
 
 #include "erro_xls.h"
 #include "leitor_xls.h"
-#include "csv_libreoffice.h"
+#include "comparacao_libreoffice.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,17 +83,6 @@ const Celula kSegundosArredondados[] = {
     {58, 3, "23/9"},
 };
 
-QString normalizar(QString s)
-{
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    qsizetype i = 0, f = s.size();
-    while (i < f && s[i].unicode() <= 0x20)
-        ++i;
-    while (f > i && s[f - 1].unicode() <= 0x20)
-        --f;
-    return s.mid(i, f - i);
-}
-
 
 } // namespace
 
@@ -108,29 +97,15 @@ private slots:
     void initTestCase()
     {
         QVERIFY(trabalho_.isValid());
-        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-        if (soffice.isEmpty()) {
-            problemaSoffice_ = QStringLiteral("soffice (LibreOffice) não está instalado");
-            return;
-        }
         csvs_ = trabalho_.filePath(QStringLiteral("csv"));
-        QStringList args{QStringLiteral("-env:UserInstallation=file://") + trabalho_.filePath(QStringLiteral("perfil")),
-                         QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-                         // ',' '"' UTF-8, from line 1, pt_BR, cell contents as shown
-                         QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,1046,false,true,true"),
-                         QStringLiteral("--outdir"), csvs_};
+        QStringList arquivos;
         for (const QString &f : kComparadas)
-            args << fixture(f);
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), trabalho_.path());
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("pt_BR.UTF-8"));
-        env.insert(QStringLiteral("LANG"), QStringLiteral("pt_BR.UTF-8"));
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(soffice, args);
-        QVERIFY2(p.waitForFinished(300000), "soffice não terminou em 5 minutos");
-        QVERIFY2(p.exitCode() == 0, p.readAll().constData());
+            arquivos << fixture(f);
+        const ExportacaoCsv exportacao = exportarCsvComoMostrado(trabalho_.path(), arquivos, csvs_);
+        if (!exportacao.sofficeInstalado)
+            problemaSoffice_ = exportacao.erro;
+        else
+            QVERIFY2(exportacao.erro.isEmpty(), qPrintable(exportacao.erro));
     }
 
     void mesmoTextoQueLibreOffice_data()
@@ -145,9 +120,6 @@ private slots:
         QFETCH(QString, arquivo);
         if (!problemaSoffice_.isEmpty())
             QSKIP(qPrintable(problemaSoffice_));
-        QFile csv(csvs_ + u'/' + QFileInfo(arquivo).completeBaseName() + QStringLiteral(".csv"));
-        QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(csv.fileName()));
-        const auto esperado = lerCsv(QString::fromUtf8(csv.readAll()));
         const FolhaLida f = lerPrimeiraFolha(fixture(arquivo), kPtBr);
 
         std::map<std::pair<int, int>, QString> deliberadas;
@@ -158,21 +130,7 @@ private slots:
             for (const Celula &d : kSegundosArredondados)
                 deliberadas[{d.linha, d.coluna}] = QString::fromUtf8(d.texto);
 
-        int colunasCsv = 0;
-        for (const QStringList &l : esperado)
-            colunasCsv = std::max(colunasCsv, int(l.size()));
-        QStringList diferencas;
-        const int linhas = std::max(f.linhas, int(esperado.size()));
-        const int colunas = std::max(f.colunas, colunasCsv);
-        for (int r = 0; r < linhas; ++r)
-            for (int c = 0; c < colunas; ++c) {
-                const QString nosso = r < f.linhas && c < f.colunas ? normalizar(f.texto(r, c)) : QString();
-                QString deles = r < int(esperado.size()) && c < esperado[r].size() ? normalizar(esperado[r][c]) : QString();
-                if (auto d = deliberadas.find({r, c}); d != deliberadas.end())
-                    deles = d->second;
-                if (nosso != deles)
-                    diferencas << QStringLiteral("L%1C%2: lido «%3», LibreOffice «%4»").arg(r + 1).arg(c + 1).arg(nosso, deles);
-            }
+        const QStringList diferencas = diferencasComLibreOffice(f, csvs_, arquivo, deliberadas);
         QVERIFY2(diferencas.isEmpty(), qPrintable(QString::number(diferencas.size()) + QStringLiteral(" diferenças:\n")
                                                   + diferencas.mid(0, 60).join(u'\n')));
     }

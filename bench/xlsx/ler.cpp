@@ -1,0 +1,38 @@
+// Reads a workbook's first sheet into the grid as the EXCEL input does, and prints the
+// time, the cells and the peak memory.
+//
+//   bench_xlsx_ler PASTA.xlsx
+
+#include "grid_dados.h"
+#include "planilha_excel.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <exception>
+#include <sys/resource.h>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "uso: bench_xlsx_ler PASTA.xlsx\n");
+        return 2;
+    }
+    try {
+        QElapsedTimer t;
+        t.start();
+        GridDados grade;
+        CarregarPlanilhaExcel(grade, QString::fromLocal8Bit(argv[1]), QLocale(QLocale::Portuguese, QLocale::Brazil));
+        rusage uso{};
+        getrusage(RUSAGE_SELF, &uso);
+        std::printf("%d linhas x %d colunas em %.2f s, pico %.1f MiB; última linha: %s | %s | %s\n", grade.rowCount() - 1,
+                    grade.columnCount() - 1, double(t.nsecsElapsed()) / 1e9, double(uso.ru_maxrss) / 1024.0,
+                    qPrintable(grade.celula(1, grade.rowCount() - 1)), qPrintable(grade.celula(5, grade.rowCount() - 1)),
+                    qPrintable(grade.celula(6, grade.rowCount() - 1)));
+        return 0;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "erro: %s\n", e.what());
+        return 1;
+    }
+}

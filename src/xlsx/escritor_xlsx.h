@@ -1,0 +1,22 @@
+#pragma once
+// Writes .xlsx workbooks whose cells are all text, exactly as given, row after row without
+// holding the sheet in memory.
+
+#include "escritor_xls.h"
+
+#include <QString>
+#include <vector>
+
+namespace xlsx {
+
+// Largest sheet the format holds.
+constexpr int kMaxLinhas = 1048576;
+constexpr int kMaxColunas = 16384;
+
+// A new workbook at arquivo, one sheet per source, named "Planilha1", "Planilha2", ...
+// It is written beside arquivo under another name and takes its place only once complete:
+// an existing file is replaced, or left as it was on any error. Throws xls::ErroXls (a
+// source over the limits above or a cell over xls::kMaxCaracteresCelula characters too).
+void gravarPastaNova(const QString &arquivo, const std::vector<const xls::FonteFolha *> &folhas);
+
+} // namespace xlsx

@@ -1,0 +1,109 @@
+// Opening a workbook: from the package's relationships to its first worksheet, with the
+// styles and shared strings it uses.
+
+#include "leitor_xlsx.h"
+
+#include "erro_xls.h"
+#include "partes_xlsx.h"
+#include "relacoes_pacote.h"
+
+#include <algorithm>
+
+namespace xlsx {
+
+namespace {
+
+struct FolhaDaPasta {
+    QString nome, id;
+};
+
+struct Pasta {
+    bool datas1904 = false;
+    std::vector<FolhaDaPasta> folhas;
+};
+
+Pasta lerPasta(const PacoteZip &pacote, const QString &parte)
+{
+    Pasta pasta;
+    XmlParte xml(pacote, parte);
+    while (xml.proximo()) {
+        if (xml.inicio(QLatin1StringView("workbookPr")))
+            pasta.datas1904 = valorVerdadeiro(xml.atributo(QLatin1StringView("date1904")));
+        else if (xml.inicio(QLatin1StringView("sheet")))
+            pasta.folhas.push_back({xml.atributo(QLatin1StringView("name")).toString(), xml.atributo(QLatin1StringView("id")).toString()});
+    }
+    return pasta;
+}
+
+const Relacao *relacaoDoTipo(const std::vector<Relacao> &relacoes, QLatin1StringView tipo)
+{
+    for (const Relacao &r : relacoes)
+        if (!r.externa && tipoRelacao(r.tipo, tipo))
+            return &r;
+    return nullptr;
+}
+
+QString naoEhPasta()
+{
+    return QStringLiteral("O arquivo não é uma pasta de trabalho do Excel (.xlsx): o pacote não aponta para uma pasta de trabalho.");
+}
+
+} // namespace
+
+xls::FolhaLida lerPrimeiraFolha(const QString &arquivo, const QLocale &locale)
+{
+    const PacoteZip pacote(arquivo);
+    const Relacao *principal = nullptr;
+    const std::vector<Relacao> doPacote = lerRelacoes(pacote, QString());
+    principal = relacaoDoTipo(doPacote, QLatin1StringView("officeDocument"));
+    if (!principal)
+        throw xls::ErroXls(naoEhPasta());
+    const QString partePasta = resolverAlvo(QString(), principal->alvo);
+    if (!pacote.existe(partePasta))
+        throw xls::ErroXls(naoEhPasta());
+    const Pasta pasta = lerPasta(pacote, partePasta);
+    const std::vector<Relacao> daPasta = lerRelacoes(pacote, partePasta);
+
+    // The first sheet in the workbook's order that is a worksheet (not a chart sheet).
+    const Relacao *folha = nullptr;
+    QString nomeFolha;
+    for (const FolhaDaPasta &f : pasta.folhas) {
+        for (const Relacao &r : daPasta)
+            if (r.id == f.id && !r.externa && tipoRelacao(r.tipo, QLatin1StringView("worksheet"))) {
+                folha = &r;
+                nomeFolha = f.nome;
+                break;
+            }
+        if (folha)
+            break;
+    }
+    if (!folha && !pasta.folhas.empty() && std::none_of(daPasta.begin(), daPasta.end(), [](const Relacao &r) {
+            return tipoRelacao(r.tipo, QLatin1StringView("worksheet"));
+        }))
+        throw xls::ErroXls(QStringLiteral("A pasta de trabalho do Excel (.xlsx) está danificada: a relação da planilha \"%1\" "
+                                          "não foi encontrada.")
+                               .arg(pasta.folhas.front().nome));
+    if (!folha)
+        throw xls::ErroXls(QStringLiteral("A pasta de trabalho não tem nenhuma planilha."));
+    const QString parteFolha = resolverAlvo(partePasta, folha->alvo);
+    if (parteFolha.compare(partePasta, Qt::CaseInsensitive) == 0)
+        throw xls::ErroXls(QStringLiteral("A pasta de trabalho do Excel (.xlsx) está danificada: a planilha aponta para a própria pasta de trabalho."));
+
+    Estilos estilos;
+    if (const Relacao *r = relacaoDoTipo(daPasta, QLatin1StringView("styles")))
+        if (const QString parte = resolverAlvo(partePasta, r->alvo); parte != partePasta && parte != parteFolha)
+            estilos = lerEstilos(pacote, parte);
+    std::vector<QString> strings;
+    if (const Relacao *r = relacaoDoTipo(daPasta, QLatin1StringView("sharedStrings")))
+        if (const QString parte = resolverAlvo(partePasta, r->alvo); parte != partePasta && parte != parteFolha)
+            strings = lerStringsCompartilhadas(pacote, parte);
+
+    xls::FormatadorNumeros formatador(locale, pasta.datas1904);
+    for (const auto &[indice, codigo] : estilos.formatos)
+        formatador.definir(indice, codigo);
+    xls::FolhaLida lida = lerFolhaXlsx(pacote, parteFolha, strings, estilos, formatador);
+    lida.nome = nomeFolha;
+    return lida;
+}
+
+} // namespace xlsx

@@ -1,0 +1,95 @@
+#include "xml_parte.h"
+
+#include "erro_xls.h"
+
+#include <charconv>
+
+namespace xlsx {
+
+namespace {
+constexpr std::size_t kPedaco = std::size_t(1) << 18;
+}
+
+XmlParte::XmlParte(const PacoteZip &pacote, const QString &parte) : parte_(pacote.abrir(parte)), buffer_(kPedaco) {}
+
+void XmlParte::alimentar()
+{
+    const std::size_t n = parte_->ler(buffer_.data(), buffer_.size());
+    if (n == 0)
+        esgotada_ = true;
+    else
+        xml_.addData(QByteArray(buffer_.data(), qsizetype(n)));
+}
+
+bool XmlParte::proximo()
+{
+    for (;;) {
+        const QXmlStreamReader::TokenType t = xml_.readNext();
+        switch (t) {
+        case QXmlStreamReader::Invalid:
+            if (xml_.error() == QXmlStreamReader::PrematureEndOfDocumentError && !esgotada_) {
+                alimentar();
+                continue;
+            }
+            throw xls::ErroXls(QStringLiteral("A pasta de trabalho do Excel (.xlsx) está danificada: XML inválido na parte %1 "
+                                              "(linha %2): %3.")
+                                   .arg(parte_->nome())
+                                   .arg(xml_.lineNumber())
+                                   .arg(xml_.errorString().chopped(xml_.errorString().endsWith(u'.') ? 1 : 0)));
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+            throw xls::ErroXls(QStringLiteral("A pasta de trabalho foi recusada: a parte %1 traz uma declaração de tipo de "
+                                              "documento (DTD), que uma pasta do Excel não usa.")
+                                   .arg(parte_->nome()));
+        case QXmlStreamReader::EndDocument: return false;
+        case QXmlStreamReader::StartElement:
+            atributosLidos_ = false;
+            return true;
+        case QXmlStreamReader::EndElement:
+        case QXmlStreamReader::Characters: return true;
+        default: continue; // declaration, comments, processing instructions
+        }
+    }
+}
+
+QStringView XmlParte::atributo(QLatin1StringView nome) const
+{
+    if (!atributosLidos_) {
+        atributos_ = xml_.attributes();
+        atributosLidos_ = true;
+    }
+    for (const QXmlStreamAttribute &a : atributos_)
+        if (a.name() == nome)
+            return a.value();
+    return {};
+}
+
+bool valorVerdadeiro(QStringView valor) { return valor == u"1" || valor == u"true"; }
+
+int inteiro(QStringView valor, int padrao)
+{
+    bool ok = false;
+    const int v = valor.toInt(&ok);
+    return ok ? v : padrao;
+}
+
+double numero(QStringView valor, double padrao)
+{
+    char texto[64];
+    if (valor.isEmpty() || valor.size() >= qsizetype(sizeof texto))
+        return padrao;
+    qsizetype n = 0;
+    for (const QChar c : valor) {
+        if (c.unicode() > 0x7F)
+            return padrao;
+        texto[n++] = char(c.unicode());
+    }
+    double v = 0;
+    const char *inicio = texto, *fimTexto = texto + n;
+    if (*inicio == '+')
+        ++inicio;
+    const auto [p, erro] = std::from_chars(inicio, fimTexto, v);
+    return erro == std::errc() && p == fimTexto ? v : padrao;
+}
+
+} // namespace xlsx
