@@ -74,7 +74,7 @@ QJsonObject ConexaoDados::pedir(const QString &operacao, const QJsonObject &corp
     if (status == 0) {
         if (resposta->error() == QNetworkReply::OperationCanceledError
             || resposta->error() == QNetworkReply::TimeoutError)
-            throw ErroDados(QStringLiteral("O servidor de dados em %1 não respondeu em %2 segundos. Tente de novo mais tarde.")
+            throw ErroDados(QStringLiteral("O servidor de dados em %1 não respondeu em %2 segundo(s). Tente de novo mais tarde.")
                                 .arg(url_).arg(segundos_));
         throw ErroDados(QStringLiteral("Não foi possível conectar ao servidor de dados em %1 (%2). "
                                        "Verifique se ele está no ar e tente de novo.")
