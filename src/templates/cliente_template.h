@@ -24,6 +24,8 @@ public:
     int linhas() const { return int(linhas_.size()); }
     int linhaAtual() const { return atual_; }   // -1 when there are no rows
     void irPara(int linha);
+    // The stored values of a row, in the order of ColunasTemplate().
+    const QVariantList &valoresDaLinha(int linha) const { return linhas_[linha].valores; }
     // Makes the row of that ID current; false when no row has it.
     bool localizar(qint64 id);
 
