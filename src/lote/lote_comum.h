@@ -48,3 +48,4 @@ int comandoGrade(const QStringList &argumentos);
 int comandoLayout(const QStringList &argumentos);
 int comandoConverter(const QStringList &argumentos);
 int comandoFormatar(const QStringList &argumentos);
+int comandoTemplate(const QStringList &argumentos);
