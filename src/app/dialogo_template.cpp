@@ -42,7 +42,8 @@ TFTemplate::TFTemplate(Dialogos &dialogos, ClienteTabelaTemplate &tabela, QWidge
     setObjectName(QStringLiteral("TFTemplate"));
     setWindowTitle(QStringLiteral("Template"));
     setModal(true);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Opaque around the panel: without a compositor a translucent window shows black there.
+    setStyleSheet(QStringLiteral("TFTemplate { background: #D5DCE5; }"));
 
     // No frame of its own: a rounded panel with a shadow, its title on top.
     auto *fora = new QVBoxLayout(this);
