@@ -311,21 +311,26 @@ private slots:
         qputenv("PLANDORA_DADOS_URL", servidor_->urlDados.toUtf8());
         carregarTexto("a\n1\n");
         janela->ButtonSaidaTextClick();
-        dialogos.respostas.enqueue(Resposta::Sim);
+        dialogos.respostas << Resposta::Nao << Resposta::Sim;
         bool aindaAberto = false;
         noDialogo([&](TFTemplate *d) {
-            proprio.parar();
+            d->BotaoSalvarClick();   // no name yet
+            QCOMPARE(d->focusWidget(), d->EditNomeTemplate);
             d->EditNomeTemplate->setText("perdido");
-            d->BotaoSalvarClick();
+            d->BotaoSalvarClick();   // answered No: nothing happens
             aindaAberto = d->isVisible();
+            proprio.parar();
+            d->BotaoSalvarClick();
+            aindaAberto = aindaAberto && d->isVisible();
             d->BotaoFecharClick();
         });
         janela->BotaoSalvarTemplateClick();
         QVERIFY2(aindaAberto, qPrintable((dialogos.avisos + dialogos.erros).join(" / ")));
+        QCOMPARE(dialogos.avisos, QStringList{"Informe um nome para o Template"});
+        QCOMPARE(dialogos.perguntas.size(), 2);
         QCOMPARE(dialogos.erros.size(), 1);
         QVERIFY2(dialogos.erros.first().startsWith("Não foi possível conectar ao servidor de dados"),
                  qPrintable(dialogos.erros.first()));
-        QCOMPARE(dialogos.avisos, QStringList());
 
         // Opening with the server down says so and shows no dialog.
         janela->BotaoAbrirTemplateClick();

@@ -228,3 +228,24 @@ class ClusterPostgres:
             self._rodar("pg_ctl", "-D", self.dados, "-m", "fast", "-w", "stop")
         finally:
             shutil.rmtree(self.pasta, ignore_errors=True)
+
+
+class CasoComServidor(unittest.TestCase):
+    """Tests sharing one server: on SQLite, or on a throw-away PostgreSQL cluster when
+    PLANDORA_TESTE_BANCO=postgresql."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.pg = ClusterPostgres() if os.environ.get("PLANDORA_TESTE_BANCO") == "postgresql" else None
+        try:
+            cls.servidor = Servidor(banco=cls.pg.url if cls.pg else None)
+        except Exception:
+            if cls.pg:
+                cls.pg.parar()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.servidor.parar()
+        if cls.pg:
+            cls.pg.parar()

@@ -6,7 +6,7 @@ PostgreSQL cluster when PLANDORA_TESTE_BANCO=postgresql."""
 import os
 import unittest
 
-from apoio import ClusterPostgres, Servidor, pedir_dados
+from apoio import CasoComServidor, pedir_dados
 
 CONSULTA = {"sql": "select * from template"}
 
@@ -19,23 +19,7 @@ def inserir(**valores):
     return {"tipo": "inserir", "valores": valores}
 
 
-class Dados(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.pg = ClusterPostgres() if os.environ.get("PLANDORA_TESTE_BANCO") == "postgresql" else None
-        try:
-            cls.servidor = Servidor(banco=cls.pg.url if cls.pg else None)
-        except Exception:
-            if cls.pg:
-                cls.pg.parar()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.servidor.parar()
-        if cls.pg:
-            cls.pg.parar()
-
+class Dados(CasoComServidor):
     def pedir(self, operacao, corpo, **kw):
         return pedir_dados(self.servidor, operacao, corpo, **kw)
 
