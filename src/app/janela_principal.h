@@ -93,6 +93,9 @@ public:
     void CheckBoxExibirPanelSaidaChange();
 
     // Input commands.
+    // Loads a file named on the command line as the input button of the format its
+    // extension suggests would.
+    void AbrirArquivo(const QString &arquivo);
     void ButtonEntradaTextClick();
     void ButtonEntradaExcelClick();
     void ButtonEntradaSqlClick();
@@ -158,7 +161,9 @@ private:
     // and what then puts them in it; empty when the load stops with a notice instead.
     using CargaPronta = std::function<void()>;
     // The frame every input command shares; preparar does the format's own part.
-    void executarEntrada(const QString &formato, const std::function<CargaPronta(const QString &arquivo)> &preparar);
+    // Without `arquivo`, the user chooses the file.
+    void executarEntrada(const QString &formato, const std::function<CargaPronta(const QString &arquivo)> &preparar,
+                         const QString &arquivo = {});
     void mostrarVisaoEntrada(const QString &formato);
     void trocarGradeEntrada(GridDados &nova);
     // memoSoSeMudou: leave the memo alone when it shows the file as it still is.

@@ -27,6 +27,22 @@
 #include <QTextDocument>
 
 
+void TFPrincipal::AbrirArquivo(const QString &arquivo)
+{
+    const QString formato = FormatoPorExtensao(arquivo);
+    executarEntrada(formato, [this, formato](const QString &caminho) {
+        if (formato == FormatoEntrada::Excel)
+            return prepararExcel(caminho);
+        if (formato == FormatoEntrada::Sql)
+            return prepararSql(caminho);
+        if (formato == FormatoEntrada::Json)
+            return prepararJson(caminho);
+        if (formato == FormatoEntrada::Xml)
+            return prepararXml(caminho);
+        return prepararTexto(caminho);
+    }, arquivo);
+}
+
 void TFPrincipal::ButtonEntradaTextClick()
 {
     executarEntrada(FormatoEntrada::Texto, [this](const QString &arquivo) { return prepararTexto(arquivo); });
@@ -55,9 +71,10 @@ void TFPrincipal::ButtonEntradaXmlClick()
 // The file is read into new structures first and they take the place of the old ones
 // only once all of it was read: a load that fails leaves the window as it was.
 void TFPrincipal::executarEntrada(const QString &formato,
-                                  const std::function<CargaPronta(const QString &arquivo)> &preparar)
+                                  const std::function<CargaPronta(const QString &arquivo)> &preparar,
+                                  const QString &dado)
 {
-    const QString arquivo = dialogos_.escolherArquivo();
+    const QString arquivo = dado.isEmpty() ? dialogos_.escolherArquivo() : dado;
     if (arquivo.isEmpty())
         return;
     const QString falha = FalhaDaCarga([&] {

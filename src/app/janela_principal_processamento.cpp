@@ -3,11 +3,13 @@
 #include "janela_principal.h"
 
 #include "carga_memo.h"
+#include "chamada_usuario.h"
 #include "erro_entrada.h"
 #include "estado_trabalho.h"
 #include "formato_entrada.h"
 #include "indicador_progresso.h"
 #include "lista_imagens.h"
+#include "mensagens_usuario.h"
 #include "modelo_grid_dados.h"
 #include "pasta_documentos.h"
 #include "planilha_saida.h"
@@ -90,20 +92,20 @@ void TFPrincipal::BotaoProcessarArquivoGratisClick()
         }
         limparSaidaTexto();
         TreeViewSaida->clear();
-        if (!formatoDeLinhas(parametros.FormatoSaida))
-            return;
-        const int registros = std::max(1, gradeEntrada_.rowCount());
-        GerarLinhasSaida(parametros, &gradeEntrada_, tabelaConfig_, ModoGeracao::Dados,
-                         [this, &progresso, registros](std::string_view linha) {
-                             saidaGerada_.acrescentar(linha);
-                             if (saidaGerada_.linhas() % 65536 == 0)
-                                 progresso(500 + int(50 * saidaGerada_.linhas() / registros));
-                         });
-        progresso(550);
-        mostrarSaidaNoMemo([&progresso](int porMil) { progresso(550 + porMil * 4 / 10); });
-        if (parametros.FormatoSaida == QLatin1String("EXCEL"))
-            preencherGradeSaidaExcel(parametros, ModoGeracao::Dados);
-        saidaParaSalvar_ = true;
+        if (formatoDeLinhas(parametros.FormatoSaida)) {
+            const int registros = std::max(1, gradeEntrada_.rowCount());
+            GerarLinhasSaida(parametros, &gradeEntrada_, tabelaConfig_, ModoGeracao::Dados,
+                             [this, &progresso, registros](std::string_view linha) {
+                                 saidaGerada_.acrescentar(linha);
+                                 if (saidaGerada_.linhas() % 65536 == 0)
+                                     progresso(500 + int(50 * saidaGerada_.linhas() / registros));
+                             });
+            progresso(550);
+            mostrarSaidaNoMemo([&progresso](int porMil) { progresso(550 + porMil * 4 / 10); });
+            if (parametros.FormatoSaida == QLatin1String("EXCEL"))
+                preencherGradeSaidaExcel(parametros, ModoGeracao::Dados);
+            saidaParaSalvar_ = true;
+        }
         relatarMovimento();
     });
     // Also after a failure, so that the next run starts from the file and not from a
@@ -113,8 +115,17 @@ void TFPrincipal::BotaoProcessarArquivoGratisClick()
         dialogos_.erro(falha);
 }
 
-// The run report to the user service goes here.
-void TFPrincipal::relatarMovimento() {}
+// Every run is reported to the user service for the signed-in user. Its reply says
+// nothing; a failure is shown and the run goes on. Without a sign-in (the window used on
+// its own, as by the tests) there is no one to report for.
+void TFPrincipal::relatarMovimento()
+{
+    if (EmailLogin.isEmpty())
+        return;
+    EnviarAoServicoUsuario(
+        MensagemMovimento(EmailLogin, EstadoTrabalho::FormatoArquivoEntrada, EstadoTrabalho::FormatoArquivoSaida),
+        dialogos_);
+}
 
 void TFPrincipal::restaurarEntrada()
 {

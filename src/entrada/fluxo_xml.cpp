@@ -2,6 +2,7 @@
 
 #include "entidades_xml.h"
 #include "erro_entrada.h"
+#include "erros_xml.h"
 #include "leitura_texto.h"
 
 FluxoXml::FluxoXml(const QString &caminho, FuncaoProgresso progresso) : progresso_(std::move(progresso))
@@ -10,17 +11,14 @@ FluxoXml::FluxoXml(const QString &caminho, FuncaoProgresso progresso) : progress
     VerificarPrologoXml(arquivo_);
     tamanho_ = arquivo_.size();
     leitor_.setNamespaceProcessing(false);
-    leitor_.setDevice(&arquivo_);
+    leitor_.setDevice(&guarda_);
 }
 
 QXmlStreamReader::TokenType FluxoXml::proximo()
 {
     const QXmlStreamReader::TokenType tipo = leitor_.readNext();
     if (tipo == QXmlStreamReader::Invalid)
-        throw ErroEntrada(QStringLiteral("%1 (linha %2, coluna %3)")
-                              .arg(leitor_.errorString())
-                              .arg(leitor_.lineNumber())
-                              .arg(leitor_.columnNumber()));
+        throw ErroEntrada(guarda_.erro().isEmpty() ? MensagemErroXml(leitor_) : guarda_.erro());
     if (tipo == QXmlStreamReader::DTD)
         VerificarEntidadesXml(leitor_.entityDeclarations());
     if (progresso_ && (++tokens_ & 0xFFFF) == 0 && tamanho_ > 0)

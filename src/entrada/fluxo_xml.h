@@ -3,6 +3,7 @@
 // guards of entidades_xml.h, progress reports, and errors as ErroEntrada. Names keep their
 // prefixes (namespaces are not resolved).
 
+#include "atributos_xml.h"
 #include "texto_delimitado.h"
 
 #include <QFile>
@@ -14,8 +15,9 @@ class FluxoXml {
 public:
     FluxoXml(const QString &caminho, FuncaoProgresso progresso);
 
-    // The next token. Throws ErroEntrada (the parser's message, line and column) when the
-    // document is not well formed, and when its DTD breaks the entity rules.
+    // The next token. Throws ErroEntrada (what is wrong, line and column) when the document
+    // is not well formed, when its DTD breaks the entity rules, and at a start tag with
+    // more attributes than GuardaAtributosXml lets through.
     QXmlStreamReader::TokenType proximo();
     QXmlStreamReader &leitor() { return leitor_; }
     qint64 tamanhoArquivo() const { return tamanho_; }
@@ -28,6 +30,7 @@ public:
 
 private:
     QFile arquivo_;
+    GuardaAtributosXml guarda_{arquivo_};
     QXmlStreamReader leitor_;
     FuncaoProgresso progresso_;
     Acompanhante acompanhante_;

@@ -111,33 +111,34 @@ char DetectarDelimitador(std::string_view linha1, std::string_view linha2)
     return escolhido >= 0 ? kCandidatosDelimitador[std::size_t(escolhido)] : '\0';
 }
 
-std::string_view DivisorCampos::guardar(std::string_view campo, bool desdobrarAspas, bool linhaTemVT)
+void DivisorCampos::guardar(std::string_view campo, bool desdobrarAspas, bool linhaTemVT)
 {
     const bool temVT = linhaTemVT && campo.find('\v') != std::string_view::npos;
     const bool temAspas = desdobrarAspas && campo.find("\"\"") != std::string_view::npos;
-    if (!temVT && !temAspas)
-        return campo;
-    if (buffersUsados_ == buffers_.size())
-        buffers_.emplace_back();
-    std::string &saida = buffers_[buffersUsados_++];
-    saida.clear();
+    if (!temVT && !temAspas) {
+        campos_.push_back(campo);
+        return;
+    }
+    const std::size_t inicio = reescritos_.size();
     for (std::size_t i = 0; i < campo.size(); ++i) {
         const char c = campo[i];
         if (c == '\v') {
-            saida += "\r\n";
+            reescritos_ += "\r\n";
         } else {
-            saida.push_back(c);
+            reescritos_.push_back(c);
             if (temAspas && c == '"' && i + 1 < campo.size() && campo[i + 1] == '"')
                 ++i;
         }
     }
-    return saida;
+    pendentes_.push_back({campos_.size(), inicio, reescritos_.size() - inicio});
+    campos_.emplace_back();
 }
 
 const std::vector<std::string_view> &DivisorCampos::dividir(std::string_view resto, char d)
 {
     campos_.clear();
-    buffersUsados_ = 0;
+    reescritos_.clear();
+    pendentes_.clear();
     const bool temVT = podeTerVT_ && std::memchr(resto.data(), '\v', resto.size()) != nullptr;
     std::size_t posD;
     while (d && (posD = acharDelimitador(resto, d)) != std::string_view::npos) {
@@ -145,7 +146,7 @@ const std::vector<std::string_view> &DivisorCampos::dividir(std::string_view res
             throw ErroEntrada(QStringLiteral("Uma linha do arquivo tem mais de %L1 campos; a grade não comporta tantas colunas.")
                                   .arg(qulonglong(kMaximoCamposPorLinha)));
         if (resto.front() != '"') {
-            campos_.push_back(guardar(resto.substr(0, posD), false, temVT));
+            guardar(resto.substr(0, posD), false, temVT);
             resto.remove_prefix(posD + 1);
             continue;
         }
@@ -156,7 +157,7 @@ const std::vector<std::string_view> &DivisorCampos::dividir(std::string_view res
             resto.remove_prefix(posD + 1);
             continue;
         }
-        campos_.push_back(guardar(aberto.substr(0, fecha), true, temVT));
+        guardar(aberto.substr(0, fecha), true, temVT);
         const std::string_view depois = aberto.substr(fecha + 1);
         const std::size_t proximo = depois.find(d);
         resto = proximo == std::string_view::npos ? std::string_view() : depois.substr(proximo + 1);
@@ -169,8 +170,10 @@ const std::vector<std::string_view> &DivisorCampos::dividir(std::string_view res
                 resto.remove_suffix(1);
             citado = true;
         }
-        campos_.push_back(guardar(resto, citado, temVT));
+        guardar(resto, citado, temVT);
     }
+    for (const Reescrito &r : pendentes_)
+        campos_[r.campo] = std::string_view(reescritos_).substr(r.inicio, r.tamanho);
     return campos_;
 }
 
@@ -201,6 +204,12 @@ void carregar(GridDados &grade, std::string_view texto, bool adotado, const Func
     if (std::memchr(texto.data(), '\v', texto.size()) == nullptr)
         divisor.semTabulacaoVertical();
     std::vector<std::size_t> bytesPorColuna;
+    // The grid is as wide as its widest line on every row: one very wide line among many
+    // short ones would make it huge. A few cells per byte of the file is as far as text
+    // that is merely ragged goes.
+    const std::size_t maximoCelulas = std::max<std::size_t>(std::size_t(1) << 21, 4 * texto.size());
+    std::size_t maisCampos = 0;
+    int linhaMaisLarga = 0;
     int linhaAtual = 1;
     bool reservado = false;
     ParaCadaLinha(texto, [&](std::string_view linha) {
@@ -221,6 +230,17 @@ void carregar(GridDados &grade, std::string_view texto, bool adotado, const Func
         if (progresso && linhaAtual % (16 * kPasso) == 0)
             progresso(int(1000.0 * double(linha.data() - texto.data()) / double(texto.size())));
         const auto &campos = divisor.dividir(linha, delimitador);
+        if (campos.size() > maisCampos) {
+            maisCampos = campos.size();
+            linhaMaisLarga = linhaAtual;
+        }
+        if (std::size_t(linhaAtual) * maisCampos > maximoCelulas)
+            throw ErroEntrada(QStringLiteral("A linha %L1 do arquivo tem %L2 campos: com as demais linhas, a grade "
+                                             "passaria de %L3 células, grande demais para um arquivo de %L4 bytes.")
+                                  .arg(linhaMaisLarga)
+                                  .arg(qulonglong(maisCampos))
+                                  .arg(qulonglong(maximoCelulas))
+                                  .arg(qulonglong(texto.size())));
         if (int(campos.size()) >= grade.columnCount())
             grade.setColumnCount(int(campos.size()) + 1);
         const bool medir = !reservado && !adotado;

@@ -34,15 +34,21 @@ public:
     const std::vector<std::string_view> &dividir(std::string_view linha, char delimitador);
 
 private:
-    std::string_view guardar(std::string_view campo, bool desdobrarAspas, bool linhaTemVT);
+    void guardar(std::string_view campo, bool desdobrarAspas, bool linhaTemVT);
     std::vector<std::string_view> campos_;
-    std::vector<std::string> buffers_;
-    std::size_t buffersUsados_ = 0;
+    // Rewritten fields go one after another into reescritos_; their views are made only
+    // once the line is done, since the buffer may move while it grows.
+    std::string reescritos_;
+    struct Reescrito {
+        std::size_t campo, inicio, tamanho;
+    };
+    std::vector<Reescrito> pendentes_;
     bool podeTerVT_ = true;
 };
 
 // Reads the file at caminho into grade from row 1 and column 1. It neither clears the
-// grid nor resets its counts first. Throws ErroEntrada ("File is empty" for no lines).
+// grid nor resets its counts first. Throws ErroEntrada ("File is empty" for no lines, or
+// a grid of more than a few cells per byte of the file, naming its widest line).
 void CarregarTextoDelimitado(GridDados &grade, const QString &caminho);
 
 // Told now and then how far a long fill has got, in thousandths.

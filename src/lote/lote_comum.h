@@ -49,3 +49,4 @@ int comandoLayout(const QStringList &argumentos);
 int comandoConverter(const QStringList &argumentos);
 int comandoFormatar(const QStringList &argumentos);
 int comandoTemplate(const QStringList &argumentos);
+int comandoConta(const QStringList &argumentos);

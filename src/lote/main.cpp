@@ -51,6 +51,11 @@ const ComandoLote kComandos[] = {
      "    Aplica a máscara de formatação a cada VALOR e escreve um resultado por linha.\n"
      "    Se um valor não puder ser formatado, escreve a mensagem em stderr e termina com 1.\n",
      comandoFormatar},
+    {"conta",
+     "  plandora-lote conta consultar|cadastrar|reenviar-email --email EMAIL --senha SENHA\n"
+     "    Envia ao serviço de usuários (PLANDORA_USUARIO_URL) a mensagem que o login envia\n"
+     "    e escreve a resposta. Se a chamada falhar, escreve o erro em stderr e termina com 1.\n",
+     comandoConta},
 };
 
 QByteArray montarUso()

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -91,6 +92,7 @@ struct Armazem::Impl {
     QString banco;
     QString prefixo;      // connection names: prefix + thread
     bool sqlite = true;
+    bool somenteLeitura = false;
     QUrl url;
     std::mutex escrita;   // SQLite takes one writer at a time; PostgreSQL needs no lock
 
@@ -110,7 +112,7 @@ struct Armazem::Impl {
         if (!db.isOpen()) {
             if (!db.open())
                 falhar(db, db.lastError());
-            if (sqlite)
+            if (sqlite && !somenteLeitura)
                 executar(db, "PRAGMA journal_mode=WAL");
         }
         ultimoUso[nome] = agora;
@@ -122,8 +124,18 @@ struct Armazem::Impl {
         QSqlDatabase db;
         if (sqlite) {
             db = QSqlDatabase::addDatabase("QSQLITE", nome);
-            db.setDatabaseName(QDir(pasta).filePath("plandora.sqlite"));
+            const QString arquivo = QDir(pasta).filePath("plandora.sqlite");
+            db.setDatabaseName(arquivo);
             db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
+            if (somenteLeitura) {
+                // Only a look: with no server writing (no -wal file), the file is read as it
+                // is, as a read-only WAL connection would leave new -wal and -shm files behind.
+                db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI");
+                QString uri = QUrl::fromLocalFile(arquivo).toString(QUrl::FullyEncoded);
+                if (!QFileInfo::exists(arquivo + "-wal"))
+                    uri += "?immutable=1";
+                db.setDatabaseName(uri);
+            }
         } else {
             db = QSqlDatabase::addDatabase("QPSQL", nome);
             db.setHostName(url.host());
@@ -157,13 +169,24 @@ struct Armazem::Impl {
         }
     }
 
+    int versao()
+    {
+        QSqlDatabase db = conexao();
+        // Asked of the database itself, so that a file that is no database fails here.
+        QSqlQuery existe = executar(db, sqlite ? "SELECT COUNT(*) FROM sqlite_master WHERE name = 'esquema'"
+                                               : "SELECT COUNT(*) FROM information_schema.tables"
+                                                 " WHERE table_name = 'esquema' AND table_schema = current_schema()");
+        if (!existe.next() || existe.value(0).toInt() == 0)
+            return 0;
+        QSqlQuery q = executar(db, "SELECT MAX(versao) FROM esquema");
+        return q.next() ? q.value(0).toInt() : 0;
+    }
+
     void migrar()
     {
         QSqlDatabase db = conexao();
         executar(db, "CREATE TABLE IF NOT EXISTS esquema (versao INTEGER NOT NULL)");
-        QSqlQuery q = executar(db, "SELECT MAX(versao) FROM esquema");
-        const int versao = q.next() ? q.value(0).toInt() : 0;
-        q.finish();
+        const int versao = this->versao();
         const int total = int(std::size(kMigracoes));
         if (versao > total)
             throw ErroArmazem(QStringLiteral("O banco de dados é de uma versão mais nova deste servidor."));
@@ -182,10 +205,11 @@ struct Armazem::Impl {
     }
 };
 
-Armazem::Armazem(const QString &pastaDados, const QString &banco) : d(new Impl)
+Armazem::Armazem(const QString &pastaDados, const QString &banco, Abertura abertura) : d(new Impl)
 {
     d->pasta = pastaDados;
     d->banco = banco;
+    d->somenteLeitura = abertura == Abertura::Verificar;
     d->prefixo = QStringLiteral("plandora-armazem-%1-").arg(proximoArmazem++);
     if (!banco.isEmpty()) {
         d->url = QUrl(banco, QUrl::StrictMode);
@@ -195,10 +219,17 @@ Armazem::Armazem(const QString &pastaDados, const QString &banco) : d(new Impl)
             throw ErroArmazem(QStringLiteral(
                 "Endereço do banco inválido; use postgresql://usuario@maquina:porta/banco."));
         d->sqlite = false;
+    } else if (d->somenteLeitura) {
+        // Opening a missing SQLite file would create it: say so instead.
+        if (!QFileInfo::exists(QDir(pastaDados).filePath("plandora.sqlite")))
+            throw ErroArmazem(QStringLiteral("%1 não existe; o servidor o cria ao iniciar.").arg(descricao()));
     } else if (!CriarPastaPrivada(pastaDados)) {
         throw ErroArmazem(QStringLiteral("Não foi possível criar a pasta de dados %1.").arg(pastaDados));
     }
-    d->migrar();
+    if (d->somenteLeitura)
+        d->conexao();
+    else
+        d->migrar();
 }
 
 Armazem::~Armazem() { delete d; }
@@ -211,6 +242,10 @@ QString Armazem::descricao() const
     semSenha.setPassword(QString());
     return QStringLiteral("PostgreSQL em %1").arg(semSenha.toString());
 }
+
+int Armazem::versaoAtual() { return int(std::size(kMigracoes)); }
+
+int Armazem::versaoEsquema() { return d->versao(); }
 
 std::optional<Conta> Armazem::conta(const QString &emailMd5)
 {

@@ -51,16 +51,23 @@ struct AlteracaoTemplate {
 // Outcome of using an activation code.
 enum class ResultadoAtivacao { Ativada, Expirada, JaUsada, Desconhecida };
 
+// How the store is opened: to serve (creating it and bringing its schema up to date), or
+// only to look at it (nothing created, nothing written).
+enum class Abertura { Servir, Verificar };
+
 class Armazem {
 public:
     // `banco` empty: SQLite file in `pastaDados`; else a postgresql://user:pass@host:port/db URL.
-    // Opens a first connection and brings the schema up to date; throws ErroArmazem.
-    Armazem(const QString &pastaDados, const QString &banco);
+    // Opens a first connection and, to serve, brings the schema up to date; throws ErroArmazem.
+    Armazem(const QString &pastaDados, const QString &banco, Abertura abertura = Abertura::Servir);
     ~Armazem();
     Armazem(const Armazem &) = delete;
     Armazem &operator=(const Armazem &) = delete;
 
     QString descricao() const;   // where the data lives, for the start-up line
+
+    static int versaoAtual();    // schema version this program works with
+    int versaoEsquema();         // version of the store's schema; 0 for an empty store
 
     std::optional<Conta> conta(const QString &emailMd5);
     // New inactive account, or a new password for an inactive one; an active one is left

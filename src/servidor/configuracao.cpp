@@ -34,6 +34,7 @@ Configuracao LerConfiguracao(const QStringList &argumentos)
 {
     Configuracao c;
     c.dados = pastaPadrao();
+    c.banco = qEnvironmentVariable("PLANDORA_BANCO");
     const QString validade = qEnvironmentVariable("PLANDORA_VALIDADE_ATIVACAO");
     if (!validade.isEmpty()) {
         bool ok = false;
@@ -46,6 +47,10 @@ Configuracao LerConfiguracao(const QStringList &argumentos)
         const bool opcao = a.startsWith("--");
         if (!opcao) {
             c.comando.append(a);
+            continue;
+        }
+        if (a == u"--verificar") {
+            c.verificar = true;
             continue;
         }
         if (i + 1 >= argumentos.size()) {
@@ -75,6 +80,8 @@ Configuracao LerConfiguracao(const QStringList &argumentos)
         else
             c.erro = QStringLiteral("Opção desconhecida: %1.").arg(a);
     }
+    if (c.erro.isEmpty() && c.verificar && !c.comando.isEmpty())
+        c.erro = QStringLiteral("--verificar não se combina com um comando.");
     if (c.erro.isEmpty() && !c.comando.isEmpty()) {
         const QString &cmd = c.comando.first();
         const bool certo = (cmd == u"ativar" && c.comando.size() == 2)
@@ -95,11 +102,28 @@ QString TextoAjuda()
         "Uso: plandora-servidor [opções]            serve o serviço de usuários e o de dados\n"
         "     plandora-servidor [opções] ativar EMAIL   ativa uma conta à mão\n"
         "     plandora-servidor [opções] usuarios       lista as contas\n"
+        "     plandora-servidor [opções] --verificar    confere o armazém e termina\n"
+        "     plandora-servidor --help | --version\n"
+        "\n"
         "Opções:\n"
         "  --endereco IP        endereço em que escuta (padrão 127.0.0.1)\n"
         "  --porta-usuario N    porta do serviço de usuários (padrão 8137)\n"
         "  --porta-dados N      porta do servidor de dados, a tabela de templates (padrão 8135)\n"
         "  --dados PASTA        pasta do banco SQLite e da caixa de saída\n"
         "  --banco URL          PostgreSQL: postgresql://usuario:senha@maquina:porta/banco\n"
-        "  --url-publica URL    início dos links enviados (padrão http://localhost:PORTA)\n");
+        "  --url-publica URL    início dos links enviados (padrão http://localhost:PORTA)\n"
+        "  --verificar          confere se o armazém responde e se o esquema está em dia;\n"
+        "                       termina com 0, ou com 1 e o motivo\n"
+        "  --help, -h           mostra este texto\n"
+        "  --version            mostra a versão\n"
+        "\n"
+        "Ambiente:\n"
+        "  PLANDORA_BANCO           como --banco, sem pôr a senha na linha de comando\n"
+        "  PLANDORA_SMTP_URL        smtp://maquina:porta ou smtps://maquina:porta; sem ela,\n"
+        "                           os e-mails vão para caixa-de-saida/ na pasta de dados\n"
+        "  PLANDORA_SMTP_USUARIO, PLANDORA_SMTP_SENHA   login no servidor SMTP\n"
+        "  PLANDORA_SMTP_REMETENTE  remetente dos e-mails (padrão plandora@localhost)\n"
+        "  PLANDORA_VALIDADE_ATIVACAO  segundos de validade do link de ativação (padrão 172800)\n"
+        "\n"
+        "SIGTERM ou SIGINT param o servidor depois de responder aos pedidos em andamento.\n");
 }

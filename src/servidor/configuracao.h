@@ -13,10 +13,12 @@ struct Configuracao {
     QString urlPublica;   // scheme://host:port used in links and in the WSDL
     qint64 validadeCodigo = 48 * 3600;
     QStringList comando;  // empty: serve; else "ativar EMAIL" or "usuarios"
+    bool verificar = false; // --verificar: check the store and exit
     QString erro;         // non-empty: the command line is wrong
 };
 
 // Reads the arguments (without the program name) and the PLANDORA_* environment.
+// PLANDORA_BANCO gives --banco, so a password in the URL need not show on the command line.
 Configuracao LerConfiguracao(const QStringList &argumentos);
 
 QString TextoAjuda();

@@ -8,6 +8,7 @@
 #include "senhas.h"
 #include "servico_usuario.h"
 #include "servidor_http.h"
+#include "verificacao.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -67,10 +68,19 @@ int main(int argc, char **argv)
         escrever(stdout, TextoAjuda());
         return 0;
     }
+    if (argumentos.contains("--version")) {
+        escrever(stdout, QStringLiteral("plandora-servidor " PLANDORA_VERSAO "\n"));
+        return 0;
+    }
     const Configuracao cfg = LerConfiguracao(argumentos);
     if (!cfg.erro.isEmpty()) {
         escrever(stderr, cfg.erro + "\n" + TextoAjuda());
         return 2;
+    }
+    if (cfg.verificar) {
+        const Verificacao v = VerificarArmazem(cfg.dados, cfg.banco);
+        escrever(stdout, QStringLiteral("plandora-servidor: %1\n").arg(v.texto));
+        return v.ok ? 0 : 1;
     }
     try {
         IniciarSenhas();
@@ -103,10 +113,10 @@ int main(int argc, char **argv)
                                     : QStringLiteral("SMTP %1").arg(servicoCfg.correio.url);
         return Servir(servico, dados, http, [&] {
             const QString host = cfg.endereco.contains(':') ? '[' + cfg.endereco + ']' : cfg.endereco;
-            escrever(stderr, QStringLiteral("plandora-servidor: armazém %1; e-mails: %2; serviço de usuários em http://%3:%4%5;"
-                                            " dados em http://%3:%6%7\n")
+            escrever(stderr, QStringLiteral("plandora-servidor %6: armazém %1; e-mails: %2; serviço de usuários em http://%3:%4%5"
+                                            " (links e WSDL com %7); dados em http://%3:%8%9\n")
                                  .arg(armazem.descricao(), correio, host).arg(cfg.porta).arg(CaminhoEndpoint())
-                                 .arg(cfg.portaDados).arg(CaminhoDados()));
+                                 .arg(QStringLiteral(PLANDORA_VERSAO), cfg.urlPublica).arg(cfg.portaDados).arg(CaminhoDados()));
         });
     } catch (const std::exception &e) {
         escrever(stderr, QStringLiteral("plandora-servidor: %1\n").arg(QString::fromUtf8(e.what())));

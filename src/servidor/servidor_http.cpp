@@ -6,6 +6,8 @@
 #include "soap.h"
 
 #include <httplib.h>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <pthread.h>
 #include <thread>
@@ -207,10 +209,18 @@ int Servir(ServicoUsuario &servico, ServicoDados &dados, const OpcoesHttp &opcoe
             return 1;
         }
     }
-    std::thread vigia([&srv, &srvDados, sinais] {
+    // Stopping closes the listening sockets only: the requests already taken are answered
+    // (their connections then close) before listen_after_bind returns.
+    std::atomic<bool> terminou{false};
+    std::thread vigia([&srv, &srvDados, &terminou, sinais] {
         int sinal = 0;
         sigwait(&sinais, &sinal);
-        Registrar(QStringLiteral("parando (sinal %1)").arg(sinal));
+        if (terminou)
+            return;
+        Registrar(QStringLiteral("parando (sinal %1): atendendo os pedidos em andamento").arg(sinal));
+        // A signal that came before the server began listening must stop it all the same.
+        while (!terminou && !srv.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         srv.stop();
         srvDados.stop();
     });
@@ -225,10 +235,10 @@ int Servir(ServicoUsuario &servico, ServicoDados &dados, const OpcoesHttp &opcoe
     srvDados.stop();
     ouvinteDados.join();
     const bool ok = okUsuarios && okDados;
-    if (vigia.joinable()) {
-        // The watcher is still waiting when the server stopped on its own: wake it.
-        pthread_kill(vigia.native_handle(), SIGTERM);
-        vigia.join();
-    }
+    terminou = true;
+    // The watcher is still waiting when the server stopped on its own: wake it.
+    pthread_kill(vigia.native_handle(), SIGTERM);
+    vigia.join();
+    Registrar(QStringLiteral("parado"));
     return ok ? 0 : 1;
 }

@@ -18,6 +18,8 @@ constexpr uint16_t kBof = 0x0809, kEof = 0x000A, kLabelSst = 0x00FD, kLabel = 0x
                    kDefColWidth = 0x0055, kStandardWidth = 0x0099, kWindow2 = 0x023E, kScl = 0x00A0,
                    kShrFmla = 0x04BC, kArray = 0x0221, kTable = 0x0236;
 
+constexpr uint16_t kSubfluxoPlanilha = 0x0010; // the kind of substream in a BOF
+
 constexpr int kMaxLinhas = 65536, kMaxColunas = 256;
 
 double numeroRk(uint32_t rk)
@@ -70,7 +72,9 @@ void percorrer(FonteRegistros &leitor, uint32_t posicao, F &&f)
         erroCorrompido(QStringLiteral("a posição da planilha está fora do arquivo"));
     leitor.irPara(posicao);
     RegistroBiff r;
-    if (!leitor.proximo(r) || r.id != kBof || r.dados.size() < 4)
+    // A worksheet's BOF says so: the globals' own BOF (a position of 0) or a chart's would
+    // read another substream as an empty sheet.
+    if (!leitor.proximo(r) || r.id != kBof || r.dados.size() < 4 || lerU16(r.dados, 2) != kSubfluxoPlanilha)
         erroCorrompido(QStringLiteral("a planilha não começa onde a pasta indica"));
     int profundidade = 0;
     while (leitor.proximo(r)) {
@@ -158,15 +162,18 @@ FolhaLida lerFolha(FonteRegistros &fluxo, const Globais &g, const FolhaGlobal &f
                     saida.alturasLinhas[lerU16(d, 0)] = (lerU16(d, 6) & 0x7FFF) / 20.0;
             }
             break;
-        case kColInfo:
-            if (d.size() >= 10) {
-                const int primeira = lerU16(d, 0), ultimaCol = std::min<int>(lerU16(d, 2), kMaxColunas - 1);
-                const bool oculta = lerU16(d, 8) & 0x01;
-                const double largura = oculta ? 0 : larguraMostrada(std::round(lerU16(d, 4) * 7 / 256.0));
-                for (int col = primeira; col <= ultimaCol; ++col)
-                    saida.largurasColunas[col] = largura;
-            }
+        case kColInfo: {
+            // Its length is fixed: any other means the record lengths around it are damaged,
+            // and what follows it would be read out of step.
+            if (d.size() != 12)
+                erroCorrompido(QStringLiteral("as informações de uma coluna estão danificadas"));
+            const int primeira = lerU16(d, 0), ultimaCol = std::min<int>(lerU16(d, 2), kMaxColunas - 1);
+            const bool oculta = lerU16(d, 8) & 0x01;
+            const double largura = oculta ? 0 : larguraMostrada(std::round(lerU16(d, 4) * 7 / 256.0));
+            for (int col = primeira; col <= ultimaCol; ++col)
+                saida.largurasColunas[col] = largura;
             break;
+        }
         case kDefColWidth:
             if (d.size() >= 2) {
                 // Character count of the digit plus padding, the whole rounded up to 8 pixels.

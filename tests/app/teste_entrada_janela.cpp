@@ -281,6 +281,47 @@ private slots:
         QCOMPARE(retrato(), antes);
     }
 
+    // A file handed over by "Abrir com" loads as its format's button would load it, in
+    // the format its extension names, failures included.
+    void arquivo_da_linha_de_comando_data()
+    {
+        QTest::addColumn<QString>("caminho");
+        QTest::addColumn<QString>("formato");
+        QTest::addColumn<bool>("falha");
+        QTest::newRow("csv") << "clientes.csv" << "TEXT" << false;
+        QTest::newRow("sem extensao") << "clientes" << "TEXT" << false;
+        QTest::newRow("xls") << FIXTURES_DIR "/xls/libreoffice_calc.xls" << "EXCEL" << false;
+        QTest::newRow("sql") << FIXTURES_DIR "/sql/clientes.sql" << "SQL" << false;
+        QTest::newRow("json") << FIXTURES_DIR "/json/clientes.json" << "JSON" << false;
+        QTest::newRow("xml") << FIXTURES_DIR "/xml/clientes.xml" << "XML" << false;
+        QTest::newRow("json invalido") << "ruim.json" << "JSON" << true;
+    }
+    void arquivo_da_linha_de_comando()
+    {
+        QFETCH(QString, caminho);
+        QFETCH(QString, formato);
+        QFETCH(bool, falha);
+        if (!caminho.contains('/'))
+            caminho = arquivo(caminho, falha ? "[{\"a\" 1}]" : "nome;idade\nAna;30\n");
+        const QMap<QString, void (TFPrincipal::*)()> botoes{
+            {"TEXT", &TFPrincipal::ButtonEntradaTextClick}, {"EXCEL", &TFPrincipal::ButtonEntradaExcelClick},
+            {"SQL", &TFPrincipal::ButtonEntradaSqlClick},   {"JSON", &TFPrincipal::ButtonEntradaJsonClick},
+            {"XML", &TFPrincipal::ButtonEntradaXmlClick}};
+        dialogos.arquivos.enqueue(caminho);
+        (janela.get()->*botoes[formato])();
+        const QStringList peloBotao = retrato();
+        const QStringList mensagensDoBotao = dialogos.erros;
+
+        cleanup();
+        init();
+        janela->AbrirArquivo(caminho);
+        QCOMPARE(dialogos.erros, mensagensDoBotao);
+        QCOMPARE(dialogos.erros.size(), falha ? 1 : 0);
+        QCOMPARE(retrato(), peloBotao);
+        if (!falha)
+            QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, formato);
+    }
+
     void linha_enorme_cortada_so_na_exibicao()
     {
         const QByteArray longa(300000, 'x');

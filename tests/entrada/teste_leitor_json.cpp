@@ -133,7 +133,7 @@ private slots:
         QTest::newRow("vazio") << QByteArray("  ") << "linha 1, coluna 3";
         QTest::newRow("palavra desconhecida") << QByteArray("[nul]") << "linha 1, coluna 2";
         QTest::newRow("colunas contam caracteres") << QByteArray("[\"ção\" x]") << "linha 1, coluna 8";
-        QTest::newRow("UTF-16 sem marca") << QByteArray("[\0001\000]\000", 8) << "linha 1, coluna 2";
+        QTest::newRow("UTF-16 sem marca") << QByteArray("[\0001\000]\000", 6) << "linha 1, coluna 2";
         QTest::newRow("erro no fim de um arquivo grande")
             << QByteArray("[" + QByteArray("{\"a\":1},").repeated(5000) + "{\"a\":}]") << "linha 1, coluna 40007";
     }

@@ -90,6 +90,9 @@ private slots:
             << QByteArray("insert into t (a, b)\nvalues\n  (1, 'x'),\n  (2, 'y');") << Linhas{{"a", "b"}, {"1", "'x'"}, {"2", "'y'"}};
         QTest::newRow("instrucao sem lista de colunas")
             << QByteArray("INSERT INTO t VALUES (1,'a'),(2,'b');") << Linhas{{"1", "'a'"}, {"1", "'a'"}, {"2", "'b'"}};
+        QTest::newRow("aspas duplas em varios valores")
+            << QByteArray("insert into t (a, b, c, d) values ('1\"', '2\"', '3\"', '4\"');")
+            << Linhas{{"a", "b", "c", "d"}, {"'1\"'", "'2\"'", "'3\"'", "'4\"'"}};
         QTest::newRow("ponto e virgula e values dentro de aspas")
             << QByteArray("insert into t (a) values ('x; values (9)');") << Linhas{{"a"}, {"'x; values (9)'"}};
     }

@@ -47,6 +47,15 @@ QByteArray utf16(const QString &texto)
     return "\xFF\xFE" + QByteArray(reinterpret_cast<const char *>(texto.utf16()), texto.size() * 2);
 }
 
+// n attributes " a0='' a1=''..." for a start tag.
+QByteArray atributos(int n)
+{
+    QByteArray texto;
+    for (int i = 0; i < n; ++i)
+        texto += " a" + QByteArray::number(i) + "=''";
+    return texto;
+}
+
 const QString kSemRegistros = QStringLiteral("O arquivo XML não contém registros.");
 const QString kUmAninhado =
     QStringLiteral("1 registro do arquivo XML não foi carregado: 1 com elementos ou mais de um nó dentro de um campo.");
@@ -185,6 +194,12 @@ private slots:
         QTest::newRow("ISO-8859-1 declarado")
             << QByteArray("<?xml version='1.0' encoding='ISO-8859-1'?><r><c><a>ol\xE1</a></c></r>")
             << QStringList{"a", "a", QStringLiteral("olá")} << QString();
+        const QByteArray iguais(12'000, '=');
+        QTest::newRow("sinais de igual fora das etiquetas e atributos no limite")
+            << "<!DOCTYPE r [<!-- '" + iguais + " --><!ENTITY e \"<x\"><!ATTLIST r z CDATA \">" + iguais
+                   + "\">]><!-- <a " + iguais + " --><?pi <a " + iguais + "?><r" + atributos(9'999) + " k='>" + iguais
+                   + "'><c><v><![CDATA[<a " + iguais + "]]></v></c></r>"
+            << QStringList{"v", "v", "<a " + iguais} << QString();
         QTest::newRow("windows-1252 declarado")
             << QByteArray("<?xml version='1.0' encoding='windows-1252'?><r><c><a>\x80 \x93x\x94</a></c></r>")
             << QStringList{"a", "a", QStringLiteral("€ “x”")} << QString();
@@ -219,10 +234,23 @@ private slots:
     {
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<QString>("trecho");
-        QTest::newRow("tag trocada") << QByteArray("<r>\n<c></d></r>") << "(linha 2, coluna";
-        QTest::newRow("truncado") << QByteArray("<r><c><a>1</a>") << "Premature end of document";
-        QTest::newRow("vazio") << QByteArray() << "Premature end of document";
-        QTest::newRow("conteudo depois da raiz") << QByteArray("<r/><s/>") << "Extra content";
+        const QString kTruncado = QStringLiteral("O documento XML termina antes do fim: está vazio ou incompleto.");
+        QTest::newRow("tag trocada") << QByteArray("<r>\n<c></d></r>")
+                                     << "A etiqueta de fechamento não corresponde à de abertura. (linha 2, coluna 7)";
+        QTest::newRow("truncado") << QByteArray("<r><c><a>1</a>") << kTruncado;
+        QTest::newRow("vazio") << QByteArray() << kTruncado;
+        QTest::newRow("conteudo depois da raiz") << QByteArray("<r/><s/>") << "Há conteúdo depois do fim do elemento raiz.";
+        QTest::newRow("caractere de controle")
+            << QByteArray("<r><c>\x01</c></r>") << "Caractere inválido em XML. (linha 1, coluna 7)";
+        QTest::newRow("nome comecando por algarismo") << QByteArray("<r><1c/></r>") << "Não se esperava um algarismo";
+        QTest::newRow("atributo repetido") << QByteArray("<r a='1' a='2'/>") << "O atributo 'a' aparece mais de uma vez";
+        QTest::newRow("aspas esperadas") << QByteArray("<r a=1/>") << "Esperava-se ";
+        QTest::newRow("referencia de caractere invalida") << QByteArray("<r>&#0;</r>") << "Referência de caractere inválida.";
+        QTest::newRow("atributos demais")
+            << "<r>\n<c" + atributos(10'001) + "/></r>"
+            << "O elemento que começa na linha 2 tem mais de ";
+        QTest::newRow("atributos demais em UTF-16")
+            << utf16(QString::fromLatin1("<r>\n\n<c" + atributos(10'001) + "/></r>")) << "na linha 3 tem mais de";
         QTest::newRow("bilhao de risadas") << lerArquivo(fixture("bilhao_de_risadas.xml")) << "se expande para 30 caracteres";
         QTest::newRow("explosao quadratica")
             << "<!DOCTYPE r [<!ENTITY q '" + QByteArray(4000, 'x') + "'>]><r><c><v>" + QByteArray("&q;").repeated(1000)
@@ -238,12 +266,14 @@ private slots:
         QTest::newRow("entidade de parametro em UTF-16")
             << utf16(QStringLiteral("<!DOCTYPE r [<!ENTITY % p '<!-- x -->'>%p;]><r/>"))
             << "entidades de parâmetro";
-        QTest::newRow("entidade nao declarada") << QByteArray("<r><c><v>&x;</v></c></r>") << "not declared";
+        QTest::newRow("entidade nao declarada")
+            << QByteArray("<r><c><v>&x;</v></c></r>") << "A entidade 'x' não foi declarada.";
+        const QString kCodificacao = QStringLiteral("O conteúdo não está na codificação do documento");
         QTest::newRow("UTF-8 invalido")
-            << QByteArray("<?xml version='1.0' encoding='UTF-8'?><r><c><v>ol\xE1</v></c></r>") << "incorrectly encoded";
-        QTest::newRow("1252 sem declaracao") << QByteArray("<r><c><v>ol\xE1</v></c></r>") << "incorrectly encoded";
+            << QByteArray("<?xml version='1.0' encoding='UTF-8'?><r><c><v>ol\xE1</v></c></r>") << kCodificacao;
+        QTest::newRow("1252 sem declaracao") << QByteArray("<r><c><v>ol\xE1</v></c></r>") << kCodificacao;
         QTest::newRow("codificacao desconhecida")
-            << QByteArray("<?xml version='1.0' encoding='nao-existe'?><r/>") << "unsupported";
+            << QByteArray("<?xml version='1.0' encoding='nao-existe'?><r/>") << "A codificação nao-existe não é suportada.";
     }
     void entradas_recusadas()
     {

@@ -83,6 +83,12 @@ private slots:
         QTest::newRow("campos longos em torno de 8 bytes")
             << QByteArray("1234567;12345678;123456789;12345678901234567\nx;y;z;w")
             << Linhas{{"1234567", "12345678", "123456789", "12345678901234567"}, {"x", "y", "z", "w"}};
+        QTest::newRow("varios campos reescritos na mesma linha")
+            << QByteArray("\"a\"\"1\",\"b\"\"2\",\"c\"\"3\",\"d\"\"4\",\"e\"\"5\",f\n1,2,3,4,5,6\n")
+            << Linhas{{"a\"1", "b\"2", "c\"3", "d\"4", "e\"5", "f"}, {"1", "2", "3", "4", "5", "6"}};
+        QTest::newRow("varios campos com tabulacao vertical")
+            << QByteArray("a\vb;c\vd;e\vf;g\vh;i\vj\n1;2;3;4;5")
+            << Linhas{{"a\r\nb", "c\r\nd", "e\r\nf", "g\r\nh", "i\r\nj"}, {"1", "2", "3", "4", "5"}};
         QTest::newRow("aspas fecham no ultimo caractere")
             << QByteArray("a,b\n\"x,y\"") << Linhas{{"a", "b"}, {"x,y", ""}};
     }
@@ -122,6 +128,33 @@ private slots:
         }
         QCOMPARE(g.rowCount(), 0);
         QCOMPARE(g.columnCount(), 0);
+    }
+
+    void recusados_data()
+    {
+        QTest::addColumn<QByteArray>("arquivo");
+        QTest::addColumn<QString>("inicio");
+        QByteArray curtas;
+        for (int i = 0; i < 1000; ++i)
+            curtas += "a,b\n";
+        const QByteArray larga = QByteArray(999'999, ',') + '\n';
+        QTest::newRow("uma linha de campos vazios e mil curtas") << larga + curtas << "A linha 1 do arquivo tem ";
+        QTest::newRow("a linha larga depois de curtas") << "x,1\ny,2\n" + larga + curtas << "A linha 3 do arquivo tem ";
+        QTest::newRow("mais campos do que a grade comporta")
+            << QByteArray(1'000'001, ';') << "Uma linha do arquivo tem mais de ";
+    }
+    void recusados()
+    {
+        QFETCH(QByteArray, arquivo);
+        QFETCH(QString, inicio);
+        QTemporaryDir pasta;
+        GridDados g;
+        try {
+            CarregarEntradaTexto(g, gravar(pasta, arquivo));
+            QFAIL("deveria falhar");
+        } catch (const ErroEntrada &erro) {
+            QVERIFY2(erro.mensagem().startsWith(inicio), qPrintable(erro.mensagem()));
+        }
     }
 
     void nao_limpa_a_grade_por_conta_propria()

@@ -72,6 +72,9 @@ private slots:
             << QByteArray("v\n12\n7\n") << Linhas{{"v", "v", "", "[0.00]"}, {"v", "w", "", "[#0.0]/10"}};
         QTest::newRow("registros mais curtos, mais longos, vazios, VT")
             << QByteArray("a|b\nx\n\ny|z|sobra\n\"q\vr\"|'s'\n") << Linhas{{"b", "B"}, {"a", "A"}};
+        QTest::newRow("varios campos reescritos na mesma linha")
+            << QByteArray("\"a\"\"1\",\"b\"\"2\",\"c\"\"3\",\"d\"\"4\",\"e\"\"5\",f\n\"1\"\"\",\"2\"\"\",\"3\"\"\",\"4\"\"\",5,6\n")
+            << Linhas{{"a\"1", "a"}, {"e\"5", "e"}, {"d\"4", "d"}};
         QTest::newRow("aspas que cercam o valor e caixa com acentos")
             << QByteArray("nome;medida\n'Lúcia Araújo';12\"\n\"ıß 'x\";'abc\"\n\"\"\"\";'\n")
             << Linhas{{"nome", "N", "", ">"}, {"nome", "n", "", "<"}, {"medida", "m"}};

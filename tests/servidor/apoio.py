@@ -55,8 +55,8 @@ def esperar_porta(porta, processo=None, limite=15):
 class Servidor:
     """plandora-servidor on a free port with its own data folder; stopped by its pid."""
 
-    def __init__(self, banco=None, ambiente=None):
-        self.pasta = tempfile.mkdtemp(prefix="plandora-servidor-")
+    def __init__(self, banco=None, ambiente=None, pasta=None):
+        self.pasta = pasta or tempfile.mkdtemp(prefix="plandora-servidor-")
         self.porta = porta_livre()
         self.porta_dados = porta_livre()
         self.url_dados = f"http://127.0.0.1:{self.porta_dados}"
@@ -64,7 +64,7 @@ class Servidor:
         self.url = f"http://localhost:{self.porta}{CAMINHO}"
         self.log = os.path.join(self.pasta, "servidor.log")
         env = dict(os.environ, **(ambiente or {}))
-        with open(self.log, "wb") as log:
+        with open(self.log, "ab") as log:
             self.processo = subprocess.Popen(
                 [SERVIDOR, "--porta-usuario", str(self.porta), "--porta-dados", str(self.porta_dados)]
                 + self.opcoes_armazem(),
@@ -113,6 +113,8 @@ class Servidor:
             except subprocess.TimeoutExpired:
                 os.kill(self.processo.pid, 9)
                 self.processo.wait(timeout=10)
+        # 86: a sanitizer's report (in the sanitized build), leaks found at exit included.
+        assert self.processo.returncode != 86, self.texto_log()
 
     # --- calls --------------------------------------------------------------------
 

@@ -99,6 +99,11 @@ class Contas(CasoComServidor):
         self.assertEqual(s.usuarios()["eva@exemplo.com"], ("ativa", 1))
         self.assertEqual(s.comando("ativar", "ninguem@exemplo.com").returncode, 1)
 
+    def test_verificar_o_armazem_em_uso(self):
+        r = self.servidor.comando("--verificar")
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        self.assertIn("nenhuma migração pendente", r.stdout)
+
     def test_banco_reiniciado_nao_derruba_o_servico(self):
         if not self.pg:
             self.skipTest("só com PostgreSQL")

@@ -61,6 +61,14 @@ bool tentar(const QByteArray &dados, Resultado &r, QString &falha)
     return true;
 }
 
+// One row per fixture, its name in the column "arquivo".
+void linhasPorFixture()
+{
+    QTest::addColumn<QString>("arquivo");
+    for (const char *f : kFixtures)
+        QTest::newRow(f) << QString::fromUtf8(f);
+}
+
 bool tentarArquivo(const QString &caminho, const QByteArray &dados, Resultado &r, QString &falha)
 {
     QFile f(caminho);
@@ -99,9 +107,7 @@ private slots:
 
     void fluxoTruncado_data()
     {
-        QTest::addColumn<QString>("arquivo");
-        for (const char *f : kFixtures)
-            QTest::newRow(f) << QString::fromUtf8(f);
+        linhasPorFixture();
     }
 
     // Every length up to 600 bytes (the globals), then 400 lengths spread over the rest. A
@@ -135,9 +141,7 @@ private slots:
 
     void fluxoComBitsTrocados_data()
     {
-        QTest::addColumn<QString>("arquivo");
-        for (const char *f : kFixtures)
-            QTest::newRow(f) << QString::fromUtf8(f);
+        linhasPorFixture();
     }
 
     // 600 copies per fixture, each with 1 to 8 bits flipped; half of them aim at the
@@ -181,6 +185,48 @@ private slots:
             QVERIFY2(tentar(copia, r, falha), qPrintable(QStringLiteral("troca %1: %2").arg(semente).arg(falha)));
         }
         qInfo("%s: %d lidas, %d recusadas", qPrintable(arquivo), r.lidas, r.recusadas);
+    }
+
+    void registrosDanificados_data()
+    {
+        linhasPorFixture();
+    }
+
+    // Damage that once read as an empty sheet: the first sheet's position set to 0 (the
+    // globals), and a column-information record whose length lost or gained bytes, which
+    // puts every later record out of step.
+    void registrosDanificados()
+    {
+        QFETCH(QString, arquivo);
+        const QByteArray inteiro = fluxoWorkbook(qPrintable(arquivo));
+        std::vector<QByteArray> copias;
+        bool posicaoZerada = false;
+        for (qsizetype p = 0; p + 4 <= inteiro.size();) {
+            const uint16_t id = uint8_t(inteiro[p]) | (uint8_t(inteiro[p + 1]) << 8);
+            const int tamanho = uint8_t(inteiro[p + 2]) | (uint8_t(inteiro[p + 3]) << 8);
+            if (id == 0x0085 && !posicaoZerada && inteiro[p + 9] == 0) { // the first worksheet
+                copias.push_back(inteiro);
+                copias.back().replace(p + 4, 4, QByteArray(4, '\0'));
+                posicaoZerada = true;
+            } else if (id == 0x007D && copias.size() < 3) {
+                for (const int errado : {tamanho - 2, tamanho + 2}) {
+                    copias.push_back(inteiro);
+                    copias.back()[p + 2] = char(errado);
+                }
+            }
+            p += 4 + tamanho;
+        }
+        QVERIFY(posicaoZerada);
+        for (const QByteArray &copia : copias) {
+            const auto *p = reinterpret_cast<const uint8_t *>(copia.constData());
+            try {
+                lerPrimeiraFolhaDoFluxo(std::span<const uint8_t>(p, std::size_t(copia.size())), kPtBr);
+                QFAIL(qPrintable(QStringLiteral("cópia %1 lida sem erro").arg(&copia - copias.data())));
+            } catch (const ErroXls &e) {
+                QVERIFY2(e.mensagem().startsWith("O arquivo está truncado ou corrompido: "), qPrintable(e.mensagem()));
+            }
+        }
+        qInfo("%s: %zu cópias", qPrintable(arquivo), copias.size());
     }
 
     // The whole file through the container: truncated and flipped copies.

@@ -1,0 +1,91 @@
+#include "chamada_http.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+QString motivoDaRede(QNetworkReply::NetworkError erro)
+{
+    switch (erro) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("conexão recusada; verifique se o serviço está no ar");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("servidor não encontrado");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("o servidor encerrou a conexão antes de responder");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("falha ao estabelecer a conexão segura");
+    case QNetworkReply::ProtocolUnknownError:
+        return QStringLiteral("endereço sem http:// ou https://");
+    default:
+        return QStringLiteral("falha de rede");
+    }
+}
+
+} // namespace
+
+RespostaHttp ExecutarPedidoHttp(const PedidoHttp &pedido)
+{
+    RespostaHttp resultado;
+    const QString endereco = pedido.url.toString();
+    const QString scheme = pedido.url.scheme();
+    if (!pedido.url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        resultado.falha = QStringLiteral("Endereço inválido para o %1: %2").arg(pedido.descricao, endereco);
+        return resultado;
+    }
+    if (!QCoreApplication::instance()) {
+        resultado.falha = QStringLiteral("Não foi possível chamar o %1: a aplicação não foi iniciada.").arg(pedido.descricao);
+        return resultado;
+    }
+
+    QNetworkAccessManager rede;
+    QNetworkRequest requisicao(pedido.url);
+    for (const auto &[nome, valor] : pedido.cabecalhos)
+        requisicao.setRawHeader(nome, valor);
+    std::unique_ptr<QNetworkReply> resposta(pedido.metodoPost ? rede.post(requisicao, pedido.corpo)
+                                                              : rede.get(requisicao));
+    QEventLoop laco;
+    QTimer relogio;
+    relogio.setSingleShot(true);
+    bool esgotado = false, grandeDemais = false;
+    QObject::connect(resposta.get(), &QNetworkReply::finished, &laco, &QEventLoop::quit);
+    QObject::connect(&relogio, &QTimer::timeout, &laco, [&] {
+        esgotado = true;
+        resposta->abort();
+    });
+    QObject::connect(resposta.get(), &QNetworkReply::readyRead, &laco, [&] {
+        if (resposta->bytesAvailable() > pedido.limiteResposta) {
+            grandeDemais = true;
+            resposta->abort();
+        }
+    });
+    relogio.start(pedido.tempoLimiteMs);
+    if (!resposta->isFinished())
+        laco.exec(QEventLoop::ExcludeUserInputEvents);
+    relogio.stop();
+
+    if (esgotado) {
+        resultado.falha = QStringLiteral("O %1 em %2 não respondeu em %3 segundos.")
+                              .arg(pedido.descricao, endereco, QString::number(pedido.tempoLimiteMs / 1000.0));
+        return resultado;
+    }
+    if (grandeDemais) {
+        resultado.falha = QStringLiteral("A resposta do %1 em %2 é grande demais.").arg(pedido.descricao, endereco);
+        return resultado;
+    }
+    const QVariant status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        resultado.falha = QStringLiteral("Não foi possível conectar ao %1 em %2: %3.")
+                              .arg(pedido.descricao, endereco, motivoDaRede(resposta->error()));
+        return resultado;
+    }
+    resultado.status = status.toInt();
+    resultado.corpo = resposta->readAll();
+    return resultado;
+}

@@ -1,0 +1,71 @@
+// plandora-lote conta end to end against PHP's SoapServer as the user service.
+#include "../servidor_soap_teste.h"
+#include "biblioteca.h"
+#include "execucao_lote.h"
+
+class TesteConta : public QObject {
+    Q_OBJECT
+    std::unique_ptr<ServidorSoapPhp> php;
+
+    Execucao conta(const QStringList &argumentos, const QString &endpoint = {})
+    {
+        return executar(QStringList{"conta"} + argumentos,
+                        {"PLANDORA_USUARIO_URL=" + (endpoint.isEmpty() ? php->endpoint() : endpoint)});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        php = std::make_unique<ServidorSoapPhp>();
+        QVERIFY(php->pronto());
+    }
+    void cleanupTestCase() { php.reset(); }
+
+    void operacoes_data()
+    {
+        QTest::addColumn<QString>("operacao");
+        QTest::addColumn<QString>("enviado");
+        QTest::addColumn<QString>("resposta");
+        const QString email = QString::fromUtf8("Zé&<x>@empresa.com");
+        const QString senha = QString::fromUtf8("pã|o");
+        QTest::newRow("consultar") << "consultar" << GerarMD5(email) + "|" + GerarMD5(senha) + "|CONSULTA"
+                                   << "INATIVO";
+        QTest::newRow("cadastrar") << "cadastrar" << email + "|" + GerarMD5(senha) + "|CADASTRO"
+                                   << QString::fromUtf8("CADASTRO|Conta criada, veja o e-mail");
+        QTest::newRow("reenviar-email") << "reenviar-email" << email + "|" + GerarMD5(senha) + "|REENVIA_EMAIL" << "";
+    }
+    void operacoes()
+    {
+        QFETCH(QString, operacao);
+        QFETCH(QString, enviado);
+        QFETCH(QString, resposta);
+        php->definirRespostas({{enviado, resposta}, {"*", "FALHA:inesperado"}});
+        const Execucao e = conta({operacao, "--email", QString::fromUtf8("Zé&<x>@empresa.com"), "--senha",
+                                  QString::fromUtf8("pã|o")});
+        QCOMPARE(e.erro, QByteArray());
+        QCOMPARE(e.status, 0);
+        QCOMPARE(QString::fromUtf8(e.saida), resposta + "\n");
+        QCOMPARE(php->textosRecebidos().last(), enviado);
+    }
+
+    void falhas()
+    {
+        php->definirRespostas({{"*", QString::fromUtf8("FALHA:Serviço em manutenção")}});
+        Execucao e = conta({"consultar", "--email", "a@bc.d", "--senha", "x"});
+        QCOMPARE(e.status, 1);
+        QCOMPARE(e.saida, QByteArray());
+        QCOMPARE(QString::fromUtf8(e.erro), QString::fromUtf8("Serviço em manutenção\n"));
+
+        const QString fora =
+            QStringLiteral("http://127.0.0.1:%1/vorazuru/multi/plandora/serverUsuario.php").arg(PortaSemServico());
+        e = conta({"consultar", "--email", "a@bc.d", "--senha", "x"}, fora);
+        QCOMPARE(e.status, 1);
+        QVERIFY2(QString::fromUtf8(e.erro).contains(fora), e.erro.constData());
+
+        QCOMPARE(conta({"apagar", "--email", "a@bc.d", "--senha", "x"}).status, 2);
+        QCOMPARE(conta({"consultar", "--email", "a@bc.d"}).status, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TesteConta)
+#include "teste_conta.moc"
