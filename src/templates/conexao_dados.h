@@ -1,7 +1,7 @@
 #pragma once
 // The connection to the data server: JSON requests over HTTP with the shared credentials,
-// blocking until the answer (user input is held meanwhile), with a time-out. Failures are
-// thrown as ErroDados carrying the text to show.
+// through the program's one blocking HTTP call (user input is held meanwhile, a time-out
+// bounds it). Failures are thrown as ErroDados carrying the text to show.
 
 #include <QJsonObject>
 #include <QString>
@@ -15,7 +15,8 @@ public:
 
 class ConexaoDados {
 public:
-    // From PLANDORA_DADOS_URL, PLANDORA_TIMEOUT and the shared credentials.
+    // From PLANDORA_DADOS_URL and PLANDORA_TIMEOUT; the shared credentials are read at
+    // each request.
     ConexaoDados();
     ConexaoDados(QString url, int segundos);
 
@@ -27,5 +28,5 @@ public:
 
 private:
     QString url_;
-    int segundos_ = 30;
+    int milissegundos_ = 30000;
 };
