@@ -11,24 +11,39 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <clocale>
+#include <memory>
+#include <string>
 #include <unistd.h>
 
 namespace {
 
-// The network client needs an application object; the other commands do not.
-void garantirAplicacao()
-{
-    static int argc = 1;
-    static char nome[] = "plandora-lote";
-    static char *argv[] = {nome, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
+// The network client needs an application object, the other commands do not: one lives
+// while the server is called. Qt sets the C library's locale from the environment when it
+// starts; the engine's own setting is put back, so the output does not depend on it.
+class AplicacaoRede {
+public:
+    AplicacaoRede()
+    {
+        if (QCoreApplication::instance())
+            return;
+        localeC_ = std::setlocale(LC_ALL, nullptr);
+        app_ = std::make_unique<QCoreApplication>(argc_, argv_);
+        std::setlocale(LC_ALL, localeC_.c_str());
+    }
+
+private:
+    int argc_ = 1;
+    char nome_[16] = "plandora-lote";
+    char *argv_[2] = {nome_, nullptr};
+    std::string localeC_;
+    std::unique_ptr<QCoreApplication> app_;
+};
 
 // The rows of the table as records; false (reason on standard error) when it failed.
 bool lerTodos(QList<TTemplateVO> &lista)
 {
-    garantirAplicacao();
+    AplicacaoRede aplicacao;
     try {
         ClienteTabelaTemplate tabela;
         tabela.abrir();
@@ -153,7 +168,7 @@ int salvar(const QStringList &argumentos)
     registro.Nome = nome;
     registro.Md5Nome = GerarMD5(nome);
     PreencherTemplate(registro, opcoes, tabela);
-    garantirAplicacao();
+    AplicacaoRede aplicacao;
     try {
         ClienteTabelaTemplate t;
         t.inserir();
