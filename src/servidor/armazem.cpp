@@ -205,7 +205,7 @@ struct Armazem::Impl {
     }
 };
 
-Armazem::Armazem(const QString &pastaDados, const QString &banco, Abertura abertura) : d(new Impl)
+Armazem::Armazem(const QString &pastaDados, const QString &banco, Abertura abertura) : d(std::make_unique<Impl>())
 {
     d->pasta = pastaDados;
     d->banco = banco;
@@ -232,7 +232,8 @@ Armazem::Armazem(const QString &pastaDados, const QString &banco, Abertura abert
         d->migrar();
 }
 
-Armazem::~Armazem() { delete d; }
+// Out of line: Impl is complete only here.
+Armazem::~Armazem() = default;
 
 QString Armazem::descricao() const
 {
