@@ -193,6 +193,7 @@ void TFPrincipal::montarBarraPrincipal()
     BotaoProcessarArquivoGratis =
         acao(QStringLiteral("BotaoProcessarArquivoGratis"), QStringLiteral("Processar Arquivo"), true);
     BotaoSalvarArquivoGratis = acao(QStringLiteral("BotaoSalvarArquivoGratis"), QStringLiteral("Salvar Arquivo"), true);
+    ligarComandosTemplate();
     connect(BotaoProcessarArquivoGratis, &QAction::triggered, this, &TFPrincipal::BotaoProcessarArquivoGratisClick);
     connect(BotaoSalvarArquivoGratis, &QAction::triggered, this, &TFPrincipal::BotaoSalvarArquivoGratisClick);
     BotaoSalvarXlsx = acao(QStringLiteral("BotaoSalvarXlsx"), QStringLiteral("Salvar como .xlsx"), false);

@@ -9,13 +9,16 @@
 #include "texto_saida.h"
 #include "leitor_xml.h"
 #include "leitura_texto.h"
+#include "template_vo.h"
 
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class BarraFormatos;
+class ClienteTabelaTemplate;
 class Expansor;
 class ModeloArvoreXml;
 class ModeloArvoreJson;
@@ -132,6 +135,14 @@ public:
     // avisar: show the load's notices (not when the grid is only restored after a run).
     void CopiaJsonParaGrid(bool avisar = true);
 
+    // Templates (janela_principal_templates.cpp).
+    std::optional<TTemplateVO> ObjetoTemplate;   // the template the window works with
+    void BotaoSalvarTemplateClick();
+    void SalvarTemplate(Resposta AResult);
+    void BotaoAbrirTemplateClick();
+    // The client of the template table, connected on first use.
+    ClienteTabelaTemplate &ClientSQL_Template();
+
     int larguraPanelEntrada() const;
     int alturaConfigEntrada() const { return alturaConfigEntrada_; }
 
@@ -182,7 +193,13 @@ private:
     void salvarTexto(const QString &caminho);
     void salvarExcel(const QString &caminho);
 
+    void ligarComandosTemplate();
+    // Puts an opened template into the window; refused, with a message, before anything
+    // changes when its stored options index no item.
+    void aplicarTemplate(const TTemplateVO &modelo);
+
     Dialogos &dialogos_;
+    std::shared_ptr<ClienteTabelaTemplate> clienteTemplates_;
     int alturaConfigEntrada_ = 0;
     GridDados gradeEntrada_, gradeSaida_;
     ModeloGridDados *modeloEntrada_, *modeloSaida_;

@@ -15,6 +15,8 @@
 #include "planilha_saida.h"
 #include "processamento_local.h"
 #include "progresso_terminal.h"
+#include "registro_template.h"
+#include "template_lote.h"
 #include "texto_grade.h"
 
 #include <QBuffer>
@@ -30,30 +32,10 @@ const QString kSaidaPadrao = QStringLiteral("-"); // -o -: standard output
 
 struct Pedido {
     QString arquivo, formatoEntrada, formatoSaida, layout, destino;
+    std::optional<QString> textoLayout;   // the mapping of a stored template
     ParametrosSaida parametros;
     bool semCabecalho = false, dividirPlanilhas = false;
 };
-
-// The layout file as `layout` writes it or a person edits it: read as every text file is
-// (UTF-8 with or without a byte-order mark; an editor's ANSI file too, accents intact),
-// lines ended by CR LF or by LF alone.
-bool lerLayout(const QString &caminho, TabelaMapeamento &tabela)
-{
-    QString texto;
-    const QString falha = FalhaDaCarga([&] { texto = LerArquivoTexto(caminho).paraQString(); });
-    if (!falha.isNull()) {
-        escreverErro(QStringLiteral("Não foi possível ler o layout %1: %2").arg(caminho, falha));
-        return false;
-    }
-    if (!texto.contains(QLatin1Char('\r')))
-        texto.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    LerTextoGrade(texto, tabela);
-    if (tabela.rowCount() == 0) {
-        escreverErro(QStringLiteral("O layout %1 não contém uma tabela de mapeamento.").arg(caminho));
-        return false;
-    }
-    return true;
-}
 
 using EscritaTexto = std::function<bool(QIODevice &destino, bool utf8, bool &foraDaPagina)>;
 
@@ -175,9 +157,11 @@ int converter(Pedido pedido)
         return 1;
     ProgressoTerminal progresso(QStringLiteral("Carregando"));
     TabelaMapeamento config;
-    if (!pedido.layout.isEmpty()) {
-        if (!lerLayout(pedido.layout, config))
-            return 1;
+    if (pedido.textoLayout)
+        LerTextoGrade(*pedido.textoLayout, config);
+    if (!pedido.layout.isEmpty() && !LerLayoutArquivo(pedido.layout, config))
+        return 1;
+    if (config.rowCount() > 0) {
         if (formatoEntrada == FormatoEntrada::Texto && pedido.formatoSaida != QLatin1String("EXCEL")
             && ConversaoDiretaPossivel(config))
             if (const std::optional<int> status = converterDireto(pedido, formatoEntrada, config, progresso))
@@ -186,7 +170,7 @@ int converter(Pedido pedido)
     GridDados grade;
     if (!CarregarEntradaLote(grade, pedido.arquivo, formatoEntrada, [&progresso](int porMil) { progresso(porMil); }))
         return 1;
-    if (pedido.layout.isEmpty())
+    if (config.rowCount() == 0)
         MontarConfigDadosSaida(config, grade, formatoEntrada);
     bool gravou = false;
     const QString falha = FalhaDaCarga(
@@ -210,7 +194,57 @@ int converter(Pedido pedido)
     return gravou ? 0 : 1;
 }
 
+// A stored template gives the defaults of every option the command line leaves out.
+bool aplicarTemplate(const QString &idOuNome, ArgumentosLidos &lidos, Pedido &pedido)
+{
+    TTemplateVO t;
+    if (!BuscarTemplate(idOuNome, t))
+        return false;
+    const ItemGuardado separador = ItemSeparador(t, 4);
+    const ItemGuardado delimitador = ItemDelimitador(t, 3);
+    if (!separador.recusa.isEmpty() || !delimitador.recusa.isEmpty()) {
+        escreverErro(!separador.recusa.isEmpty() ? separador.recusa : delimitador.recusa);
+        return false;
+    }
+    const auto padrao = [&lidos](const char *opcao, const QString &valor) {
+        if (!lidos.valores.contains(QLatin1String(opcao)))
+            lidos.valores.insert(QLatin1String(opcao), valor);
+    };
+    if (!t.FormatoEntrada.isEmpty())
+        padrao("--formato", t.FormatoEntrada);
+    padrao("--saida", t.FormatoSaida);
+    padrao("--separador", SeparadorDoItem(separador.indice));
+    if (delimitador.indice > 0)
+        padrao("--delimitador", DelimitadorDoItem(delimitador.indice));
+    padrao("--tabela", !t.NomeTabela.isEmpty() ? t.NomeTabela : t.NomeNoRaiz);
+    if (t.InserirCampos == QLatin1String("S") && !lidos.tem(QStringLiteral("--incluir-campos")))
+        lidos.marcas << QStringLiteral("--incluir-campos");
+    pedido.textoLayout = t.Configuracoes;
+    return true;
+}
+
 } // namespace
+
+// The layout file as `layout` writes it or a person edits it: read as every text file is
+// (UTF-8 with or without a byte-order mark; an editor's ANSI file too, accents intact),
+// lines ended by CR LF or by LF alone.
+bool LerLayoutArquivo(const QString &caminho, TabelaMapeamento &tabela)
+{
+    QString texto;
+    const QString falha = FalhaDaCarga([&] { texto = LerArquivoTexto(caminho).paraQString(); });
+    if (!falha.isNull()) {
+        escreverErro(QStringLiteral("Não foi possível ler o layout %1: %2").arg(caminho, falha));
+        return false;
+    }
+    if (!texto.contains(QLatin1Char('\r')))
+        texto.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    LerTextoGrade(texto, tabela);
+    if (tabela.rowCount() == 0) {
+        escreverErro(QStringLiteral("O layout %1 não contém uma tabela de mapeamento.").arg(caminho));
+        return false;
+    }
+    return true;
+}
 
 int comandoConverter(const QStringList &argumentos)
 {
@@ -219,18 +253,28 @@ int comandoConverter(const QStringList &argumentos)
     const QStringList comValor{QStringLiteral("--formato"),     QStringLiteral("--saida"),
                                QStringLiteral("--layout"),      QStringLiteral("--separador"),
                                QStringLiteral("--delimitador"), QStringLiteral("--tabela"),
-                               QStringLiteral("-o")};
+                               QStringLiteral("-o"),            QStringLiteral("--template")};
     const QStringList marcas{QStringLiteral("--incluir-campos"), QStringLiteral("--sem-cabecalho"),
                              QStringLiteral("--dividir-planilhas")};
     if (!LerArgumentos(argumentos, comValor, marcas, lidos, motivo))
         return usoErrado(motivo);
 
     Pedido pedido;
+    const QString idTemplate = lidos.valor(QStringLiteral("--template"));
+    if (!idTemplate.isEmpty() && lidos.valores.contains(QStringLiteral("--layout")))
+        return usoErrado("use --template ou --layout, não os dois");
+    if (!idTemplate.isEmpty() && !aplicarTemplate(idTemplate, lidos, pedido))
+        return 1;
     pedido.arquivo = lidos.arquivo;
     pedido.formatoEntrada = lidos.valor(QStringLiteral("--formato"));
     if (lidos.valores.contains(QStringLiteral("--formato")) && !FormatoEntradaValido(pedido.formatoEntrada))
         return usoErrado("formato desconhecido");
     pedido.formatoSaida = lidos.valor(QStringLiteral("--saida"));
+    if (!idTemplate.isEmpty() && (pedido.formatoSaida == QLatin1String("JSON") || pedido.formatoSaida == QLatin1String("XML"))) {
+        escreverErro(QStringLiteral("O template \"%1\" tem saída %2, que o converter não gera; use --saida TEXT, EXCEL ou SQL.")
+                         .arg(idTemplate, pedido.formatoSaida));
+        return 1;
+    }
     if (!QStringList{QStringLiteral("TEXT"), QStringLiteral("EXCEL"), QStringLiteral("SQL")}.contains(pedido.formatoSaida))
         return usoErrado("--saida precisa ser TEXT, EXCEL ou SQL");
     pedido.parametros.Separador = lidos.valor(QStringLiteral("--separador"), QStringLiteral(","));

@@ -48,4 +48,5 @@ int comandoGrade(const QStringList &argumentos);
 int comandoLayout(const QStringList &argumentos);
 int comandoConverter(const QStringList &argumentos);
 int comandoFormatar(const QStringList &argumentos);
+int comandoTemplate(const QStringList &argumentos);
 int comandoConta(const QStringList &argumentos);

@@ -28,12 +28,25 @@ const ComandoLote kComandos[] = {
     {"converter",
      "  plandora-lote converter ARQUIVO --saida TEXT|EXCEL|SQL [--formato F] [--layout ARQ]\n"
      "          [--separador ,|\"|\"|;] [--delimitador \"'\"|'\"'] [--tabela NOME] [--incluir-campos]\n"
-     "          [--sem-cabecalho] [--dividir-planilhas] [-o ARQ]\n"
+     "          [--sem-cabecalho] [--dividir-planilhas] [--template ID|NOME] [-o ARQ]\n"
      "    Faz o que \"Processar Arquivo\" e \"Salvar Arquivo\" fazem na janela. Sem --layout,\n"
      "    usa a tabela de mapeamento montada a partir da entrada. TEXT e SQL vão para -o ou\n"
      "    para a saída padrão; EXCEL precisa de -o (pasta nova, ou uma planilha acrescentada;\n"
-     "    com -o -, uma pasta nova na saída padrão; -o NOME.xlsx grava uma pasta .xlsx nova).\n",
+     "    com -o -, uma pasta nova na saída padrão; -o NOME.xlsx grava uma pasta .xlsx nova).\n"
+     "    --template toma do template guardado no servidor de dados (PLANDORA_DADOS_URL) os\n"
+     "    formatos, as opções e a tabela de mapeamento; as opções dadas na linha de comando\n"
+     "    valem sobre as dele.\n",
      comandoConverter},
+    {"template",
+     "  plandora-lote template listar\n"
+     "  plandora-lote template mostrar ID|NOME\n"
+     "  plandora-lote template salvar NOME ARQUIVO --saida F [--formato F] [--layout ARQ]\n"
+     "          [--separador ,|\"|\"|;] [--delimitador \"'\"|'\"'] [--tabela NOME] [--incluir-campos]\n"
+     "    Os templates do servidor de dados (PLANDORA_DADOS_URL): listar escreve ID, nome e\n"
+     "    formatos (tabela num terminal, separados por tabulação fora dele); mostrar, o\n"
+     "    registro e a sua tabela de mapeamento; salvar guarda um novo com o que a janela\n"
+     "    guardaria para essa entrada e essas opções, e escreve o ID dado pelo servidor.\n",
+     comandoTemplate},
     {"formatar",
      "  plandora-lote formatar MASCARA VALOR...\n"
      "    Aplica a máscara de formatação a cada VALOR e escreve um resultado por linha.\n"

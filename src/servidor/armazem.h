@@ -5,7 +5,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
+#include <QVariant>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -33,6 +35,19 @@ struct ResumoConta {
 // Creates a folder that only its owner can read (it holds digests and activation links);
 // an existing folder is left as it is.
 bool CriarPastaPrivada(const QString &pasta);
+
+// An update names a stored template that is no longer there.
+class TemplateInexistente : public ErroArmazem {
+public:
+    using ErroArmazem::ErroArmazem;
+};
+
+// One pending change of the template table: an insert (id 0) or an update of the row with
+// that id. Values are keyed by the store's column names; CONFIGURACOES travels as UTF-8.
+struct AlteracaoTemplate {
+    qint64 id = 0;
+    QList<QPair<QString, QVariant>> valores;
+};
 
 // Outcome of using an activation code.
 enum class ResultadoAtivacao { Ativada, Expirada, JaUsada, Desconhecida };
@@ -72,6 +87,12 @@ public:
     void gravarMovimento(const QString &emailMd5, const QString &email, const QString &entrada,
                          const QString &saida, qint64 agora);
     QList<ResumoConta> contas();
+
+    // Every stored template, by id; values in the order of ColunasTemplate(), a null
+    // QVariant for a column never written.
+    QList<QVariantList> templates();
+    // All the changes or none; returns the id of each (the new one for an insert).
+    QList<qint64> aplicarTemplates(const QList<AlteracaoTemplate> &alteracoes);
 
 private:
     struct Impl;

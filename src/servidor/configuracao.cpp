@@ -60,10 +60,11 @@ Configuracao LerConfiguracao(const QStringList &argumentos)
         const QString valor = argumentos[++i];
         if (a == u"--endereco")
             c.endereco = valor;
-        else if (a == u"--porta-usuario") {
+        else if (a == u"--porta-usuario" || a == u"--porta-dados") {
             bool ok = false;
-            c.porta = valor.toInt(&ok);
-            if (!ok || c.porta < 0 || c.porta > 65535)
+            int &porta = a == u"--porta-usuario" ? c.porta : c.portaDados;
+            porta = valor.toInt(&ok);
+            if (!ok || porta < 0 || porta > 65535)
                 c.erro = QStringLiteral("Porta inválida: %1.").arg(valor);
         } else if (a == u"--dados")
             c.dados = valor;
@@ -98,7 +99,7 @@ Configuracao LerConfiguracao(const QStringList &argumentos)
 QString TextoAjuda()
 {
     return QStringLiteral(
-        "Uso: plandora-servidor [opções]            serve o serviço de usuários\n"
+        "Uso: plandora-servidor [opções]            serve o serviço de usuários e o de dados\n"
         "     plandora-servidor [opções] ativar EMAIL   ativa uma conta à mão\n"
         "     plandora-servidor [opções] usuarios       lista as contas\n"
         "     plandora-servidor [opções] --verificar    confere o armazém e termina\n"
@@ -107,6 +108,7 @@ QString TextoAjuda()
         "Opções:\n"
         "  --endereco IP        endereço em que escuta (padrão 127.0.0.1)\n"
         "  --porta-usuario N    porta do serviço de usuários (padrão 8137)\n"
+        "  --porta-dados N      porta do servidor de dados, a tabela de templates (padrão 8135)\n"
         "  --dados PASTA        pasta do banco SQLite e da caixa de saída\n"
         "  --banco URL          PostgreSQL: postgresql://usuario:senha@maquina:porta/banco\n"
         "  --url-publica URL    início dos links enviados (padrão http://localhost:PORTA)\n"

@@ -3,6 +3,7 @@
 #include "armazem.h"
 #include "biblioteca.h"
 #include "configuracao.h"
+#include "credenciais.h"
 #include "correio.h"
 #include "senhas.h"
 #include "servico_usuario.h"
@@ -93,20 +94,29 @@ int main(int argc, char **argv)
         servicoCfg.validadeCodigo = cfg.validadeCodigo;
         servicoCfg.correio = CorreioDoAmbiente(cfg.dados);
         ServicoUsuario servico(armazem, servicoCfg);
+        ServicoDados dados(armazem);
+        const CredenciaisServidor credenciais = LerCredenciaisServidor();
+        if (!credenciais.erro.isEmpty()) {
+            escrever(stderr, QStringLiteral("plandora-servidor: %1\n").arg(credenciais.erro));
+            return 2;
+        }
 
         OpcoesHttp http;
         http.endereco = cfg.endereco;
         http.porta = cfg.porta;
         http.urlPublica = cfg.urlPublica;
+        http.portaDados = cfg.portaDados;
+        http.usuarioDados = credenciais.usuario;
+        http.senhaDados = credenciais.senha;
         const QString correio = servicoCfg.correio.url.isEmpty()
                                     ? QStringLiteral("caixa de saída %1").arg(servicoCfg.correio.caixaDeSaida)
                                     : QStringLiteral("SMTP %1").arg(servicoCfg.correio.url);
-        return ServirUsuarios(servico, http, [&] {
+        return Servir(servico, dados, http, [&] {
             const QString host = cfg.endereco.contains(':') ? '[' + cfg.endereco + ']' : cfg.endereco;
             escrever(stderr, QStringLiteral("plandora-servidor %6: armazém %1; e-mails: %2; serviço de usuários em http://%3:%4%5"
-                                            " (links e WSDL com %7)\n")
+                                            " (links e WSDL com %7); dados em http://%3:%8%9\n")
                                  .arg(armazem.descricao(), correio, host).arg(cfg.porta).arg(CaminhoEndpoint())
-                                 .arg(QStringLiteral(PLANDORA_VERSAO), cfg.urlPublica));
+                                 .arg(QStringLiteral(PLANDORA_VERSAO), cfg.urlPublica).arg(cfg.portaDados).arg(CaminhoDados()));
         });
     } catch (const std::exception &e) {
         escrever(stderr, QStringLiteral("plandora-servidor: %1\n").arg(QString::fromUtf8(e.what())));

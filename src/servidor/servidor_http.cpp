@@ -1,5 +1,6 @@
 #include "servidor_http.h"
 
+#include "colunas_template.h"
 #include "paginas.h"
 #include "registro.h"
 #include "soap.h"
@@ -15,6 +16,7 @@ namespace {
 
 const char *kTipoXml = "text/xml; charset=utf-8";
 const char *kTipoHtml = "text/html; charset=utf-8";
+const char *kTipoJson = "application/json; charset=utf-8";
 
 std::string std8(const QString &s) { return s.toStdString(); }
 
@@ -72,13 +74,83 @@ void atenderAtivacao(ServicoUsuario &servico, const httplib::Request &req, httpl
     }
 }
 
+void responderDados(httplib::Response &res, const RespostaDados &r)
+{
+    res.status = r.status;
+    res.set_content(r.corpo.constData(), size_t(r.corpo.size()), kTipoJson);
+}
+
+// HTTP Basic with the shared pair, compared in constant time.
+bool credenciaisCertas(const httplib::Request &req, const OpcoesHttp &opcoes)
+{
+    const std::string cabecalho = req.get_header_value("Authorization");
+    if (cabecalho.rfind("Basic ", 0) != 0)
+        return false;
+    const QByteArray esperado = (opcoes.usuarioDados + ':' + opcoes.senhaDados).toUtf8();
+    const QByteArray recebido = QByteArray::fromBase64(QByteArray::fromStdString(cabecalho.substr(6)));
+    if (recebido.size() != esperado.size())
+        return false;
+    unsigned diferenca = 0;
+    for (qsizetype i = 0; i < esperado.size(); ++i)
+        diferenca |= unsigned(esperado[i] ^ recebido[i]);
+    return diferenca == 0;
+}
+
+void limitar(httplib::Server &srv, qsizetype limite)
+{
+    srv.set_payload_max_length(size_t(limite));
+    srv.set_read_timeout(10);
+    srv.set_write_timeout(10);
+    srv.set_idle_interval(0, 100000);
+    srv.set_keep_alive_timeout(5);
+    srv.set_keep_alive_max_count(100);
+}
+
+void montarDados(httplib::Server &srv, ServicoDados &dados, const OpcoesHttp &opcoes)
+{
+    limitar(srv, opcoes.limitePedidoDados);
+    // Large layouts take longer than the SOAP calls to arrive and to go.
+    srv.set_read_timeout(60);
+    srv.set_write_timeout(60);
+    const auto rota = [&](const char *nome, RespostaDados (ServicoDados::*operacao)(const QByteArray &)) {
+        srv.Post(std8(CaminhoDados()) + nome, [&dados, &opcoes, operacao, nome](const httplib::Request &req,
+                                                                            httplib::Response &res) {
+            if (!credenciaisCertas(req, opcoes)) {
+                Registrar(QStringLiteral("%1 sem credenciais válidas (%2)").arg(QLatin1String(nome + 1), origem(req)));
+                res.set_header("WWW-Authenticate", "Basic realm=\"plandora\"");
+                return responderDados(res, ServicoDados::erro(401, QStringLiteral(
+                    "Usuário ou senha do servidor de dados incorretos.")));
+            }
+            responderDados(res, (dados.*operacao)(QByteArray::fromRawData(req.body.data(), qsizetype(req.body.size()))));
+        });
+    };
+    rota("/consulta", &ServicoDados::consulta);
+    rota("/aplicar", &ServicoDados::aplicar);
+    srv.set_error_handler([&opcoes](const httplib::Request &req, httplib::Response &res) {
+        if (res.status == 413) {
+            Registrar(QStringLiteral("pedido de dados grande demais recusado (%1)").arg(origem(req)));
+            responderDados(res, ServicoDados::erro(413, QStringLiteral("Pedido grande demais (limite de %1 bytes).")
+                                                            .arg(opcoes.limitePedidoDados)));
+        } else if (res.body.empty()) {
+            Registrar(QStringLiteral("dados: HTTP %1 (%2)").arg(res.status).arg(origem(req)));
+            responderDados(res, ServicoDados::erro(res.status, QStringLiteral("Este endereço não existe no servidor de dados.")));
+        }
+    });
+    srv.set_exception_handler([](const httplib::Request &req, httplib::Response &res, std::exception_ptr) {
+        Registrar(QStringLiteral("falha inesperada nos dados (%1)").arg(origem(req)));
+        responderDados(res, ServicoDados::erro(500, QStringLiteral("Falha interna do servidor de dados.")));
+    });
+}
+
 } // namespace
+
+QString CaminhoDados() { return QLatin1Char('/') + QLatin1String(kPoolerDados); }
 
 QString CaminhoEndpoint() { return QStringLiteral("/vorazuru/multi/plandora/serverUsuario.php"); }
 QString CaminhoWsdl() { return QStringLiteral("/vorazuru/multi/plandora/serviceUsuario.wsdl"); }
 
-int ServirUsuarios(ServicoUsuario &servico, const OpcoesHttp &opcoes,
-                   const std::function<void()> &aoIniciar)
+int Servir(ServicoUsuario &servico, ServicoDados &dados, const OpcoesHttp &opcoes,
+           const std::function<void()> &aoIniciar)
 {
     // SIGINT and SIGTERM are taken by one waiting thread, which stops the server cleanly.
     sigset_t sinais;
@@ -88,12 +160,9 @@ int ServirUsuarios(ServicoUsuario &servico, const OpcoesHttp &opcoes,
     pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
 
     httplib::Server srv;
-    srv.set_payload_max_length(size_t(opcoes.limitePedido));
-    srv.set_read_timeout(10);
-    srv.set_write_timeout(10);
-    srv.set_idle_interval(0, 100000);
-    srv.set_keep_alive_timeout(5);
-    srv.set_keep_alive_max_count(100);
+    limitar(srv, opcoes.limitePedido);
+    httplib::Server srvDados;
+    montarDados(srvDados, dados, opcoes);
 
     const std::string endpoint = std8(CaminhoEndpoint());
     const QByteArray wsdl = DocumentoWsdl(opcoes.urlPublica + CaminhoEndpoint());
@@ -134,14 +203,16 @@ int ServirUsuarios(ServicoUsuario &servico, const OpcoesHttp &opcoes,
         responderFalha(res, "Server", QStringLiteral("Falha interna do servidor."));
     });
 
-    if (!srv.bind_to_port(std8(opcoes.endereco), opcoes.porta)) {
-        Registrar(QStringLiteral("não foi possível escutar em %1:%2").arg(opcoes.endereco).arg(opcoes.porta));
-        return 1;
+    for (auto [servidor, porta] : {std::pair{&srv, opcoes.porta}, std::pair{&srvDados, opcoes.portaDados}}) {
+        if (!servidor->bind_to_port(std8(opcoes.endereco), porta)) {
+            Registrar(QStringLiteral("não foi possível escutar em %1:%2").arg(opcoes.endereco).arg(porta));
+            return 1;
+        }
     }
-    // Stopping closes the listening socket only: the requests already taken are answered
+    // Stopping closes the listening sockets only: the requests already taken are answered
     // (their connections then close) before listen_after_bind returns.
     std::atomic<bool> terminou{false};
-    std::thread vigia([&srv, &terminou, sinais] {
+    std::thread vigia([&srv, &srvDados, &terminou, sinais] {
         int sinal = 0;
         sigwait(&sinais, &sinal);
         if (terminou)
@@ -151,9 +222,19 @@ int ServirUsuarios(ServicoUsuario &servico, const OpcoesHttp &opcoes,
         while (!terminou && !srv.is_running())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         srv.stop();
+        srvDados.stop();
     });
     aoIniciar();
-    const bool ok = srv.listen_after_bind();
+    // Either listener ending (a signal, a failure) stops the other one too.
+    bool okDados = true;
+    std::thread ouvinteDados([&] {
+        okDados = srvDados.listen_after_bind();
+        srv.stop();
+    });
+    const bool okUsuarios = srv.listen_after_bind();
+    srvDados.stop();
+    ouvinteDados.join();
+    const bool ok = okUsuarios && okDados;
     terminou = true;
     // The watcher is still waiting when the server stopped on its own: wake it.
     pthread_kill(vigia.native_handle(), SIGTERM);

@@ -1,7 +1,9 @@
 #pragma once
-// The HTTP side of the user service: the SOAP endpoint, its WSDL and the activation link,
-// with size limits and time-outs on every connection.
+// The HTTP side of the server: the user service (the SOAP endpoint, its WSDL and the
+// activation link) and the data service (the template table, behind the shared
+// credentials), each on its own port, with size limits and time-outs on every connection.
 
+#include "servico_dados.h"
 #include "servico_usuario.h"
 
 #include <QString>
@@ -11,12 +13,18 @@ struct OpcoesHttp {
     int porta = 8137;
     QString urlPublica;         // scheme://host:port as the users reach this server
     qsizetype limitePedido = 64 * 1024;
+    int portaDados = 8135;
+    // A template's layout text may be tens of megabytes once escaped in JSON.
+    qsizetype limitePedidoDados = 128 * 1024 * 1024;
+    QString usuarioDados, senhaDados;   // HTTP Basic of the data port
 };
 
 QString CaminhoEndpoint();      // path of the SOAP endpoint
 QString CaminhoWsdl();
 
-// Binds, calls `aoIniciar` (once the port answers) and serves until SIGINT or SIGTERM.
-// Returns the process exit status.
-int ServirUsuarios(ServicoUsuario &servico, const OpcoesHttp &opcoes,
-                   const std::function<void()> &aoIniciar);
+QString CaminhoDados();          // start of the data service's paths
+
+// Binds both ports, calls `aoIniciar` (once they answer) and serves until SIGINT or
+// SIGTERM. Returns the process exit status.
+int Servir(ServicoUsuario &servico, ServicoDados &dados, const OpcoesHttp &opcoes,
+           const std::function<void()> &aoIniciar);

@@ -1,7 +1,9 @@
 """Helpers of the server tests: real plandora-servidor processes on free loopback ports,
 raw SOAP calls, the outbox, and a throw-away PostgreSQL cluster."""
 
+import base64
 import glob
+import json
 import hashlib
 import os
 import re
@@ -56,16 +58,20 @@ class Servidor:
     def __init__(self, banco=None, ambiente=None, pasta=None):
         self.pasta = pasta or tempfile.mkdtemp(prefix="plandora-servidor-")
         self.porta = porta_livre()
+        self.porta_dados = porta_livre()
+        self.url_dados = f"http://127.0.0.1:{self.porta_dados}"
         self.banco = banco
         self.url = f"http://localhost:{self.porta}{CAMINHO}"
         self.log = os.path.join(self.pasta, "servidor.log")
         env = dict(os.environ, **(ambiente or {}))
         with open(self.log, "ab") as log:
             self.processo = subprocess.Popen(
-                [SERVIDOR, "--porta-usuario", str(self.porta)] + self.opcoes_armazem(),
+                [SERVIDOR, "--porta-usuario", str(self.porta), "--porta-dados", str(self.porta_dados)]
+                + self.opcoes_armazem(),
                 stdout=log, stderr=log, env=env)
         try:
             esperar_porta(self.porta, self.processo)
+            esperar_porta(self.porta_dados, self.processo)
         except RuntimeError as e:
             self.parar_processo()
             raise RuntimeError(f"{e}: {self.texto_log()}") from None
@@ -136,6 +142,26 @@ class Servidor:
         return ler_resposta(corpo)
 
 
+USUARIO_DADOS = os.environ.get("PLANDORA_SERVIDOR_USUARIO", "plandoradm")
+SENHA_DADOS = os.environ.get("PLANDORA_SERVIDOR_SENHA", "vexosenhas")
+
+
+def pedir_dados(servidor, operacao, corpo, credenciais=(USUARIO_DADOS, SENHA_DADOS)):
+    """(HTTP status, answer object) of a data-service request; corpo is an object or bytes."""
+    dados = corpo if isinstance(corpo, bytes) else json.dumps(corpo).encode("utf-8")
+    cabecalhos = {"Content-Type": "application/json; charset=utf-8"}
+    if credenciais:
+        par = base64.b64encode(f"{credenciais[0]}:{credenciais[1]}".encode()).decode()
+        cabecalhos["Authorization"] = f"Basic {par}"
+    pedido = urllib.request.Request(f"{servidor.url_dados}/TServerMethodDM.RESTDWPoolerDB1/{operacao}",
+                                    data=dados, method="POST", headers=cabecalhos)
+    try:
+        with urllib.request.urlopen(pedido, timeout=120) as r:
+            return r.status, json.loads(r.read().decode("utf-8"))
+    except urllib.error.HTTPError as e:
+        return e.code, json.loads(e.read().decode("utf-8"))
+
+
 def envelope(ns, texto):
     return (
         '<?xml version="1.0" encoding="UTF-8"?>'
@@ -204,3 +230,24 @@ class ClusterPostgres:
             self._rodar("pg_ctl", "-D", self.dados, "-m", "fast", "-w", "stop")
         finally:
             shutil.rmtree(self.pasta, ignore_errors=True)
+
+
+class CasoComServidor(unittest.TestCase):
+    """Tests sharing one server: on SQLite, or on a throw-away PostgreSQL cluster when
+    PLANDORA_TESTE_BANCO=postgresql."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.pg = ClusterPostgres() if os.environ.get("PLANDORA_TESTE_BANCO") == "postgresql" else None
+        try:
+            cls.servidor = Servidor(banco=cls.pg.url if cls.pg else None)
+        except Exception:
+            if cls.pg:
+                cls.pg.parar()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.servidor.parar()
+        if cls.pg:
+            cls.pg.parar()

@@ -9,29 +9,13 @@ import sys
 import time
 import unittest
 
-from apoio import AQUI, ClusterPostgres, Servidor, gerar_md5, ultimo_link
+from apoio import AQUI, CasoComServidor, gerar_md5, ultimo_link
 
 SENHA = gerar_md5("segredo")
 OUTRA = gerar_md5("outro segredo")
 
 
-class Contas(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.pg = ClusterPostgres() if os.environ.get("PLANDORA_TESTE_BANCO") == "postgresql" else None
-        try:
-            cls.servidor = Servidor(banco=cls.pg.url if cls.pg else None)
-        except Exception:
-            if cls.pg:
-                cls.pg.parar()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.servidor.parar()
-        if cls.pg:
-            cls.pg.parar()
-
+class Contas(CasoComServidor):
     def chamar(self, cliente, *mensagens):
         s = self.servidor
         if cliente == "zeep":

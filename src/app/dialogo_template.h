@@ -1,0 +1,59 @@
+#pragma once
+// The template dialog: in save mode it names the template and writes it to the template
+// table; in open mode it lists the stored templates and hands the chosen one back. Made
+// for one use, shown modally, read by its opener, then destroyed.
+
+#include "dialogos.h"
+#include "template_vo.h"
+
+#include <QDialog>
+
+class ClienteTabelaTemplate;
+class ModeloListaTemplates;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+
+class TFTemplate : public QDialog {
+    Q_OBJECT
+public:
+    TFTemplate(Dialogos &dialogos, ClienteTabelaTemplate &tabela, QWidget *principal);
+
+    TTemplateVO ObjetoTemplate;
+    // "Salvar", "Abrir", "Cancelar", "Fechar"; empty when closed otherwise.
+    QString BotaoPressionado;
+
+    QPushButton *BotaoSalvar, *BotaoAbrir, *BotaoCancelar, *BotaoFechar;
+    QStackedWidget *paginas;
+    QWidget *TabItem1, *TabItem2;
+    QLineEdit *EditIDUsuario, *EditNomeTemplate, *EditIDTemplate;
+    QTableView *TMSFNCGridTemplate;
+
+    // What the opener does before showing the dialog.
+    void prepararSalvar(const TTemplateVO &registro);
+    // Refreshes (or opens) the table client; a failure is shown and gives false.
+    bool prepararAbrir();
+
+    void FormActivate();
+    void EditNomeTemplateTyping();
+    void BotaoSalvarClick();
+    void SalvarTemplate(Resposta AResult);
+    void BotaoAbrirClick();
+    void BotaoCancelarClick();
+    void BotaoFecharClick();
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+    void showEvent(QShowEvent *evento) override;
+    bool event(QEvent *evento) override;
+
+private:
+    QWidget *montarPaginaSalvar();
+    QWidget *montarPaginaAbrir();
+    void seguirAtualNaLista();
+
+    Dialogos &dialogos_;
+    ClienteTabelaTemplate &tabela_;
+    ModeloListaTemplates *modelo_;
+};

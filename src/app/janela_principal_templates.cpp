@@ -1,0 +1,115 @@
+// "Salvar Template" and "Abrir Template": the current layout stored under a name on the
+// data server, and a stored one put back into the window.
+
+#include "janela_principal.h"
+
+#include "cliente_template.h"
+#include "dialogo_template.h"
+#include "estado_trabalho.h"
+#include "registro_template.h"
+#include "texto_grade.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+void TFPrincipal::ligarComandosTemplate()
+{
+    // The template commands are hidden unless asked for.
+    if (qEnvironmentVariable("PLANDORA_TEMPLATES") == QLatin1String("1"))
+        for (QAction *a : {BotaoAbrirTemplate, BotaoSalvarTemplate, BotaoProcessarArquivo, TMSFNCToolBarButton1,
+                           TMSFNCToolBarButton2, TMSFNCToolBarButton3})
+            a->setVisible(true);
+    connect(BotaoSalvarTemplate, &QAction::triggered, this, &TFPrincipal::BotaoSalvarTemplateClick);
+    connect(BotaoAbrirTemplate, &QAction::triggered, this, &TFPrincipal::BotaoAbrirTemplateClick);
+}
+
+ClienteTabelaTemplate &TFPrincipal::ClientSQL_Template()
+{
+    if (!clienteTemplates_)
+        clienteTemplates_ = std::make_shared<ClienteTabelaTemplate>();
+    return *clienteTemplates_;
+}
+
+void TFPrincipal::BotaoSalvarTemplateClick()
+{
+    if (EstadoTrabalho::FormatoArquivoEntrada.isEmpty() || EstadoTrabalho::FormatoArquivoSaida.isEmpty()) {
+        dialogos_.aviso(QStringLiteral("Configure primeiro o template para depois salvá-lo."));
+        return;
+    }
+    if (ObjetoTemplate && ObjetoTemplate->Id > 0)
+        dialogos_.perguntar(QStringLiteral("Você deseja criar um novo template?"),
+                            [this](Resposta r) { SalvarTemplate(r); });
+    else
+        SalvarTemplate(Resposta::Sim);
+}
+
+void TFPrincipal::SalvarTemplate(Resposta AResult)
+{
+    if (AResult == Resposta::Sim || !ObjetoTemplate) {
+        ObjetoTemplate = TTemplateVO();
+        ObjetoTemplate->FormatoEntrada = EstadoTrabalho::FormatoArquivoEntrada;
+    }
+    PreencherTemplate(*ObjetoTemplate,
+                      {EstadoTrabalho::FormatoArquivoSaida, EditNomeTabela->text(), ComboBoxSeparador->currentIndex(),
+                       ComboBoxDelimitador->currentIndex(), CheckBoxIncluirCampos->isChecked()},
+                      tabelaConfig_);
+    TFTemplate dialogo(dialogos_, ClientSQL_Template(), this);
+    dialogo.prepararSalvar(*ObjetoTemplate);
+    dialogo.exec();
+}
+
+void TFPrincipal::BotaoAbrirTemplateClick()
+{
+    TFTemplate dialogo(dialogos_, ClientSQL_Template(), this);
+    if (!dialogo.prepararAbrir())
+        return;
+    dialogo.exec();
+    if (dialogo.BotaoPressionado != QLatin1String("Abrir"))
+        return;
+    ObjetoTemplate = dialogo.ObjetoTemplate;
+    if (ObjetoTemplate->Id <= 0)
+        return;
+    aplicarTemplate(*ObjetoTemplate);
+}
+
+void TFPrincipal::aplicarTemplate(const TTemplateVO &modelo)
+{
+    const ItemGuardado separador = ItemSeparador(modelo, ComboBoxSeparador->count());
+    const ItemGuardado delimitador = ItemDelimitador(modelo, ComboBoxDelimitador->count());
+    if (!separador.recusa.isEmpty() || !delimitador.recusa.isEmpty()) {
+        dialogos_.erro(!separador.recusa.isEmpty() ? separador.recusa : delimitador.recusa);
+        return;
+    }
+    EstadoTrabalho::FormatoArquivoEntrada = modelo.FormatoEntrada;
+    EstadoTrabalho::FormatoArquivoSaida = modelo.FormatoSaida;
+    if (CheckBoxExibirPanelEntrada->isChecked())
+        CheckBoxExibirPanelEntrada->setChecked(false);   // its handler hides the panel
+    else
+        CheckBoxExibirPanelEntradaChange();
+
+    const QString &formato = modelo.FormatoSaida;
+    if (formato == QLatin1String("TEXT"))
+        ButtonSaidaTextClick();
+    else if (formato == QLatin1String("JSON"))
+        ButtonSaidaJsonClick();
+    else if (formato == QLatin1String("XML"))
+        ButtonSaidaXmlClick();
+    else if (formato == QLatin1String("EXCEL"))
+        ButtonSaidaExcelClick();
+    else if (formato == QLatin1String("SQL"))
+        ButtonSaidaSqlClick();
+
+    // The stored options and mapping win over what the output command set or built.
+    EditNomeTabela->setText(!modelo.NomeTabela.isEmpty() ? modelo.NomeTabela : modelo.NomeNoRaiz);
+    ComboBoxSeparador->setCurrentIndex(separador.indice);
+    ComboBoxDelimitador->setCurrentIndex(delimitador.indice);
+    CheckBoxIncluirCampos->setChecked(modelo.InserirCampos == QLatin1String("S"));
+    TabelaMapeamento tabela;
+    LerTextoGrade(modelo.Configuracoes, tabela);
+    definirTabelaConfig(tabela);
+    BotaoVisualizarTextoSaidaClick();
+    LabelLayoutAberto->setText(modelo.Nome);
+}

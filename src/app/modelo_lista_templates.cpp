@@ -1,0 +1,39 @@
+#include "modelo_lista_templates.h"
+
+#include "cliente_template.h"
+#include "colunas_template.h"
+
+ModeloListaTemplates::ModeloListaTemplates(ClienteTabelaTemplate &tabela, QObject *parent)
+    : QAbstractTableModel(parent), tabela_(tabela)
+{
+    const auto colunas = ColunasTemplate();
+    for (int i = 0; i < int(colunas.size()); ++i)
+        if (colunas[i].naLista)
+            colunas_.append(i);
+}
+
+int ModeloListaTemplates::rowCount(const QModelIndex &pai) const { return pai.isValid() ? 0 : tabela_.linhas(); }
+
+int ModeloListaTemplates::columnCount(const QModelIndex &pai) const { return pai.isValid() ? 0 : int(colunas_.size()); }
+
+QVariant ModeloListaTemplates::data(const QModelIndex &indice, int papel) const
+{
+    if (!indice.isValid() || (papel != Qt::DisplayRole && papel != Qt::ToolTipRole))
+        return {};
+    return tabela_.valoresDaLinha(indice.row()).value(colunas_.value(indice.column())).toString();
+}
+
+QVariant ModeloListaTemplates::headerData(int secao, Qt::Orientation orientacao, int papel) const
+{
+    if (papel != Qt::DisplayRole)
+        return {};
+    if (orientacao == Qt::Vertical)
+        return secao + 1;
+    return QString::fromUtf8(ColunasTemplate()[colunas_.value(secao)].rotulo);
+}
+
+void ModeloListaTemplates::recarregar()
+{
+    beginResetModel();
+    endResetModel();
+}

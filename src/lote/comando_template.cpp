@@ -1,0 +1,229 @@
+// plandora-lote template: the stored templates of the data server listed, shown, and a new
+// one saved from an input file and the options, as the window would save it.
+
+#include "biblioteca.h"
+#include "carga_entrada.h"
+#include "cliente_template.h"
+#include "config_dados_saida.h"
+#include "lote_comum.h"
+#include "registro_template.h"
+#include "template_lote.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <clocale>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// The network client needs an application object, the other commands do not: one lives
+// while the server is called. Qt sets the C library's locale from the environment when it
+// starts; the engine's own setting is put back, so the output does not depend on it.
+class AplicacaoRede {
+public:
+    AplicacaoRede()
+    {
+        if (QCoreApplication::instance())
+            return;
+        localeC_ = std::setlocale(LC_ALL, nullptr);
+        app_ = std::make_unique<QCoreApplication>(argc_, argv_);
+        std::setlocale(LC_ALL, localeC_.c_str());
+    }
+
+private:
+    int argc_ = 1;
+    char nome_[16] = "plandora-lote";
+    char *argv_[2] = {nome_, nullptr};
+    std::string localeC_;
+    std::unique_ptr<QCoreApplication> app_;
+};
+
+// The rows of the table as records; false (reason on standard error) when it failed.
+bool lerTodos(QList<TTemplateVO> &lista)
+{
+    AplicacaoRede aplicacao;
+    try {
+        ClienteTabelaTemplate tabela;
+        tabela.abrir();
+        for (int i = 0; i < tabela.linhas(); ++i) {
+            tabela.irPara(i);
+            lista << LerTemplateDaLinha(tabela);
+        }
+        return true;
+    } catch (const ErroDados &e) {
+        escreverErro(e.texto);
+        return false;
+    }
+}
+
+// A cell of the listing: control characters (a tab, a line break) shown as a blank.
+QString celula(const QString &texto)
+{
+    static const QRegularExpression controle(QStringLiteral("[\\x00-\\x1f\\x7f]"));
+    return QString(texto).replace(controle, QStringLiteral(" "));
+}
+
+int listar()
+{
+    QList<TTemplateVO> lista;
+    if (!lerTodos(lista))
+        return 1;
+    QList<QStringList> linhas{{QStringLiteral("ID"), QStringLiteral("Nome"), QStringLiteral("Entrada"),
+                               QStringLiteral("Saída")}};
+    for (const TTemplateVO &t : lista)
+        linhas.append({QString::number(t.Id), celula(t.Nome), celula(t.FormatoEntrada), celula(t.FormatoSaida)});
+    QString texto;
+    if (isatty(1) == 1) {
+        QList<qsizetype> larguras(4, 0);
+        for (const QStringList &l : linhas)
+            for (int c = 0; c < 4; ++c)
+                larguras[c] = std::max(larguras[c], l[c].size());
+        for (const QStringList &l : linhas) {
+            QString linha = l[0].rightJustified(larguras[0]);
+            for (int c = 1; c < 4; ++c)
+                linha += QStringLiteral("  ") + l[c].leftJustified(larguras[c]);
+            texto += linha.trimmed() + QLatin1Char('\n');
+        }
+    } else {
+        for (const QStringList &l : linhas)
+            texto += l.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    return escreverSaida(texto.toUtf8()) ? 0 : 1;
+}
+
+QString itemDescrito(const QString &indice, const QStringList &itens)
+{
+    bool ok = false;
+    const int i = indice.toInt(&ok);
+    return ok && i >= 0 && i < itens.size() ? QStringLiteral("%1 (%2)").arg(indice, itens[i]) : indice;
+}
+
+int mostrar(const QString &idOuNome)
+{
+    TTemplateVO t;
+    if (!BuscarTemplate(idOuNome, t))
+        return 1;
+    const QString texto =
+        QStringLiteral("ID: %1\nNome: %2\nID Usuário: %3\nMD5 Usuário: %4\nMD5 Nome: %5\nFormato de Entrada: %6\n"
+                       "Formato de Saída: %7\nNome da Tabela: %8\nNome do Nó Raiz: %9\n")
+            .arg(QString::number(t.Id), t.Nome, QString::number(t.IdUsuario), t.Md5IdUsuario, t.Md5Nome,
+                 t.FormatoEntrada, t.FormatoSaida, t.NomeTabela, t.NomeNoRaiz)
+        + QStringLiteral("Separador: %1\nDelimitador: %2\nInserir Campos: %3\nConfigurações:\n")
+              .arg(itemDescrito(t.Separador, {QStringLiteral("vírgula, o padrão"), QStringLiteral(","),
+                                              QStringLiteral("|"), QStringLiteral(";")}),
+                   itemDescrito(t.Delimitador,
+                                {QStringLiteral("nenhum"), QStringLiteral("'"), QStringLiteral("\"")}),
+                   t.InserirCampos);
+    return escreverSaida(texto.toUtf8() + t.Configuracoes.toUtf8()) ? 0 : 1;
+}
+
+int salvar(const QStringList &argumentos)
+{
+    if (argumentos.isEmpty() || argumentos.first().startsWith(QLatin1String("--")))
+        return usoErrado("falta o NOME do template");
+    const QString nome = argumentos.first();
+    ArgumentosLidos lidos;
+    QString motivo;
+    if (!LerArgumentos(argumentos.mid(1),
+                       {QStringLiteral("--saida"), QStringLiteral("--formato"), QStringLiteral("--layout"),
+                        QStringLiteral("--separador"), QStringLiteral("--delimitador"), QStringLiteral("--tabela")},
+                       {QStringLiteral("--incluir-campos")}, lidos, motivo))
+        return usoErrado(motivo);
+    OpcoesTemplate opcoes;
+    opcoes.formatoSaida = lidos.valor(QStringLiteral("--saida"));
+    if (!QStringList{"TEXT", "EXCEL", "SQL", "JSON", "XML"}.contains(opcoes.formatoSaida))
+        return usoErrado("--saida precisa ser TEXT, EXCEL, SQL, JSON ou XML");
+    // The items of the window's lists: the first is the caption.
+    const QStringList separadores{QString(), QStringLiteral(","), QStringLiteral("|"), QStringLiteral(";")};
+    const QStringList delimitadores{QString(), QStringLiteral("'"), QStringLiteral("\"")};
+    opcoes.itemSeparador = int(separadores.indexOf(lidos.valor(QStringLiteral("--separador"))));
+    if (opcoes.itemSeparador < 0)
+        return usoErrado("--separador precisa ser , | ou ;");
+    opcoes.itemDelimitador = int(delimitadores.indexOf(lidos.valor(QStringLiteral("--delimitador"))));
+    if (opcoes.itemDelimitador < 0)
+        return usoErrado("--delimitador precisa ser ' ou \"");
+    opcoes.nomeTabela = lidos.valor(QStringLiteral("--tabela"));
+    opcoes.incluirCampos = lidos.tem(QStringLiteral("--incluir-campos"));
+    QString formato = lidos.valor(QStringLiteral("--formato"));
+    if (!formato.isEmpty() && !FormatoEntradaValido(formato))
+        return usoErrado("formato desconhecido");
+
+    QString arquivo = lidos.arquivo;
+    if (!ResolverEntradaPadrao(arquivo))
+        return 1;
+    GridDados grade;
+    if (!CarregarEntradaLote(grade, arquivo, formato))
+        return 1;
+    TabelaMapeamento tabela;
+    const QString layout = lidos.valor(QStringLiteral("--layout"));
+    if (layout.isEmpty())
+        MontarConfigDadosSaida(tabela, grade, formato);
+    else if (!LerLayoutArquivo(layout, tabela))
+        return 1;
+
+    TTemplateVO registro;
+    registro.FormatoEntrada = formato;
+    registro.Nome = nome;
+    registro.Md5Nome = GerarMD5(nome);
+    PreencherTemplate(registro, opcoes, tabela);
+    AplicacaoRede aplicacao;
+    try {
+        ClienteTabelaTemplate t;
+        t.inserir();
+        GravarTemplateNaLinha(t, registro, registro.Nome, registro.Md5Nome);
+        t.aplicarAtualizacoes();
+        escreverErro(QStringLiteral("Template \"%1\" salvo com o ID %2.").arg(nome).arg(t.campoInteiro(QStringLiteral("ID"))));
+        return escreverSaida(QByteArray::number(t.campoInteiro(QStringLiteral("ID"))) + '\n') ? 0 : 1;
+    } catch (const ErroDados &e) {
+        escreverErro(e.texto);
+        return 1;
+    }
+}
+
+} // namespace
+
+bool BuscarTemplate(const QString &idOuNome, TTemplateVO &registro)
+{
+    QList<TTemplateVO> lista;
+    if (!lerTodos(lista))
+        return false;
+    bool numero = false;
+    const int id = idOuNome.toInt(&numero);
+    QList<TTemplateVO> achados;
+    for (const TTemplateVO &t : lista)
+        if (numero && t.Id == id) {
+            registro = t;
+            return true;
+        } else if (t.Nome == idOuNome) {
+            achados << t;
+        }
+    if (achados.size() == 1) {
+        registro = achados.first();
+        return true;
+    }
+    if (achados.isEmpty()) {
+        escreverErro(QStringLiteral("Não há template com o ID ou o nome \"%1\".").arg(idOuNome));
+        return false;
+    }
+    QStringList ids;
+    for (const TTemplateVO &t : achados)
+        ids << QString::number(t.Id);
+    escreverErro(QStringLiteral("Há %1 templates chamados \"%2\" (IDs %3); use o ID.")
+                     .arg(achados.size())
+                     .arg(idOuNome, ids.join(QStringLiteral(", "))));
+    return false;
+}
+
+int comandoTemplate(const QStringList &argumentos)
+{
+    const QString sub = argumentos.value(0);
+    if (sub == QLatin1String("listar") && argumentos.size() == 1)
+        return listar();
+    if (sub == QLatin1String("mostrar") && argumentos.size() == 2)
+        return mostrar(argumentos[1]);
+    if (sub == QLatin1String("salvar"))
+        return salvar(argumentos.mid(1));
+    return usoErrado("use template listar, template mostrar ID|NOME ou template salvar NOME ARQUIVO --saida F");
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The data service: the template table read whole and changed by batches of inserts and
+// updates, in JSON over HTTP. Every answer is {"sucesso": true, ...} or
+// {"sucesso": false, "erro": "<texto em português>"}; docs/protocolo.md has the details.
+
+#include "armazem.h"
+
+#include <QByteArray>
+
+struct RespostaDados {
+    int status = 200;
+    QByteArray corpo;   // JSON, UTF-8
+};
+
+class ServicoDados {
+public:
+    explicit ServicoDados(Armazem &armazem) : armazem_(armazem) {}
+
+    RespostaDados consulta(const QByteArray &pedido);
+    RespostaDados aplicar(const QByteArray &pedido);
+
+    static RespostaDados erro(int status, const QString &texto);
+
+private:
+    Armazem &armazem_;
+};

@@ -1,0 +1,66 @@
+#include "conexao_dados.h"
+
+#include "colunas_template.h"
+#include "credenciais.h"
+
+#include "chamada_http.h"
+#include "servico_usuario.h"
+
+#include <QJsonDocument>
+#include <QUrl>
+#include <algorithm>
+
+namespace {
+
+// The list carries every template with its whole mapping text.
+constexpr qint64 kLimiteResposta = qint64(512) * 1024 * 1024;
+
+} // namespace
+
+ConexaoDados::ConexaoDados()
+    : ConexaoDados(qEnvironmentVariable("PLANDORA_DADOS_URL", QStringLiteral("http://localhost:8135")),
+                   std::max(1, TempoLimiteChamadaMs() / 1000))
+{
+    milissegundos_ = TempoLimiteChamadaMs();
+}
+
+ConexaoDados::ConexaoDados(QString url, int segundos)
+    : url_(std::move(url)), milissegundos_(segundos * 1000)
+{
+    while (url_.endsWith(QLatin1Char('/')))
+        url_.chop(1);
+}
+
+QJsonObject ConexaoDados::pedir(const QString &operacao, const QJsonObject &corpo) const
+{
+    const QUrl endereco(url_ + QLatin1Char('/') + QLatin1String(kPoolerDados) + QLatin1Char('/') + operacao);
+    if (!endereco.isValid() || (endereco.scheme() != u"http" && endereco.scheme() != u"https"))
+        throw ErroDados(QStringLiteral("Endereço do servidor de dados inválido: %1 (PLANDORA_DADOS_URL).").arg(url_));
+    const CredenciaisServidor credenciais = LerCredenciaisServidor();
+    if (!credenciais.erro.isEmpty())
+        throw ErroDados(credenciais.erro);
+
+    PedidoHttp pedido;
+    pedido.url = endereco;
+    pedido.metodoPost = true;
+    pedido.corpo = QJsonDocument(corpo).toJson(QJsonDocument::Compact);
+    pedido.cabecalhos = {
+        {"Content-Type", "application/json; charset=utf-8"},
+        {"Authorization", "Basic " + (credenciais.usuario + QLatin1Char(':') + credenciais.senha).toUtf8().toBase64()}};
+    pedido.tempoLimiteMs = milissegundos_;
+    pedido.limiteResposta = kLimiteResposta;
+    pedido.descricao = QStringLiteral("servidor de dados");
+    const RespostaHttp resposta = ExecutarPedidoHttp(pedido);
+    if (!resposta.falha.isEmpty())
+        throw ErroDados(resposta.falha);
+
+    const QJsonDocument doc = QJsonDocument::fromJson(resposta.corpo);
+    const QJsonObject objeto = doc.object();
+    if (resposta.status == 200 && objeto.value(QStringLiteral("sucesso")).toBool())
+        return objeto;
+    // A text that is not ours (a proxy, another program on the port) is not shown as the server's word.
+    const QString erro = objeto.value(QStringLiteral("erro")).toString();
+    if (!erro.isEmpty())
+        throw ErroDados(erro);
+    throw ErroDados(QStringLiteral("Resposta inesperada do servidor de dados em %1 (HTTP %2).").arg(url_).arg(resposta.status));
+}

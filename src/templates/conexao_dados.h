@@ -1,0 +1,32 @@
+#pragma once
+// The connection to the data server: JSON requests over HTTP with the shared credentials,
+// through the program's one blocking HTTP call (user input is held meanwhile, a time-out
+// bounds it). Failures are thrown as ErroDados carrying the text to show.
+
+#include <QJsonObject>
+#include <QString>
+#include <stdexcept>
+
+class ErroDados : public std::runtime_error {
+public:
+    explicit ErroDados(const QString &mensagem) : std::runtime_error(mensagem.toStdString()), texto(mensagem) {}
+    QString texto;
+};
+
+class ConexaoDados {
+public:
+    // From PLANDORA_DADOS_URL and PLANDORA_TIMEOUT; the shared credentials are read at
+    // each request.
+    ConexaoDados();
+    ConexaoDados(QString url, int segundos);
+
+    QString url() const { return url_; }
+
+    // POSTs corpo to the pooler's operation ("consulta", "aplicar") and returns the answer
+    // of a success; throws ErroDados with the server's text or a connection failure.
+    QJsonObject pedir(const QString &operacao, const QJsonObject &corpo) const;
+
+private:
+    QString url_;
+    int milissegundos_ = 30000;
+};

@@ -1,0 +1,354 @@
+// Templates in the main window against a real data server: saving a layout under a name,
+// opening it back (formats, options, mapping, preview), saving again in place, and what
+// the user sees when the list is empty, the dialog is cancelled or the server goes away.
+#include "biblioteca.h"
+#include "cliente_template.h"
+#include "dialogo_template.h"
+#include "dialogos_roteirizados.h"
+#include "estado_trabalho.h"
+#include "janela_principal.h"
+#include "registro_template.h"
+#include "texto_grade.h"
+#include "../arquivos_teste.h"
+#include "../servidor_real.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+TFTemplate *dialogoAberto()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<TFTemplate *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+// Runs acao on the template dialog once it is shown modally, then closes it if acao left
+// it open (so a failed check cannot leave the test waiting).
+void noDialogo(std::function<void(TFTemplate *)> acao, int tentativas = 500)
+{
+    QTimer::singleShot(10, [acao, tentativas] {
+        TFTemplate *d = dialogoAberto();
+        if (!d) {
+            if (tentativas > 0)
+                noDialogo(acao, tentativas - 1);
+            return;
+        }
+        acao(d);
+        if (d->isVisible())
+            d->reject();
+    });
+}
+
+// The row of the dialog's list whose name is nome.
+void selecionar(TFTemplate *d, const QString &nome)
+{
+    QAbstractItemModel *m = d->TMSFNCGridTemplate->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, 1).data().toString() == nome) {
+            d->TMSFNCGridTemplate->setCurrentIndex(m->index(r, 0));
+            return;
+        }
+    QFAIL(qPrintable("sem o template " + nome));
+}
+
+} // namespace
+
+class TesteTemplatesJanela : public QObject {
+    Q_OBJECT
+    QTemporaryDir documentos, pasta;
+    ServidorReal *servidor_ = nullptr;
+    DialogosRoteirizados dialogos;
+    std::unique_ptr<TFPrincipal> janela;
+
+    void carregarTexto(const QByteArray &conteudo)
+    {
+        dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("entrada.csv"), conteudo));
+        janela->ButtonEntradaTextClick();
+        QCOMPARE(dialogos.erros, QStringList());
+    }
+
+    // The stored rows, read by a client of its own.
+    QList<TTemplateVO> guardados()
+    {
+        ClienteTabelaTemplate t;
+        t.abrir();
+        QList<TTemplateVO> lista;
+        for (int i = 0; i < t.linhas(); ++i) {
+            t.irPara(i);
+            lista << LerTemplateDaLinha(t);
+        }
+        return lista;
+    }
+
+    TTemplateVO guardado(int id)
+    {
+        for (const TTemplateVO &t : guardados())
+            if (t.Id == id)
+                return t;
+        return {};
+    }
+
+    int guardar(TTemplateVO r)
+    {
+        ClienteTabelaTemplate t;
+        t.inserir();
+        GravarTemplateNaLinha(t, r, r.Nome, GerarMD5(r.Nome));
+        t.aplicarAtualizacoes();
+        return t.campoInteiro(QStringLiteral("ID"));
+    }
+
+    void abrir(const QString &nome)
+    {
+        noDialogo([nome](TFTemplate *d) {
+            selecionar(d, nome);
+            QTest::keyClick(d->TMSFNCGridTemplate, Qt::Key_Return);
+        });
+        janela->BotaoAbrirTemplateClick();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("PLANDORA_DOCUMENTOS", documentos.path().toUtf8());
+        servidor_ = new ServidorReal;
+        qputenv("PLANDORA_DADOS_URL", servidor_->urlDados.toUtf8());
+    }
+    void cleanupTestCase() { delete servidor_; }
+    void init()
+    {
+        dialogos = DialogosRoteirizados();
+        EstadoTrabalho::FormatoArquivoEntrada.clear();
+        EstadoTrabalho::FormatoArquivoSaida.clear();
+        EstadoTrabalho::ConfigMontada = false;
+        janela = std::make_unique<TFPrincipal>(dialogos);
+        janela->resize(1000, 700);
+        janela->show();
+    }
+    void cleanup() { janela.reset(); }
+
+    // First, while the table is still empty.
+    void lista_vazia_e_cancelar()
+    {
+        QString pressionado;
+        noDialogo([&](TFTemplate *d) {
+            QCOMPARE(d->TMSFNCGridTemplate->model()->rowCount(), 0);
+            QVERIFY(d->BotaoAbrir->isVisibleTo(d) && !d->BotaoSalvar->isVisibleTo(d));
+            d->BotaoAbrirClick();
+        });
+        janela->BotaoAbrirTemplateClick();
+        QVERIFY(janela->ObjetoTemplate && janela->ObjetoTemplate->Id == 0);
+        QCOMPARE(janela->LabelLayoutAberto->text(), QString(" "));
+        QCOMPARE(EstadoTrabalho::FormatoArquivoSaida, QString());
+
+        guardar(TTemplateVO{0, 1, {}, "um", {}, "TEXT", "SQL", "t", "t", "1", "0", {}, "N"});
+        janela->ObjetoTemplate.reset();
+        noDialogo([](TFTemplate *d) { QTest::keyClick(d->TMSFNCGridTemplate, Qt::Key_Escape); });
+        janela->BotaoAbrirTemplateClick();
+        QVERIFY(!janela->ObjetoTemplate);
+        QCOMPARE(EstadoTrabalho::FormatoArquivoSaida, QString());
+        QVERIFY(janela->CheckBoxExibirPanelEntrada->isChecked());
+        QCOMPARE(dialogos.avisos + dialogos.erros, QStringList());
+    }
+
+    void salvar_abrir_e_salvar_no_lugar()
+    {
+        janela->BotaoSalvarTemplateClick();
+        QCOMPARE(dialogos.avisos, QStringList{"Configure primeiro o template para depois salvá-lo."});
+        dialogos.avisos.clear();
+
+        carregarTexto("id,nome\n1,Maria\n");
+        janela->ButtonSaidaSqlClick();
+        janela->EditNomeTabela->setText("clientes");
+        janela->ComboBoxSeparador->setCurrentIndex(3);
+        janela->ComboBoxDelimitador->setCurrentIndex(1);
+        janela->CheckBoxIncluirCampos->setChecked(true);
+        janela->tabelaConfig().setCelula(1, 1, "codigo");
+        const int antes = guardados().size();
+
+        // A new template, named in the dialog; a second save makes a second row.
+        for (int vez = 0; vez < 2; ++vez) {
+            dialogos.respostas.enqueue(Resposta::Sim);
+            noDialogo([](TFTemplate *d) {
+                QCOMPARE(d->EditIDUsuario->text(), GerarMD5("1"));
+                QVERIFY(!d->EditNomeTemplate->isReadOnly());
+                QVERIFY(!d->BotaoAbrir->isVisibleTo(d));
+                QTest::keyClicks(d->EditNomeTemplate, "Clientes SQL");
+                QCOMPARE(d->EditIDTemplate->text(), GerarMD5("Clientes SQL"));
+                d->BotaoSalvarClick();
+            });
+            janela->BotaoSalvarTemplateClick();
+            QCOMPARE(dialogos.avisos.value(vez), QString("Template salvo com sucesso"));
+            QCOMPARE(janela->ObjetoTemplate->Id, 0);
+        }
+        QCOMPARE(dialogos.perguntas, QStringList(2, "Você gostaria de salvar o template?"));
+        const QList<TTemplateVO> salvos = guardados().mid(antes);
+        QCOMPARE(salvos.size(), 2);
+        const TTemplateVO &s = salvos.first();
+        QCOMPARE(s.Md5Nome, GerarMD5("Clientes SQL"));
+        QCOMPARE(QStringList({s.FormatoEntrada, s.FormatoSaida, s.NomeTabela, s.NomeNoRaiz, s.Separador, s.Delimitador,
+                              s.InserirCampos}),
+                 QStringList({"TEXT", "SQL", "clientes", "clientes", "3", "1", "S"}));
+        QCOMPARE(s.Configuracoes, EscreverTextoGrade(janela->tabelaConfig()));
+
+        // Opened into a window whose options say otherwise.
+        janela->ComboBoxSeparador->setCurrentIndex(0);
+        janela->EditNomeTabela->clear();
+        janela->tabelaConfig().setCelula(1, 1, "outro");
+        abrir("Clientes SQL");
+        QCOMPARE(janela->ObjetoTemplate->Id, s.Id);
+        QCOMPARE(janela->LabelLayoutAberto->text(), QString("Clientes SQL"));
+        QCOMPARE(janela->EditNomeTabela->text(), QString("clientes"));
+        QCOMPARE(janela->ComboBoxSeparador->currentIndex(), 3);
+        QCOMPARE(janela->tabelaConfig().celula(1, 1), QString("codigo"));
+        QVERIFY(!janela->CheckBoxExibirPanelEntrada->isChecked() && !janela->PanelEntrada->isVisible());
+        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), QString("INSERT INTO clientes (codigo;nome) VALUES ('1';'Maria');"));
+
+        // The list moved to the other copy and was cancelled: the save still writes its own row.
+        noDialogo([](TFTemplate *d) {
+            d->TMSFNCGridTemplate->setCurrentIndex(d->TMSFNCGridTemplate->model()->index(d->TMSFNCGridTemplate->model()->rowCount() - 1, 0));
+            d->BotaoCancelarClick();
+        });
+        janela->BotaoAbrirTemplateClick();
+        janela->ButtonSaidaTextClick();
+        janela->ComboBoxSeparador->setCurrentIndex(2);
+        EstadoTrabalho::FormatoArquivoEntrada = "EXCEL";
+        dialogos = DialogosRoteirizados();
+        dialogos.respostas << Resposta::Nao << Resposta::Sim;
+        noDialogo([](TFTemplate *d) {
+            QVERIFY(d->EditNomeTemplate->isReadOnly());
+            QCOMPARE(d->EditNomeTemplate->text(), QString("Clientes SQL"));
+            d->BotaoSalvarClick();
+        });
+        janela->BotaoSalvarTemplateClick();
+        QCOMPARE(dialogos.perguntas, (QStringList{"Você deseja criar um novo template?", "Você gostaria de salvar o template?"}));
+        QCOMPARE(dialogos.erros, QStringList());
+        QCOMPARE(guardados().size(), antes + 2);
+        const TTemplateVO novo = guardado(s.Id);
+        QCOMPARE(QStringList({novo.Nome, novo.FormatoEntrada, novo.FormatoSaida, novo.Separador}),
+                 QStringList({"Clientes SQL", "TEXT", "TEXT", "2"}));
+        QCOMPARE(guardado(salvos.last().Id).FormatoSaida, QString("SQL"));
+    }
+
+    void abrir_template_de_arvore_sem_entrada_data()
+    {
+        QTest::addColumn<QString>("formato");
+        QTest::newRow("JSON") << "JSON";
+        QTest::newRow("XML") << "XML";
+    }
+    void abrir_template_de_arvore_sem_entrada()
+    {
+        QFETCH(QString, formato);
+        TabelaMapeamento tabela;
+        tabela.setRowCount(2);
+        tabela.setCelula(1, 0, "Nome Campo Desejado");
+        tabela.setCelula(1, 1, "pais");
+        tabela.setCelula(2, 1, "Brasil");
+        const QString nome = "arvore " + formato;
+        guardar(TTemplateVO{0, 1, {}, nome, {}, "TEXT", formato, "", "raiz", "2", "1", EscreverTextoGrade(tabela), "S"});
+        abrir(nome);
+        QCOMPARE(dialogos.avisos, QStringList{"Em breve. Aguarde!"});
+        QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("TEXT"));
+        QCOMPARE(EstadoTrabalho::FormatoArquivoSaida, formato);
+        QCOMPARE(janela->EditNomeTabela->text(), QString("raiz"));
+        QCOMPARE(janela->ComboBoxSeparador->currentIndex(), 2);
+        QVERIFY(janela->CheckBoxIncluirCampos->isChecked());
+        QCOMPARE(janela->tabelaConfig().celula(1, 0), QString("Nome Campo Desejado"));
+        QTreeWidgetItem *raiz = janela->TreeViewSaida->topLevelItem(0);
+        QVERIFY(raiz);
+        QCOMPARE(raiz->text(0), QString("raiz"));
+        QCOMPARE(raiz->child(0)->text(0), QString("pais: 'Brasil'"));
+    }
+
+    void opcoes_guardadas_invalidas_data()
+    {
+        QTest::addColumn<QString>("separador");
+        QTest::addColumn<QString>("delimitador");
+        QTest::addColumn<QString>("citado");
+        QTest::newRow("separador nao numerico") << "x" << "0" << "\"x\"";
+        QTest::newRow("separador fora da lista") << "9" << "0" << "\"9\"";
+        QTest::newRow("delimitador fora da lista") << "1" << "3" << "\"3\"";
+        QTest::newRow("separador vazio") << "" << "0" << "\"\"";
+    }
+    void opcoes_guardadas_invalidas()
+    {
+        QFETCH(QString, separador);
+        QFETCH(QString, delimitador);
+        QFETCH(QString, citado);
+        const QString nome = "opções " + QString(QTest::currentDataTag());
+        guardar(TTemplateVO{0, 1, {}, nome, {}, "TEXT", "SQL", "t", "t", separador, delimitador, "5,1\r\n", "N"});
+        abrir(nome);
+        QCOMPARE(dialogos.erros.size(), 1);
+        QVERIFY2(dialogos.erros.first().contains("\"" + nome + "\"") && dialogos.erros.first().contains(citado),
+                 qPrintable(dialogos.erros.first()));
+        // Nothing in the window changed.
+        QCOMPARE(EstadoTrabalho::FormatoArquivoSaida, QString());
+        QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString());
+        QVERIFY(janela->CheckBoxExibirPanelEntrada->isChecked());
+        QCOMPARE(janela->LabelLayoutAberto->text(), QString(" "));
+        QCOMPARE(janela->EditNomeTabela->text(), QString());
+    }
+
+    void servidor_parado_com_o_dialogo_aberto()
+    {
+        ServidorReal proprio;
+        qputenv("PLANDORA_DADOS_URL", proprio.urlDados.toUtf8());
+        janela = std::make_unique<TFPrincipal>(dialogos);
+        janela->ClientSQL_Template();   // connects to this server
+        qputenv("PLANDORA_DADOS_URL", servidor_->urlDados.toUtf8());
+        carregarTexto("a\n1\n");
+        janela->ButtonSaidaTextClick();
+        dialogos.respostas << Resposta::Nao << Resposta::Sim;
+        bool aindaAberto = false;
+        noDialogo([&](TFTemplate *d) {
+            d->BotaoSalvarClick();   // no name yet
+            QCOMPARE(d->focusWidget(), d->EditNomeTemplate);
+            d->EditNomeTemplate->setText("perdido");
+            d->BotaoSalvarClick();   // answered No: nothing happens
+            aindaAberto = d->isVisible();
+            proprio.parar();
+            d->BotaoSalvarClick();
+            aindaAberto = aindaAberto && d->isVisible();
+            d->BotaoFecharClick();
+        });
+        janela->BotaoSalvarTemplateClick();
+        QVERIFY2(aindaAberto, qPrintable((dialogos.avisos + dialogos.erros).join(" / ")));
+        QCOMPARE(dialogos.avisos, QStringList{"Informe um nome para o Template"});
+        QCOMPARE(dialogos.perguntas.size(), 2);
+        QCOMPARE(dialogos.erros.size(), 1);
+        QVERIFY2(dialogos.erros.first().startsWith("Não foi possível conectar ao servidor de dados"),
+                 qPrintable(dialogos.erros.first()));
+
+        // Opening with the server down says so and shows no dialog.
+        janela->BotaoAbrirTemplateClick();
+        QCOMPARE(dialogos.erros.size(), 2);
+        QVERIFY(!dialogoAberto());
+    }
+
+    void botoes_de_template_so_quando_pedidos()
+    {
+        QVERIFY(!janela->BotaoAbrirTemplate->isVisible() && !janela->TMSFNCToolBarButton3->isVisible());
+        qputenv("PLANDORA_TEMPLATES", "1");
+        TFPrincipal outra(dialogos);
+        qunsetenv("PLANDORA_TEMPLATES");
+        for (QAction *a : {outra.BotaoAbrirTemplate, outra.BotaoSalvarTemplate, outra.BotaoProcessarArquivo,
+                           outra.TMSFNCToolBarButton1, outra.TMSFNCToolBarButton2, outra.TMSFNCToolBarButton3})
+            QVERIFY2(a->isVisible(), qPrintable(a->objectName()));
+    }
+};
+
+QTEST_MAIN(TesteTemplatesJanela)
+#include "teste_templates_janela.moc"
