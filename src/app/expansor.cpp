@@ -1,4 +1,5 @@
 #include "expansor.h"
+#include "regras_layout.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -36,11 +37,14 @@ Expansor::Expansor(const QString &titulo, QWidget *parent) : QWidget(parent)
     conteudo_ = new QVBoxLayout(area_);
     conteudo_->setContentsMargins(0, 0, 0, 0);
     conteudo_->setSpacing(0);
+    area_->setMinimumHeight(RegrasLayout::kAlturaMinimaConteudo);
     layout->addWidget(area_, 1);
 
     connect(dobrar_, &QToolButton::toggled, this, [this](bool aberto) {
         dobrar_->setArrowType(aberto ? Qt::DownArrow : Qt::RightArrow);
         area_->setVisible(aberto);
+        // Folded, only the header stays: the room of the content goes to the neighbours.
+        setMaximumHeight(aberto ? QWIDGETSIZE_MAX : minimumSizeHint().height());
     });
     connect(caixa_, &QCheckBox::toggled, area_, &QWidget::setEnabled);
 }

@@ -48,6 +48,9 @@ void IndicadorProgresso::operator()(int porMil)
         progresso_->setRange(0, 1000);
         progresso_->setFormat(texto_ + QStringLiteral(" %p%"));
         progresso_->setMaximumWidth(260);
+        // "Carregando 100%" on one line, whatever the style's margins.
+        progresso_->setMinimumWidth(progresso_->fontMetrics().horizontalAdvance(texto_ + QStringLiteral(" 100%")) + 40);
+        progresso_->setMaximumWidth(std::max(260, progresso_->minimumWidth()));
         barra_->addPermanentWidget(progresso_);
     }
     if (progresso_)

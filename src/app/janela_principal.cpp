@@ -12,6 +12,7 @@
 #include "modelo_grid_dados.h"
 #include "modelo_tabela_mapeamento.h"
 #include "realce_sintaxe.h"
+#include "regras_layout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,7 +96,7 @@ QSplitter *divisorHorizontal(Expansor *superior, Expansor *inferior, QWidget *pa
 {
     auto *divisor = new QSplitter(Qt::Vertical, pai);
     divisor->setObjectName(nome);
-    divisor->setChildrenCollapsible(true);
+    divisor->setChildrenCollapsible(false);
     divisor->addWidget(superior);
     divisor->addWidget(inferior);
     divisor->setCollapsible(1, false);
@@ -110,7 +111,7 @@ TFPrincipal::TFPrincipal(Dialogos &dialogos, QWidget *parent) : QMainWindow(pare
 {
     setObjectName(QStringLiteral("TFPrincipal"));
     setWindowTitle(QStringLiteral("Vexo Plandora - Gerador de Layouts - Versão 0.0.457 [Beta]"));
-    resize(800, 456);
+    resize(RegrasLayout::tamanhoInicial(screen()));
     modeloEntrada_ = new ModeloGridDados(gradeEntrada_, this);
     modeloSaida_ = new ModeloGridDados(gradeSaida_, this);
     modeloArvoreXml_ = new ModeloArvoreXml(arvoreXmlEntrada_, this);
@@ -132,7 +133,7 @@ TFPrincipal::TFPrincipal(Dialogos &dialogos, QWidget *parent) : QMainWindow(pare
     PanelSaida = montarPanelSaida();
     auto *divisor = new Divisor(
         Qt::Vertical, [area] { return area->larguraEntrada(); },
-        [area](int largura) { area->setLarguraEntrada(largura); }, 100, 10);
+        [area](int largura) { area->setLarguraEntrada(largura); }, RegrasLayout::kLarguraMinimaPanel + 20, 10);
     divisor->setObjectName(QStringLiteral("SplitterVertical"));
     SplitterVertical = divisor;
     area->definirFilhos(PanelEntrada, divisor, PanelSaida);
@@ -423,6 +424,8 @@ bool TFPrincipal::eventFilter(QObject *objeto, QEvent *evento)
 {
     if (objeto == PanelSaida && evento->type() == QEvent::Resize)
         PanelSaidaResize();
+    if (objeto == GridConfigDadosSaida->viewport() && evento->type() == QEvent::Resize)
+        aplicarLargurasConfig();
     if (objeto == GridConfigDadosSaida && evento->type() == QEvent::KeyPress
         && GridConfigDadosSaidaKeyDown(static_cast<QKeyEvent *>(evento)))
         return true;

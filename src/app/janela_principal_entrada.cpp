@@ -16,6 +16,7 @@
 #include "modelo_arvore_json.h"
 #include "modelo_grid_dados.h"
 #include "realce_sintaxe.h"
+#include "regras_layout.h"
 
 #include <QHeaderView>
 #include <QPlainTextEdit>
@@ -105,8 +106,12 @@ void TFPrincipal::mostrarVisaoEntrada(const QString &formato)
 
 void TFPrincipal::trocarGradeEntrada(GridDados &nova)
 {
-    AtualizacaoSuspensa suspensa(*modeloEntrada_);
-    gradeEntrada_ = std::move(nova);
+    {
+        AtualizacaoSuspensa suspensa(*modeloEntrada_);
+        gradeEntrada_ = std::move(nova);
+    }
+    RegrasLayout::ajustarColunasAoConteudo(TMSFNCSpreadGridEntrada);
+    aplicarAparenciaGradeEntrada(); // widths the file gives win over the fit
 }
 
 namespace {
