@@ -1,5 +1,4 @@
 #include "expansor.h"
-#include "regras_layout.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -37,7 +36,6 @@ Expansor::Expansor(const QString &titulo, QWidget *parent) : QWidget(parent)
     conteudo_ = new QVBoxLayout(area_);
     conteudo_->setContentsMargins(0, 0, 0, 0);
     conteudo_->setSpacing(0);
-    area_->setMinimumHeight(RegrasLayout::kAlturaMinimaConteudo);
     layout->addWidget(area_, 1);
 
     connect(dobrar_, &QToolButton::toggled, this, [this](bool aberto) {

@@ -100,7 +100,6 @@ QSplitter *divisorHorizontal(Expansor *superior, Expansor *inferior, QWidget *pa
     divisor->addWidget(superior);
     divisor->addWidget(inferior);
     divisor->setCollapsible(1, false);
-    inferior->setMinimumHeight(20);
     divisor->setStretchFactor(1, 1);
     return divisor;
 }
@@ -131,6 +130,10 @@ TFPrincipal::TFPrincipal(Dialogos &dialogos, QWidget *parent) : QMainWindow(pare
 
     PanelEntrada = montarPanelEntrada();
     PanelSaida = montarPanelSaida();
+    // What the user reads or edits never gets thinner than this when a splitter is dragged.
+    for (QWidget *w : {static_cast<QWidget *>(TMSFMXMemoTextoEntrada), static_cast<QWidget *>(pilhaEntrada),
+                       static_cast<QWidget *>(GridConfigDadosSaida), static_cast<QWidget *>(pilhaSaida)})
+        w->setMinimumHeight(RegrasLayout::kAlturaMinimaConteudo);
     auto *divisor = new Divisor(
         Qt::Vertical, [area] { return area->larguraEntrada(); },
         [area](int largura) { area->setLarguraEntrada(largura); }, RegrasLayout::kLarguraMinimaPanel + 20, 10);

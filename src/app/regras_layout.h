@@ -11,7 +11,7 @@ namespace RegrasLayout {
 
 // Narrowest a panel may become when the bar between the panels is dragged.
 constexpr int kLarguraMinimaPanel = 240;
-// Lowest the content of an open expander may become when a splitter is dragged.
+// Lowest a memo, grid or table may become when a splitter is dragged.
 constexpr int kAlturaMinimaConteudo = 60;
 // Widest a column of the input grid gets from fitting its content.
 constexpr int kLarguraMaximaColuna = 320;
