@@ -56,3 +56,5 @@ void Expansor::setTitulo(const QString &titulo)
 QString Expansor::titulo() const { return titulo_->text(); }
 
 bool Expansor::expandido() const { return dobrar_->isChecked(); }
+
+void Expansor::setExpandido(bool aberto) { dobrar_->setChecked(aberto); }

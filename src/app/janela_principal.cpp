@@ -147,6 +147,7 @@ TFPrincipal::TFPrincipal(Dialogos &dialogos, QWidget *parent) : QMainWindow(pare
     connect(CheckBoxExibirPanelSaida, &QCheckBox::toggled, this, &TFPrincipal::CheckBoxExibirPanelSaidaChange);
     connect(modeloEntrada_, &ModeloGridDados::aparenciaAlterada, this, &TFPrincipal::aplicarAparenciaGradeEntrada);
 
+    ligarTeclado();
     FormCreate();
 }
 
@@ -364,6 +365,8 @@ QWidget *TFPrincipal::montarPanelSaida()
 void TFPrincipal::definirAlturaConfigEntrada(int altura)
 {
     alturaConfigEntrada_ = altura;
+    // No room for the memo still shows its header, with the loaded file's path.
+    ExpanderConfigEntrada->setExpandido(altura > 0);
     const int total = std::max(SplitterHorizontalEntrada->height(), altura + 20);
     SplitterHorizontalEntrada->setSizes({altura, total - altura});
 }

@@ -130,6 +130,10 @@ public:
     // avisar: show the load's notices (not when the grid is only restored after a run).
     void CopiaJsonParaGrid(bool avisar = true);
 
+    // Keyboard use (janela_principal_teclado.cpp): F1 opens the user guide in the README.
+    void abrirGuiaUsuario();
+    static QString caminhoGuiaUsuario();
+
     int larguraPanelEntrada() const;
     int alturaConfigEntrada() const { return alturaConfigEntrada_; }
 
@@ -141,6 +145,7 @@ private:
     void FormCreate();
     void montarBarraPrincipal();
     void montarBarraStatus();
+    void ligarTeclado();
     QWidget *montarPanelEntrada();
     QWidget *montarPanelSaida();
     void definirLarguraPanelEntrada(int largura);

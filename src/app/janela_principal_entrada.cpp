@@ -2,6 +2,7 @@
 
 #include "janela_principal.h"
 
+#include "barra_formatos.h"
 #include "dialogos.h"
 #include "erro_entrada.h"
 #include "estado_trabalho.h"
@@ -76,8 +77,11 @@ void TFPrincipal::executarEntrada(const QString &formato,
                                   const QString &dado)
 {
     const QString arquivo = dado.isEmpty() ? dialogos_.escolherArquivo() : dado;
-    if (arquivo.isEmpty())
+    if (arquivo.isEmpty()) {
+        if (dado.isEmpty() && sender())
+            PanelBotoesEntrada->voltarAoAnterior(); // nothing chosen: the bar shows what is loaded
         return;
+    }
     const QString falha = FalhaDaCarga([&] {
         const CargaPronta aplicar = preparar(arquivo);
         if (!aplicar)

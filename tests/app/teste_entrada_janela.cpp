@@ -1,3 +1,4 @@
+#include "barra_formatos.h"
 #include "dialogos_roteirizados.h"
 #include "estado_trabalho.h"
 #include "expansor.h"
@@ -13,6 +14,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -90,11 +92,14 @@ private slots:
     {
         const QString caminho = arquivo("a.csv", "a,b\n1,2");
         dialogos.arquivos.enqueue(caminho);
-        janela->ButtonEntradaTextClick();
+        janela->PanelBotoesEntrada->botaoText()->click();
         EstadoTrabalho::ConfigMontada = true;
         const QString titulo = janela->ExpanderConfigEntrada->titulo();
         dialogos.arquivos.enqueue(QString());
-        janela->ButtonEntradaExcelClick();
+        janela->PanelBotoesEntrada->botaoExcel()->click();
+        // The bar still shows the format loaded.
+        QVERIFY(janela->PanelBotoesEntrada->botaoText()->isChecked());
+        QVERIFY(!janela->PanelBotoesEntrada->botaoExcel()->isChecked());
         QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("TEXT"));
         QCOMPARE(EstadoTrabalho::CaminhoArquivoEntrada, caminho);
         QVERIFY(EstadoTrabalho::ConfigMontada);
@@ -116,8 +121,12 @@ private slots:
         QCOMPARE(janela->gradeEntrada().rowCount(), linhas + 2);
         QCOMPARE(janela->gradeEntrada().celula(1, linhas + 1), QString::number(linhas));
         const QString memo = janela->TMSFMXMemoTextoEntrada->toPlainText();
-        QVERIFY(memo.startsWith("n;texto\n1;um valor"));
-        QVERIFY(memo.endsWith("caracteres; os dados continuam completos]"));
+        // The note on the first line and on the last, the file's text between them.
+        const QString nota = memo.section(QLatin1Char('\n'), 0, 0);
+        QVERIFY(nota.startsWith(QString::fromUtf8("[… exibidos só os primeiros ")));
+        QVERIFY(nota.endsWith("caracteres; os dados continuam completos]"));
+        QVERIFY(memo.mid(nota.size() + 1).startsWith("n;texto\n1;um valor"));
+        QVERIFY(memo.endsWith(QLatin1Char('\n') + nota));
         QVERIFY(janela->TMSFMXMemoTextoEntrada->isReadOnly());
         // A small file afterwards is shown whole, and can be edited again.
         dialogos.arquivos.enqueue(arquivo("pequeno.csv", "a;b\n1;2\n"));
@@ -162,6 +171,11 @@ private slots:
         QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("EXCEL"));
         QCOMPARE(janela->ExpanderConfigEntrada->titulo(), "Arquivo de Entrada [" + planilha + "]");
         QCOMPARE(janela->alturaConfigEntrada(), 0);
+        // The memo gives its room to the grid, but the header with the path stays in sight.
+        QCoreApplication::processEvents();
+        QVERIFY(!janela->ExpanderConfigEntrada->expandido());
+        QVERIFY(janela->ExpanderConfigEntrada->isVisible() && janela->ExpanderConfigEntrada->height() >= 20);
+        QVERIFY(!janela->TMSFMXMemoTextoEntrada->isVisible());
         QCOMPARE(janela->TMSFMXMemoTextoEntrada->toPlainText(), QString("a,b\n1,2"));
         QCOMPARE(janela->gradeEntrada().celula(7, 1), QString("Olá, mundo"));
         QCOMPARE(janela->gradeEntrada().celula(1, 4), QString("mescla LO"));
