@@ -265,6 +265,7 @@ QWidget *TFPrincipal::montarPanelEntrada()
     SplitterHorizontalEntrada = divisorHorizontal(ExpanderConfigEntrada, ExpanderDadosEntrada, panel,
                                                   QStringLiteral("SplitterHorizontalEntrada"));
     v->addWidget(SplitterHorizontalEntrada, 1);
+    v->addWidget(montarLinhaCodificacao(panel));
 
     PanelBotoesEntrada = new BarraFormatos(panel);
     PanelBotoesEntrada->setObjectName(QStringLiteral("PanelBotoesEntrada"));

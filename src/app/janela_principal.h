@@ -79,6 +79,7 @@ public:
     QLineEdit *EditNomeTabela;
     QComboBox *ComboBoxSeparador, *ComboBoxDelimitador;
     QPushButton *ButtonInsertRow, *ButtonDeleteRow;
+    QComboBox *ComboBoxCodificacao; // encoding of the text files loaded
     RealceSintaxe *realceEntrada, *realceSaida;
 
     // Layout rules.
@@ -146,6 +147,9 @@ private:
     void montarBarraPrincipal();
     void montarBarraStatus();
     void ligarTeclado();
+    // janela_principal_codificacao.cpp
+    QWidget *montarLinhaCodificacao(QWidget *pai);
+    bool confirmarSeBinario(const QString &formato, const QString &arquivo);
     QWidget *montarPanelEntrada();
     QWidget *montarPanelSaida();
     void definirLarguraPanelEntrada(int largura);

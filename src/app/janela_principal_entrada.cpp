@@ -82,6 +82,11 @@ void TFPrincipal::executarEntrada(const QString &formato,
             PanelBotoesEntrada->voltarAoAnterior(); // nothing chosen: the bar shows what is loaded
         return;
     }
+    if (!confirmarSeBinario(formato, arquivo)) {
+        if (dado.isEmpty() && sender())
+            PanelBotoesEntrada->voltarAoAnterior();
+        return;
+    }
     const QString falha = FalhaDaCarga([&] {
         const CargaPronta aplicar = preparar(arquivo);
         if (!aplicar)

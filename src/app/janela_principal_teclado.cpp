@@ -123,7 +123,7 @@ void TFPrincipal::ligarTeclado()
     cabecalho(ExpanderConfigEntrada);
     ordem << TMSFMXMemoTextoEntrada;
     cabecalho(ExpanderDadosEntrada);
-    ordem << TMSFNCSpreadGridEntrada << FMXJsonTreeViewEntrada << TreeViewXMLEntrada;
+    ordem << TMSFNCSpreadGridEntrada << FMXJsonTreeViewEntrada << TreeViewXMLEntrada << ComboBoxCodificacao;
     auto barra = [&ordem](BarraFormatos *b) {
         ordem << b->botaoText() << b->botaoJson() << b->botaoXml() << b->botaoExcel() << b->botaoSql();
     };

@@ -7,6 +7,7 @@
 #include "../arquivos_teste.h"
 
 #include <QAbstractItemModel>
+#include <QComboBox>
 #include <QIcon>
 #include <QMap>
 #include <QPlainTextEdit>
@@ -106,6 +107,35 @@ private slots:
         QCOMPARE(janela->ExpanderConfigEntrada->titulo(), titulo);
         QCOMPARE(janela->alturaConfigEntrada(), 200);
         QCOMPARE(linhasVisiveis(), 2);
+        QVERIFY(dialogos.erros.isEmpty());
+    }
+
+    void codificacao_escolhida_e_arquivo_binario()
+    {
+        const QString utf8 = arquivo("utf8.csv", "a;b\nS\xC3\xA3o;1\n");
+        dialogos.arquivos.enqueue(utf8);
+        janela->ButtonEntradaTextClick();
+        QCOMPARE(janela->gradeEntrada().celula(1, 2), QString::fromUtf8("São"));
+        // The wrong guess on purpose: chosen and loaded again.
+        janela->ComboBoxCodificacao->setCurrentText("Windows-1252");
+        dialogos.arquivos.enqueue(utf8);
+        janela->ButtonEntradaTextClick();
+        QCOMPARE(janela->gradeEntrada().celula(1, 2), QString::fromUtf8("SÃ£o"));
+        janela->ComboBoxCodificacao->setCurrentText(QString::fromUtf8("Automática"));
+
+        const QString binario = arquivo("foto.csv", QByteArray("x;y\n\0\x01;2\n", 9));
+        const QString pergunta = QString::fromUtf8("O arquivo parece não ser texto. Deseja carregá-lo assim mesmo?");
+        dialogos.arquivos.enqueue(binario);
+        dialogos.respostas.enqueue(Resposta::Nao);
+        janela->ButtonEntradaTextClick();
+        QCOMPARE(dialogos.perguntas, QStringList{pergunta});
+        QCOMPARE(EstadoTrabalho::CaminhoArquivoEntrada, utf8);
+        QCOMPARE(janela->gradeEntrada().celula(1, 2), QString::fromUtf8("SÃ£o")); // as loaded last
+        dialogos.arquivos.enqueue(binario);
+        dialogos.respostas.enqueue(Resposta::Sim);
+        janela->ButtonEntradaTextClick();
+        QCOMPARE(EstadoTrabalho::CaminhoArquivoEntrada, binario);
+        QCOMPARE(janela->gradeEntrada().celula(2, 2), QString("2"));
         QVERIFY(dialogos.erros.isEmpty());
     }
 
