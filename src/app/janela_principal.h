@@ -190,6 +190,8 @@ private:
     void salvarExcel(const QString &caminho);
 
     Dialogos &dialogos_;
+    // A load the user started is reading its file: its progress offers "Cancelar".
+    bool cargaCancelavel_ = false;
     int alturaConfigEntrada_ = 0;
     GridDados gradeEntrada_, gradeSaida_;
     ModeloGridDados *modeloEntrada_, *modeloSaida_;

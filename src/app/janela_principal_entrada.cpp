@@ -25,6 +25,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QDateTime>
+#include <QScopedValueRollback>
 #include <QFileInfo>
 #include <QTextDocument>
 
@@ -87,10 +88,20 @@ void TFPrincipal::executarEntrada(const QString &formato,
             PanelBotoesEntrada->voltarAoAnterior();
         return;
     }
+    bool cancelada = false;
     const QString falha = FalhaDaCarga([&] {
-        const CargaPronta aplicar = preparar(arquivo);
+        CargaPronta aplicar;
+        try {
+            // Reading the file touches nothing of the window: "Cancelar" may stop it.
+            const QScopedValueRollback cancelavel(cargaCancelavel_, true);
+            aplicar = preparar(arquivo);
+        } catch (const OperacaoCancelada &) {
+            cancelada = true;
+            return;
+        }
         if (!aplicar)
             return;
+        IndicadorProgresso::encerrarCancelamentoEmCurso();
         EstadoTrabalho::ConfigMontada = false;
         EstadoTrabalho::FormatoArquivoEntrada = formato;
         EstadoTrabalho::CaminhoArquivoEntrada = arquivo;
@@ -99,6 +110,8 @@ void TFPrincipal::executarEntrada(const QString &formato,
         definirAlturaConfigEntrada(formato == FormatoEntrada::Excel ? 0 : 200);
         aplicar();
     });
+    if (cancelada && dado.isEmpty() && sender())
+        PanelBotoesEntrada->voltarAoAnterior();
     if (!falha.isNull())
         dialogos_.erro(MensagemErroEntrada(formato, falha));
 }
@@ -132,9 +145,9 @@ QString assinaturaArquivo(const QString &caminho)
            + QString::number(info.lastModified().toMSecsSinceEpoch());
 }
 
-std::shared_ptr<IndicadorProgresso> indicadorDeCarga(QStatusBar *barra)
+std::shared_ptr<IndicadorProgresso> indicadorDeCarga(QStatusBar *barra, bool cancelavel)
 {
-    return std::make_shared<IndicadorProgresso>(barra, QStringLiteral("Carregando"));
+    return std::make_shared<IndicadorProgresso>(barra, QStringLiteral("Carregando"), cancelavel);
 }
 } // namespace
 
@@ -149,7 +162,7 @@ TFPrincipal::CargaPronta TFPrincipal::prepararTexto(const QString &caminho, bool
     // file that is most of the time a reload takes.
     const bool memoIgual = memoSoSeMudou && !memoEntradaDe_.isEmpty() && memoEntradaDe_ == assinaturaArquivo(caminho);
     // The grid takes about a third of the time, the raw text the rest.
-    const auto progresso = indicadorDeCarga(statusBar());
+    const auto progresso = indicadorDeCarga(statusBar(), cargaCancelavel_);
     const int parteGrade = memoIgual ? 1000 : 333;
     const auto grade = std::make_shared<GridDados>();
     const auto arquivo = std::make_shared<TextoArquivo>(
@@ -194,7 +207,7 @@ private:
 // the memo gets the file's text.
 TFPrincipal::CargaPronta TFPrincipal::prepararXml(const QString &caminho)
 {
-    const auto progresso = indicadorDeCarga(statusBar());
+    const auto progresso = indicadorDeCarga(statusBar(), cargaCancelavel_);
     const auto texto = std::make_shared<QString>(LerArquivoTexto(caminho).paraQString());
     const auto arvore = std::make_shared<ArvoreXml>();
     const auto grade = std::make_shared<GridDados>();
@@ -231,7 +244,7 @@ void TFPrincipal::TratarArquivoSQLEntrada()
 
 TFPrincipal::CargaPronta TFPrincipal::prepararSql(const QString &caminho)
 {
-    const auto progresso = indicadorDeCarga(statusBar());
+    const auto progresso = indicadorDeCarga(statusBar(), cargaCancelavel_);
     const auto grade = std::make_shared<GridDados>();
     const auto resultado = std::make_shared<ResultadoSql>(
         ::TratarArquivoSQLEntrada(*grade, caminho, [&progresso](int porMil) { (*progresso)(porMil / 2); }));
@@ -250,7 +263,7 @@ TFPrincipal::CargaPronta TFPrincipal::prepararSql(const QString &caminho)
 
 TFPrincipal::CargaPronta TFPrincipal::prepararJson(const QString &caminho)
 {
-    const auto progresso = indicadorDeCarga(statusBar());
+    const auto progresso = indicadorDeCarga(statusBar(), cargaCancelavel_);
     const auto arquivo = std::make_shared<TextoArquivo>(LerArquivoTexto(caminho));
     const auto grade = std::make_shared<GridDados>();
     const auto avisos = std::make_shared<QStringList>(

@@ -2,6 +2,7 @@
 #include "dialogos_roteirizados.h"
 #include "estado_trabalho.h"
 #include "expansor.h"
+#include "indicador_progresso.h"
 #include "janela_principal.h"
 #include "realce_sintaxe.h"
 #include "../arquivos_teste.h"
@@ -17,6 +18,10 @@
 #include <QTreeView>
 #include <QPushButton>
 #include <QTest>
+#include <QApplication>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTimer>
 
 namespace {
 const QString kPrefixoTexto = QStringLiteral(
@@ -137,6 +142,52 @@ private slots:
         QCOMPARE(EstadoTrabalho::CaminhoArquivoEntrada, binario);
         QCOMPARE(janela->gradeEntrada().celula(2, 2), QString("2"));
         QVERIFY(dialogos.erros.isEmpty());
+    }
+
+    // "Cancelar" (or Escape) while a big file is read leaves everything as before the click.
+    void cancelar_uma_carga_longa_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("botao Cancelar") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void cancelar_uma_carga_longa()
+    {
+        QFETCH(bool, escape);
+        dialogos.arquivos.enqueue(arquivo("a.sql", "INSERT INTO t (a, b) VALUES (1, 2);\n"));
+        janela->PanelBotoesEntrada->botaoSql()->click();
+        QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("SQL"));
+        const QStringList antes = retrato();
+        QByteArray texto = "n;texto\n";
+        for (int i = 0; texto.size() < 8 * 1024 * 1024; ++i)
+            texto += QByteArray::number(i) + ";um valor qualquer de exemplo\n";
+        dialogos.arquivos.enqueue(arquivo("grande.csv", texto));
+        texto.clear();
+        int cliques = 0;
+        QTimer vigia;
+        connect(&vigia, &QTimer::timeout, this, [&] {
+            auto *cancelar = janela->statusBar()->findChild<QPushButton *>("BotaoCancelarProgresso");
+            if (!cancelar || cliques++)
+                return;
+            QCOMPARE(cancelar->text(), QString("Cancelar"));
+            if (escape)
+                QTest::keyClick(janela->TMSFNCSpreadGridEntrada, Qt::Key_Escape);
+            else
+                QTest::mouseClick(cancelar, Qt::LeftButton);
+        });
+        vigia.start(0);
+        IndicadorProgresso::atrasoMs = 0; // "Cancelar" shows with the first progress
+        janela->PanelBotoesEntrada->botaoText()->click();
+        IndicadorProgresso::atrasoMs = 500;
+        vigia.stop();
+        QCOMPARE(cliques, 1);
+        QCOMPARE(retrato(), antes);
+        QVERIFY(dialogos.erros.isEmpty());
+        QVERIFY(janela->PanelBotoesEntrada->botaoSql()->isChecked());
+        QVERIFY(!janela->PanelBotoesEntrada->botaoText()->isChecked());
+        QVERIFY(!janela->statusBar()->findChild<QPushButton *>("BotaoCancelarProgresso"));
+        QVERIFY(!janela->statusBar()->findChild<QProgressBar *>());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
     void arquivo_enorme_mostra_o_comeco_no_memo_e_tudo_na_grade()
