@@ -1,7 +1,8 @@
 #pragma once
 // A bar of five latching format buttons: "Text", "JSON", "XML", "Excel", "SQL".
 // ajustarBotoes() gives Text, JSON, Excel and SQL one fifth of the bar each and XML the
-// rest of the middle.
+// rest of the middle. One button at most stays latched; each is reached by Tab on its own
+// (an exclusive button group would let Tab stop only at the latched one).
 
 #include <QWidget>
 
@@ -19,7 +20,11 @@ public:
     QPushButton *botaoSql() const { return sql_; }
 
     void ajustarBotoes();
+    // The button latched before the last click latches again (the click was cancelled).
+    void voltarAoAnterior();
 
 private:
+    void latchar(QPushButton *botao);
     QPushButton *text_, *json_, *xml_, *excel_, *sql_;
+    QPushButton *atual_ = nullptr, *anterior_ = nullptr;
 };

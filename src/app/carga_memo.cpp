@@ -61,13 +61,18 @@ bool carregarMemo(QPlainTextEdit *memo, RealceSintaxe *realce, const QString &te
     }
     bool cortouLinha = false;
     QString texto = paraExibir(longo ? textoArquivo.left(fim) : textoArquivo, cortouLinha);
-    if (longo)
-        texto += QStringLiteral("\n[… exibidos só os primeiros %L1 de %L2 caracteres; os dados continuam completos]")
-                     .arg(fim)
-                     .arg(textoArquivo.size());
+    if (longo) {
+        // The note at both ends: whoever opens the memo sees it without scrolling 16 million characters.
+        const QString nota = QStringLiteral("[… exibidos só os primeiros %L1 de %L2 caracteres; os dados continuam completos]")
+                                 .arg(fim)
+                                 .arg(textoArquivo.size());
+        texto = nota + QLatin1Char('\n') + texto + QLatin1Char('\n') + nota;
+    }
     const bool inteiro = !longo && !cortouLinha;
     // What the memo shows cut cannot be edited back into the data.
     memo->setReadOnly(!inteiro);
+    if (!inteiro) // still read by keyboard: arrows, Page Up/Down, Ctrl+Home/End
+        memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     if (progresso)
         progresso(0);
     realce->setDocument(nullptr);

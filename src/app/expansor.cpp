@@ -41,6 +41,8 @@ Expansor::Expansor(const QString &titulo, QWidget *parent) : QWidget(parent)
     connect(dobrar_, &QToolButton::toggled, this, [this](bool aberto) {
         dobrar_->setArrowType(aberto ? Qt::DownArrow : Qt::RightArrow);
         area_->setVisible(aberto);
+        // Folded, only the header stays: the room of the content goes to the neighbours.
+        setMaximumHeight(aberto ? QWIDGETSIZE_MAX : minimumSizeHint().height());
     });
     connect(caixa_, &QCheckBox::toggled, area_, &QWidget::setEnabled);
 }
@@ -54,3 +56,5 @@ void Expansor::setTitulo(const QString &titulo)
 QString Expansor::titulo() const { return titulo_->text(); }
 
 bool Expansor::expandido() const { return dobrar_->isChecked(); }
+
+void Expansor::setExpandido(bool aberto) { dobrar_->setChecked(aberto); }

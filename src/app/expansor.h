@@ -17,8 +17,10 @@ public:
     void setTitulo(const QString &titulo);
     QString titulo() const;
     QCheckBox *caixaCabecalho() const { return caixa_; }
+    QToolButton *botaoDobrar() const { return dobrar_; }
     QVBoxLayout *conteudo() const { return conteudo_; }
     bool expandido() const;
+    void setExpandido(bool aberto);
 
 private:
     QToolButton *dobrar_;

@@ -1,7 +1,9 @@
 #include "indicador_progresso.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 
 namespace {
@@ -10,8 +12,45 @@ namespace {
 IndicadorProgresso *externo = nullptr;
 } // namespace
 
-IndicadorProgresso::IndicadorProgresso(QStatusBar *barra, QString texto)
-    : barra_(barra), texto_(std::move(texto)), externo_(externo)
+// While cancellable work runs, user input reaches only the "Cancelar" button; Escape
+// anywhere cancels too. Everything else the user does waits, as without the button.
+class FiltroCancelamento : public QObject {
+public:
+    FiltroCancelamento(QPushButton *botao, bool &cancelado) : botao_(botao), cancelado_(cancelado) {}
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        switch (evento->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent *>(evento)->key() == Qt::Key_Escape)
+                cancelado_ = true;
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            return objeto != botao_;
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QObject *botao_;
+    bool &cancelado_;
+};
+
+IndicadorProgresso::IndicadorProgresso(QStatusBar *barra, QString texto, bool cancelavel)
+    : barra_(barra), texto_(std::move(texto)), cancelavel_(cancelavel), externo_(externo)
 {
     relogio_.start();
     if (!externo)
@@ -24,21 +63,37 @@ IndicadorProgresso::~IndicadorProgresso()
         externo = nullptr;
     if (cursorTrocado_)
         QApplication::restoreOverrideCursor();
+    encerrarCancelamento();
     if (barra_ && progresso_) {
         barra_->removeWidget(progresso_);
         delete progresso_;
     }
 }
 
-void IndicadorProgresso::operator()(int porMil)
+void IndicadorProgresso::encerrarCancelamento()
 {
-    if (externo_) {
-        if (externo_->relogio_.elapsed() >= 500)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        return;
+    cancelavel_ = false;
+    if (filtro_) {
+        qApp->removeEventFilter(filtro_);
+        delete filtro_;
+        filtro_ = nullptr;
     }
-    if (relogio_.elapsed() < 500)
-        return;
+    if (cancelar_) {
+        if (barra_)
+            barra_->removeWidget(cancelar_);
+        delete cancelar_;
+        cancelar_ = nullptr;
+    }
+}
+
+void IndicadorProgresso::encerrarCancelamentoEmCurso()
+{
+    if (externo)
+        externo->encerrarCancelamento();
+}
+
+void IndicadorProgresso::mostrar()
+{
     if (!cursorTrocado_) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
         cursorTrocado_ = true;
@@ -47,10 +102,42 @@ void IndicadorProgresso::operator()(int porMil)
         progresso_ = new QProgressBar;
         progresso_->setRange(0, 1000);
         progresso_->setFormat(texto_ + QStringLiteral(" %p%"));
-        progresso_->setMaximumWidth(260);
+        // "Carregando 100%" on one line, whatever the style's margins.
+        progresso_->setMinimumWidth(progresso_->fontMetrics().horizontalAdvance(texto_ + QStringLiteral(" 100%")) + 40);
+        progresso_->setMaximumWidth(std::max(260, progresso_->minimumWidth()));
         barra_->addPermanentWidget(progresso_);
+        if (cancelavel_) {
+            cancelar_ = new QPushButton(QStringLiteral("Cancelar"));
+            cancelar_->setObjectName(QStringLiteral("BotaoCancelarProgresso"));
+            cancelar_->setCursor(Qt::ArrowCursor);
+            QObject::connect(cancelar_, &QPushButton::clicked, [this] { cancelado_ = true; });
+            barra_->addPermanentWidget(cancelar_);
+            filtro_ = new FiltroCancelamento(cancelar_, cancelado_);
+            qApp->installEventFilter(filtro_);
+        }
     }
+}
+
+void IndicadorProgresso::bombearEventos()
+{
+    // Input is let through only to the filter, which keeps it from everything but
+    // "Cancelar".
+    QCoreApplication::processEvents(filtro_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    if (cancelado_ && cancelavel_)
+        throw OperacaoCancelada{};
+}
+
+void IndicadorProgresso::operator()(int porMil)
+{
+    if (externo_) {
+        if (externo_->relogio_.elapsed() >= atrasoMs)
+            externo_->bombearEventos();
+        return;
+    }
+    if (relogio_.elapsed() < atrasoMs)
+        return;
+    mostrar();
     if (progresso_)
         progresso_->setValue(porMil);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    bombearEventos();
 }

@@ -12,6 +12,7 @@
 #include "modelo_grid_dados.h"
 #include "modelo_tabela_mapeamento.h"
 #include "realce_sintaxe.h"
+#include "regras_layout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,11 +96,10 @@ QSplitter *divisorHorizontal(Expansor *superior, Expansor *inferior, QWidget *pa
 {
     auto *divisor = new QSplitter(Qt::Vertical, pai);
     divisor->setObjectName(nome);
-    divisor->setChildrenCollapsible(true);
+    divisor->setChildrenCollapsible(false);
     divisor->addWidget(superior);
     divisor->addWidget(inferior);
     divisor->setCollapsible(1, false);
-    inferior->setMinimumHeight(20);
     divisor->setStretchFactor(1, 1);
     return divisor;
 }
@@ -110,7 +110,7 @@ TFPrincipal::TFPrincipal(Dialogos &dialogos, QWidget *parent) : QMainWindow(pare
 {
     setObjectName(QStringLiteral("TFPrincipal"));
     setWindowTitle(QStringLiteral("Vexo Plandora - Gerador de Layouts - Versão 0.0.457 [Beta]"));
-    resize(800, 456);
+    resize(RegrasLayout::tamanhoInicial(screen()));
     modeloEntrada_ = new ModeloGridDados(gradeEntrada_, this);
     modeloSaida_ = new ModeloGridDados(gradeSaida_, this);
     modeloArvoreXml_ = new ModeloArvoreXml(arvoreXmlEntrada_, this);
@@ -130,9 +130,13 @@ TFPrincipal::TFPrincipal(Dialogos &dialogos, QWidget *parent) : QMainWindow(pare
 
     PanelEntrada = montarPanelEntrada();
     PanelSaida = montarPanelSaida();
+    // What the user reads or edits never gets thinner than this when a splitter is dragged.
+    for (QWidget *w : {static_cast<QWidget *>(TMSFMXMemoTextoEntrada), static_cast<QWidget *>(pilhaEntrada),
+                       static_cast<QWidget *>(GridConfigDadosSaida), static_cast<QWidget *>(pilhaSaida)})
+        w->setMinimumHeight(RegrasLayout::kAlturaMinimaConteudo);
     auto *divisor = new Divisor(
         Qt::Vertical, [area] { return area->larguraEntrada(); },
-        [area](int largura) { area->setLarguraEntrada(largura); }, 100, 10);
+        [area](int largura) { area->setLarguraEntrada(largura); }, RegrasLayout::kLarguraMinimaPanel + 20, 10);
     divisor->setObjectName(QStringLiteral("SplitterVertical"));
     SplitterVertical = divisor;
     area->definirFilhos(PanelEntrada, divisor, PanelSaida);
@@ -143,6 +147,7 @@ TFPrincipal::TFPrincipal(Dialogos &dialogos, QWidget *parent) : QMainWindow(pare
     connect(CheckBoxExibirPanelSaida, &QCheckBox::toggled, this, &TFPrincipal::CheckBoxExibirPanelSaidaChange);
     connect(modeloEntrada_, &ModeloGridDados::aparenciaAlterada, this, &TFPrincipal::aplicarAparenciaGradeEntrada);
 
+    ligarTeclado();
     FormCreate();
 }
 
@@ -263,6 +268,7 @@ QWidget *TFPrincipal::montarPanelEntrada()
     SplitterHorizontalEntrada = divisorHorizontal(ExpanderConfigEntrada, ExpanderDadosEntrada, panel,
                                                   QStringLiteral("SplitterHorizontalEntrada"));
     v->addWidget(SplitterHorizontalEntrada, 1);
+    v->addWidget(montarLinhaCodificacao(panel));
 
     PanelBotoesEntrada = new BarraFormatos(panel);
     PanelBotoesEntrada->setObjectName(QStringLiteral("PanelBotoesEntrada"));
@@ -363,6 +369,8 @@ QWidget *TFPrincipal::montarPanelSaida()
 void TFPrincipal::definirAlturaConfigEntrada(int altura)
 {
     alturaConfigEntrada_ = altura;
+    // No room for the memo still shows its header, with the loaded file's path.
+    ExpanderConfigEntrada->setExpandido(altura > 0);
     const int total = std::max(SplitterHorizontalEntrada->height(), altura + 20);
     SplitterHorizontalEntrada->setSizes({altura, total - altura});
 }
@@ -426,6 +434,8 @@ bool TFPrincipal::eventFilter(QObject *objeto, QEvent *evento)
 {
     if (objeto == PanelSaida && evento->type() == QEvent::Resize)
         PanelSaidaResize();
+    if (objeto == GridConfigDadosSaida->viewport() && evento->type() == QEvent::Resize)
+        aplicarLargurasConfig();
     if (objeto == GridConfigDadosSaida && evento->type() == QEvent::KeyPress
         && GridConfigDadosSaidaKeyDown(static_cast<QKeyEvent *>(evento)))
         return true;

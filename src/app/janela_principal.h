@@ -83,6 +83,7 @@ public:
     QLineEdit *EditNomeTabela;
     QComboBox *ComboBoxSeparador, *ComboBoxDelimitador;
     QPushButton *ButtonInsertRow, *ButtonDeleteRow;
+    QComboBox *ComboBoxCodificacao; // encoding of the text files loaded
     RealceSintaxe *realceEntrada, *realceSaida;
 
     // Layout rules.
@@ -143,6 +144,10 @@ public:
     // The client of the template table, connected on first use.
     ClienteTabelaTemplate &ClientSQL_Template();
 
+    // Keyboard use (janela_principal_teclado.cpp): F1 opens the user guide in the README.
+    void abrirGuiaUsuario();
+    static QString caminhoGuiaUsuario();
+
     int larguraPanelEntrada() const;
     int alturaConfigEntrada() const { return alturaConfigEntrada_; }
 
@@ -154,6 +159,10 @@ private:
     void FormCreate();
     void montarBarraPrincipal();
     void montarBarraStatus();
+    void ligarTeclado();
+    // janela_principal_codificacao.cpp
+    QWidget *montarLinhaCodificacao(QWidget *pai);
+    bool confirmarSeBinario(const QString &formato, const QString &arquivo);
     QWidget *montarPanelEntrada();
     QWidget *montarPanelSaida();
     void definirLarguraPanelEntrada(int largura);
@@ -200,6 +209,9 @@ private:
 
     Dialogos &dialogos_;
     std::shared_ptr<ClienteTabelaTemplate> clienteTemplates_;
+
+    // A load the user started is reading its file: its progress offers "Cancelar".
+    bool cargaCancelavel_ = false;
     int alturaConfigEntrada_ = 0;
     GridDados gradeEntrada_, gradeSaida_;
     ModeloGridDados *modeloEntrada_, *modeloSaida_;

@@ -2,6 +2,7 @@
 
 #include "janela_principal.h"
 
+#include "barra_formatos.h"
 #include "dialogos.h"
 #include "erro_entrada.h"
 #include "estado_trabalho.h"
@@ -16,6 +17,7 @@
 #include "modelo_arvore_json.h"
 #include "modelo_grid_dados.h"
 #include "realce_sintaxe.h"
+#include "regras_layout.h"
 
 #include <QHeaderView>
 #include <QPlainTextEdit>
@@ -23,6 +25,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QDateTime>
+#include <QScopedValueRollback>
 #include <QFileInfo>
 #include <QTextDocument>
 
@@ -80,12 +83,30 @@ void TFPrincipal::executarEntrada(const QString &formato,
                                                   {}, formato == FormatoEntrada::Excel
                                                           ? QStringLiteral("Pastas de trabalho do Excel (*.xls *.xlsx);;Todos os arquivos (*)")
                                                           : QString());
-    if (arquivo.isEmpty())
+    if (arquivo.isEmpty()) {
+        if (dado.isEmpty() && sender())
+            PanelBotoesEntrada->voltarAoAnterior(); // nothing chosen: the bar shows what is loaded
         return;
+    }
+    if (!confirmarSeBinario(formato, arquivo)) {
+        if (dado.isEmpty() && sender())
+            PanelBotoesEntrada->voltarAoAnterior();
+        return;
+    }
+    bool cancelada = false;
     const QString falha = FalhaDaCarga([&] {
-        const CargaPronta aplicar = preparar(arquivo);
+        CargaPronta aplicar;
+        try {
+            // Reading the file touches nothing of the window: "Cancelar" may stop it.
+            const QScopedValueRollback cancelavel(cargaCancelavel_, true);
+            aplicar = preparar(arquivo);
+        } catch (const OperacaoCancelada &) {
+            cancelada = true;
+            return;
+        }
         if (!aplicar)
             return;
+        IndicadorProgresso::encerrarCancelamentoEmCurso();
         EstadoTrabalho::ConfigMontada = false;
         EstadoTrabalho::FormatoArquivoEntrada = formato;
         EstadoTrabalho::CaminhoArquivoEntrada = arquivo;
@@ -94,6 +115,8 @@ void TFPrincipal::executarEntrada(const QString &formato,
         definirAlturaConfigEntrada(formato == FormatoEntrada::Excel ? 0 : 200);
         aplicar();
     });
+    if (cancelada && dado.isEmpty() && sender())
+        PanelBotoesEntrada->voltarAoAnterior();
     if (!falha.isNull())
         dialogos_.erro(MensagemErroEntrada(formato, falha));
 }
@@ -110,8 +133,12 @@ void TFPrincipal::mostrarVisaoEntrada(const QString &formato)
 
 void TFPrincipal::trocarGradeEntrada(GridDados &nova)
 {
-    AtualizacaoSuspensa suspensa(*modeloEntrada_);
-    gradeEntrada_ = std::move(nova);
+    {
+        AtualizacaoSuspensa suspensa(*modeloEntrada_);
+        gradeEntrada_ = std::move(nova);
+    }
+    RegrasLayout::ajustarColunasAoConteudo(TMSFNCSpreadGridEntrada);
+    aplicarAparenciaGradeEntrada(); // widths the file gives win over the fit
 }
 
 namespace {
@@ -123,9 +150,9 @@ QString assinaturaArquivo(const QString &caminho)
            + QString::number(info.lastModified().toMSecsSinceEpoch());
 }
 
-std::shared_ptr<IndicadorProgresso> indicadorDeCarga(QStatusBar *barra)
+std::shared_ptr<IndicadorProgresso> indicadorDeCarga(QStatusBar *barra, bool cancelavel)
 {
-    return std::make_shared<IndicadorProgresso>(barra, QStringLiteral("Carregando"));
+    return std::make_shared<IndicadorProgresso>(barra, QStringLiteral("Carregando"), cancelavel);
 }
 } // namespace
 
@@ -140,7 +167,7 @@ TFPrincipal::CargaPronta TFPrincipal::prepararTexto(const QString &caminho, bool
     // file that is most of the time a reload takes.
     const bool memoIgual = memoSoSeMudou && !memoEntradaDe_.isEmpty() && memoEntradaDe_ == assinaturaArquivo(caminho);
     // The grid takes about a third of the time, the raw text the rest.
-    const auto progresso = indicadorDeCarga(statusBar());
+    const auto progresso = indicadorDeCarga(statusBar(), cargaCancelavel_);
     const int parteGrade = memoIgual ? 1000 : 333;
     const auto grade = std::make_shared<GridDados>();
     const auto arquivo = std::make_shared<TextoArquivo>(
@@ -185,7 +212,7 @@ private:
 // the memo gets the file's text.
 TFPrincipal::CargaPronta TFPrincipal::prepararXml(const QString &caminho)
 {
-    const auto progresso = indicadorDeCarga(statusBar());
+    const auto progresso = indicadorDeCarga(statusBar(), cargaCancelavel_);
     const auto texto = std::make_shared<QString>(LerArquivoTexto(caminho).paraQString());
     const auto arvore = std::make_shared<ArvoreXml>();
     const auto grade = std::make_shared<GridDados>();
@@ -222,7 +249,7 @@ void TFPrincipal::TratarArquivoSQLEntrada()
 
 TFPrincipal::CargaPronta TFPrincipal::prepararSql(const QString &caminho)
 {
-    const auto progresso = indicadorDeCarga(statusBar());
+    const auto progresso = indicadorDeCarga(statusBar(), cargaCancelavel_);
     const auto grade = std::make_shared<GridDados>();
     const auto resultado = std::make_shared<ResultadoSql>(
         ::TratarArquivoSQLEntrada(*grade, caminho, [&progresso](int porMil) { (*progresso)(porMil / 2); }));
@@ -241,7 +268,7 @@ TFPrincipal::CargaPronta TFPrincipal::prepararSql(const QString &caminho)
 
 TFPrincipal::CargaPronta TFPrincipal::prepararJson(const QString &caminho)
 {
-    const auto progresso = indicadorDeCarga(statusBar());
+    const auto progresso = indicadorDeCarga(statusBar(), cargaCancelavel_);
     const auto arquivo = std::make_shared<TextoArquivo>(LerArquivoTexto(caminho));
     const auto grade = std::make_shared<GridDados>();
     const auto avisos = std::make_shared<QStringList>(

@@ -9,6 +9,7 @@
 #include "mascara_formatacao.h"
 #include "modelo_grid_dados.h"
 #include "modelo_tabela_mapeamento.h"
+#include "regras_layout.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,6 +31,7 @@ void TFPrincipal::ligarGradeConfig()
                            | QAbstractItemView::AnyKeyPressed);
     grade->setSelectionMode(QAbstractItemView::SingleSelection);
     grade->installEventFilter(this);
+    grade->viewport()->installEventFilter(this);
     // Rows are reordered by dragging their header; the model moves the row itself.
     QHeaderView *linhas = grade->verticalHeader();
     linhas->setSectionsMovable(true);
@@ -56,9 +58,10 @@ void TFPrincipal::ligarGradeConfig()
 
 void TFPrincipal::aplicarLargurasConfig()
 {
-    const QSignalBlocker bloqueio(GridConfigDadosSaida->horizontalHeader());
+    QList<int> larguras;
     for (int c = 0; c < tabelaConfig_.columnCount(); ++c)
-        GridConfigDadosSaida->setColumnWidth(c, int(tabelaConfig_.largura(c)));
+        larguras << int(tabelaConfig_.largura(c));
+    RegrasLayout::encaixarColunas(GridConfigDadosSaida, larguras);
 }
 
 void TFPrincipal::MontarConfigDadosSaida()

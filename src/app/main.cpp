@@ -4,6 +4,7 @@
 #include "dialogos_qt.h"
 #include "estilo.h"
 #include "janela_principal.h"
+#include "traducoes_qt.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -45,6 +46,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Vexo Plandora"));
     QApplication::setDesktopFileName(QStringLiteral("br.com.vexo.Plandora"));
     AplicarEstilo(aplicacao);
+    InstalarTraducoesQt(aplicacao);
 
     DialogosQt dialogos(nullptr);
     TFPrincipal janela(dialogos);

@@ -219,8 +219,77 @@ QString TextoArquivo::paraQString() const
     return QString::fromUtf8(t.data(), qsizetype(t.size()));
 }
 
-TextoArquivo DecodificarTexto(std::string bytes)
+namespace {
+QString &codificacaoEscolhida()
 {
+    static QString nome;
+    return nome;
+}
+
+const QString kAutomatica = QStringLiteral("Automática");
+
+// The chosen encoding, whatever the file's bytes suggest.
+TextoArquivo decodificarEscolhida(std::string bytes, const QString &codificacao)
+{
+    const std::string_view s = bytes;
+    if (codificacao == QLatin1String("UTF-8")) {
+        const bool marca = comeca(s, {0xEF, 0xBB, 0xBF});
+        if (classificarUtf8EmPartes(s.substr(marca ? 3 : 0)) == Utf8::Invalido)
+            throw ErroEntrada(QStringLiteral("O arquivo contém bytes que não são texto válido em UTF-8."));
+        return TextoArquivo(std::move(bytes), marca ? 3 : 0, marca ? CodificacaoTexto::Utf8ComMarca : CodificacaoTexto::Utf8);
+    }
+    if (codificacao == QLatin1String("UTF-16")) {
+        const bool be = comeca(s, {0xFE, 0xFF});
+        const bool marca = be || comeca(s, {0xFF, 0xFE});
+        if (s.size() % 2 != 0)
+            throw ErroEntrada(QStringLiteral("O arquivo está em UTF-16 mas tem um número ímpar de bytes: parece truncado ou corrompido."));
+        return TextoArquivo(decodificarComQt(s.substr(marca ? 2 : 0), QLatin1String(be ? "UTF-16BE" : "UTF-16LE")), 0,
+                            be ? CodificacaoTexto::Utf16BE : CodificacaoTexto::Utf16LE);
+    }
+    if (codificacao == QLatin1String("Windows-1252"))
+        return TextoArquivo(decodificarCp1252(s), 0, CodificacaoTexto::Ansi);
+    return TextoArquivo(decodificarComQt(s, codificacao), 0, CodificacaoTexto::Ansi);
+}
+} // namespace
+
+QStringList CodificacoesLeitura()
+{
+    return {kAutomatica, QStringLiteral("UTF-8"), QStringLiteral("Windows-1252"), QStringLiteral("ISO-8859-1"),
+            QStringLiteral("UTF-16")};
+}
+
+void DefinirCodificacaoLeitura(const QString &nome)
+{
+    if (nome.isEmpty() || nome.compare(kAutomatica, Qt::CaseInsensitive) == 0
+        || nome.compare(QLatin1String("Automatica"), Qt::CaseInsensitive) == 0) {
+        codificacaoEscolhida().clear();
+        return;
+    }
+    for (const QString &conhecida : CodificacoesLeitura())
+        if (nome.compare(conhecida, Qt::CaseInsensitive) == 0) {
+            codificacaoEscolhida() = conhecida;
+            return;
+        }
+    throw ErroEntrada(QStringLiteral("Codificação desconhecida: \"%1\". Use uma destas: %2.")
+                          .arg(nome, CodificacoesLeitura().join(QStringLiteral(", "))));
+}
+
+QString CodificacaoLeitura() { return codificacaoEscolhida(); }
+
+bool PareceBinario(std::string_view inicio)
+{
+    inicio = inicio.substr(0, kInicioExaminado);
+    if (comeca(inicio, {0xFF, 0xFE}) || comeca(inicio, {0xFE, 0xFF}) || codificacaoEscolhida() == QLatin1String("UTF-16"))
+        return false;
+    return inicio.find('\0') != std::string_view::npos;
+}
+
+TextoArquivo DecodificarTexto(std::string bytes) { return DecodificarTexto(std::move(bytes), codificacaoEscolhida()); }
+
+TextoArquivo DecodificarTexto(std::string bytes, const QString &codificacao)
+{
+    if (!codificacao.isEmpty() && codificacao != kAutomatica)
+        return decodificarEscolhida(std::move(bytes), codificacao);
     const std::string_view s = bytes;
     if (comeca(s, {0xEF, 0xBB, 0xBF})) {
         if (classificarUtf8EmPartes(s.substr(3)) == Utf8::Invalido)

@@ -6,6 +6,7 @@
 // very end adds no empty last line.
 
 #include <QString>
+#include <QStringList>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -45,8 +46,27 @@ TextoArquivo LerArquivoTexto(const QString &caminho);
 // Opens arquivo (named caminho) for reading, or throws ErroEntrada saying why not.
 void AbrirParaLeitura(QFile &arquivo, const QString &caminho);
 
-// Decodes raw file bytes by the rule above (exposed for tests).
+// Decodes raw file bytes by the rule above (exposed for tests), or in the encoding the
+// user chose (CodificacaoLeitura()).
 TextoArquivo DecodificarTexto(std::string bytes);
+
+// The encoding a user chose for reading every text file from now on, for when the
+// detection above guesses wrong: "UTF-8", "Windows-1252", "ISO-8859-1" or "UTF-16" (big
+// endian only with its byte-order mark); an empty name or "Automática" detects again.
+// A byte-order mark of the chosen encoding is skipped. Throws ErroEntrada for an
+// unknown name. Set it before reading, not while files are read.
+void DefinirCodificacaoLeitura(const QString &nome);
+QString CodificacaoLeitura();
+// The names DefinirCodificacaoLeitura knows, "Automática" first.
+QStringList CodificacoesLeitura();
+
+// Decodes bytes in the encoding named (one of CodificacoesLeitura(), empty for automatic).
+TextoArquivo DecodificarTexto(std::string bytes, const QString &codificacao);
+
+// Whether the start of a file looks binary rather than text: a NUL byte in its first
+// 64 KB, unless a UTF-16 byte-order mark (or a chosen UTF-16) explains it.
+bool PareceBinario(std::string_view inicio);
+inline constexpr std::size_t kInicioExaminado = 64 * 1024;
 
 // Appends the character c in UTF-8.
 void AcrescentarUtf8(std::string &saida, char32_t c);

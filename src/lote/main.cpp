@@ -3,6 +3,8 @@
 // Exit status: 0 done, 1 the file could not be processed, 2 bad arguments.
 // --help (or -h), alone or after a command, prints the usage; --version the version.
 
+#include "erro_entrada.h"
+#include "leitura_texto.h"
 #include "lote_comum.h"
 
 #include <QLocale>
@@ -61,10 +63,12 @@ const ComandoLote kComandos[] = {
 
 QByteArray montarUso()
 {
-    QByteArray uso = "uso: plandora-lote [--locale NOME] COMANDO ...\n"
+    QByteArray uso = "uso: plandora-lote [--locale NOME] [--codificacao NOME] COMANDO ...\n"
                      "     plandora-lote --help | --version\n"
                      "  --locale NOME  configurações regionais de números e datas (ex.: pt_BR);\n"
                      "                 sem ela vale a do usuário.\n"
+                     "  --codificacao NOME  codificação dos arquivos de texto: Automática (padrão,\n"
+                     "                 detectada), UTF-8, Windows-1252, ISO-8859-1 ou UTF-16.\n"
                      "  ARQUIVO - lê a entrada padrão (formato de --formato, TEXT sem ele); -o -\n"
                      "  escreve na saída padrão. COMANDO --help mostra este texto.\n";
     for (const ComandoLote &c : kComandos)
@@ -86,11 +90,22 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         argumentos << QString::fromLocal8Bit(argv[i]);
     // Global options come before the command.
-    while (!argumentos.isEmpty() && argumentos.first() == QLatin1String("--locale")) {
-        argumentos.removeFirst();
+    const auto opcaoGlobal = [](const QString &a) {
+        return a == QLatin1String("--locale") || a == QLatin1String("--codificacao");
+    };
+    while (!argumentos.isEmpty() && opcaoGlobal(argumentos.first())) {
+        const QString opcao = argumentos.takeFirst();
         if (argumentos.isEmpty())
-            return usoErrado("--locale precisa de um valor");
-        const QLocale locale(argumentos.takeFirst());
+            return usoErrado(opcao + QStringLiteral(" precisa de um valor"));
+        const QString valor = argumentos.takeFirst();
+        if (opcao == QLatin1String("--codificacao")) {
+            // Every text file the command reads is decoded so, instead of detected.
+            const QString falha = FalhaDaCarga([&] { DefinirCodificacaoLeitura(valor); });
+            if (!falha.isNull())
+                return usoErrado(falha);
+            continue;
+        }
+        const QLocale locale(valor);
         if (locale.language() == QLocale::C)
             return usoErrado("locale desconhecido");
         // Read by the format settings the first time a mask needs them.

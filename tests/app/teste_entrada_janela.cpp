@@ -1,11 +1,14 @@
+#include "barra_formatos.h"
 #include "dialogos_roteirizados.h"
 #include "estado_trabalho.h"
 #include "expansor.h"
+#include "indicador_progresso.h"
 #include "janela_principal.h"
 #include "realce_sintaxe.h"
 #include "../arquivos_teste.h"
 
 #include <QAbstractItemModel>
+#include <QComboBox>
 #include <QIcon>
 #include <QMap>
 #include <QPlainTextEdit>
@@ -13,7 +16,12 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QPushButton>
 #include <QTest>
+#include <QApplication>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTimer>
 
 namespace {
 const QString kPrefixoTexto = QStringLiteral(
@@ -90,12 +98,15 @@ private slots:
     {
         const QString caminho = arquivo("a.csv", "a,b\n1,2");
         dialogos.arquivos.enqueue(caminho);
-        janela->ButtonEntradaTextClick();
+        janela->PanelBotoesEntrada->botaoText()->click();
         EstadoTrabalho::ConfigMontada = true;
         const QString titulo = janela->ExpanderConfigEntrada->titulo();
         dialogos.arquivos.enqueue(QString());
-        janela->ButtonEntradaExcelClick();
+        janela->PanelBotoesEntrada->botaoExcel()->click();
         QCOMPARE(dialogos.filtrosPedidos.last(), QString("Pastas de trabalho do Excel (*.xls *.xlsx);;Todos os arquivos (*)"));
+        // The bar still shows the format loaded.
+        QVERIFY(janela->PanelBotoesEntrada->botaoText()->isChecked());
+        QVERIFY(!janela->PanelBotoesEntrada->botaoExcel()->isChecked());
         QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("TEXT"));
         QCOMPARE(EstadoTrabalho::CaminhoArquivoEntrada, caminho);
         QVERIFY(EstadoTrabalho::ConfigMontada);
@@ -103,6 +114,81 @@ private slots:
         QCOMPARE(janela->alturaConfigEntrada(), 200);
         QCOMPARE(linhasVisiveis(), 2);
         QVERIFY(dialogos.erros.isEmpty());
+    }
+
+    void codificacao_escolhida_e_arquivo_binario()
+    {
+        const QString utf8 = arquivo("utf8.csv", "a;b\nS\xC3\xA3o;1\n");
+        dialogos.arquivos.enqueue(utf8);
+        janela->ButtonEntradaTextClick();
+        QCOMPARE(janela->gradeEntrada().celula(1, 2), QString::fromUtf8("São"));
+        // The wrong guess on purpose: chosen and loaded again.
+        janela->ComboBoxCodificacao->setCurrentText("Windows-1252");
+        dialogos.arquivos.enqueue(utf8);
+        janela->ButtonEntradaTextClick();
+        QCOMPARE(janela->gradeEntrada().celula(1, 2), QString::fromUtf8("SÃ£o"));
+        janela->ComboBoxCodificacao->setCurrentText(QString::fromUtf8("Automática"));
+
+        const QString binario = arquivo("foto.csv", QByteArray("x;y\n\0\x01;2\n", 9));
+        const QString pergunta = QString::fromUtf8("O arquivo parece não ser texto. Deseja carregá-lo assim mesmo?");
+        dialogos.arquivos.enqueue(binario);
+        dialogos.respostas.enqueue(Resposta::Nao);
+        janela->ButtonEntradaTextClick();
+        QCOMPARE(dialogos.perguntas, QStringList{pergunta});
+        QCOMPARE(EstadoTrabalho::CaminhoArquivoEntrada, utf8);
+        QCOMPARE(janela->gradeEntrada().celula(1, 2), QString::fromUtf8("SÃ£o")); // as loaded last
+        dialogos.arquivos.enqueue(binario);
+        dialogos.respostas.enqueue(Resposta::Sim);
+        janela->ButtonEntradaTextClick();
+        QCOMPARE(EstadoTrabalho::CaminhoArquivoEntrada, binario);
+        QCOMPARE(janela->gradeEntrada().celula(2, 2), QString("2"));
+        QVERIFY(dialogos.erros.isEmpty());
+    }
+
+    // "Cancelar" (or Escape) while a big file is read leaves everything as before the click.
+    void cancelar_uma_carga_longa_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("botao Cancelar") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void cancelar_uma_carga_longa()
+    {
+        QFETCH(bool, escape);
+        dialogos.arquivos.enqueue(arquivo("a.sql", "INSERT INTO t (a, b) VALUES (1, 2);\n"));
+        janela->PanelBotoesEntrada->botaoSql()->click();
+        QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("SQL"));
+        const QStringList antes = retrato();
+        QByteArray texto = "n;texto\n";
+        for (int i = 0; texto.size() < 8 * 1024 * 1024; ++i)
+            texto += QByteArray::number(i) + ";um valor qualquer de exemplo\n";
+        dialogos.arquivos.enqueue(arquivo("grande.csv", texto));
+        texto.clear();
+        int cliques = 0;
+        QTimer vigia;
+        connect(&vigia, &QTimer::timeout, this, [&] {
+            auto *cancelar = janela->statusBar()->findChild<QPushButton *>("BotaoCancelarProgresso");
+            if (!cancelar || cliques++)
+                return;
+            QCOMPARE(cancelar->text(), QString("Cancelar"));
+            if (escape)
+                QTest::keyClick(janela->TMSFNCSpreadGridEntrada, Qt::Key_Escape);
+            else
+                QTest::mouseClick(cancelar, Qt::LeftButton);
+        });
+        vigia.start(0);
+        IndicadorProgresso::atrasoMs = 0; // "Cancelar" shows with the first progress
+        janela->PanelBotoesEntrada->botaoText()->click();
+        IndicadorProgresso::atrasoMs = 500;
+        vigia.stop();
+        QCOMPARE(cliques, 1);
+        QCOMPARE(retrato(), antes);
+        QVERIFY(dialogos.erros.isEmpty());
+        QVERIFY(janela->PanelBotoesEntrada->botaoSql()->isChecked());
+        QVERIFY(!janela->PanelBotoesEntrada->botaoText()->isChecked());
+        QVERIFY(!janela->statusBar()->findChild<QPushButton *>("BotaoCancelarProgresso"));
+        QVERIFY(!janela->statusBar()->findChild<QProgressBar *>());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
     void arquivo_enorme_mostra_o_comeco_no_memo_e_tudo_na_grade()
@@ -117,8 +203,12 @@ private slots:
         QCOMPARE(janela->gradeEntrada().rowCount(), linhas + 2);
         QCOMPARE(janela->gradeEntrada().celula(1, linhas + 1), QString::number(linhas));
         const QString memo = janela->TMSFMXMemoTextoEntrada->toPlainText();
-        QVERIFY(memo.startsWith("n;texto\n1;um valor"));
-        QVERIFY(memo.endsWith("caracteres; os dados continuam completos]"));
+        // The note on the first line and on the last, the file's text between them.
+        const QString nota = memo.section(QLatin1Char('\n'), 0, 0);
+        QVERIFY(nota.startsWith(QString::fromUtf8("[… exibidos só os primeiros ")));
+        QVERIFY(nota.endsWith("caracteres; os dados continuam completos]"));
+        QVERIFY(memo.mid(nota.size() + 1).startsWith("n;texto\n1;um valor"));
+        QVERIFY(memo.endsWith(QLatin1Char('\n') + nota));
         QVERIFY(janela->TMSFMXMemoTextoEntrada->isReadOnly());
         // A small file afterwards is shown whole, and can be edited again.
         dialogos.arquivos.enqueue(arquivo("pequeno.csv", "a;b\n1;2\n"));
@@ -163,6 +253,11 @@ private slots:
         QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("EXCEL"));
         QCOMPARE(janela->ExpanderConfigEntrada->titulo(), "Arquivo de Entrada [" + planilha + "]");
         QCOMPARE(janela->alturaConfigEntrada(), 0);
+        // The memo gives its room to the grid, but the header with the path stays in sight.
+        QCoreApplication::processEvents();
+        QVERIFY(!janela->ExpanderConfigEntrada->expandido());
+        QVERIFY(janela->ExpanderConfigEntrada->isVisible() && janela->ExpanderConfigEntrada->height() >= 20);
+        QVERIFY(!janela->TMSFMXMemoTextoEntrada->isVisible());
         QCOMPARE(janela->TMSFMXMemoTextoEntrada->toPlainText(), QString("a,b\n1,2"));
         QCOMPARE(janela->gradeEntrada().celula(7, 1), QString("Olá, mundo"));
         QCOMPARE(janela->gradeEntrada().celula(1, 4), QString("mescla LO"));

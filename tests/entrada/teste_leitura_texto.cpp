@@ -1,6 +1,7 @@
 #include "erro_entrada.h"
 #include "leitura_texto.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -72,6 +73,66 @@ private slots:
         qputenv("PLANDORA_CODEPAGE", "nao-existe");
         QVERIFY_THROWS_EXCEPTION(ErroEntrada, DecodificarTexto("\xA4"));
         qunsetenv("PLANDORA_CODEPAGE");
+    }
+
+    // A chosen encoding decodes the bytes whatever the detection would guess.
+    void codificacao_escolhida_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("esperado"); // empty: refused
+        QTest::newRow("UTF-8 sem acentos") << "utf-8" << QByteArray("a;b") << "a;b";
+        QTest::newRow("UTF-8 com marca") << "UTF-8" << QByteArray("\xEF\xBB\xBFS\xC3\xA3o") << "São";
+        QTest::newRow("UTF-8 recusa o 1252") << "UTF-8" << QByteArray("Jo\xE3o") << "";
+        // Valid UTF-8 that was really written in 1252 ("Ã£" typed on purpose).
+        QTest::newRow("1252 em bytes que parecem UTF-8") << "Windows-1252" << QByteArray("S\xC3\xA3o") << "SÃ£o";
+        QTest::newRow("ISO-8859-1 sem euro") << "ISO-8859-1" << QByteArray("\x80\xE9") << "\u0080é";
+        QTest::newRow("UTF-16 sem marca e LE") << "UTF-16" << QByteArray("X\0\xE3\0", 4) << "Xã";
+        QTest::newRow("UTF-16 com marca BE") << "UTF-16" << QByteArray("\xFE\xFF\0X", 4) << "X";
+        QTest::newRow("UTF-16 impar") << "UTF-16" << QByteArray("X\0Y", 3) << "";
+        QTest::newRow("Automatica detecta") << QString::fromUtf8("Automática") << QByteArray("S\xC3\xA3o") << "São";
+    }
+    void codificacao_escolhida()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, esperado);
+        DefinirCodificacaoLeitura(nome);
+        QTemporaryDir pasta;
+        QFile arquivo(pasta.filePath("a.txt"));
+        QVERIFY(arquivo.open(QIODevice::WriteOnly) && arquivo.write(bytes) == bytes.size());
+        arquivo.close();
+        QString lido;
+        try {
+            lido = LerArquivoTexto(arquivo.fileName()).paraQString();
+        } catch (const ErroEntrada &) {
+        }
+        DefinirCodificacaoLeitura(QString());
+        QCOMPARE(lido, esperado);
+        QVERIFY_THROWS_EXCEPTION(ErroEntrada, DefinirCodificacaoLeitura("EBCDIC"));
+        QCOMPARE(CodificacaoLeitura(), QString());
+    }
+
+    void parece_binario_data()
+    {
+        QTest::addColumn<QByteArray>("inicio");
+        QTest::addColumn<QString>("codificacao");
+        QTest::addColumn<bool>("binario");
+        QTest::newRow("texto") << QByteArray("a;b\n") << "" << false;
+        QTest::newRow("NUL") << QByteArray("PK\3\4\0\0", 6) << "" << true;
+        QTest::newRow("UTF-16 com marca") << QByteArray("\xFF\xFE" "a\0", 4) << "" << false;
+        QTest::newRow("UTF-16 escolhido") << QByteArray("a\0b\0", 4) << "UTF-16" << false;
+        QTest::newRow("NUL depois de 64 KB") << QByteArray(64 * 1024, 'a') + QByteArray(1, '\0') << "" << false;
+    }
+    void parece_binario()
+    {
+        QFETCH(QByteArray, inicio);
+        QFETCH(QString, codificacao);
+        QFETCH(bool, binario);
+        DefinirCodificacaoLeitura(codificacao);
+        const bool resultado = PareceBinario(std::string_view(inicio.constData(), std::size_t(inicio.size())));
+        DefinirCodificacaoLeitura(QString());
+        QCOMPARE(resultado, binario);
     }
 
     void linhas_data()

@@ -38,6 +38,42 @@ private slots:
         conferirSucesso(argumentos, esperado);
     }
 
+    // --codificacao decodes every text file so, instead of detecting.
+    void codificacao_escolhida_data()
+    {
+        QTest::addColumn<QStringList>("opcoes");
+        QTest::addColumn<QByteArray>("entrada");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("saida"); // standard output, or a piece of the error
+        QTest::newRow("UTF-8 lido como Windows-1252")
+            << QStringList{"--codificacao", "Windows-1252"} << QByteArray("a\nS\xC3\xA3o\n") << 0
+            << QByteArray("[\"a\"]\n[\"S\xC3\x83\xC2\xA3o\"]\n");
+        QTest::newRow("UTF-16 sem marca") << QStringList{"--codificacao", "utf-16"} << QByteArray("a\0\n\0b\0", 6)
+                                          << 0 << QByteArray("[\"a\"]\n[\"b\"]\n");
+        QTest::newRow("Automatica detecta") << QStringList{"--codificacao", "Automática"}
+                                            << QByteArray("a\nS\xC3\xA3o\n") << 0
+                                            << QByteArray("[\"a\"]\n[\"S\xC3\xA3o\"]\n");
+        QTest::newRow("UTF-8 recusa o 1252") << QStringList{"--codificacao", "UTF-8"} << QByteArray("a\nJo\xE3o\n") << 1
+                                             << QByteArray("UTF-8");
+        QTest::newRow("nome desconhecido") << QStringList{"--codificacao", "EBCDIC"} << QByteArray("a\n") << 2
+                                           << QByteArray("EBCDIC");
+        QTest::newRow("sem valor") << QStringList{"--codificacao"} << QByteArray() << 2 << QByteArray("--codificacao");
+    }
+    void codificacao_escolhida()
+    {
+        QFETCH(QStringList, opcoes);
+        QFETCH(QByteArray, entrada);
+        QFETCH(int, status);
+        QFETCH(QByteArray, saida);
+        const QStringList comando = opcoes.size() == 1 ? opcoes : opcoes + QStringList{"grade", "-"};
+        const Execucao e = executar(comando, {}, {}, entrada);
+        QCOMPARE(e.status, status);
+        if (status == 0)
+            QCOMPARE(e.saida, saida);
+        else
+            QVERIFY2(e.erro.contains(saida), e.erro.constData());
+    }
+
     void planilhas_excel()
     {
         const QStringList ptBR{"LC_ALL=pt_BR.UTF-8"};

@@ -1,0 +1,140 @@
+// The main window by keyboard: Tab goes through every control in reading order and leaves
+// the grids (arrows move inside them), the format buttons have mnemonics, and the main
+// commands and the user guide have shortcuts.
+
+#include "janela_principal.h"
+
+#include "barra_formatos.h"
+#include "expansor.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace {
+
+// Letters distinct over both bars, so Alt+letter always means one button.
+void definirMnemonicos(BarraFormatos *barra, const QStringList &rotulos)
+{
+    const QList<QPushButton *> botoes{barra->botaoText(), barra->botaoJson(), barra->botaoXml(), barra->botaoExcel(),
+                                      barra->botaoSql()};
+    for (int i = 0; i < botoes.size(); ++i)
+        botoes[i]->setText(rotulos[i]);
+}
+
+QList<QWidget *> botoesDaBarra(QToolBar *barra)
+{
+    QList<QWidget *> botoes;
+    for (QAction *acao : barra->actions())
+        if (QWidget *w = barra->widgetForAction(acao)) {
+            if (qobject_cast<QToolButton *>(w))
+                w->setFocusPolicy(Qt::TabFocus);
+            botoes << w;
+        }
+    return botoes;
+}
+
+// Typing Tab in a memo moves on, as everywhere else; Ctrl+Tab types the tab character.
+class TabNoMemo : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (evento->type() != QEvent::KeyPress)
+            return false;
+        auto *tecla = static_cast<QKeyEvent *>(evento);
+        auto *memo = qobject_cast<QPlainTextEdit *>(objeto);
+        if (memo && tecla->key() == Qt::Key_Tab && tecla->modifiers() == Qt::ControlModifier && !memo->isReadOnly()) {
+            memo->insertPlainText(QStringLiteral("\t"));
+            return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+QString TFPrincipal::caminhoGuiaUsuario()
+{
+    const QString aqui = QCoreApplication::applicationDirPath();
+    const QStringList candidatos{aqui + QStringLiteral("/../share/doc/plandora/README.md"),
+                                 QStringLiteral("/usr/share/doc/plandora/README.md"),
+                                 QStringLiteral(PLANDORA_README_FONTE)};
+    for (const QString &c : candidatos)
+        if (QFileInfo::exists(c))
+            return QDir::cleanPath(QFileInfo(c).absoluteFilePath());
+    return {};
+}
+
+void TFPrincipal::abrirGuiaUsuario()
+{
+    const QString caminho = caminhoGuiaUsuario();
+    if (caminho.isEmpty()) {
+        dialogos_.aviso(QStringLiteral("O guia do usuário (README.md) não foi encontrado."));
+        return;
+    }
+    QUrl url = QUrl::fromLocalFile(caminho);
+    url.setFragment(QStringLiteral("using-the-window"));
+    QDesktopServices::openUrl(url);
+}
+
+void TFPrincipal::ligarTeclado()
+{
+    for (QAbstractItemView *vista : findChildren<QAbstractItemView *>())
+        vista->setTabKeyNavigation(false);
+    auto *tab = new TabNoMemo(this);
+    for (QPlainTextEdit *memo : {TMSFMXMemoTextoEntrada, TMSFMXMemoTextoSaida}) {
+        memo->setTabChangesFocus(true);
+        memo->installEventFilter(tab);
+    }
+    definirMnemonicos(PanelBotoesEntrada, {QStringLiteral("&Text"), QStringLiteral("&JSON"), QStringLiteral("X&ML"),
+                                           QStringLiteral("Ex&cel"), QStringLiteral("S&QL")});
+    definirMnemonicos(PanelBotoesSaida, {QStringLiteral("T&ext"), QStringLiteral("JS&ON"), QStringLiteral("XM&L"),
+                                         QStringLiteral("E&xcel"), QStringLiteral("&SQL")});
+
+    BotaoProcessarArquivoGratis->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    BotaoSalvarArquivoGratis->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    auto *ajuda = new QAction(this);
+    ajuda->setObjectName(QStringLiteral("AcaoGuiaUsuario"));
+    ajuda->setShortcut(QKeySequence(Qt::Key_F1));
+    addAction(ajuda);
+    connect(ajuda, &QAction::triggered, this, &TFPrincipal::abrirGuiaUsuario);
+
+    // Reading order: the toolbar, the input panel top to bottom, the output panel, the
+    // status bar.
+    QList<QWidget *> ordem = botoesDaBarra(TMSFNCToolBar1);
+    auto cabecalho = [&ordem](Expansor *e) { ordem << e->botaoDobrar() << e->caixaCabecalho(); };
+    cabecalho(ExpanderConfigEntrada);
+    ordem << TMSFMXMemoTextoEntrada;
+    cabecalho(ExpanderDadosEntrada);
+    ordem << TMSFNCSpreadGridEntrada << FMXJsonTreeViewEntrada << TreeViewXMLEntrada << ComboBoxCodificacao;
+    auto barra = [&ordem](BarraFormatos *b) {
+        ordem << b->botaoText() << b->botaoJson() << b->botaoXml() << b->botaoExcel() << b->botaoSql();
+    };
+    barra(PanelBotoesEntrada);
+    cabecalho(ExpanderConfigSaida);
+    ordem << ButtonInsertRow << ButtonDeleteRow << GridConfigDadosSaida;
+    cabecalho(ExpanderDadosSaida);
+    ordem << botoesDaBarra(TMSFNCToolBarOpcoesSaida);
+    ordem << TMSFMXMemoTextoSaida << TMSFNCSpreadGridSaida << TreeViewSaida;
+    barra(PanelBotoesSaida);
+    ordem << CheckBoxExibirPanelEntrada << CheckBoxExibirPanelSaida;
+    for (int i = 0; i + 1 < ordem.size(); ++i)
+        QWidget::setTabOrder(ordem[i], ordem[i + 1]);
+}

@@ -1,0 +1,184 @@
+// The main window used by keyboard only: Tab order, no control that keeps Tab for itself,
+// mnemonics and shortcuts, and a read-only memo that still scrolls by keyboard.
+#include "barra_formatos.h"
+#include "carga_memo.h"
+#include "dialogos_roteirizados.h"
+#include "expansor.h"
+#include "janela_principal.h"
+#include "realce_sintaxe.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+class TesteTecladoJanela : public QObject {
+    Q_OBJECT
+    DialogosRoteirizados dialogos;
+    std::unique_ptr<TFPrincipal> janela;
+
+public slots:
+    void abrirUrl(const QUrl &url) { urlsAbertas << url; }
+
+private:
+    QList<QUrl> urlsAbertas;
+
+    void tab(Qt::KeyboardModifiers mod = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, mod);
+    }
+
+private slots:
+    void init()
+    {
+        dialogos = DialogosRoteirizados();
+        janela = std::make_unique<TFPrincipal>(dialogos);
+        janela->resize(1200, 800);
+        janela->show();
+        QApplication::setActiveWindow(janela.get());
+        QVERIFY(QTest::qWaitForWindowActive(janela.get()));
+    }
+    void cleanup() { janela.reset(); }
+
+    void tab_percorre_tudo_em_ordem()
+    {
+        TFPrincipal &j = *janela;
+        QWidget *primeiro = j.TMSFNCToolBar1->widgetForAction(j.BotaoProcessarArquivoGratis);
+        primeiro->setFocus();
+        QCOMPARE(QApplication::focusWidget(), primeiro);
+        QList<QWidget *> visitados{primeiro};
+        for (int i = 0; i < 80; ++i) {
+            tab();
+            if (QApplication::focusWidget() == primeiro)
+                break;
+            visitados << QApplication::focusWidget();
+        }
+        // Back at the start: nothing on the way kept Tab for itself.
+        QCOMPARE(QApplication::focusWidget(), primeiro);
+        const QList<QWidget *> esperados{
+            primeiro,
+            j.TMSFNCToolBar1->widgetForAction(j.BotaoSalvarArquivoGratis),
+            j.ExpanderConfigEntrada->botaoDobrar(),
+            j.ExpanderConfigEntrada->caixaCabecalho(),
+            j.TMSFMXMemoTextoEntrada,
+            j.ExpanderDadosEntrada->caixaCabecalho(),
+            j.TMSFNCSpreadGridEntrada,
+            j.PanelBotoesEntrada->botaoText(),
+            j.PanelBotoesEntrada->botaoSql(),
+            j.ExpanderConfigSaida->caixaCabecalho(),
+            j.ButtonInsertRow,
+            j.ButtonDeleteRow,
+            j.GridConfigDadosSaida,
+            j.ExpanderDadosSaida->caixaCabecalho(),
+            j.CheckBoxIncluirCampos,
+            j.EditNomeTabela,
+            j.ComboBoxSeparador,
+            j.ComboBoxDelimitador,
+            j.CheckBoxSemCabecalho,
+            j.TMSFMXMemoTextoSaida,
+            j.PanelBotoesSaida->botaoText(),
+            j.PanelBotoesSaida->botaoSql(),
+            j.CheckBoxExibirPanelEntrada,
+            j.CheckBoxExibirPanelSaida,
+        };
+        if (qEnvironmentVariableIsSet("MOSTRAR"))
+            for (QWidget *w : visitados)
+                qDebug() << w << w->parentWidget();
+        qsizetype anterior = -1;
+        for (QWidget *w : esperados) {
+            const qsizetype i = visitados.indexOf(w);
+            QVERIFY2(i > anterior, qPrintable(w->objectName() + QLatin1Char(' ') + w->metaObject()->className()
+                                               + QStringLiteral(" at %1 after %2").arg(i).arg(anterior)));
+            anterior = i;
+        }
+        // Shift+Tab walks back.
+        tab(Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), j.CheckBoxExibirPanelSaida);
+    }
+
+    void tabela_de_mapeamento_sem_armadilha()
+    {
+        TFPrincipal &j = *janela;
+        QTableView *grade = j.GridConfigDadosSaida;
+        TabelaMapeamento tabela = j.tabelaConfig();
+        tabela.setRowCount(3);
+        tabela.setCelula(0, 1, QStringLiteral("nome"));
+        tabela.setCelula(0, 2, QStringLiteral("idade"));
+        j.definirTabelaConfig(tabela);
+        grade->setFocus();
+        grade->setCurrentIndex(grade->model()->index(0, 1));
+        QTest::keyClick(grade, Qt::Key_Right);
+        QCOMPARE(grade->currentIndex(), grade->model()->index(0, 2));
+        QTest::keyClick(grade, Qt::Key_Down);
+        QCOMPARE(grade->currentIndex(), grade->model()->index(1, 2));
+        QTest::keyClick(grade, Qt::Key_F2);
+        QVERIFY(QApplication::focusWidget() != grade && grade->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), grade);
+        tab();
+        QCOMPARE(QApplication::focusWidget(), j.ExpanderDadosSaida->botaoDobrar());
+    }
+
+    void atalhos()
+    {
+        TFPrincipal &j = *janela;
+        QSignalSpy processar(j.BotaoProcessarArquivoGratis, &QAction::triggered);
+        QSignalSpy salvar(j.BotaoSalvarArquivoGratis, &QAction::triggered);
+        QTest::keyClick(&j, Qt::Key_P, Qt::ControlModifier);
+        QTest::keyClick(&j, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(processar.size(), 1);
+        QCOMPARE(salvar.size(), 1);
+        QCOMPARE(dialogos.avisos.size(), 2); // nothing loaded: each command says so
+
+        // Mnemonics: each letter one button, over both bars.
+        QSignalSpy excelEntrada(j.PanelBotoesEntrada->botaoExcel(), &QPushButton::clicked);
+        QSignalSpy sqlSaida(j.PanelBotoesSaida->botaoSql(), &QPushButton::clicked);
+        QTest::keyClick(&j, Qt::Key_C, Qt::AltModifier);
+        QTest::keyClick(&j, Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(excelEntrada.size(), 1);
+        QTRY_COMPARE(sqlSaida.size(), 1);
+
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "abrirUrl");
+        QTest::keyClick(&j, Qt::Key_F1);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(urlsAbertas.size(), 1);
+        QVERIFY(urlsAbertas[0].toLocalFile().endsWith(QLatin1String("README.md")));
+        QVERIFY(QFile::exists(urlsAbertas[0].toLocalFile()));
+        QCOMPARE(urlsAbertas[0].fragment(), QStringLiteral("using-the-window"));
+    }
+
+    void memo_somente_leitura_rola_pelo_teclado()
+    {
+        QPlainTextEdit *memo = janela->TMSFMXMemoTextoEntrada;
+        QString texto;
+        for (int i = 0; i < 2000; ++i)
+            texto += QStringLiteral("linha %1\n").arg(i);
+        texto += QString(200000, QLatin1Char('x')); // a line shown cut makes the memo read-only
+        QVERIFY(!carregarMemo(memo, janela->realceEntrada, texto, EsquemaRealce::sql()));
+        QVERIFY(memo->isReadOnly());
+        memo->setFocus();
+        QScrollBar *barra = memo->verticalScrollBar();
+        QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(barra->value(), barra->maximum());
+        QTest::keyClick(memo, Qt::Key_PageUp);
+        QVERIFY(barra->value() < barra->maximum());
+        QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(barra->value(), 0);
+        QTest::keyClick(memo, Qt::Key_PageDown);
+        QVERIFY(barra->value() > 0);
+    }
+};
+
+QTEST_MAIN(TesteTecladoJanela)
+#include "teste_teclado_janela.moc"
