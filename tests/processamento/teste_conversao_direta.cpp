@@ -1,10 +1,9 @@
-// Converting delimited text straight from the file must give, byte for byte, what loading
-// it into the grid, reshaping the grid and generating from it give.
+// Converting delimited text straight from the file must give, byte for byte, what the
+// window gives: loading it into the grid and running the mapping plan over the grid.
 #include "conversao_direta.h"
+#include "geracao_plano.h"
 #include "grade_de_teste.h"
-#include "gravacao_paralela.h"
 #include "texto_delimitado.h"
-#include "transformacao_grade.h"
 
 #include <QBuffer>
 #include <QTest>
@@ -30,6 +29,8 @@ Saida gravar(Escrever &&escrever)
         escrever(buffer, saida.foraDaPagina);
     } catch (const ErroProcessamento &e) {
         saida.erro = e.mensagem();
+    } catch (const ErroFormatacao &e) {
+        saida.erro = e.mensagem();
     }
     return saida;
 }
@@ -39,9 +40,8 @@ Saida pelaGrade(const QByteArray &texto, const TabelaMapeamento &config, const P
     return gravar([&](QIODevice &destino, bool &fora) {
         GridDados grade;
         CarregarTextoDelimitadoDeTexto(grade, std::string_view(texto.constData(), std::size_t(texto.size())));
-        VerificarCamposDaEntrada(grade, config);
-        TransformarGradeLocal(grade, config, semCabecalho);
-        GravarLinhasDaGrade(p, grade, config, destino, false, fora);
+        const PlanoMapeamento plano(NomesDaGrade(grade), config);
+        GravarLinhasDoPlano(p, config, {grade, plano, semCabecalho}, destino, false, fora);
     });
 }
 
@@ -66,6 +66,9 @@ private slots:
             << pessoas << Linhas{{"[NOVO]", "pais", "", "Brasil"}, {"idade", "anos"}, {"nome", "NOME", "", ">"}};
         QTest::newRow("duas colunas novas e [novo] minusculo")
             << pessoas << Linhas{{"[NOVO]", "a", "x"}, {"[NOVO]", "b", "", "k"}, {"[novo]", "c", "abc", ">"}, {"cidade", "c"}};
+        QTest::newRow("valores que a mascara nao aceita: vale a primeira falha coluna a coluna")
+            << QByteArray("a,b\n1,x\ny,01/02/2020\n") << Linhas{{"a", "a", "", "[0]"}, {"b", "b", "", "dd/mm/yyyy"}};
+        QTest::newRow("mascara que nao funciona") << pessoas << Linhas{{"nome", "n"}, {"idade", "i", "", "[0]/x"}};
         QTest::newRow("nome repetido e renomeado para o de uma linha seguinte")
             << QByteArray("a;a;b\n1;2;3\n4;5;6\n") << Linhas{{"a", "b", "", ">"}, {"b", "a", "", "<"}, {"a", "z"}};
         QTest::newRow("duas mascaras na mesma coluna")
