@@ -56,6 +56,28 @@ Saida direta(const QByteArray &texto, const TabelaMapeamento &config, const Para
 
 class TesteConversaoDireta : public QObject {
     Q_OBJECT
+    // Every output option, both ways, for the current data row.
+    static void compararOsDoisCaminhos()
+    {
+        QFETCH(QByteArray, texto);
+        QFETCH(Linhas, mapeamento);
+        const TabelaMapeamento config = configDe(mapeamento);
+        QVERIFY(ConversaoDiretaPossivel(config));
+        for (const QString formato : {"TEXT", "SQL"})
+            for (const QString delimitador : {"", "'", "\""})
+                for (const bool incluirCampos : {false, true})
+                    for (const bool semCabecalho : {false, true}) {
+                        const ParametrosSaida p{delimitador == "\"" ? "|" : ",", delimitador, formato, "t", incluirCampos};
+                        const Saida esperada = pelaGrade(texto, config, p, semCabecalho);
+                        const Saida obtida = direta(texto, config, p, semCabecalho);
+                        if (!(obtida == esperada))
+                            qWarning() << formato << delimitador << incluirCampos << semCabecalho;
+                        QCOMPARE(obtida.erro, esperada.erro);
+                        QCOMPARE(obtida.foraDaPagina, esperada.foraDaPagina);
+                        QCOMPARE(obtida.bytes, esperada.bytes);
+                    }
+    }
+
 private slots:
     void igual_a_grade_data()
     {
@@ -84,32 +106,21 @@ private slots:
         QTest::newRow("so cabecalho") << QByteArray("a,b") << Linhas{{"b", "b"}, {"[NOVO]", "n", "", "k"}};
         QTest::newRow("campo que a entrada nao tem: recusado antes de tudo")
             << pessoas << Linhas{{"sumiu", "s"}, {"nome", "nome"}, {"idade", "idade"}, {"cidade", "cidade"}};
+        QTest::newRow("fora da pagina de codigo") << QByteArray("a\nΩ\n") << Linhas{{"a", "a"}};
+    }
+    void igual_a_grade() { compararOsDoisCaminhos(); }
+
+    // Apart, so that the large input has a test function's time to itself.
+    void igual_a_grade_em_varios_blocos_data()
+    {
+        QTest::addColumn<QByteArray>("texto");
+        QTest::addColumn<Linhas>("mapeamento");
         QByteArray grande = "id;nome\r\n"; // more than one block of work, CR LF at the block edges
         for (int i = 0; grande.size() < 9 << 20; ++i)
             grande += QByteArray::number(i) + ";nome " + QByteArray::number(i % 977) + "\r\n";
         QTest::newRow("varios blocos com CR LF") << grande << Linhas{{"nome", "n", "", ">"}, {"id", "id"}};
-        QTest::newRow("fora da pagina de codigo") << QByteArray("a\nΩ\n") << Linhas{{"a", "a"}};
     }
-    void igual_a_grade()
-    {
-        QFETCH(QByteArray, texto);
-        QFETCH(Linhas, mapeamento);
-        const TabelaMapeamento config = configDe(mapeamento);
-        QVERIFY(ConversaoDiretaPossivel(config));
-        for (const QString formato : {"TEXT", "SQL"})
-            for (const QString delimitador : {"", "'", "\""})
-                for (const bool incluirCampos : {false, true})
-                    for (const bool semCabecalho : {false, true}) {
-                        const ParametrosSaida p{delimitador == "\"" ? "|" : ",", delimitador, formato, "t", incluirCampos};
-                        const Saida esperada = pelaGrade(texto, config, p, semCabecalho);
-                        const Saida obtida = direta(texto, config, p, semCabecalho);
-                        if (!(obtida == esperada))
-                            qWarning() << formato << delimitador << incluirCampos << semCabecalho;
-                        QCOMPARE(obtida.erro, esperada.erro);
-                        QCOMPARE(obtida.foraDaPagina, esperada.foraDaPagina);
-                        QCOMPARE(obtida.bytes, esperada.bytes);
-                    }
-    }
+    void igual_a_grade_em_varios_blocos() { compararOsDoisCaminhos(); }
 
     void linha_sem_nome_fica_com_a_grade()
     {
