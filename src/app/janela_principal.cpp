@@ -238,7 +238,6 @@ QWidget *TFPrincipal::montarPanelEntrada()
     TMSFMXMemoTextoEntrada = criarMemo(ExpanderConfigEntrada, QStringLiteral("TMSFMXMemoTextoEntrada"));
     ExpanderConfigEntrada->conteudo()->addWidget(TMSFMXMemoTextoEntrada);
     realceEntrada = new RealceSintaxe(TMSFMXMemoTextoEntrada->document(), EsquemaRealce::sql());
-    connect(TMSFMXMemoTextoEntrada, &QPlainTextEdit::textChanged, this, [this] { memoEntradaDe_.clear(); });
 
     ExpanderDadosEntrada = new Expansor(QStringLiteral("Dados"));
     ExpanderDadosEntrada->setObjectName(QStringLiteral("ExpanderDadosEntrada"));

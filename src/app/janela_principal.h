@@ -4,6 +4,7 @@
 // janela_principal_entrada.cpp.
 
 #include "dialogos.h"
+#include "gerador_saida.h"
 #include "grid_dados.h"
 #include "tabela_mapeamento.h"
 #include "texto_saida.h"
@@ -24,8 +25,6 @@ class ModeloArvoreXml;
 class ModeloArvoreJson;
 class ModeloGridDados;
 class ModeloTabelaMapeamento;
-struct ParametrosSaida;
-enum class ModoGeracao;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -177,15 +176,11 @@ private:
                          const QString &arquivo = {});
     void mostrarVisaoEntrada(const QString &formato);
     void trocarGradeEntrada(GridDados &nova);
-    // memoSoSeMudou: leave the memo alone when it shows the file as it still is.
-    CargaPronta prepararTexto(const QString &caminho, bool memoSoSeMudou = false);
+    CargaPronta prepararTexto(const QString &caminho);
     CargaPronta prepararExcel(const QString &caminho);
     CargaPronta prepararSql(const QString &caminho);
     CargaPronta prepararJson(const QString &caminho);
     CargaPronta prepararXml(const QString &caminho);
-    // The input grid (and for TEXT the memo) filled again from the loaded file.
-    void carregarTexto(bool memoSoSeMudou = false);
-    void carregarExcel();
     void aplicarAparenciaGradeEntrada();
 
     void ligarGradeConfig();
@@ -196,8 +191,9 @@ private:
     ParametrosSaida parametrosDaBarra() const;
     void mostrarSaidaNoMemo(const std::function<void(int)> &progresso = {});
     void limparSaidaTexto();
-    void preencherGradeSaidaExcel(const ParametrosSaida &parametros, ModoGeracao modo);
-    void restaurarEntrada();
+    // EXCEL output: "abc.csv" written from the generated lines, and the output grid filled
+    // with the values that gerar hands on.
+    void preencherGradeSaidaExcel(const std::function<void(const ReceptorCampos &receptor)> &gerar);
     void relatarMovimento();
     void salvarTexto(const QString &caminho);
     void salvarExcel(const QString &caminho);
@@ -223,9 +219,6 @@ private:
     bool memoSaidaEditado_ = false;
     // The output shows what a run (or the preview) made, so a save has something to write.
     bool saidaParaSalvar_ = false;
-    // The file the input memo shows, as it was then (path, size, time of change); empty
-    // when the memo holds anything else, the user's edits included.
-    QString memoEntradaDe_;
     ArvoreXml arvoreXmlEntrada_;
     ModeloArvoreXml *modeloArvoreXml_;
     ModeloArvoreJson *modeloJson_;

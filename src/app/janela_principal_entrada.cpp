@@ -142,49 +142,27 @@ void TFPrincipal::trocarGradeEntrada(GridDados &nova)
 }
 
 namespace {
-// Tells whether a file is still the one read before: its path, size and time of change.
-QString assinaturaArquivo(const QString &caminho)
-{
-    const QFileInfo info(caminho);
-    return info.absoluteFilePath() + QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|')
-           + QString::number(info.lastModified().toMSecsSinceEpoch());
-}
-
 std::shared_ptr<IndicadorProgresso> indicadorDeCarga(QStatusBar *barra, bool cancelavel)
 {
     return std::make_shared<IndicadorProgresso>(barra, QStringLiteral("Carregando"), cancelavel);
 }
 } // namespace
 
-void TFPrincipal::carregarTexto(bool memoSoSeMudou)
+TFPrincipal::CargaPronta TFPrincipal::prepararTexto(const QString &caminho)
 {
-    prepararTexto(EstadoTrabalho::CaminhoArquivoEntrada, memoSoSeMudou)();
-}
-
-TFPrincipal::CargaPronta TFPrincipal::prepararTexto(const QString &caminho, bool memoSoSeMudou)
-{
-    // A memo that already shows this very file, untouched, is not filled again: for a big
-    // file that is most of the time a reload takes.
-    const bool memoIgual = memoSoSeMudou && !memoEntradaDe_.isEmpty() && memoEntradaDe_ == assinaturaArquivo(caminho);
     // The grid takes about a third of the time, the raw text the rest.
     const auto progresso = indicadorDeCarga(statusBar(), cargaCancelavel_);
-    const int parteGrade = memoIgual ? 1000 : 333;
     const auto grade = std::make_shared<GridDados>();
     const auto arquivo = std::make_shared<TextoArquivo>(
-        CarregarEntradaTexto(*grade, caminho, [&](int porMil) { (*progresso)(porMil * parteGrade / 1000); }));
-    return [this, caminho, memoIgual, progresso, grade, arquivo] {
+        CarregarEntradaTexto(*grade, caminho, [&](int porMil) { (*progresso)(porMil / 3); }));
+    return [this, progresso, grade, arquivo] {
         trocarGradeEntrada(*grade);
-        if (memoIgual)
-            return;
         const QString texto = arquivo->paraQString();
         *arquivo = {}; // the grid and the memo hold their own copies now
         carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, texto, EsquemaRealce::sql(),
                      [&progresso](int porMil) { (*progresso)(333 + porMil * 2 / 3); });
-        memoEntradaDe_ = assinaturaArquivo(caminho);
     };
 }
-
-void TFPrincipal::carregarExcel() { prepararExcel(EstadoTrabalho::CaminhoArquivoEntrada)(); }
 
 TFPrincipal::CargaPronta TFPrincipal::prepararExcel(const QString &caminho)
 {

@@ -8,6 +8,7 @@
 #include "escritor_xlsx.h"
 #include "estado_trabalho.h"
 #include "formato_entrada.h"
+#include "geracao_plano.h"
 #include "indicador_progresso.h"
 #include "lista_imagens.h"
 #include "mensagens_usuario.h"
@@ -57,11 +58,11 @@ void TFPrincipal::mostrarSaidaNoMemo(const std::function<void(int)> &progresso)
     memoSaidaEditado_ = false;
 }
 
-void TFPrincipal::preencherGradeSaidaExcel(const ParametrosSaida &parametros, ModoGeracao modo)
+void TFPrincipal::preencherGradeSaidaExcel(const std::function<void(const ReceptorCampos &)> &gerar)
 {
     GravarArquivoTexto(CaminhoNosDocumentos(ArquivoSaida::Intermediario), saidaGerada_);
     AtualizacaoSuspensa suspensa(*modeloSaida_);
-    PreencherGradeSaida(gradeSaida_, parametros, &gradeEntrada_, tabelaConfig_, modo);
+    PreencherGradeSaida(gradeSaida_, gerar);
 }
 
 void TFPrincipal::BotaoProcessarArquivoGratisClick()
@@ -78,40 +79,37 @@ void TFPrincipal::BotaoProcessarArquivoGratisClick()
     // Checked before anything changes: a table built for another input would lose columns.
     QString recusa = RecusaDosParametros(parametros);
     if (recusa.isNull())
-        recusa = textoDoErro([&] { VerificarCamposDaEntrada(gradeEntrada_, tabelaConfig_); });
+        recusa = textoDoErro([&] { VerificarCamposDaEntrada(NomesDaGrade(gradeEntrada_), tabelaConfig_); });
     if (!recusa.isNull()) {
         dialogos_.aviso(recusa);
         return;
     }
+    // The input grid is only read: the plan takes its records one by one. The output shown
+    // so far stays until the new one is complete.
     IndicadorProgresso progresso(statusBar(), QStringLiteral("Processando"));
     const QString falha = textoDoErro([&] {
-        {
-            AtualizacaoSuspensa suspensa(*modeloEntrada_);
-            TransformarGradeLocal(gradeEntrada_, tabelaConfig_, CheckBoxSemCabecalho->isChecked(),
-                                  [&progresso](int porMil) { progresso(porMil / 2); });
-            progresso(500);
-        }
+        const PlanoMapeamento plano(NomesDaGrade(gradeEntrada_), tabelaConfig_);
+        const EntradaPlano entrada{gradeEntrada_, plano, CheckBoxSemCabecalho->isChecked()};
+        const bool linhas = formatoDeLinhas(parametros.FormatoSaida);
+        SaidaGerada gerada;
+        if (linhas)
+            GerarLinhasDoPlano(
+                parametros, tabelaConfig_, entrada, [&gerada](std::string_view linha) { gerada.acrescentar(linha); },
+                [&progresso](int porMil) { progresso(porMil * 55 / 100); });
         limparSaidaTexto();
         TreeViewSaida->clear();
-        if (formatoDeLinhas(parametros.FormatoSaida)) {
-            const int registros = std::max(1, gradeEntrada_.rowCount());
-            GerarLinhasSaida(parametros, &gradeEntrada_, tabelaConfig_, ModoGeracao::Dados,
-                             [this, &progresso, registros](std::string_view linha) {
-                                 saidaGerada_.acrescentar(linha);
-                                 if (saidaGerada_.linhas() % 65536 == 0)
-                                     progresso(500 + int(50 * saidaGerada_.linhas() / registros));
-                             });
+        if (linhas) {
+            saidaGerada_ = std::move(gerada);
             progresso(550);
             mostrarSaidaNoMemo([&progresso](int porMil) { progresso(550 + porMil * 4 / 10); });
             if (parametros.FormatoSaida == QLatin1String("EXCEL"))
-                preencherGradeSaidaExcel(parametros, ModoGeracao::Dados);
+                preencherGradeSaidaExcel([&](const ReceptorCampos &receptor) {
+                    GerarCamposDoPlano(parametros, tabelaConfig_, entrada, receptor);
+                });
             saidaParaSalvar_ = true;
         }
         relatarMovimento();
     });
-    // Also after a failure, so that the next run starts from the file and not from a
-    // half reshaped grid.
-    restaurarEntrada();
     if (!falha.isNull())
         dialogos_.erro(falha);
 }
@@ -126,27 +124,6 @@ void TFPrincipal::relatarMovimento()
     EnviarAoServicoUsuario(
         MensagemMovimento(EmailLogin, EstadoTrabalho::FormatoArquivoEntrada, EstadoTrabalho::FormatoArquivoSaida),
         dialogos_);
-}
-
-void TFPrincipal::restaurarEntrada()
-{
-    const QString formato = EstadoTrabalho::FormatoArquivoEntrada;
-    const QString falha = textoDoErro([&] {
-        if (formato == FormatoEntrada::Texto) {
-            carregarTexto(true);
-        } else if (formato == FormatoEntrada::Excel) {
-            carregarExcel();
-        } else if (formato == FormatoEntrada::Json) {
-            CopiaJsonParaGrid(false); // from the memo's text, edits included
-        } else {
-            IndicadorProgresso progresso(statusBar(), QStringLiteral("Carregando"));
-            AtualizacaoSuspensa suspensa(*modeloEntrada_);
-            CarregarGradeEntrada(gradeEntrada_, EstadoTrabalho::CaminhoArquivoEntrada, formato,
-                                 [&progresso](int porMil) { progresso(porMil); });
-        }
-    });
-    if (!falha.isNull())
-        dialogos_.erro(MensagemErroEntrada(formato, falha));
 }
 
 void TFPrincipal::BotaoSalvarArquivoGratisClick()
@@ -243,7 +220,9 @@ void TFPrincipal::BotaoVisualizarTextoSaidaClick()
                              [this](std::string_view linha) { saidaGerada_.acrescentar(linha); });
             mostrarSaidaNoMemo();
             if (formato == QLatin1String("EXCEL"))
-                preencherGradeSaidaExcel(parametros, ModoGeracao::Configuracao);
+                preencherGradeSaidaExcel([&](const ReceptorCampos &receptor) {
+                    GerarCamposSaida(parametros, &gradeEntrada_, tabelaConfig_, ModoGeracao::Configuracao, receptor);
+                });
             saidaParaSalvar_ = true;
         });
         if (!falha.isNull())

@@ -181,6 +181,11 @@ bool MascaraCompilada::vazia() const
     return analise_->tipo == TipoMascara::Vazia;
 }
 
+QString MascaraCompilada::falhaPropria() const
+{
+    return analise_->numero ? analise_->numero->falhaPropria() : QString();
+}
+
 TipoMascara MascaraCompilada::tipo() const
 {
     return analise_->tipo;

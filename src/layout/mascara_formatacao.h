@@ -33,6 +33,9 @@ public:
     // The same on UTF-8 text, into saida (replaced): the grid keeps its cells in UTF-8.
     void aplicarUtf8(std::string_view valor, std::string &saida) const;
     bool vazia() const; // blank mask: the result is always empty
+    // The failure every value would meet because of the mask itself (an operand that is
+    // no number); empty when the mask can work.
+    QString falhaPropria() const;
     TipoMascara tipo() const;
 
 private:

@@ -87,6 +87,13 @@ MascaraNumero::MascaraNumero(QStringView mascara, const ConfiguracoesFormato &cf
     }
 }
 
+QString MascaraNumero::falhaPropria() const
+{
+    if (!erroOperando_.isEmpty())
+        return erroOperando_;
+    return longaDemais_ ? QStringLiteral("Format string too long") : QString();
+}
+
 void MascaraNumero::analisarSecoes(QStringView picture)
 {
     int s = 0;
@@ -188,7 +195,7 @@ void MascaraNumero::aplicar(QStringView valor, TextoSaida &saida) const
     if (std::isinf(x))
         throw ErroFormatacao(QStringLiteral("Floating point overflow"));
     if (longaDemais_)
-        throw ErroFormatacao(QStringLiteral("Format string too long"));
+        throw ErroFormatacao(falhaPropria());
 
     // Positive numbers, negative ones, zero; an empty section falls back to the first.
     const int indice = x > 0 ? 0 : x < 0 ? 1 : 2;

@@ -18,6 +18,9 @@ public:
     MascaraNumero(QStringView mascara, const ConfiguracoesFormato &cfg);
     // Throws ErroFormatacao.
     void aplicar(QStringView valor, TextoSaida &saida) const;
+    // What makes every value with digits fail (an operand that is no number, a division
+    // by zero, a picture too long); empty when the mask can work.
+    QString falhaPropria() const;
 
 private:
     struct Etapa {

@@ -9,9 +9,8 @@
 #include "config_dados_saida.h"
 #include "escritor_xls.h"
 #include "escritor_xlsx.h"
-#include "gravacao_paralela.h"
+#include "geracao_plano.h"
 #include "lote_comum.h"
-#include "mascara_formatacao.h"
 #include "planilha_saida.h"
 #include "processamento_local.h"
 #include "progresso_terminal.h"
@@ -23,7 +22,6 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <optional>
 
 namespace {
 
@@ -74,10 +72,12 @@ bool gravarTexto(const Pedido &pedido, const EscritaTexto &escrever)
     return false;
 }
 
-bool gravarExcel(const Pedido &pedido, const GridDados &grade, const TabelaMapeamento &config)
+bool gravarExcel(const Pedido &pedido, const EntradaPlano &entrada, const TabelaMapeamento &config)
 {
     GridDados gradeSaida;
-    PreencherGradeSaida(gradeSaida, pedido.parametros, &grade, config, ModoGeracao::Dados);
+    PreencherGradeSaida(gradeSaida, [&](const ReceptorCampos &receptor) {
+        GerarCamposDoPlano(pedido.parametros, config, entrada, receptor);
+    });
     const bool emXlsx = pedido.destino != kSaidaPadrao && CaminhoXlsx(pedido.destino);
     const bool dividir = gradeSaida.rowCount() - 1 > (emXlsx ? xlsx::kMaxLinhas : xls::kMaxLinhas);
     if (dividir && !pedido.dividirPlanilhas) {
@@ -115,12 +115,11 @@ bool gravarExcel(const Pedido &pedido, const GridDados &grade, const TabelaMapea
 }
 
 // Delimited text to text or SQL with a layout file goes straight from the file, without
-// the grid. Returns the exit status, or nothing when the run must go through the grid: a
-// value that does not fit its mask is reported as the grid's column-by-column run finds it.
-std::optional<int> converterDireto(const Pedido &pedido, const QString &formatoEntrada, const TabelaMapeamento &config,
-                                   ProgressoTerminal &progresso)
+// the grid. Returns the exit status.
+int converterDireto(const Pedido &pedido, const QString &formatoEntrada, const TabelaMapeamento &config,
+                    ProgressoTerminal &progresso)
 {
-    std::optional<int> status = 1;
+    int status = 1;
     const QString falha = FalhaDaCarga(
         [&] {
             try {
@@ -134,8 +133,6 @@ std::optional<int> converterDireto(const Pedido &pedido, const QString &formatoE
                 status = gravarTexto(pedido, escrever) ? 0 : 1;
             } catch (const ErroEntrada &erro) {
                 escreverErro(MensagemErroEntrada(formatoEntrada, erro.mensagem()));
-            } catch (const ErroFormatacao &) {
-                status = std::nullopt;
             }
         },
         kSemMemoria);
@@ -164,8 +161,7 @@ int converter(Pedido pedido)
     if (config.rowCount() > 0) {
         if (formatoEntrada == FormatoEntrada::Texto && pedido.formatoSaida != QLatin1String("EXCEL")
             && ConversaoDiretaPossivel(config))
-            if (const std::optional<int> status = converterDireto(pedido, formatoEntrada, config, progresso))
-                return *status;
+            return converterDireto(pedido, formatoEntrada, config, progresso);
     }
     GridDados grade;
     if (!CarregarEntradaLote(grade, pedido.arquivo, formatoEntrada, [&progresso](int porMil) { progresso(porMil); }))
@@ -176,15 +172,14 @@ int converter(Pedido pedido)
     const QString falha = FalhaDaCarga(
         [&] {
             progresso.etapa(QStringLiteral("Processando"));
-            VerificarCamposDaEntrada(grade, config);
-            TransformarGradeLocal(grade, config, pedido.semCabecalho, [&progresso](int porMil) { progresso(porMil); });
-            progresso.etapa(QStringLiteral("Gravando"));
+            const PlanoMapeamento plano(NomesDaGrade(grade), config);
+            const EntradaPlano entrada{grade, plano, pedido.semCabecalho};
             if (pedido.formatoSaida == QLatin1String("EXCEL")) {
-                gravou = gravarExcel(pedido, grade, config);
+                gravou = gravarExcel(pedido, entrada, config);
                 return;
             }
             const auto escrever = [&](QIODevice &destino, bool utf8, bool &foraDaPagina) {
-                return GravarLinhasDaGrade(pedido.parametros, grade, config, destino, utf8, foraDaPagina);
+                return GravarLinhasDoPlano(pedido.parametros, config, entrada, destino, utf8, foraDaPagina);
             };
             gravou = gravarTexto(pedido, escrever);
         },

@@ -1,9 +1,8 @@
 #pragma once
 // Delimited text converted straight from its text, without building the input grid: the
-// mapping table becomes a plan once, from the header line (which input field or constant
-// each output column takes, through which masks, under which name), and the records go
-// through it on every core. The lines are those that reshaping the grid and generating
-// from it give.
+// mapping table becomes a plan once, from the header line, and the records go through it
+// on every core. The lines are those that loading the grid and running the plan over it
+// give.
 
 #include "gerador_saida.h"
 #include "tabela_mapeamento.h"
@@ -21,9 +20,8 @@ bool ConversaoDiretaPossivel(const TabelaMapeamento &config);
 // as a text file holds it; false on a write error. In the code page, a character that
 // does not fit stops the writing and sets foraDaPagina. Throws ErroEntrada for what the
 // grid load refuses, ErroProcessamento when a mapping row's field is not in the header
-// line (VerificarCamposDaEntrada), and ErroFormatacao
-// when a value does not fit its mask (which value comes first may differ from the grid's
-// column-by-column order: callers wanting the window's message redo the run with the grid).
+// line (VerificarCamposDaEntrada), and ErroFormatacao when a mask cannot work or a value
+// does not fit its mask (the failure the column-by-column run meets first).
 bool ConverterTextoDireto(std::string_view texto, const TabelaMapeamento &config, const ParametrosSaida &parametros,
                           bool semCabecalho, QIODevice &destino, bool utf8, bool &foraDaPagina,
                           const std::function<void(int porMil)> &progresso = {});

@@ -113,10 +113,11 @@ void registrosDaConfiguracao(const ParametrosSaida &p, const TabelaMapeamento &c
     receptor(std::vector<std::string_view>(amostras.begin(), amostras.end()), false, false);
 }
 
-void registrosDaGrade(const ParametrosSaida &p, const GridDados &grade, int de, int ate, const ReceptorRegistro &receptor)
+// The header row 1 makes the first line with IncluirCampos, else row 2.
+void registrosDaGrade(const ParametrosSaida &p, const GridDados &grade, const ReceptorRegistro &receptor)
 {
     std::vector<std::string_view> celulas(std::size_t(std::max(0, grade.columnCount() - 1)));
-    for (int k = std::max(de, PrimeiraLinhaGerada(p)); k < std::min(ate, grade.rowCount()); ++k) {
+    for (int k = p.IncluirCampos ? 1 : 2; k < grade.rowCount(); ++k) {
         for (int c = 1; c < grade.columnCount(); ++c)
             celulas[std::size_t(c - 1)] = grade.celulaUtf8(c, k);
         receptor(celulas, k == 1, true);
@@ -129,7 +130,7 @@ void percorrerRegistros(const ParametrosSaida &p, const GridDados *grade, const 
     if (modo == ModoGeracao::Configuracao)
         registrosDaConfiguracao(p, config, receptor);
     else if (grade)
-        registrosDaGrade(p, *grade, 0, grade->rowCount(), receptor);
+        registrosDaGrade(p, *grade, receptor);
 }
 
 } // namespace
@@ -223,18 +224,6 @@ void GerarCamposSaida(const ParametrosSaida &parametros, const GridDados *grade,
                            montador.campos(celulas, nomes, campos, tirarAspas);
                            receptor(campos);
                        });
-}
-
-int PrimeiraLinhaGerada(const ParametrosSaida &parametros) { return parametros.IncluirCampos ? 1 : 2; }
-
-void GerarLinhasDaGrade(const ParametrosSaida &parametros, const GridDados &grade, const TabelaMapeamento &config,
-                        int de, int ate, const ReceptorLinha &receptor)
-{
-    const MontadorLinha montador(parametros, config);
-    if (!montador.geraAlgo())
-        return;
-    std::string linha;
-    registrosDaGrade(parametros, grade, de, ate, emLinhas(montador, linha, receptor));
 }
 
 void GerarLinhasSaida(const QString &Separador, const QString &Delimitador, const QString &FormatoSaida,

@@ -66,14 +66,6 @@ using ReceptorCampos = std::function<void(const std::vector<std::string> &campos
 void GerarCamposSaida(const ParametrosSaida &parametros, const GridDados *grade, const TabelaMapeamento &config,
                       ModoGeracao modo, const ReceptorCampos &receptor);
 
-// The first grid row that makes a line: the header row 1 with IncluirCampos, else row 2.
-int PrimeiraLinhaGerada(const ParametrosSaida &parametros);
-
-// Mode Dados for the grid rows de to ate - 1 only (rows before the first generated one
-// give nothing), so that parts of a large grid can be generated apart. Reads the grid only.
-void GerarLinhasDaGrade(const ParametrosSaida &parametros, const GridDados &grade, const TabelaMapeamento &config,
-                        int de, int ate, const ReceptorLinha &receptor);
-
 // The same, appending to Linhas; Modo "C" or anything else for the grid.
 void GerarLinhasSaida(const QString &Separador, const QString &Delimitador, const QString &FormatoSaida,
                       const QString &NomeTabela, bool IncluirCampos, const GridDados &Grid,

@@ -6,12 +6,20 @@
 #include <future>
 #include <thread>
 
-namespace {
-constexpr int kLinhasPorBloco = 16384;
-} // namespace
-
 bool GravarBlocosEmOrdem(int blocos, const std::function<void(int, BlocoTexto &)> &gerar, QIODevice &destino,
                          bool &foraDaPagina, const std::function<void(int)> &progresso)
+{
+    return ConsumirBlocosEmOrdem(
+        blocos, gerar,
+        [&destino](const BlocoTexto &bloco) {
+            return destino.write(bloco.bytes.data(), qint64(bloco.bytes.size())) == qint64(bloco.bytes.size());
+        },
+        foraDaPagina, progresso);
+}
+
+bool ConsumirBlocosEmOrdem(int blocos, const std::function<void(int, BlocoTexto &)> &gerar,
+                           const std::function<bool(const BlocoTexto &)> &consumir, bool &foraDaPagina,
+                           const std::function<void(int)> &progresso)
 {
     foraDaPagina = false;
     // One block more than cores in flight keeps every core busy while the oldest is written.
@@ -29,6 +37,7 @@ bool GravarBlocosEmOrdem(int blocos, const std::function<void(int, BlocoTexto &)
             const std::size_t t = livres.back();
             livres.pop_back();
             textos[t].bytes.clear();
+            textos[t].fins.clear();
             textos[t].foraDaPagina = false;
             fila.emplace_back(std::async(std::launch::async, gerar, proximo++, std::ref(textos[t])), t);
         }
@@ -45,32 +54,9 @@ bool GravarBlocosEmOrdem(int blocos, const std::function<void(int, BlocoTexto &)
             foraDaPagina = true;
             continue;
         }
-        gravou = destino.write(bloco.bytes.data(), qint64(bloco.bytes.size())) == qint64(bloco.bytes.size());
+        gravou = consumir(bloco);
         if (progresso)
             progresso(1000 * ++escritos / blocos);
     }
     return gravou;
-}
-
-bool GravarLinhasDaGrade(const ParametrosSaida &parametros, const GridDados &grade, const TabelaMapeamento &config,
-                         QIODevice &destino, bool utf8, bool &foraDaPagina)
-{
-    const CodificadorAnsi codificador;
-    const int inicio = PrimeiraLinhaGerada(parametros);
-    const int fim = std::max(inicio, grade.rowCount());
-    const int blocos = (fim - inicio + kLinhasPorBloco - 1) / kLinhasPorBloco;
-    if (utf8 && destino.write("\xEF\xBB\xBF", 3) != 3)
-        return false;
-    return GravarBlocosEmOrdem(
-        blocos,
-        [&](int b, BlocoTexto &bloco) {
-            const int de = inicio + b * kLinhasPorBloco;
-            GerarLinhasDaGrade(parametros, grade, config, de, std::min(fim, de + kLinhasPorBloco),
-                               [&](std::string_view linha) {
-                                   if (!bloco.foraDaPagina
-                                       && !AcrescentarLinhaArquivo(linha, utf8, codificador, bloco.bytes))
-                                       bloco.foraDaPagina = true;
-                               });
-        },
-        destino, foraDaPagina);
 }

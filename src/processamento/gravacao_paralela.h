@@ -8,10 +8,12 @@
 #include <QIODevice>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Text made on another thread for one block of lines, ready for the file.
 struct BlocoTexto {
     std::string bytes;
+    std::vector<std::size_t> fins; // where each line ends in bytes, when the block keeps lines
     bool foraDaPagina = false; // a character did not fit the code page
 };
 
@@ -23,9 +25,9 @@ struct BlocoTexto {
 bool GravarBlocosEmOrdem(int blocos, const std::function<void(int bloco, BlocoTexto &texto)> &gerar,
                          QIODevice &destino, bool &foraDaPagina,
                          const std::function<void(int porMil)> &progresso = {});
-
-// Writes every line of the grid's output to destino as a text file holds it (see
-// AcrescentarLinhaArquivo). False on a write error. In the code page, a character that does not
-// fit stops the writing and sets foraDaPagina: the caller then writes again as UTF-8.
-bool GravarLinhasDaGrade(const ParametrosSaida &parametros, const GridDados &grade, const TabelaMapeamento &config,
-                         QIODevice &destino, bool utf8, bool &foraDaPagina);
+// The same, handing each block in its order to consumir instead of a device; consumir
+// returns false to stop. An exception thrown by gerar is thrown again here, the one of the
+// lowest block first, once the blocks under way have ended.
+bool ConsumirBlocosEmOrdem(int blocos, const std::function<void(int bloco, BlocoTexto &texto)> &gerar,
+                           const std::function<bool(const BlocoTexto &texto)> &consumir, bool &foraDaPagina,
+                           const std::function<void(int porMil)> &progresso = {});

@@ -34,8 +34,7 @@ std::string_view celulaDoCampo(std::string_view campo, std::string &buffer)
 }
 } // namespace
 
-void PreencherGradeSaida(GridDados &gradeSaida, const ParametrosSaida &parametros, const GridDados *grade,
-                         const TabelaMapeamento &config, ModoGeracao modo)
+void PreencherGradeSaida(GridDados &gradeSaida, const std::function<void(const ReceptorCampos &)> &gerar)
 {
     gradeSaida.usarRotulosA1();
     gradeSaida.setRowCount(0);
@@ -43,7 +42,7 @@ void PreencherGradeSaida(GridDados &gradeSaida, const ParametrosSaida &parametro
     gradeSaida.limparCelulasNaoFixas();
     int linha = 1;
     std::string buffer;
-    GerarCamposSaida(parametros, grade, config, modo, [&](const std::vector<std::string> &campos) {
+    gerar([&](const std::vector<std::string> &campos) {
         if (linha >= gradeSaida.rowCount())
             gradeSaida.setRowCount(linha + 1000);
         if (int(campos.size()) >= gradeSaida.columnCount())

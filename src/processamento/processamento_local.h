@@ -6,9 +6,10 @@
 #include "grid_dados.h"
 #include "tabela_mapeamento.h"
 #include "texto_saida.h"
-#include "transformacao_grade.h"
+#include "plano_mapeamento.h"
 
 #include <QString>
+#include <functional>
 
 namespace ArquivoSaida {
 inline const QString Texto = QStringLiteral("SaidaTexto.txt");
@@ -25,8 +26,9 @@ QString DelimitadorDoItem(int indice);
 // The output grid of EXCEL output: one row per generated line from row 1, one cell per
 // value of the line, never split again (a value keeps its separators). A cell is the value
 // as the line writes it: an apostrophe delimiter stays, double quotes around it do not.
-void PreencherGradeSaida(GridDados &gradeSaida, const ParametrosSaida &parametros, const GridDados *grade,
-                         const TabelaMapeamento &config, ModoGeracao modo);
+// gerar hands the values of every line to the receptor it is given (GerarCamposSaida,
+// GerarCamposDoPlano).
+void PreencherGradeSaida(GridDados &gradeSaida, const std::function<void(const ReceptorCampos &receptor)> &gerar);
 
 // What stops a run before it starts for these options: SQL output without a table name.
 // A null text when nothing does.

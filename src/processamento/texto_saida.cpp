@@ -2,7 +2,7 @@
 
 #include "cp1252.h"
 #include "leitura_texto.h"
-#include "transformacao_grade.h"
+#include "erro_processamento.h"
 
 #include <QSaveFile>
 #include <array>

@@ -236,6 +236,19 @@ private slots:
         QCOMPARE(documento("SaidaTexto.txt"), QByteArray("editado\r\n\xE0 m\xE3o\r\n"));
     }
 
+    // A run reads the input grid as it stands, a cell the user changed included, and
+    // leaves it so.
+    void processar_usa_e_mantem_a_grade_editada()
+    {
+        carregarTexto("nome\nAna\n");
+        janela->ButtonSaidaTextClick();
+        janela->gradeEntrada().setCelula(1, 2, "Bia");
+        janela->BotaoProcessarArquivoGratisClick();
+        QCOMPARE(dialogos.erros, QStringList());
+        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), QString("Bia"));
+        QCOMPARE(linhasEntrada(), (QStringList{"nome", "Bia"}));
+    }
+
     void so_cabecalho_com_mascara()
     {
         carregarTexto("nome\n");

@@ -98,6 +98,17 @@ private slots:
         QCOMPARE(lerArquivo(destino), QByteArray("\x80\r\n"));
     }
 
+    // Every field keeps its own column, repeated and unnamed ones too: through the grid
+    // (no layout) and straight from the file (a layout).
+    void nomes_repetidos_mantem_a_ordem()
+    {
+        QTemporaryDir pasta;
+        const QString entrada = gravarArquivo(pasta.filePath("repetidos.csv"), "x,x,y,,\n1,2,3,4,5\n");
+        QCOMPARE(executar({"converter", entrada, "--saida", "TEXT"}).saida, QByteArray("1,2,3,4,5\r\n"));
+        const QString layout = gravarArquivo(pasta.filePath("layout.txt"), "5,4\n0,1,x\n0,2,x\n0,3,y\n");
+        QCOMPARE(executar({"converter", entrada, "--saida", "TEXT", "--layout", layout}).saida, QByteArray("1,2,3\r\n"));
+    }
+
     void erros()
     {
         QTemporaryDir pasta;

@@ -1,10 +1,9 @@
-// Converting delimited text straight from the file must give, byte for byte, what loading
-// it into the grid, reshaping the grid and generating from it give.
+// Converting delimited text straight from the file must give, byte for byte, what the
+// window gives: loading it into the grid and running the mapping plan over the grid.
 #include "conversao_direta.h"
+#include "geracao_plano.h"
 #include "grade_de_teste.h"
-#include "gravacao_paralela.h"
 #include "texto_delimitado.h"
-#include "transformacao_grade.h"
 
 #include <QBuffer>
 #include <QTest>
@@ -30,6 +29,8 @@ Saida gravar(Escrever &&escrever)
         escrever(buffer, saida.foraDaPagina);
     } catch (const ErroProcessamento &e) {
         saida.erro = e.mensagem();
+    } catch (const ErroFormatacao &e) {
+        saida.erro = e.mensagem();
     }
     return saida;
 }
@@ -39,9 +40,8 @@ Saida pelaGrade(const QByteArray &texto, const TabelaMapeamento &config, const P
     return gravar([&](QIODevice &destino, bool &fora) {
         GridDados grade;
         CarregarTextoDelimitadoDeTexto(grade, std::string_view(texto.constData(), std::size_t(texto.size())));
-        VerificarCamposDaEntrada(grade, config);
-        TransformarGradeLocal(grade, config, semCabecalho);
-        GravarLinhasDaGrade(p, grade, config, destino, false, fora);
+        const PlanoMapeamento plano(NomesDaGrade(grade), config);
+        GravarLinhasDoPlano(p, config, {grade, plano, semCabecalho}, destino, false, fora);
     });
 }
 
@@ -56,38 +56,8 @@ Saida direta(const QByteArray &texto, const TabelaMapeamento &config, const Para
 
 class TesteConversaoDireta : public QObject {
     Q_OBJECT
-private slots:
-    void igual_a_grade_data()
-    {
-        QTest::addColumn<QByteArray>("texto");
-        QTest::addColumn<Linhas>("mapeamento");
-        const QByteArray pessoas = "nome,idade,cidade\r\nAna,30,Rio\r\n\"Bruno, Jr\",25,\"O'Neil\"\r\n";
-        QTest::newRow("constante, ordem, maiusculas, nomes")
-            << pessoas << Linhas{{"[NOVO]", "pais", "", "Brasil"}, {"idade", "anos"}, {"nome", "NOME", "", ">"}};
-        QTest::newRow("duas colunas novas e [novo] minusculo")
-            << pessoas << Linhas{{"[NOVO]", "a", "x"}, {"[NOVO]", "b", "", "k"}, {"[novo]", "c", "abc", ">"}, {"cidade", "c"}};
-        QTest::newRow("nome repetido e renomeado para o de uma linha seguinte")
-            << QByteArray("a;a;b\n1;2;3\n4;5;6\n") << Linhas{{"a", "b", "", ">"}, {"b", "a", "", "<"}, {"a", "z"}};
-        QTest::newRow("duas mascaras na mesma coluna")
-            << QByteArray("v\n12\n7\n") << Linhas{{"v", "v", "", "[0.00]"}, {"v", "w", "", "[#0.0]/10"}};
-        QTest::newRow("registros mais curtos, mais longos, vazios, VT")
-            << QByteArray("a|b\nx\n\ny|z|sobra\n\"q\vr\"|'s'\n") << Linhas{{"b", "B"}, {"a", "A"}};
-        QTest::newRow("varios campos reescritos na mesma linha")
-            << QByteArray("\"a\"\"1\",\"b\"\"2\",\"c\"\"3\",\"d\"\"4\",\"e\"\"5\",f\n\"1\"\"\",\"2\"\"\",\"3\"\"\",\"4\"\"\",5,6\n")
-            << Linhas{{"a\"1", "a"}, {"e\"5", "e"}, {"d\"4", "d"}};
-        QTest::newRow("aspas que cercam o valor e caixa com acentos")
-            << QByteArray("nome;medida\n'Lúcia Araújo';12\"\n\"ıß 'x\";'abc\"\n\"\"\"\";'\n")
-            << Linhas{{"nome", "N", "", ">"}, {"nome", "n", "", "<"}, {"medida", "m"}};
-        QTest::newRow("so cabecalho") << QByteArray("a,b") << Linhas{{"b", "b"}, {"[NOVO]", "n", "", "k"}};
-        QTest::newRow("campo que a entrada nao tem: recusado antes de tudo")
-            << pessoas << Linhas{{"sumiu", "s"}, {"nome", "nome"}, {"idade", "idade"}, {"cidade", "cidade"}};
-        QByteArray grande = "id;nome\r\n"; // more than one block of work, CR LF at the block edges
-        for (int i = 0; grande.size() < 9 << 20; ++i)
-            grande += QByteArray::number(i) + ";nome " + QByteArray::number(i % 977) + "\r\n";
-        QTest::newRow("varios blocos com CR LF") << grande << Linhas{{"nome", "n", "", ">"}, {"id", "id"}};
-        QTest::newRow("fora da pagina de codigo") << QByteArray("a\nΩ\n") << Linhas{{"a", "a"}};
-    }
-    void igual_a_grade()
+    // Every output option, both ways, for the current data row.
+    static void compararOsDoisCaminhos()
     {
         QFETCH(QByteArray, texto);
         QFETCH(Linhas, mapeamento);
@@ -107,6 +77,50 @@ private slots:
                         QCOMPARE(obtida.bytes, esperada.bytes);
                     }
     }
+
+private slots:
+    void igual_a_grade_data()
+    {
+        QTest::addColumn<QByteArray>("texto");
+        QTest::addColumn<Linhas>("mapeamento");
+        const QByteArray pessoas = "nome,idade,cidade\r\nAna,30,Rio\r\n\"Bruno, Jr\",25,\"O'Neil\"\r\n";
+        QTest::newRow("constante, ordem, maiusculas, nomes")
+            << pessoas << Linhas{{"[NOVO]", "pais", "", "Brasil"}, {"idade", "anos"}, {"nome", "NOME", "", ">"}};
+        QTest::newRow("duas colunas novas e [novo] minusculo")
+            << pessoas << Linhas{{"[NOVO]", "a", "x"}, {"[NOVO]", "b", "", "k"}, {"[novo]", "c", "abc", ">"}, {"cidade", "c"}};
+        QTest::newRow("valores que a mascara nao aceita: vale a primeira falha coluna a coluna")
+            << QByteArray("a,b\n1,x\ny,01/02/2020\n") << Linhas{{"a", "a", "", "[0]"}, {"b", "b", "", "dd/mm/yyyy"}};
+        QTest::newRow("mascara que nao funciona") << pessoas << Linhas{{"nome", "n"}, {"idade", "i", "", "[0]/x"}};
+        QTest::newRow("nome repetido e renomeado para o de uma linha seguinte")
+            << QByteArray("a;a;b\n1;2;3\n4;5;6\n") << Linhas{{"a", "b", "", ">"}, {"b", "a", "", "<"}, {"a", "z"}};
+        QTest::newRow("duas mascaras na mesma coluna")
+            << QByteArray("v\n12\n7\n") << Linhas{{"v", "v", "", "[0.00]"}, {"v", "w", "", "[#0.0]/10"}};
+        QTest::newRow("registros mais curtos, mais longos, vazios, VT")
+            << QByteArray("a|b\nx\n\ny|z|sobra\n\"q\vr\"|'s'\n") << Linhas{{"b", "B"}, {"a", "A"}};
+        QTest::newRow("varios campos reescritos na mesma linha")
+            << QByteArray("\"a\"\"1\",\"b\"\"2\",\"c\"\"3\",\"d\"\"4\",\"e\"\"5\",f\n\"1\"\"\",\"2\"\"\",\"3\"\"\",\"4\"\"\",5,6\n")
+            << Linhas{{"a\"1", "a"}, {"e\"5", "e"}, {"d\"4", "d"}};
+        QTest::newRow("aspas que cercam o valor e caixa com acentos")
+            << QByteArray("nome;medida\n'Lúcia Araújo';12\"\n\"ıß 'x\";'abc\"\n\"\"\"\";'\n")
+            << Linhas{{"nome", "N", "", ">"}, {"nome", "n", "", "<"}, {"medida", "m"}};
+        QTest::newRow("so cabecalho") << QByteArray("a,b") << Linhas{{"b", "b"}, {"[NOVO]", "n", "", "k"}};
+        QTest::newRow("campo que a entrada nao tem: recusado antes de tudo")
+            << pessoas << Linhas{{"sumiu", "s"}, {"nome", "nome"}, {"idade", "idade"}, {"cidade", "cidade"}};
+        QTest::newRow("fora da pagina de codigo") << QByteArray("a\nΩ\n") << Linhas{{"a", "a"}};
+    }
+    void igual_a_grade() { compararOsDoisCaminhos(); }
+
+    // Apart, so that the large input has a test function's time to itself.
+    void igual_a_grade_em_varios_blocos_data()
+    {
+        QTest::addColumn<QByteArray>("texto");
+        QTest::addColumn<Linhas>("mapeamento");
+        QByteArray grande = "id;nome\r\n"; // more than one block of work, CR LF at the block edges
+        for (int i = 0; grande.size() < 9 << 20; ++i)
+            grande += QByteArray::number(i) + ";nome " + QByteArray::number(i % 977) + "\r\n";
+        QTest::newRow("varios blocos com CR LF") << grande << Linhas{{"nome", "n", "", ">"}, {"id", "id"}};
+    }
+    void igual_a_grade_em_varios_blocos() { compararOsDoisCaminhos(); }
 
     void linha_sem_nome_fica_com_a_grade()
     {

@@ -1,0 +1,118 @@
+#include "geracao_plano.h"
+
+#include "gravacao_paralela.h"
+#include "texto_saida.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kRegistrosPorBloco = 16384;
+
+int blocosDe(const EntradaPlano &entrada)
+{
+    const int registros = std::max(0, entrada.grade.rowCount() - PrimeiroRegistroDaGrade(entrada.semCabecalho));
+    return std::max(1, (registros + kRegistrosPorBloco - 1) / kRegistrosPorBloco);
+}
+
+// The records of block b through the plan to receptor, after the line of names in block 0.
+void percorrerBloco(const ParametrosSaida &parametros, const EntradaPlano &entrada, int b,
+                    const std::function<void(const std::vector<std::string_view> &celulas, bool nomes)> &receptor)
+{
+    if (b == 0 && parametros.IncluirCampos) {
+        const std::vector<std::string> &nomes = entrada.plano.nomesSaida();
+        receptor(std::vector<std::string_view>(nomes.begin(), nomes.end()), true);
+    }
+    const int de = PrimeiroRegistroDaGrade(entrada.semCabecalho) + b * kRegistrosPorBloco;
+    CelulasPlano celulas;
+    PercorrerGrade(entrada.grade, de, de + kRegistrosPorBloco, [&](const std::vector<std::string_view> &campos) {
+        entrada.plano.aplicar(campos, celulas);
+        receptor(celulas.celulas, false);
+    });
+}
+
+// Runs gerar; a value that fails its mask is reported as the column-by-column run meets it.
+template <typename Gerar>
+auto comFalhaPorColuna(const EntradaPlano &entrada, Gerar &&gerar)
+{
+    try {
+        return gerar();
+    } catch (const ErroFormatacao &) {
+        entrada.plano.relatarFalhaPorColuna([&entrada](const ReceptorRegistro &receptor) {
+            PercorrerGrade(entrada.grade, PrimeiroRegistroDaGrade(entrada.semCabecalho), entrada.grade.rowCount(),
+                           receptor);
+        });
+    }
+}
+
+} // namespace
+
+void GerarLinhasDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento &config, const EntradaPlano &entrada,
+                        const ReceptorLinha &receptor, const std::function<void(int)> &progresso)
+{
+    const MontadorLinha montador(parametros, config);
+    if (!montador.geraAlgo())
+        return;
+    comFalhaPorColuna(entrada, [&] {
+        bool foraDaPagina = false;
+        ConsumirBlocosEmOrdem(
+            blocosDe(entrada),
+            [&](int b, BlocoTexto &bloco) {
+                std::string linha;
+                percorrerBloco(parametros, entrada, b, [&](const std::vector<std::string_view> &celulas, bool nomes) {
+                    montador.montar(celulas, nomes, linha);
+                    bloco.bytes += linha;
+                    bloco.fins.push_back(bloco.bytes.size());
+                });
+            },
+            [&receptor](const BlocoTexto &bloco) {
+                std::size_t inicio = 0;
+                for (const std::size_t fim : bloco.fins) {
+                    receptor(std::string_view(bloco.bytes).substr(inicio, fim - inicio));
+                    inicio = fim;
+                }
+                return true;
+            },
+            foraDaPagina, progresso);
+    });
+}
+
+void GerarCamposDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento &config, const EntradaPlano &entrada,
+                        const ReceptorCampos &receptor)
+{
+    const MontadorLinha montador(parametros, config);
+    if (!montador.geraAlgo())
+        return;
+    comFalhaPorColuna(entrada, [&] {
+        std::vector<std::string> campos;
+        for (int b = 0, blocos = blocosDe(entrada); b < blocos; ++b)
+            percorrerBloco(parametros, entrada, b, [&](const std::vector<std::string_view> &celulas, bool nomes) {
+                montador.campos(celulas, nomes, campos);
+                receptor(campos);
+            });
+    });
+}
+
+bool GravarLinhasDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento &config, const EntradaPlano &entrada,
+                         QIODevice &destino, bool utf8, bool &foraDaPagina)
+{
+    const MontadorLinha montador(parametros, config);
+    if (!montador.geraAlgo())
+        return true;
+    if (utf8 && destino.write("\xEF\xBB\xBF", 3) != 3)
+        return false;
+    const CodificadorAnsi codificador;
+    return comFalhaPorColuna(entrada, [&] {
+        return GravarBlocosEmOrdem(
+            blocosDe(entrada),
+            [&](int b, BlocoTexto &bloco) {
+                std::string linha;
+                percorrerBloco(parametros, entrada, b, [&](const std::vector<std::string_view> &celulas, bool nomes) {
+                    montador.montar(celulas, nomes, linha);
+                    if (!bloco.foraDaPagina && !AcrescentarLinhaArquivo(linha, utf8, codificador, bloco.bytes))
+                        bloco.foraDaPagina = true;
+                });
+            },
+            destino, foraDaPagina);
+    });
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The output of a run: the input grid's records through the mapping plan, made into the
+// output's lines (or the output grid's cells) on every core, block by block, in order.
+// The first line is the line of names when IncluirCampos asks for it.
+
+#include "gerador_saida.h"
+#include "grid_dados.h"
+#include "plano_mapeamento.h"
+
+#include <QIODevice>
+#include <functional>
+
+struct EntradaPlano {
+    const GridDados &grade;
+    const PlanoMapeamento &plano;
+    bool semCabecalho = false; // the records start at row 1
+};
+
+// Every line, in order, to receptor on the calling thread. Throws ErroFormatacao with
+// the failure that running the masks column by column meets first.
+void GerarLinhasDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento &config, const EntradaPlano &entrada,
+                        const ReceptorLinha &receptor, const std::function<void(int porMil)> &progresso = {});
+
+// The values of every line, one by one as the line writes them (see GerarCamposSaida).
+void GerarCamposDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento &config, const EntradaPlano &entrada,
+                        const ReceptorCampos &receptor);
+
+// Writes every line to destino as a text file holds it (see AcrescentarLinhaArquivo).
+// False on a write error. In the code page, a character that does not fit stops the
+// writing and sets foraDaPagina: the caller then writes again as UTF-8.
+bool GravarLinhasDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento &config, const EntradaPlano &entrada,
+                         QIODevice &destino, bool utf8, bool &foraDaPagina);

@@ -1,0 +1,31 @@
+// One input reader fed with made-up bytes: they go to a file, and the input command of the
+// format loads it as the window does. Refusing the bytes with a message is a fine answer;
+// a crash, a leak, undefined behaviour or a hang is not.
+#include "formato_entrada.h"
+#include "grid_dados.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <exception>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
+{
+    static QTemporaryDir pasta;
+    // The SQL reader leaves its staging file in the documents folder.
+    static const bool documentos = qputenv("PLANDORA_DOCUMENTOS", pasta.path().toUtf8());
+    (void)documentos;
+    const QString caminho = pasta.filePath(QStringLiteral("entrada"));
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 0;
+    arquivo.write(reinterpret_cast<const char *>(dados), qint64(tamanho));
+    arquivo.close();
+    GridDados grade;
+    try {
+        CarregarGradeEntrada(grade, caminho, QStringLiteral(FORMATO_ENTRADA));
+    } catch (const std::exception &) {
+        // a refusal
+    }
+    return 0;
+}
