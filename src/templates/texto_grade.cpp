@@ -1,5 +1,6 @@
 #include "texto_grade.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -52,6 +53,14 @@ bool lerInteiro(QStringView texto, int &valor)
     return ok;
 }
 
+// Whether a table of these counts is one the text can hold. Empty cells are not written,
+// but a table of mostly empty rows is no mapping table: a few bytes claiming millions of
+// cells would only take the memory.
+bool cabeNoTexto(int colunas, int linhas, qsizetype tamanho)
+{
+    return qint64(std::max(0, colunas)) * std::max(0, linhas) <= 64 * (qint64(tamanho) + 4096);
+}
+
 } // namespace
 
 QString EscreverTextoGrade(const TabelaMapeamento &tabela)
@@ -85,7 +94,7 @@ void LerTextoGrade(const QString &texto, TabelaMapeamento &tabela)
             primeira = false;
             int colunas = 0, linhas = 0;
             if (virgula1 < 0 || !lerInteiro(linha.left(virgula1), colunas) || !lerInteiro(linha.mid(virgula1 + 1), linhas)
-                || colunas > kMaximoColunas || linhas > kMaximoLinhas)
+                || colunas > kMaximoColunas || linhas > kMaximoLinhas || !cabeNoTexto(colunas, linhas, texto.size()))
                 return;
             tabela.setColumnCount(colunas);
             tabela.setRowCount(linhas);

@@ -81,6 +81,11 @@ private slots:
         TabelaMapeamento vazia;
         LerTextoGrade("5,2000000000\r\n0,1,a\r\n", vazia);
         QCOMPARE(vazia.rowCount(), 0);
+        // Nor counts within those limits that a few bytes claim: 60 million cells.
+        LerTextoGrade("66,911414\r\n0,1,a\r\n", vazia);
+        QCOMPARE(vazia.rowCount(), 0);
+        LerTextoGrade("5,1000\r\n0,1,a\r\n", vazia); // a real table's counts stay
+        QCOMPARE(vazia.rowCount(), 1000);
     }
 };
 
