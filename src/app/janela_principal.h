@@ -141,6 +141,14 @@ public:
     // The client of the template table, connected on first use.
     ClienteTabelaTemplate &ClientSQL_Template();
 
+    // Files on the server's events (janela_principal_eventos.cpp): "Upload" sends a file
+    // for the open template, "Download" fetches the latest result into the documents
+    // folder and the output memo, "File List" shows what the server keeps.
+    qint64 FBytesToTransfer = 0;   // size of the last file sent
+    void UploadClick();
+    void DownloadClick();
+    void FileListClick();
+
     int larguraPanelEntrada() const;
     int alturaConfigEntrada() const { return alturaConfigEntrada_; }
 
