@@ -121,6 +121,7 @@ public:
 
     // Processing, saving and the preview (janela_principal_processamento.cpp).
     void BotaoProcessarArquivoGratisClick();
+    void BotaoProcessarArquivoClick();
     void BotaoSalvarArquivoGratisClick();
     void BotaoVisualizarTextoSaidaClick();
     void MontarArvoreSaida(const QString &Delimitador, const QString &NomeRaiz, QTreeWidget *Arvore,

@@ -25,8 +25,8 @@ ResultadoTemplate ProcessarComTemplate(const TTemplateVO &modelo, const QByteArr
         r.erro = QStringLiteral("O template \"%1\" não tem um formato de saída (TEXT, EXCEL ou SQL).").arg(modelo.Nome);
         return r;
     }
-    const ItemGuardado separador = ItemSeparador(modelo, 4);
-    const ItemGuardado delimitador = ItemDelimitador(modelo, 3);
+    const ItemGuardado separador = ItemSeparador(modelo, 4, true);
+    const ItemGuardado delimitador = ItemDelimitador(modelo, 3, true);
     if (!separador.recusa.isEmpty() || !delimitador.recusa.isEmpty()) {
         r.erro = !separador.recusa.isEmpty() ? separador.recusa : delimitador.recusa;
         return r;

@@ -5,6 +5,7 @@
 #include "cliente_template.h"
 #include "conexao_eventos.h"
 #include "dialogos_roteirizados.h"
+#include "estado_trabalho.h"
 #include "janela_principal.h"
 #include "registro_template.h"
 #include "../arquivos_teste.h"
@@ -69,6 +70,57 @@ private slots:
         janela->UploadClick();   // the file dialog cancelled
         QCOMPARE(dialogos.avisos.size(), 1);
         QCOMPARE(ConexaoEventos().listar(), QString());
+    }
+
+    void processar_com_template_data()
+    {
+        QTest::addColumn<QString>("separador");
+        QTest::addColumn<QString>("delimitador");
+        QTest::addColumn<QString>("campos");
+        QTest::addColumn<QString>("esperado");   // the output memo, or the error shown
+        QTest::newRow("0 e 0") << "0" << "0" << "N" << "1,Ana\n2,Rui";
+        QTest::newRow("-1 e -1 com campos") << "-1" << "-1" << "S" << "id,nome\n1,Ana\n2,Rui";
+        QTest::newRow("ponto e vírgula e aspas") << "3" << "2" << "N" << "\"1\";\"Ana\"\n\"2\";\"Rui\"";
+        QTest::newRow("separador sem item") << "4" << "0" << "N" << "erro";
+        QTest::newRow("delimitador não numérico") << "0" << "x" << "N" << "erro";
+    }
+    void processar_com_template()
+    {
+        QFETCH(QString, separador);
+        QFETCH(QString, delimitador);
+        QFETCH(QString, campos);
+        QFETCH(QString, esperado);
+        dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("entrada.csv"), "id,nome\n1,Ana\n2,Rui\n"));
+        janela->ButtonEntradaTextClick();
+        janela->ButtonSaidaTextClick();
+        TTemplateVO t{idTemplate, 1, {}, "t", {}, "TEXT", "TEXT", {}, {}, separador, delimitador, {}, campos};
+        janela->ObjetoTemplate = t;
+        janela->BotaoProcessarArquivoClick();
+        if (esperado == "erro") {
+            QCOMPARE(dialogos.erros.size(), 1);
+            QVERIFY(dialogos.erros[0].contains("\"t\""));
+            QCOMPARE(janela->gradeEntrada().columnCount(), 3);   // untouched
+            return;
+        }
+        QCOMPARE(dialogos.erros, QStringList());
+        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText().trimmed(), esperado);
+    }
+
+    void mapeamento_com_linha_a_mais_nao_muda_a_grade()
+    {
+        dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("entrada.csv"), "id,nome\n1,Ana\n"));
+        janela->ButtonEntradaTextClick();
+        janela->ButtonSaidaTextClick();
+        TabelaMapeamento &config = janela->tabelaConfig();
+        config.setRowCount(config.rowCount() + 1);
+        config.setCelula(0, config.rowCount() - 1, "sobra");
+        janela->ObjetoTemplate = TTemplateVO{idTemplate, 1, {}, "t", {}, "TEXT", "TEXT", {}, {}, "1", "0", {}, "N"};
+        const QString antes = janela->gradeEntrada().celula(2, 1);
+        janela->BotaoProcessarArquivoClick();
+        QCOMPARE(dialogos.avisos, QStringList{"Devolve mensagem do servidor informando que arquivo não tem a mesma "
+                                              "quantidade de colunas do template"});
+        QCOMPARE(janela->gradeEntrada().celula(2, 1), antes);
+        QCOMPARE(janela->gradeEntrada().columnCount(), 3);
     }
 
     void enviar_baixar_e_substituir()
