@@ -14,7 +14,9 @@ public:
     {
         portaUsuario_ = portaLivre();
         portaDados_ = portaLivre();
+        portaEventos_ = portaLivre();
         urlDados = QStringLiteral("http://127.0.0.1:%1").arg(portaDados_);
+        urlEventos = QStringLiteral("http://127.0.0.1:%1").arg(portaEventos_);
         iniciar();
     }
     ~ServidorReal() { parar(); }
@@ -24,7 +26,7 @@ public:
         processo_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         processo_.start(QStringLiteral(PLANDORA_SERVIDOR),
                         {"--dados", pasta_.path(), "--porta-usuario", QString::number(portaUsuario_), "--porta-dados",
-                         QString::number(portaDados_)});
+                         QString::number(portaDados_), "--porta-eventos", QString::number(portaEventos_)});
         QVERIFY2(processo_.waitForStarted(10000), "plandora-servidor não iniciou");
         for (int i = 0; i < 300; ++i) {
             QTcpSocket s;
@@ -46,7 +48,7 @@ public:
         processo_.waitForFinished(5000);
     }
 
-    QString urlDados;
+    QString urlDados, urlEventos;
 
 private:
     static int portaLivre()
@@ -57,5 +59,5 @@ private:
     }
     QTemporaryDir pasta_;
     QProcess processo_;
-    int portaUsuario_ = 0, portaDados_ = 0;
+    int portaUsuario_ = 0, portaDados_ = 0, portaEventos_ = 0;
 };

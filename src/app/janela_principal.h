@@ -122,6 +122,7 @@ public:
 
     // Processing, saving and the preview (janela_principal_processamento.cpp).
     void BotaoProcessarArquivoGratisClick();
+    void BotaoProcessarArquivoClick();
     void BotaoSalvarArquivoGratisClick();
     void BotaoSalvarXlsxClick(); // the EXCEL output as a new SaidaExcel.xlsx in the documents folder
     void BotaoVisualizarTextoSaidaClick();
@@ -146,6 +147,13 @@ public:
     // Keyboard use (janela_principal_teclado.cpp): F1 opens the user guide in the README.
     void abrirGuiaUsuario();
     static QString caminhoGuiaUsuario();
+    // Files on the server's events (janela_principal_eventos.cpp): "Upload" sends a file
+    // for the open template, "Download" fetches the latest result into the documents
+    // folder and the output memo, "File List" shows what the server keeps.
+    qint64 FBytesToTransfer = 0;   // size of the last file sent
+    void UploadClick();
+    void DownloadClick();
+    void FileListClick();
 
     int larguraPanelEntrada() const;
     int alturaConfigEntrada() const { return alturaConfigEntrada_; }

@@ -16,6 +16,7 @@
 #include "pasta_documentos.h"
 #include "planilha_saida.h"
 #include "processamento_local.h"
+#include "registro_template.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -244,4 +245,55 @@ void TFPrincipal::MontarArvoreSaida(const QString &Delimitador, const QString &N
         auto *item = new QTreeWidgetItem(raiz, QStringList{texto});
         item->setIcon(0, ListaImagens()[kImagemFolha]);
     }
+}
+
+// With an open template, its settings instead of the option controls; no report and no
+// reload of the input afterwards. Without one, the local processing.
+void TFPrincipal::BotaoProcessarArquivoClick()
+{
+    if (!ObjetoTemplate || ObjetoTemplate->Id <= 0) {
+        BotaoProcessarArquivoGratisClick();
+        return;
+    }
+    const TTemplateVO &modelo = *ObjetoTemplate;
+    // Checked before the grid is touched: a stored index that names no item stops the run.
+    const ItemGuardado separador = ItemSeparador(modelo, ComboBoxSeparador->count(), true);
+    const ItemGuardado delimitador = ItemDelimitador(modelo, ComboBoxDelimitador->count(), true);
+    if (!separador.recusa.isEmpty() || !delimitador.recusa.isEmpty()) {
+        dialogos_.erro(!separador.recusa.isEmpty() ? separador.recusa : delimitador.recusa);
+        return;
+    }
+    if (ContarCamposConfigurados(NomesDaGrade(gradeEntrada_), tabelaConfig_) != tabelaConfig_.linhasMapeamento()) {
+        dialogos_.aviso(QStringLiteral("Devolve mensagem do servidor informando que arquivo não tem a mesma "
+                                       "quantidade de colunas do template"));
+        return;
+    }
+    ParametrosSaida parametros;
+    parametros.Separador = separador.indice > 0 ? SeparadorDoItem(separador.indice) : QStringLiteral(",");
+    parametros.Delimitador = delimitador.indice > 0 ? DelimitadorDoItem(delimitador.indice) : QString();
+    parametros.FormatoSaida = EstadoTrabalho::FormatoArquivoSaida;
+    parametros.NomeTabela = modelo.NomeTabela;
+    parametros.IncluirCampos = modelo.InserirCampos == QLatin1String("S");
+    const QString falha = textoDoErro([&] {
+        {
+            AtualizacaoSuspensa suspensa(*modeloEntrada_);
+            RemodelarGrade(gradeEntrada_, tabelaConfig_, false, VarianteFormatacao::SomenteMascara);
+        }
+        limparSaidaTexto();
+        TreeViewSaida->clear();
+        if (formatoDeLinhas(parametros.FormatoSaida)) {
+            GerarLinhasSaida(parametros, &gradeEntrada_, tabelaConfig_, ModoGeracao::Dados,
+                             [this](std::string_view linha) { saidaGerada_.acrescentar(linha); });
+            mostrarSaidaNoMemo();
+            if (parametros.FormatoSaida == QLatin1String("EXCEL"))
+                preencherGradeSaidaExcel([&](const ReceptorCampos &receptor) {
+                    GerarCamposSaida(parametros, &gradeEntrada_, tabelaConfig_, ModoGeracao::Dados, receptor);
+                });
+            saidaParaSalvar_ = true;
+        } else if (parametros.FormatoSaida == QLatin1String("XML") || parametros.FormatoSaida == QLatin1String("JSON")) {
+            MontarArvoreSaida(parametros.Delimitador, modelo.NomeNoRaiz, TreeViewSaida, tabelaConfig_);
+        }
+    });
+    if (!falha.isNull())
+        dialogos_.erro(falha);
 }

@@ -24,6 +24,10 @@ void TFPrincipal::ligarComandosTemplate()
             a->setVisible(true);
     connect(BotaoSalvarTemplate, &QAction::triggered, this, &TFPrincipal::BotaoSalvarTemplateClick);
     connect(BotaoAbrirTemplate, &QAction::triggered, this, &TFPrincipal::BotaoAbrirTemplateClick);
+    connect(BotaoProcessarArquivo, &QAction::triggered, this, &TFPrincipal::BotaoProcessarArquivoClick);
+    connect(TMSFNCToolBarButton1, &QAction::triggered, this, &TFPrincipal::FileListClick);
+    connect(TMSFNCToolBarButton2, &QAction::triggered, this, &TFPrincipal::DownloadClick);
+    connect(TMSFNCToolBarButton3, &QAction::triggered, this, &TFPrincipal::UploadClick);
 }
 
 ClienteTabelaTemplate &TFPrincipal::ClientSQL_Template()

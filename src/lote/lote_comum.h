@@ -50,3 +50,6 @@ int comandoConverter(const QStringList &argumentos);
 int comandoFormatar(const QStringList &argumentos);
 int comandoTemplate(const QStringList &argumentos);
 int comandoConta(const QStringList &argumentos);
+int comandoEnviar(const QStringList &argumentos);
+int comandoBaixar(const QStringList &argumentos);
+int comandoArquivos(const QStringList &argumentos);

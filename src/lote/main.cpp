@@ -59,6 +59,22 @@ const ComandoLote kComandos[] = {
      "    Envia ao serviço de usuários (PLANDORA_USUARIO_URL) a mensagem que o login envia\n"
      "    e escreve a resposta. Se a chamada falhar, escreve o erro em stderr e termina com 1.\n",
      comandoConta},
+    {"enviar",
+     "  plandora-lote enviar ARQUIVO --template ID|NOME\n"
+     "    Envia o arquivo ao servidor de eventos (PLANDORA_EVENTOS_URL), que o processa com o\n"
+     "    template guardado e guarda o resultado como retorno.csv; escreve a resposta.\n",
+     comandoEnviar},
+    {"baixar",
+     "  plandora-lote baixar [NOME] [-o ARQ]\n"
+     "    Baixa do servidor de eventos o arquivo NOME (padrão retorno.csv, o último resultado)\n"
+     "    e o grava com esse nome, ou em ARQ (-o - : na saída padrão). Uma falha não deixa\n"
+     "    arquivo pela metade.\n",
+     comandoBaixar},
+    {"arquivos",
+     "  plandora-lote arquivos\n"
+     "    Lista os arquivos guardados no servidor de eventos: nome, ID do template, tamanho\n"
+     "    em bytes e momento (UTC), separados por tabulação.\n",
+     comandoArquivos},
 };
 
 QByteArray montarUso()

@@ -130,6 +130,23 @@ QStringList CamposAusentes(const std::vector<std::string_view> &nomes, const Tab
     return ausentes(indexar(nomes), config);
 }
 
+int ContarCamposConfigurados(const std::vector<std::string_view> &nomes, const TabelaMapeamento &config)
+{
+    std::unordered_map<std::string, bool> mapeados;
+    int marcadores = 0;
+    for (int r = 1; r < config.rowCount(); ++r) {
+        const QString original = config.celula(ColunaConfig::Original, r);
+        if (ehMarcador(original))
+            ++marcadores;
+        else
+            mapeados[chaveDoNome(original.toStdString())] = true;
+    }
+    // Each input column counts once, however many rows name it.
+    const auto contadas = std::count_if(nomes.begin(), nomes.end(),
+                                        [&](std::string_view nome) { return mapeados.count(chaveDoNome(nome)) > 0; });
+    return int(contadas) + marcadores;
+}
+
 void VerificarCamposDaEntrada(const std::vector<std::string_view> &nomes, const TabelaMapeamento &config)
 {
     recusarSeFaltam(CamposAusentes(nomes, config));

@@ -69,6 +69,10 @@ private:
 QStringList CamposAusentes(const std::vector<std::string_view> &nomes, const TabelaMapeamento &config);
 // A table built for another input would drop or misplace columns: a run checks it first.
 // Throws ErroProcessamento naming the missing fields.
+// The input columns whose name some mapping row takes, plus the new-column rows: a stored
+// template fits an input exactly when this equals its number of mapping rows.
+int ContarCamposConfigurados(const std::vector<std::string_view> &nomes, const TabelaMapeamento &config);
+
 void VerificarCamposDaEntrada(const std::vector<std::string_view> &nomes, const TabelaMapeamento &config);
 
 // The input grid as a plan reads it: row 1 holds the names, also for input without a

@@ -42,6 +42,11 @@ const QStringList kMigracoes[] = {
         " separador VARCHAR(1), delimitador VARCHAR(1), configuracoes %BYTES%,"
         " inserir_campos VARCHAR(1))",
     },
+    {
+        // Files sent for a template and the results made from them, by name.
+        "CREATE TABLE arquivos (nome VARCHAR(255) PRIMARY KEY, id_template BIGINT NOT NULL,"
+        " tamanho BIGINT NOT NULL, momento BIGINT NOT NULL, conteudo %BYTES% NOT NULL)",
+    },
 };
 
 const char *kColunasTemplate = "id, id_usuario, md5_id_usuario, nome, md5_nome, formato_entrada, formato_saida,"
@@ -425,4 +430,35 @@ QList<qint64> Armazem::aplicarTemplates(const QList<AlteracaoTemplate> &alteraco
         }
         return ids;
     });
+}
+
+void Armazem::gravarArquivos(const QList<ArquivoGuardado> &arquivos)
+{
+    d->transacao([&](QSqlDatabase &db) {
+        for (const ArquivoGuardado &a : arquivos) {
+            executar(db, "DELETE FROM arquivos WHERE nome = ?", {a.nome});
+            executar(db, "INSERT INTO arquivos (nome, id_template, tamanho, momento, conteudo) VALUES (?, ?, ?, ?, ?)",
+                     {a.nome, a.idTemplate, qint64(a.conteudo.size()), a.momento, a.conteudo});
+        }
+        return 0;
+    });
+}
+
+std::optional<QByteArray> Armazem::arquivo(const QString &nome)
+{
+    QSqlDatabase db = d->conexao();
+    QSqlQuery q = executar(db, "SELECT conteudo FROM arquivos WHERE nome = ?", {nome});
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0).toByteArray();
+}
+
+QList<ArquivoGuardado> Armazem::arquivos()
+{
+    QSqlDatabase db = d->conexao();
+    QSqlQuery q = executar(db, "SELECT nome, id_template, tamanho, momento FROM arquivos ORDER BY nome");
+    QList<ArquivoGuardado> lista;
+    while (q.next())
+        lista.append({q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(), {}});
+    return lista;
 }

@@ -52,6 +52,15 @@ struct AlteracaoTemplate {
 // Outcome of using an activation code.
 enum class ResultadoAtivacao { Ativada, Expirada, JaUsada, Desconhecida };
 
+// A file kept in the store: one sent for a template, or the result made from it.
+struct ArquivoGuardado {
+    QString nome;
+    qint64 idTemplate = 0;
+    qint64 tamanho = 0;
+    qint64 momento = 0;   // seconds since 1970, UTC
+    QByteArray conteudo;
+};
+
 // How the store is opened: to serve (creating it and bringing its schema up to date), or
 // only to look at it (nothing created, nothing written).
 enum class Abertura { Servir, Verificar };
@@ -93,6 +102,11 @@ public:
     QList<QVariantList> templates();
     // All the changes or none; returns the id of each (the new one for an insert).
     QList<qint64> aplicarTemplates(const QList<AlteracaoTemplate> &alteracoes);
+
+    // Files kept by name (a name stored again replaces the file); all of a call or none.
+    void gravarArquivos(const QList<ArquivoGuardado> &arquivos);
+    std::optional<QByteArray> arquivo(const QString &nome);
+    QList<ArquivoGuardado> arquivos();   // without their bytes, by name
 
 private:
     struct Impl;

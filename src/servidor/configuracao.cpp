@@ -60,12 +60,17 @@ Configuracao LerConfiguracao(const QStringList &argumentos)
         const QString valor = argumentos[++i];
         if (a == u"--endereco")
             c.endereco = valor;
-        else if (a == u"--porta-usuario" || a == u"--porta-dados") {
+        else if (a == u"--porta-usuario" || a == u"--porta-dados" || a == u"--porta-eventos") {
             bool ok = false;
-            int &porta = a == u"--porta-usuario" ? c.porta : c.portaDados;
+            int &porta = a == u"--porta-usuario" ? c.porta : a == u"--porta-dados" ? c.portaDados : c.portaEventos;
             porta = valor.toInt(&ok);
             if (!ok || porta < 0 || porta > 65535)
                 c.erro = QStringLiteral("Porta inválida: %1.").arg(valor);
+        } else if (a == u"--limite-upload") {
+            bool ok = false;
+            c.limiteUpload = valor.toLongLong(&ok);
+            if (!ok || c.limiteUpload < 1 || c.limiteUpload > 1024LL * 1024 * 1024)
+                c.erro = QStringLiteral("Limite de upload inválido: %1 (bytes, de 1 a 1073741824).").arg(valor);
         } else if (a == u"--dados")
             c.dados = valor;
         else if (a == u"--banco")
@@ -109,6 +114,8 @@ QString TextoAjuda()
         "  --endereco IP        endereço em que escuta (padrão 127.0.0.1)\n"
         "  --porta-usuario N    porta do serviço de usuários (padrão 8137)\n"
         "  --porta-dados N      porta do servidor de dados, a tabela de templates (padrão 8135)\n"
+        "  --porta-eventos N    porta dos eventos: envio, lista e download de arquivos (padrão 8136)\n"
+        "  --limite-upload N    maior arquivo aceito no envio, em bytes (padrão 268435456, 256 MiB)\n"
         "  --dados PASTA        pasta do banco SQLite e da caixa de saída\n"
         "  --banco URL          PostgreSQL: postgresql://usuario:senha@maquina:porta/banco\n"
         "  --url-publica URL    início dos links enviados (padrão http://localhost:PORTA)\n"

@@ -8,6 +8,8 @@ struct Configuracao {
     QString endereco = QStringLiteral("127.0.0.1");
     int porta = 8137;
     int portaDados = 8135;
+    int portaEventos = 8136;
+    qint64 limiteUpload = 256LL * 1024 * 1024;
     QString dados;        // data folder (SQLite file, outbox)
     QString banco;        // postgresql://… or empty for SQLite
     QString urlPublica;   // scheme://host:port used in links and in the WSDL

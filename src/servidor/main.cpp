@@ -95,6 +95,7 @@ int main(int argc, char **argv)
         servicoCfg.correio = CorreioDoAmbiente(cfg.dados);
         ServicoUsuario servico(armazem, servicoCfg);
         ServicoDados dados(armazem);
+        ServicoEventos eventos(armazem, cfg.limiteUpload);
         const CredenciaisServidor credenciais = LerCredenciaisServidor();
         if (!credenciais.erro.isEmpty()) {
             escrever(stderr, QStringLiteral("plandora-servidor: %1\n").arg(credenciais.erro));
@@ -106,17 +107,20 @@ int main(int argc, char **argv)
         http.porta = cfg.porta;
         http.urlPublica = cfg.urlPublica;
         http.portaDados = cfg.portaDados;
+        http.portaEventos = cfg.portaEventos;
+        http.limiteUpload = cfg.limiteUpload;
         http.usuarioDados = credenciais.usuario;
         http.senhaDados = credenciais.senha;
         const QString correio = servicoCfg.correio.url.isEmpty()
                                     ? QStringLiteral("caixa de saída %1").arg(servicoCfg.correio.caixaDeSaida)
                                     : QStringLiteral("SMTP %1").arg(servicoCfg.correio.url);
-        return Servir(servico, dados, http, [&] {
+        return Servir(servico, dados, eventos, http, [&] {
             const QString host = cfg.endereco.contains(':') ? '[' + cfg.endereco + ']' : cfg.endereco;
             escrever(stderr, QStringLiteral("plandora-servidor %6: armazém %1; e-mails: %2; serviço de usuários em http://%3:%4%5"
-                                            " (links e WSDL com %7); dados em http://%3:%8%9\n")
+                                            " (links e WSDL com %7); dados em http://%3:%8%9; eventos em http://%3:%10%11\n")
                                  .arg(armazem.descricao(), correio, host).arg(cfg.porta).arg(CaminhoEndpoint())
-                                 .arg(QStringLiteral(PLANDORA_VERSAO), cfg.urlPublica).arg(cfg.portaDados).arg(CaminhoDados()));
+                                 .arg(QStringLiteral(PLANDORA_VERSAO), cfg.urlPublica).arg(cfg.portaDados).arg(CaminhoDados())
+                                 .arg(cfg.portaEventos).arg(CaminhoEventos()));
         });
     } catch (const std::exception &e) {
         escrever(stderr, QStringLiteral("plandora-servidor: %1\n").arg(QString::fromUtf8(e.what())));

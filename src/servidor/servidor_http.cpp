@@ -142,14 +142,55 @@ void montarDados(httplib::Server &srv, ServicoDados &dados, const OpcoesHttp &op
     });
 }
 
+// A sent file travels in base64 inside the JSON body: a third larger, plus the other
+// parameters. A body over that is refused from its Content-Length, before it is read.
+qsizetype limiteCorpoEventos(const OpcoesHttp &opcoes)
+{
+    return qsizetype((opcoes.limiteUpload + 2) / 3 * 4 + 64 * 1024);
+}
+
+void montarEventos(httplib::Server &srv, ServicoEventos &eventos, const OpcoesHttp &opcoes)
+{
+    limitar(srv, limiteCorpoEventos(opcoes));
+    srv.set_read_timeout(60);
+    srv.set_write_timeout(60);
+    srv.Post(std8(CaminhoEventos()) + R"(/([A-Za-z]+))", [&eventos, &opcoes](const httplib::Request &req,
+                                                                           httplib::Response &res) {
+        if (!credenciaisCertas(req, opcoes)) {
+            Registrar(QStringLiteral("evento sem credenciais válidas (%1)").arg(origem(req)));
+            res.set_header("WWW-Authenticate", "Basic realm=\"plandora\"");
+            return responderDados(res, ServicoDados::erro(401, QStringLiteral(
+                "Usuário ou senha do servidor de dados incorretos.")));
+        }
+        const QString evento = QString::fromStdString(req.matches[1].str());
+        responderDados(res, eventos.atender(evento, QByteArray::fromRawData(req.body.data(), qsizetype(req.body.size()))));
+    });
+    srv.set_error_handler([&opcoes](const httplib::Request &req, httplib::Response &res) {
+        if (res.status == 413) {
+            Registrar(QStringLiteral("envio grande demais recusado (%1)").arg(origem(req)));
+            responderDados(res, ServicoDados::erro(413, QStringLiteral("Arquivo grande demais (limite de %1 bytes).")
+                                                            .arg(opcoes.limiteUpload)));
+        } else if (res.body.empty()) {
+            Registrar(QStringLiteral("eventos: HTTP %1 (%2)").arg(res.status).arg(origem(req)));
+            responderDados(res, ServicoDados::erro(res.status, QStringLiteral("Este endereço não existe no servidor de eventos.")));
+        }
+    });
+    srv.set_exception_handler([](const httplib::Request &req, httplib::Response &res, std::exception_ptr) {
+        Registrar(QStringLiteral("falha inesperada nos eventos (%1)").arg(origem(req)));
+        responderDados(res, ServicoDados::erro(500, QStringLiteral("Falha interna do servidor de eventos.")));
+    });
+}
+
 } // namespace
+
+QString CaminhoEventos() { return QStringLiteral("/eventos"); }
 
 QString CaminhoDados() { return QLatin1Char('/') + QLatin1String(kPoolerDados); }
 
 QString CaminhoEndpoint() { return QStringLiteral("/vorazuru/multi/plandora/serverUsuario.php"); }
 QString CaminhoWsdl() { return QStringLiteral("/vorazuru/multi/plandora/serviceUsuario.wsdl"); }
 
-int Servir(ServicoUsuario &servico, ServicoDados &dados, const OpcoesHttp &opcoes,
+int Servir(ServicoUsuario &servico, ServicoDados &dados, ServicoEventos &eventos, const OpcoesHttp &opcoes,
            const std::function<void()> &aoIniciar)
 {
     // SIGINT and SIGTERM are taken by one waiting thread, which stops the server cleanly.
@@ -163,6 +204,8 @@ int Servir(ServicoUsuario &servico, ServicoDados &dados, const OpcoesHttp &opcoe
     limitar(srv, opcoes.limitePedido);
     httplib::Server srvDados;
     montarDados(srvDados, dados, opcoes);
+    httplib::Server srvEventos;
+    montarEventos(srvEventos, eventos, opcoes);
 
     const std::string endpoint = std8(CaminhoEndpoint());
     const QByteArray wsdl = DocumentoWsdl(opcoes.urlPublica + CaminhoEndpoint());
@@ -203,7 +246,8 @@ int Servir(ServicoUsuario &servico, ServicoDados &dados, const OpcoesHttp &opcoe
         responderFalha(res, "Server", QStringLiteral("Falha interna do servidor."));
     });
 
-    for (auto [servidor, porta] : {std::pair{&srv, opcoes.porta}, std::pair{&srvDados, opcoes.portaDados}}) {
+    for (auto [servidor, porta] : {std::pair{&srv, opcoes.porta}, std::pair{&srvDados, opcoes.portaDados},
+                                   std::pair{&srvEventos, opcoes.portaEventos}}) {
         if (!servidor->bind_to_port(std8(opcoes.endereco), porta)) {
             Registrar(QStringLiteral("não foi possível escutar em %1:%2").arg(opcoes.endereco).arg(porta));
             return 1;
@@ -212,7 +256,7 @@ int Servir(ServicoUsuario &servico, ServicoDados &dados, const OpcoesHttp &opcoe
     // Stopping closes the listening sockets only: the requests already taken are answered
     // (their connections then close) before listen_after_bind returns.
     std::atomic<bool> terminou{false};
-    std::thread vigia([&srv, &srvDados, &terminou, sinais] {
+    std::thread vigia([&srv, &srvDados, &srvEventos, &terminou, sinais] {
         int sinal = 0;
         sigwait(&sinais, &sinal);
         if (terminou)
@@ -223,18 +267,25 @@ int Servir(ServicoUsuario &servico, ServicoDados &dados, const OpcoesHttp &opcoe
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         srv.stop();
         srvDados.stop();
+        srvEventos.stop();
     });
     aoIniciar();
     // Either listener ending (a signal, a failure) stops the other one too.
-    bool okDados = true;
+    bool okDados = true, okEventos = true;
     std::thread ouvinteDados([&] {
         okDados = srvDados.listen_after_bind();
         srv.stop();
     });
+    std::thread ouvinteEventos([&] {
+        okEventos = srvEventos.listen_after_bind();
+        srv.stop();
+    });
     const bool okUsuarios = srv.listen_after_bind();
     srvDados.stop();
+    srvEventos.stop();
     ouvinteDados.join();
-    const bool ok = okUsuarios && okDados;
+    ouvinteEventos.join();
+    const bool ok = okUsuarios && okDados && okEventos;
     terminou = true;
     // The watcher is still waiting when the server stopped on its own: wake it.
     pthread_kill(vigia.native_handle(), SIGTERM);

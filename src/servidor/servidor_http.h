@@ -4,6 +4,7 @@
 // credentials), each on its own port, with size limits and time-outs on every connection.
 
 #include "servico_dados.h"
+#include "servico_eventos.h"
 #include "servico_usuario.h"
 
 #include <QString>
@@ -16,15 +17,18 @@ struct OpcoesHttp {
     int portaDados = 8135;
     // A template's layout text may be tens of megabytes once escaped in JSON.
     qsizetype limitePedidoDados = 128 * 1024 * 1024;
-    QString usuarioDados, senhaDados;   // HTTP Basic of the data port
+    QString usuarioDados, senhaDados;   // HTTP Basic of the data and event ports
+    int portaEventos = 8136;
+    qint64 limiteUpload = 256LL * 1024 * 1024;   // bytes of one sent file
 };
 
 QString CaminhoEndpoint();      // path of the SOAP endpoint
 QString CaminhoWsdl();
 
 QString CaminhoDados();          // start of the data service's paths
+QString CaminhoEventos();        // start of the event service's paths
 
-// Binds both ports, calls `aoIniciar` (once they answer) and serves until SIGINT or
+// Binds the three ports, calls `aoIniciar` (once they answer) and serves until SIGINT or
 // SIGTERM. Returns the process exit status.
-int Servir(ServicoUsuario &servico, ServicoDados &dados, const OpcoesHttp &opcoes,
+int Servir(ServicoUsuario &servico, ServicoDados &dados, ServicoEventos &eventos, const OpcoesHttp &opcoes,
            const std::function<void()> &aoIniciar);

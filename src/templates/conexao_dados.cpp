@@ -36,6 +36,16 @@ QJsonObject ConexaoDados::pedir(const QString &operacao, const QJsonObject &corp
     const QUrl endereco(url_ + QLatin1Char('/') + QLatin1String(kPoolerDados) + QLatin1Char('/') + operacao);
     if (!endereco.isValid() || (endereco.scheme() != u"http" && endereco.scheme() != u"https"))
         throw ErroDados(QStringLiteral("Endereço do servidor de dados inválido: %1 (PLANDORA_DADOS_URL).").arg(url_));
+    return pedirEm(QLatin1Char('/') + QLatin1String(kPoolerDados) + QLatin1Char('/') + operacao, corpo,
+                   QStringLiteral("servidor de dados"), kLimiteResposta);
+}
+
+QJsonObject ConexaoDados::pedirEm(const QString &caminho, const QJsonObject &corpo, const QString &descricao,
+                                  qint64 limite) const
+{
+    const QUrl endereco(url_ + caminho);
+    if (!endereco.isValid() || (endereco.scheme() != u"http" && endereco.scheme() != u"https"))
+        throw ErroDados(QStringLiteral("Endereço inválido do %1: %2.").arg(descricao, url_));
     const CredenciaisServidor credenciais = LerCredenciaisServidor();
     if (!credenciais.erro.isEmpty())
         throw ErroDados(credenciais.erro);
@@ -48,8 +58,8 @@ QJsonObject ConexaoDados::pedir(const QString &operacao, const QJsonObject &corp
         {"Content-Type", "application/json; charset=utf-8"},
         {"Authorization", "Basic " + (credenciais.usuario + QLatin1Char(':') + credenciais.senha).toUtf8().toBase64()}};
     pedido.tempoLimiteMs = milissegundos_;
-    pedido.limiteResposta = kLimiteResposta;
-    pedido.descricao = QStringLiteral("servidor de dados");
+    pedido.limiteResposta = limite;
+    pedido.descricao = descricao;
     const RespostaHttp resposta = ExecutarPedidoHttp(pedido);
     if (!resposta.falha.isEmpty())
         throw ErroDados(resposta.falha);
@@ -62,5 +72,5 @@ QJsonObject ConexaoDados::pedir(const QString &operacao, const QJsonObject &corp
     const QString erro = objeto.value(QStringLiteral("erro")).toString();
     if (!erro.isEmpty())
         throw ErroDados(erro);
-    throw ErroDados(QStringLiteral("Resposta inesperada do servidor de dados em %1 (HTTP %2).").arg(url_).arg(resposta.status));
+    throw ErroDados(QStringLiteral("Resposta inesperada do %1 em %2 (HTTP %3).").arg(descricao, url_).arg(resposta.status));
 }

@@ -26,6 +26,11 @@ public:
     // of a success; throws ErroDados with the server's text or a connection failure.
     QJsonObject pedir(const QString &operacao, const QJsonObject &corpo) const;
 
+    // The same for any path of the server (it starts with '/'); descricao names the
+    // service in the error texts, limite bounds the answer's size in bytes.
+    QJsonObject pedirEm(const QString &caminho, const QJsonObject &corpo, const QString &descricao,
+                        qint64 limite) const;
+
 private:
     QString url_;
     int milissegundos_ = 30000;

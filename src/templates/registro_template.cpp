@@ -5,11 +5,14 @@
 
 namespace {
 
-ItemGuardado itemGuardado(const TTemplateVO &registro, const QString &valor, int itens, const QString &oque)
+ItemGuardado itemGuardado(const TTemplateVO &registro, const QString &valor, int itens, const QString &oque,
+                          bool negativoPadrao)
 {
     bool ok = false;
     ItemGuardado item;
     item.indice = valor.toInt(&ok, 10);
+    if (ok && negativoPadrao && item.indice < 0)
+        item.indice = 0;
     if (!ok || item.indice < 0 || item.indice >= itens)
         item.recusa = QStringLiteral("O template \"%1\" não pode ser aberto: o %2 guardado (\"%3\") não é o número "
                                      "de um item da lista (de 0 a %4).")
@@ -70,12 +73,12 @@ void GravarTemplateNaLinha(ClienteTabelaTemplate &t, const TTemplateVO &r, const
     t.definirCampo(QStringLiteral("CONFIGURACOES"), r.Configuracoes);
 }
 
-ItemGuardado ItemSeparador(const TTemplateVO &registro, int itens)
+ItemGuardado ItemSeparador(const TTemplateVO &registro, int itens, bool negativoPadrao)
 {
-    return itemGuardado(registro, registro.Separador, itens, QStringLiteral("separador"));
+    return itemGuardado(registro, registro.Separador, itens, QStringLiteral("separador"), negativoPadrao);
 }
 
-ItemGuardado ItemDelimitador(const TTemplateVO &registro, int itens)
+ItemGuardado ItemDelimitador(const TTemplateVO &registro, int itens, bool negativoPadrao)
 {
-    return itemGuardado(registro, registro.Delimitador, itens, QStringLiteral("delimitador"));
+    return itemGuardado(registro, registro.Delimitador, itens, QStringLiteral("delimitador"), negativoPadrao);
 }

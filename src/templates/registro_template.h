@@ -28,5 +28,7 @@ struct ItemGuardado {
     int indice = 0;
     QString recusa;   // non-empty: refused
 };
-ItemGuardado ItemSeparador(const TTemplateVO &registro, int itens);
-ItemGuardado ItemDelimitador(const TTemplateVO &registro, int itens);
+// negativoPadrao: a negative number (-1: no choice) is taken as item 0, the default, as
+// processing with a template does.
+ItemGuardado ItemSeparador(const TTemplateVO &registro, int itens, bool negativoPadrao = false);
+ItemGuardado ItemDelimitador(const TTemplateVO &registro, int itens, bool negativoPadrao = false);

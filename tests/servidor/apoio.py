@@ -55,23 +55,27 @@ def esperar_porta(porta, processo=None, limite=15):
 class Servidor:
     """plandora-servidor on a free port with its own data folder; stopped by its pid."""
 
-    def __init__(self, banco=None, ambiente=None, pasta=None):
+    def __init__(self, banco=None, ambiente=None, pasta=None, opcoes=()):
         self.pasta = pasta or tempfile.mkdtemp(prefix="plandora-servidor-")
         self.porta = porta_livre()
         self.porta_dados = porta_livre()
+        self.porta_eventos = porta_livre()
         self.url_dados = f"http://127.0.0.1:{self.porta_dados}"
+        self.url_eventos = f"http://127.0.0.1:{self.porta_eventos}"
         self.banco = banco
         self.url = f"http://localhost:{self.porta}{CAMINHO}"
         self.log = os.path.join(self.pasta, "servidor.log")
         env = dict(os.environ, **(ambiente or {}))
         with open(self.log, "ab") as log:
             self.processo = subprocess.Popen(
-                [SERVIDOR, "--porta-usuario", str(self.porta), "--porta-dados", str(self.porta_dados)]
+                [SERVIDOR, "--porta-usuario", str(self.porta), "--porta-dados", str(self.porta_dados),
+                 "--porta-eventos", str(self.porta_eventos), *opcoes]
                 + self.opcoes_armazem(),
                 stdout=log, stderr=log, env=env)
         try:
             esperar_porta(self.porta, self.processo)
             esperar_porta(self.porta_dados, self.processo)
+            esperar_porta(self.porta_eventos, self.processo)
         except RuntimeError as e:
             self.parar_processo()
             raise RuntimeError(f"{e}: {self.texto_log()}") from None
@@ -154,6 +158,22 @@ def pedir_dados(servidor, operacao, corpo, credenciais=(USUARIO_DADOS, SENHA_DAD
         par = base64.b64encode(f"{credenciais[0]}:{credenciais[1]}".encode()).decode()
         cabecalhos["Authorization"] = f"Basic {par}"
     pedido = urllib.request.Request(f"{servidor.url_dados}/TServerMethodDM.RESTDWPoolerDB1/{operacao}",
+                                    data=dados, method="POST", headers=cabecalhos)
+    try:
+        with urllib.request.urlopen(pedido, timeout=120) as r:
+            return r.status, json.loads(r.read().decode("utf-8"))
+    except urllib.error.HTTPError as e:
+        return e.code, json.loads(e.read().decode("utf-8"))
+
+
+def pedir_evento(servidor, evento, corpo, credenciais=(USUARIO_DADOS, SENHA_DADOS)):
+    """(HTTP status, answer object) of an event-service request; corpo is an object or bytes."""
+    dados = corpo if isinstance(corpo, bytes) else json.dumps(corpo).encode("utf-8")
+    cabecalhos = {"Content-Type": "application/json; charset=utf-8"}
+    if credenciais:
+        par = base64.b64encode(f"{credenciais[0]}:{credenciais[1]}".encode()).decode()
+        cabecalhos["Authorization"] = f"Basic {par}"
+    pedido = urllib.request.Request(f"{servidor.url_eventos}/eventos/{evento}",
                                     data=dados, method="POST", headers=cabecalhos)
     try:
         with urllib.request.urlopen(pedido, timeout=120) as r:

@@ -1,0 +1,170 @@
+"""The event service on a real server: a file sent for a stored template comes back as
+the same bytes plandora-lote converter --template makes, the newest result replaces the
+one before, and refusals (unknown template, tree outputs, oversized or broken uploads)
+store nothing and leave the server up."""
+
+import base64
+import os
+import socket
+import subprocess
+import threading
+import tempfile
+import unittest
+
+from apoio import CasoComServidor, Servidor, pedir_dados, pedir_evento
+
+LOTE = os.environ.get("PLANDORA_LOTE", "plandora-lote")
+ENTRADA = "id,nome,valor\n1,Ana,\"1,5\"\n2,José,30\n3,Rui,7\n".encode("utf-8")
+
+
+def lote(servidor, *args, cwd=None, eventos=None):
+    env = dict(os.environ, PLANDORA_DADOS_URL=servidor.url_dados,
+               PLANDORA_EVENTOS_URL=eventos or servidor.url_eventos)
+    return subprocess.run([LOTE, *args], capture_output=True, env=env, timeout=60, cwd=cwd)
+
+
+class ServidorQueCai:
+    """Answers one request with the start of a long body, then drops the connection."""
+
+    def __init__(self):
+        self.socket = socket.socket()
+        self.socket.bind(("127.0.0.1", 0))
+        self.socket.listen(1)
+        self.url = f"http://127.0.0.1:{self.socket.getsockname()[1]}"
+        self.linha = threading.Thread(target=self.atender, daemon=True)
+        self.linha.start()
+
+    def atender(self):
+        conexao, _ = self.socket.accept()
+        conexao.recv(65536)
+        conexao.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n"
+                        b'{"sucesso": true, "Result": "aWQsbm9tZQ')
+        conexao.close()
+        self.socket.close()
+
+
+def enviar(servidor, nome, conteudo, template):
+    return pedir_evento(servidor, "SendReplicationFile", {
+        "Arquivo": nome, "Diretorio": "", "IdTemplate": template,
+        "FileSend": base64.b64encode(conteudo).decode()})
+
+
+def baixar(servidor, nome="retorno.csv"):
+    status, r = pedir_evento(servidor, "downloadfile", {"arquivo": nome})
+    return status, (base64.b64decode(r["Result"]) if status == 200 else r)
+
+
+class Eventos(CasoComServidor):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.pasta = tempfile.TemporaryDirectory()
+        cls.entrada = os.path.join(cls.pasta.name, "clientes.csv")
+        with open(cls.entrada, "wb") as f:
+            f.write(ENTRADA)
+        feito = lote(cls.servidor, "layout", cls.entrada)
+        assert feito.returncode == 0, feito.stderr
+        # A mask, so that the stored mapping is not the one built from the input.
+        layout = feito.stdout.decode("utf-8").replace("1,2,nome\r\n", "1,2,NOME\r\n3,2,>\r\n")
+        cls.ids = {}
+        for nome, saida, separador, delimitador in [("sql", "SQL", "0", "1"), ("texto", "TEXT", "3", "2"),
+                                                     ("arvore", "JSON", "0", "0"), ("torto", "TEXT", "x", "0")]:
+            status, r = pedir_dados(cls.servidor, "aplicar", {"tabela": "template", "chave": "ID", "alteracoes": [
+                {"tipo": "inserir", "valores": {"NOME": nome, "FORMATO_ENTRADA": "TEXT", "FORMATO_SAIDA": saida,
+                                                "NOME_TABELA": "clientes", "SEPARADOR": separador,
+                                                "DELIMITADOR": delimitador, "INSERIR_CAMPOS": "S",
+                                                "CONFIGURACOES": layout}}]})
+            assert status == 200, r
+            cls.ids[nome] = r["ids"][0]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.pasta.cleanup()
+        super().tearDownClass()
+
+    def lista(self):
+        status, r = pedir_evento(self.servidor, "FileList", {})
+        self.assertEqual(status, 200, r)
+        return {l.split("\t")[0]: l.split("\t") for l in r["result"].splitlines()}
+
+    def test_envio_e_download_iguais_ao_converter(self):
+        for nome in ("sql", "texto"):
+            with self.subTest(nome):
+                local = lote(self.servidor, "converter", self.entrada, "--template", str(self.ids[nome]))
+                self.assertEqual(local.returncode, 0, local.stderr)
+                status, r = enviar(self.servidor, "clientes.csv", ENTRADA, self.ids[nome] if nome == "sql" else nome)
+                self.assertEqual(status, 200, r)
+                self.assertIn("3 registros", r["Result"])
+                self.assertEqual(baixar(self.servidor), (200, local.stdout), "the newest result replaces the one before")
+                self.assertEqual(baixar(self.servidor, "clientes.csv"), (200, ENTRADA))
+        arquivos = self.lista()
+        self.assertEqual(arquivos["clientes.csv"][1:3], [str(self.ids["texto"]), str(len(ENTRADA))])
+        self.assertIn("retorno.csv", arquivos)
+
+    def test_recusas_nada_gravam(self):
+        antes = self.lista()
+        casos = [
+            ("template desconhecido", enviar(self.servidor, "novo.csv", ENTRADA, "não existe"), 404, "template"),
+            ("saída JSON", enviar(self.servidor, "novo.csv", ENTRADA, self.ids["arvore"]), 422, "JSON"),
+            ("separador que não é número", enviar(self.servidor, "novo.csv", ENTRADA, self.ids["torto"]), 422, "x"),
+            ("arquivo sem os campos", enviar(self.servidor, "novo.csv", b"a;b\n1;2\n", self.ids["sql"]), 422, "campos"),
+            ("base64 inválido", pedir_evento(self.servidor, "SendReplicationFile",
+                                             {"Arquivo": "novo.csv", "IdTemplate": 1, "FileSend": "@@@"}), 400, "base64"),
+            ("nome reservado", enviar(self.servidor, "RETORNO.CSV", ENTRADA, self.ids["sql"]), 400, "reservado"),
+            ("evento desconhecido", pedir_evento(self.servidor, "Apagar", {}), 404, "desconhecido"),
+            ("arquivo desconhecido", pedir_evento(self.servidor, "DownloadFile", {"Arquivo": "../etc/passwd"}), 404, "passwd"),
+            ("sem credenciais", pedir_evento(self.servidor, "FileList", {}, credenciais=None), 401, "senha"),
+        ]
+        for nome, (status, r), esperado, trecho in casos:
+            with self.subTest(nome):
+                self.assertEqual(status, esperado, r)
+                self.assertFalse(r["sucesso"])
+                self.assertIn(trecho, r["erro"])
+        self.assertEqual(self.lista(), antes)
+
+    def test_linha_de_comando(self):
+        with tempfile.TemporaryDirectory() as pasta:
+            local = lote(self.servidor, "converter", self.entrada, "--template", "sql")
+            enviado = lote(self.servidor, "enviar", self.entrada, "--template", "sql")
+            self.assertEqual(enviado.returncode, 0, enviado.stderr)
+            self.assertIn("registros processados", enviado.stdout.decode())
+            for args, arquivo in [((), "retorno.csv"), (("-o", "saida.sql"), "saida.sql")]:
+                baixado = lote(self.servidor, "baixar", *args, cwd=pasta)
+                self.assertEqual(baixado.returncode, 0, baixado.stderr)
+                with open(os.path.join(pasta, arquivo), "rb") as f:
+                    self.assertEqual(f.read(), local.stdout)
+            listado = lote(self.servidor, "arquivos")
+            self.assertIn(b"clientes.csv\t", listado.stdout)
+
+            erro = lote(self.servidor, "enviar", self.entrada, "--template", "nenhum")
+            self.assertEqual(erro.returncode, 1)
+            self.assertIn("Não há template", erro.stderr.decode())
+            cai = ServidorQueCai()
+            quebrado = lote(self.servidor, "baixar", "-o", "quebrado.csv", cwd=pasta, eventos=cai.url)
+            self.assertEqual(quebrado.returncode, 1)
+            self.assertTrue(quebrado.stderr.strip(), "the failure is told")
+            desligado = lote(self.servidor, "baixar", "-o", "quebrado.csv", cwd=pasta, eventos=cai.url)
+            self.assertEqual(desligado.returncode, 1)
+            self.assertTrue(desligado.stderr.strip())
+            self.assertFalse(os.path.exists(os.path.join(pasta, "quebrado.csv")), "no half file")
+
+
+class LimiteDeUpload(unittest.TestCase):
+    def test_envio_grande_demais_recusado_e_servidor_segue(self):
+        servidor = Servidor(opcoes=["--limite-upload", "1000"])
+        try:
+            status, r = enviar(servidor, "grande.csv", b"x" * 100_000, "1")
+            self.assertEqual(status, 413, r)
+            self.assertIn("grande demais", r["erro"])
+            # Just over the limit once decoded: refused after reading, with the same text.
+            status, r = enviar(servidor, "grande.csv", b"x" * 1001, "1")
+            self.assertEqual(status, 413, r)
+            self.assertTrue(servidor.vivo())
+            status, r = pedir_evento(servidor, "FileList", {})
+            self.assertEqual((status, r["result"]), (200, ""))
+        finally:
+            servidor.parar()
+
+
+if __name__ == "__main__":
+    unittest.main()
