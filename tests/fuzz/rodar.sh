@@ -12,6 +12,7 @@ trabalho="$(mktemp -d)"
 trap 'rm -rf "$trabalho"' EXIT
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$raiz/tests/lsan_supressoes.txt:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
 
 rodar() {
