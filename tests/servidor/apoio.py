@@ -150,36 +150,29 @@ USUARIO_DADOS = os.environ.get("PLANDORA_SERVIDOR_USUARIO", "plandoradm")
 SENHA_DADOS = os.environ.get("PLANDORA_SERVIDOR_SENHA", "vexosenhas")
 
 
-def pedir_dados(servidor, operacao, corpo, credenciais=(USUARIO_DADOS, SENHA_DADOS)):
-    """(HTTP status, answer object) of a data-service request; corpo is an object or bytes."""
+def _pedir_json(url, corpo, credenciais):
+    """(HTTP status, answer object) of a POST to the data or event port; corpo is an object or bytes."""
     dados = corpo if isinstance(corpo, bytes) else json.dumps(corpo).encode("utf-8")
     cabecalhos = {"Content-Type": "application/json; charset=utf-8"}
     if credenciais:
         par = base64.b64encode(f"{credenciais[0]}:{credenciais[1]}".encode()).decode()
         cabecalhos["Authorization"] = f"Basic {par}"
-    pedido = urllib.request.Request(f"{servidor.url_dados}/TServerMethodDM.RESTDWPoolerDB1/{operacao}",
-                                    data=dados, method="POST", headers=cabecalhos)
+    pedido = urllib.request.Request(url, data=dados, method="POST", headers=cabecalhos)
     try:
         with urllib.request.urlopen(pedido, timeout=120) as r:
             return r.status, json.loads(r.read().decode("utf-8"))
     except urllib.error.HTTPError as e:
         return e.code, json.loads(e.read().decode("utf-8"))
+
+
+def pedir_dados(servidor, operacao, corpo, credenciais=(USUARIO_DADOS, SENHA_DADOS)):
+    """A data-service request (see _pedir_json)."""
+    return _pedir_json(f"{servidor.url_dados}/TServerMethodDM.RESTDWPoolerDB1/{operacao}", corpo, credenciais)
 
 
 def pedir_evento(servidor, evento, corpo, credenciais=(USUARIO_DADOS, SENHA_DADOS)):
-    """(HTTP status, answer object) of an event-service request; corpo is an object or bytes."""
-    dados = corpo if isinstance(corpo, bytes) else json.dumps(corpo).encode("utf-8")
-    cabecalhos = {"Content-Type": "application/json; charset=utf-8"}
-    if credenciais:
-        par = base64.b64encode(f"{credenciais[0]}:{credenciais[1]}".encode()).decode()
-        cabecalhos["Authorization"] = f"Basic {par}"
-    pedido = urllib.request.Request(f"{servidor.url_eventos}/eventos/{evento}",
-                                    data=dados, method="POST", headers=cabecalhos)
-    try:
-        with urllib.request.urlopen(pedido, timeout=120) as r:
-            return r.status, json.loads(r.read().decode("utf-8"))
-    except urllib.error.HTTPError as e:
-        return e.code, json.loads(e.read().decode("utf-8"))
+    """An event-service request (see _pedir_json)."""
+    return _pedir_json(f"{servidor.url_eventos}/eventos/{evento}", corpo, credenciais)
 
 
 def envelope(ns, texto):
