@@ -4,8 +4,8 @@
 // the slowest repaint and the peak memory; with a third argument, saves a picture of the
 // window there.
 // Usage: bench_janela ARQUIVO [PAGINAS [CAPTURA.png]]
-#include "dialogos_roteirizados.h"
-#include "janela_principal.h"
+#include "app/dialogos_roteirizados.h"
+#include "app/janela_principal.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,9 +3,9 @@
 // Arquivo", then "Salvar Arquivo". Prints the time of each step, the longest stretch
 // without a repaint while processing, and the peak memory.
 // Usage: bench_processamento ARQUIVO LAYOUT [TEXT|SQL [CAPTURA.png]]
-#include "dialogos_roteirizados.h"
-#include "janela_principal.h"
-#include "texto_grade.h"
+#include "app/dialogos_roteirizados.h"
+#include "app/janela_principal.h"
+#include "templates/texto_grade.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // the upper-case mask (on text and on the grid's UTF-8 cells).
 //   build/bench/bench_mascaras [quantidade]
 
-#include "mascara_formatacao.h"
+#include "layout/mascara_formatacao.h"
 
 #include <QElapsedTimer>
 #include <QLocale>

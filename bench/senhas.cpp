@@ -1,7 +1,7 @@
 // What one sign-in costs the server: Argon2id at libsodium's interactive limits, the
 // digest made at sign-up and the check made at every sign-in (bench_senhas [vezes]).
 
-#include "senhas.h"
+#include "servidor/senhas.h"
 
 #include <QElapsedTimer>
 #include <cstdio>

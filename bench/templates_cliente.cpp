@@ -4,9 +4,9 @@
 //   bench_templates listar              opens the table (every row) and reads each record
 //   bench_templates abrir NOME          opens the table, reads that template and its mapping
 // Prints the time of the step and the peak memory of this process.
-#include "cliente_template.h"
-#include "registro_template.h"
-#include "texto_grade.h"
+#include "templates/cliente_template.h"
+#include "templates/registro_template.h"
+#include "templates/texto_grade.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

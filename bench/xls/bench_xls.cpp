@@ -7,12 +7,12 @@
 // --so-gravar stops after writing, so the whole process can be timed against tools
 // that only convert.
 
-#include "erro_xls.h"
-#include "escritor_xls.h"
-#include "grid_dados.h"
-#include "leitor_xls.h"
-#include "planilha_saida.h"
-#include "texto_delimitado.h"
+#include "xls/erro_xls.h"
+#include "xls/escritor_xls.h"
+#include "grade/grid_dados.h"
+#include "xls/leitor_xls.h"
+#include "processamento/planilha_saida.h"
+#include "entrada/texto_delimitado.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

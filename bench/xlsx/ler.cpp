@@ -3,8 +3,8 @@
 //
 //   bench_xlsx_ler PASTA.xlsx
 
-#include "grid_dados.h"
-#include "planilha_excel.h"
+#include "grade/grid_dados.h"
+#include "entrada/planilha_excel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

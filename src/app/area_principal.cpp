@@ -1,4 +1,4 @@
-#include "area_principal.h"
+#include "app/area_principal.h"
 
 #include <QEvent>
 

@@ -1,4 +1,4 @@
-#include "barra_formatos.h"
+#include "app/barra_formatos.h"
 
 #include <QPushButton>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "carga_memo.h"
+#include "app/carga_memo.h"
 
 #include <QPlainTextEdit>
 #include <QTextCursor>

@@ -4,7 +4,7 @@
 // shown up to there, colouring only below a size where it stays quick. A memo showing a
 // cut text is made read-only.
 
-#include "realce_sintaxe.h"
+#include "app/realce_sintaxe.h"
 
 #include <QString>
 #include <functional>

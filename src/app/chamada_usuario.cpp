@@ -1,6 +1,6 @@
-#include "chamada_usuario.h"
+#include "app/chamada_usuario.h"
 
-#include "servico_usuario.h"
+#include "servicos/servico_usuario.h"
 
 #include <QCursor>
 #include <QGuiApplication>

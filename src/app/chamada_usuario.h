@@ -2,7 +2,7 @@
 // One message to the user service from a window: a busy cursor while it runs (the window
 // keeps repainting, input waits), and on failure the error's text shown once.
 
-#include "dialogos.h"
+#include "app/dialogos.h"
 
 #include <QString>
 #include <optional>

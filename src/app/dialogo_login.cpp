@@ -1,8 +1,8 @@
-#include "dialogo_login.h"
+#include "app/dialogo_login.h"
 
-#include "biblioteca.h"
-#include "chamada_usuario.h"
-#include "mensagens_usuario.h"
+#include "servicos/biblioteca.h"
+#include "app/chamada_usuario.h"
+#include "servicos/mensagens_usuario.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 // The sign-in dialog in front of the whole program: e-mail and password are checked by
 // the user service, which may also ask to sign up or to send the activation e-mail again.
 
-#include "dialogos.h"
+#include "app/dialogos.h"
 
 #include <QDialog>
 #include <optional>

@@ -1,9 +1,9 @@
-#include "dialogo_template.h"
+#include "app/dialogo_template.h"
 
-#include "biblioteca.h"
-#include "cliente_template.h"
-#include "modelo_lista_templates.h"
-#include "registro_template.h"
+#include "servicos/biblioteca.h"
+#include "templates/cliente_template.h"
+#include "app/modelo_lista_templates.h"
+#include "templates/registro_template.h"
 
 #include <QFormLayout>
 #include <QFrame>

@@ -3,8 +3,8 @@
 // table; in open mode it lists the stored templates and hands the chosen one back. Made
 // for one use, shown modally, read by its opener, then destroyed.
 
-#include "dialogos.h"
-#include "template_vo.h"
+#include "app/dialogos.h"
+#include "templates/template_vo.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "dialogos_qt.h"
+#include "app/dialogos_qt.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,5 +1,5 @@
 #pragma once
-#include "dialogos.h"
+#include "app/dialogos.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 // Dialogs for tests and benchmarks: records every text shown and answers from a script.
-#include "dialogos.h"
+#include "app/dialogos.h"
 
 #include <QQueue>
 #include <QStringList>

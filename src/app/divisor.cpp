@@ -1,4 +1,4 @@
-#include "divisor.h"
+#include "app/divisor.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "estado_trabalho.h"
+#include "app/estado_trabalho.h"
 
 namespace EstadoTrabalho {
 QString FormatoArquivoEntrada;

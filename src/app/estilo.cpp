@@ -1,4 +1,4 @@
-#include "estilo.h"
+#include "app/estilo.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "expansor.h"
+#include "app/expansor.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "indicador_progresso.h"
+#include "app/indicador_progresso.h"
 
 #include <QApplication>
 #include <QKeyEvent>

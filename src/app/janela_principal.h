@@ -3,14 +3,14 @@
 // above and the status bar below. Commands of the input panel are in
 // janela_principal_entrada.cpp.
 
-#include "dialogos.h"
-#include "gerador_saida.h"
-#include "grid_dados.h"
-#include "tabela_mapeamento.h"
-#include "texto_saida.h"
-#include "leitor_xml.h"
-#include "leitura_texto.h"
-#include "template_vo.h"
+#include "app/dialogos.h"
+#include "processamento/gerador_saida.h"
+#include "grade/grid_dados.h"
+#include "layout/tabela_mapeamento.h"
+#include "processamento/texto_saida.h"
+#include "entrada/leitor_xml.h"
+#include "entrada/leitura_texto.h"
+#include "templates/template_vo.h"
 
 #include <QMainWindow>
 #include <QStringList>

@@ -1,11 +1,11 @@
 // The encoding text files are read in, chosen beside the input buttons, and the question
 // before loading a file that does not look like text.
 
-#include "janela_principal.h"
+#include "app/janela_principal.h"
 
-#include "dialogos.h"
-#include "formato_entrada.h"
-#include "leitura_texto.h"
+#include "app/dialogos.h"
+#include "entrada/formato_entrada.h"
+#include "entrada/leitura_texto.h"
 
 #include <QComboBox>
 #include <QFile>

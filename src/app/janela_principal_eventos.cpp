@@ -1,11 +1,11 @@
 // "Upload", "Download" and "File List": files sent to the server's events for the open
 // template, and the result fetched back.
 
-#include "janela_principal.h"
+#include "app/janela_principal.h"
 
-#include "conexao_eventos.h"
-#include "leitura_texto.h"
-#include "pasta_documentos.h"
+#include "templates/conexao_eventos.h"
+#include "entrada/leitura_texto.h"
+#include "entrada/pasta_documentos.h"
 
 #include <QFile>
 #include <QFileInfo>

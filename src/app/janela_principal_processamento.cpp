@@ -1,22 +1,22 @@
 // "Processar Arquivo", "Salvar Arquivo" and the preview of the main window.
 
-#include "janela_principal.h"
+#include "app/janela_principal.h"
 
-#include "carga_memo.h"
-#include "chamada_usuario.h"
-#include "erro_entrada.h"
-#include "escritor_xlsx.h"
-#include "estado_trabalho.h"
-#include "formato_entrada.h"
-#include "geracao_plano.h"
-#include "indicador_progresso.h"
-#include "lista_imagens.h"
-#include "mensagens_usuario.h"
-#include "modelo_grid_dados.h"
-#include "pasta_documentos.h"
-#include "planilha_saida.h"
-#include "processamento_local.h"
-#include "registro_template.h"
+#include "app/carga_memo.h"
+#include "app/chamada_usuario.h"
+#include "entrada/erro_entrada.h"
+#include "xlsx/escritor_xlsx.h"
+#include "app/estado_trabalho.h"
+#include "entrada/formato_entrada.h"
+#include "processamento/geracao_plano.h"
+#include "app/indicador_progresso.h"
+#include "app/lista_imagens.h"
+#include "servicos/mensagens_usuario.h"
+#include "grade/modelo_grid_dados.h"
+#include "entrada/pasta_documentos.h"
+#include "processamento/planilha_saida.h"
+#include "processamento/processamento_local.h"
+#include "templates/registro_template.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,15 +1,15 @@
 // The output format commands of the main window and the mapping table's commands.
 
-#include "janela_principal.h"
+#include "app/janela_principal.h"
 
-#include "config_dados_saida.h"
-#include "erro_entrada.h"
-#include "estado_trabalho.h"
-#include "expansor.h"
-#include "mascara_formatacao.h"
-#include "modelo_grid_dados.h"
-#include "modelo_tabela_mapeamento.h"
-#include "regras_layout.h"
+#include "layout/config_dados_saida.h"
+#include "entrada/erro_entrada.h"
+#include "app/estado_trabalho.h"
+#include "app/expansor.h"
+#include "layout/mascara_formatacao.h"
+#include "grade/modelo_grid_dados.h"
+#include "app/modelo_tabela_mapeamento.h"
+#include "app/regras_layout.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,10 +2,10 @@
 // the grids (arrows move inside them), the format buttons have mnemonics, and the main
 // commands and the user guide have shortcuts.
 
-#include "janela_principal.h"
+#include "app/janela_principal.h"
 
-#include "barra_formatos.h"
-#include "expansor.h"
+#include "app/barra_formatos.h"
+#include "app/expansor.h"
 
 #include <QAbstractItemView>
 #include <QAction>

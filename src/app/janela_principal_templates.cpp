@@ -1,13 +1,13 @@
 // "Salvar Template" and "Abrir Template": the current layout stored under a name on the
 // data server, and a stored one put back into the window.
 
-#include "janela_principal.h"
+#include "app/janela_principal.h"
 
-#include "cliente_template.h"
-#include "dialogo_template.h"
-#include "estado_trabalho.h"
-#include "registro_template.h"
-#include "texto_grade.h"
+#include "templates/cliente_template.h"
+#include "app/dialogo_template.h"
+#include "app/estado_trabalho.h"
+#include "templates/registro_template.h"
+#include "templates/texto_grade.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "lista_imagens.h"
+#include "app/lista_imagens.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,10 +1,10 @@
 // plandora: the desktop program.
 
-#include "dialogo_login.h"
-#include "dialogos_qt.h"
-#include "estilo.h"
-#include "janela_principal.h"
-#include "traducoes_qt.h"
+#include "app/dialogo_login.h"
+#include "app/dialogos_qt.h"
+#include "app/estilo.h"
+#include "app/janela_principal.h"
+#include "app/traducoes_qt.h"
 
 #include <QApplication>
 #include <cstdio>

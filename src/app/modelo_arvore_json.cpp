@@ -1,6 +1,6 @@
-#include "modelo_arvore_json.h"
+#include "app/modelo_arvore_json.h"
 
-#include "lista_imagens.h"
+#include "app/lista_imagens.h"
 
 #include <limits>
 #include <unordered_map>

@@ -3,7 +3,7 @@
 // view asks for them (an item is expanded), and item texts when they are shown, so a
 // large document opens at once and holds no item it has not shown.
 
-#include "arvore_json.h"
+#include "entrada/arvore_json.h"
 
 #include <QAbstractItemModel>
 #include <QCache>

@@ -1,7 +1,7 @@
-#include "modelo_arvore_xml.h"
+#include "app/modelo_arvore_xml.h"
 
-#include "lista_imagens.h"
-#include "modelo_grid_dados.h"
+#include "app/lista_imagens.h"
+#include "grade/modelo_grid_dados.h"
 
 ModeloArvoreXml::ModeloArvoreXml(const ArvoreXml &arvore, QObject *parent) : QAbstractItemModel(parent), arvore_(arvore)
 {

@@ -2,7 +2,7 @@
 // Shows an ArvoreXml in a QTreeView. The model owns no items: a document of a million
 // records opens without a million widgets, and rows are made only as they are shown.
 
-#include "leitor_xml.h"
+#include "entrada/leitor_xml.h"
 
 #include <QAbstractItemModel>
 

@@ -1,7 +1,7 @@
-#include "modelo_lista_templates.h"
+#include "app/modelo_lista_templates.h"
 
-#include "cliente_template.h"
-#include "colunas_template.h"
+#include "templates/cliente_template.h"
+#include "templates/colunas_template.h"
 
 ModeloListaTemplates::ModeloListaTemplates(ClienteTabelaTemplate &tabela, QObject *parent)
     : QAbstractTableModel(parent), tabela_(tabela)

@@ -1,4 +1,4 @@
-#include "modelo_tabela_mapeamento.h"
+#include "app/modelo_tabela_mapeamento.h"
 
 #include <QBrush>
 #include <QPalette>

@@ -2,7 +2,7 @@
 // The mapping table shown and edited in a view: one view row per mapping row, the
 // caption row as the header, column 0 read-only (the input field's name).
 
-#include "tabela_mapeamento.h"
+#include "layout/tabela_mapeamento.h"
 
 #include <QAbstractTableModel>
 

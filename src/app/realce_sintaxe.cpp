@@ -1,4 +1,4 @@
-#include "realce_sintaxe.h"
+#include "app/realce_sintaxe.h"
 
 namespace {
 QTextCharFormat formato(const QColor &cor, bool negrito = false, bool italico = false)

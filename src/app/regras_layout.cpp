@@ -1,4 +1,4 @@
-#include "regras_layout.h"
+#include "app/regras_layout.h"
 
 #include <QHeaderView>
 #include <QScreen>

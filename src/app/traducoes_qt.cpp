@@ -1,4 +1,4 @@
-#include "traducoes_qt.h"
+#include "app/traducoes_qt.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,7 +1,7 @@
-#include "analisador_json.h"
+#include "entrada/analisador_json.h"
 
-#include "erro_entrada.h"
-#include "leitura_texto.h"
+#include "entrada/erro_entrada.h"
+#include "entrada/leitura_texto.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "arvore_json.h"
+#include "entrada/arvore_json.h"
 
-#include "analisador_json.h"
-#include "erro_entrada.h"
+#include "entrada/analisador_json.h"
+#include "entrada/erro_entrada.h"
 
 namespace {
 

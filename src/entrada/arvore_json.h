@@ -7,7 +7,7 @@
 // without its quotes); a member "name : v", "name :  {} (n)" or "name :  [] (n)"; an
 // element "[i] v", "[i]  {} (n)" or "[i]  []"; v is the value's compact JSON text.
 
-#include "leitura_texto.h"
+#include "entrada/leitura_texto.h"
 
 #include <cstdint>
 #include <string>

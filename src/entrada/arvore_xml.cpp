@@ -1,8 +1,8 @@
 // The tree of a document's elements for the input panel.
 
-#include "erro_entrada.h"
-#include "fluxo_xml.h"
-#include "leitor_xml.h"
+#include "entrada/erro_entrada.h"
+#include "entrada/fluxo_xml.h"
+#include "entrada/leitor_xml.h"
 
 #include <cstdint>
 

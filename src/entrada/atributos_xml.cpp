@@ -1,4 +1,4 @@
-#include "atributos_xml.h"
+#include "entrada/atributos_xml.h"
 
 #include <algorithm>
 #include <array>

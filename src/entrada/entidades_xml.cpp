@@ -1,6 +1,6 @@
-#include "entidades_xml.h"
+#include "entrada/entidades_xml.h"
 
-#include "erro_entrada.h"
+#include "entrada/erro_entrada.h"
 
 #include <QFile>
 #include <QHash>

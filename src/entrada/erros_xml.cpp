@@ -1,4 +1,4 @@
-#include "erros_xml.h"
+#include "entrada/erros_xml.h"
 
 #include <QRegularExpression>
 #include <QStringList>

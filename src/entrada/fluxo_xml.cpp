@@ -1,9 +1,9 @@
-#include "fluxo_xml.h"
+#include "entrada/fluxo_xml.h"
 
-#include "entidades_xml.h"
-#include "erro_entrada.h"
-#include "erros_xml.h"
-#include "leitura_texto.h"
+#include "entrada/entidades_xml.h"
+#include "entrada/erro_entrada.h"
+#include "entrada/erros_xml.h"
+#include "entrada/leitura_texto.h"
 
 FluxoXml::FluxoXml(const QString &caminho, FuncaoProgresso progresso) : progresso_(std::move(progresso))
 {

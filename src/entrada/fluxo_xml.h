@@ -3,8 +3,8 @@
 // guards of entidades_xml.h, progress reports, and errors as ErroEntrada. Names keep their
 // prefixes (namespaces are not resolved).
 
-#include "atributos_xml.h"
-#include "texto_delimitado.h"
+#include "entrada/atributos_xml.h"
+#include "entrada/texto_delimitado.h"
 
 #include <QFile>
 #include <QXmlStreamReader>

@@ -1,10 +1,10 @@
-#include "formato_entrada.h"
+#include "entrada/formato_entrada.h"
 
-#include "erro_entrada.h"
-#include "leitor_xml.h"
-#include "leitor_json.h"
-#include "leitor_sql.h"
-#include "planilha_excel.h"
+#include "entrada/erro_entrada.h"
+#include "entrada/leitor_xml.h"
+#include "entrada/leitor_json.h"
+#include "entrada/leitor_sql.h"
+#include "entrada/planilha_excel.h"
 
 #include <QFileInfo>
 

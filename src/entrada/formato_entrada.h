@@ -2,9 +2,9 @@
 // The five input formats: their codes, their error messages, and filling a grid from a
 // file as the input command of each format does.
 
-#include "grid_dados.h"
-#include "leitura_texto.h"
-#include "texto_delimitado.h"
+#include "grade/grid_dados.h"
+#include "entrada/leitura_texto.h"
+#include "entrada/texto_delimitado.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "leitor_json.h"
+#include "entrada/leitor_json.h"
 
-#include "analisador_json.h"
-#include "erro_entrada.h"
+#include "entrada/analisador_json.h"
+#include "entrada/erro_entrada.h"
 
 #include <algorithm>
 #include <deque>

@@ -9,9 +9,9 @@
 // resolved, numbers as written, True and False, null as an empty cell, objects and
 // arrays as compact JSON text. Row 0 and row 1 hold the names, records from row 2.
 
-#include "grid_dados.h"
-#include "leitura_texto.h"
-#include "texto_delimitado.h"
+#include "grade/grid_dados.h"
+#include "entrada/leitura_texto.h"
+#include "entrada/texto_delimitado.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "leitor_sql.h"
+#include "entrada/leitor_sql.h"
 
-#include "erro_entrada.h"
-#include "pasta_documentos.h"
+#include "entrada/erro_entrada.h"
+#include "entrada/pasta_documentos.h"
 
 #include <QSaveFile>
 #include <algorithm>

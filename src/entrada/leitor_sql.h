@@ -9,9 +9,9 @@
 // that starts a new INSERT, by quotes and comments; inside an insert, the column list and
 // each row's value list are converted by fixed text rules.
 
-#include "grid_dados.h"
-#include "leitura_texto.h"
-#include "texto_delimitado.h"
+#include "grade/grid_dados.h"
+#include "entrada/leitura_texto.h"
+#include "entrada/texto_delimitado.h"
 
 #include <QString>
 #include <QStringList>

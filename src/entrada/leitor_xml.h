@@ -4,8 +4,8 @@
 // the children of each record its fields, matched by position with the fields of the
 // first record.
 
-#include "grid_dados.h"
-#include "texto_delimitado.h"
+#include "grade/grid_dados.h"
+#include "entrada/texto_delimitado.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "leitura_texto.h"
+#include "entrada/leitura_texto.h"
 
-#include "cp1252.h"
-#include "erro_entrada.h"
+#include "entrada/cp1252.h"
+#include "entrada/erro_entrada.h"
 
 #include <QFile>
 #include <QFileInfo>

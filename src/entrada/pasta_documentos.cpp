@@ -1,4 +1,4 @@
-#include "pasta_documentos.h"
+#include "entrada/pasta_documentos.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,10 +1,10 @@
-#include "planilha_excel.h"
+#include "entrada/planilha_excel.h"
 
-#include "erro_entrada.h"
-#include "erro_xls.h"
-#include "leitor_xls.h"
-#include "leitor_xlsx.h"
-#include "pacote_zip.h"
+#include "entrada/erro_entrada.h"
+#include "xls/erro_xls.h"
+#include "xls/leitor_xls.h"
+#include "xlsx/leitor_xlsx.h"
+#include "xlsx/pacote_zip.h"
 
 #include <QFileInfo>
 #include <cmath>

@@ -1,5 +1,5 @@
 #pragma once
-#include "grid_dados.h"
+#include "grade/grid_dados.h"
 
 #include <QLocale>
 #include <QString>

@@ -3,9 +3,9 @@
 // do not count, adjacent texts are one node, and a node's value is what the model calls
 // its node value.
 
-#include "erro_entrada.h"
-#include "fluxo_xml.h"
-#include "leitor_xml.h"
+#include "entrada/erro_entrada.h"
+#include "entrada/fluxo_xml.h"
+#include "entrada/leitor_xml.h"
 
 #include <QHash>
 #include <QLocale>

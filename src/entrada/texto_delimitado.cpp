@@ -1,7 +1,7 @@
-#include "texto_delimitado.h"
+#include "entrada/texto_delimitado.h"
 
-#include "erro_entrada.h"
-#include "leitura_texto.h"
+#include "entrada/erro_entrada.h"
+#include "entrada/leitura_texto.h"
 
 #include <algorithm>
 #include <array>

@@ -2,8 +2,8 @@
 // Delimited text into a GridDados: the delimiter is detected from the first two lines,
 // every line becomes one grid row from row 1, every field one column from column 1.
 
-#include "grid_dados.h"
-#include "leitura_texto.h"
+#include "grade/grid_dados.h"
+#include "entrada/leitura_texto.h"
 
 #include <QString>
 #include <functional>

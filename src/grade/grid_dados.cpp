@@ -1,4 +1,4 @@
-#include "grid_dados.h"
+#include "grade/grid_dados.h"
 
 #include <algorithm>
 #include <cstring>

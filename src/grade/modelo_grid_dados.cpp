@@ -1,4 +1,4 @@
-#include "modelo_grid_dados.h"
+#include "grade/modelo_grid_dados.h"
 
 QString TextoExibido(std::string_view texto)
 {

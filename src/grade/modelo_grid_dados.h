@@ -2,7 +2,7 @@
 // Shows a GridDados in a QTableView: rows and columns from 1 are the table, row 0 and
 // column 0 (the grid's labels) are the headers. The model owns no cells.
 
-#include "grid_dados.h"
+#include "grade/grid_dados.h"
 
 #include <QAbstractTableModel>
 

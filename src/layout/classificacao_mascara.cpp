@@ -1,4 +1,4 @@
-#include "classificacao_mascara.h"
+#include "layout/classificacao_mascara.h"
 
 TipoMascara ClassificarMascara(QStringView mascara)
 {

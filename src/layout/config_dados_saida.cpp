@@ -1,6 +1,6 @@
-#include "config_dados_saida.h"
+#include "layout/config_dados_saida.h"
 
-#include "mascara_formatacao.h"
+#include "layout/mascara_formatacao.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Building and editing the mapping table: what its commands do, without a window.
 
-#include "grid_dados.h"
-#include "tabela_mapeamento.h"
+#include "grade/grid_dados.h"
+#include "layout/tabela_mapeamento.h"
 
 #include <QString>
 #include <string_view>

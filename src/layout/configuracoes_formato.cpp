@@ -1,4 +1,4 @@
-#include "configuracoes_formato.h"
+#include "layout/configuracoes_formato.h"
 
 namespace {
 

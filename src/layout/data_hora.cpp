@@ -1,4 +1,4 @@
-#include "data_hora.h"
+#include "layout/data_hora.h"
 
 namespace {
 // 30 December 1899 counted in days from 1 March of year 0, where the conversions below start.

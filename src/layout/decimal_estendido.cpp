@@ -1,6 +1,6 @@
-#include "decimal_estendido.h"
+#include "layout/decimal_estendido.h"
 
-#include "texto_mascara.h"
+#include "layout/texto_mascara.h"
 
 #include <cstdint>
 #include <cstdio>

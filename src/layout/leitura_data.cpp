@@ -1,7 +1,7 @@
-#include "leitura_data.h"
+#include "layout/leitura_data.h"
 
-#include "decimal_estendido.h"
-#include "texto_citado.h"
+#include "layout/decimal_estendido.h"
+#include "layout/texto_citado.h"
 
 #include <QDate>
 #include <cmath>

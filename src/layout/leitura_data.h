@@ -7,8 +7,8 @@
 //  2. day and month in the short date order, in the current year (15/03);
 //  3. a decimal number of days since 30 December 1899, its fraction the time of day.
 
-#include "configuracoes_formato.h"
-#include "data_hora.h"
+#include "layout/configuracoes_formato.h"
+#include "layout/data_hora.h"
 
 #include <QStringList>
 #include <QStringView>

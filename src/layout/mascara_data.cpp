@@ -1,7 +1,7 @@
-#include "mascara_data.h"
+#include "layout/mascara_data.h"
 
-#include "texto_citado.h"
-#include "texto_mascara.h"
+#include "layout/texto_citado.h"
+#include "layout/texto_mascara.h"
 
 namespace {
 

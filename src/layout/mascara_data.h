@@ -2,8 +2,8 @@
 // The picture of a date mask ("dd/mm/yyyy hh:nn", "dddd, d 'de' mmmm"), analysed once into
 // a list of steps and then written for any number of dates.
 
-#include "configuracoes_formato.h"
-#include "data_hora.h"
+#include "layout/configuracoes_formato.h"
+#include "layout/data_hora.h"
 
 #include <QString>
 #include <QStringList>

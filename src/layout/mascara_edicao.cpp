@@ -1,6 +1,6 @@
-#include "mascara_edicao.h"
+#include "layout/mascara_edicao.h"
 
-#include "texto_mascara.h"
+#include "layout/texto_mascara.h"
 
 MascaraEdicao::MascaraEdicao(QStringView mascara, const ConfiguracoesFormato &cfg)
 {

@@ -2,7 +2,7 @@
 // Edit masks ("000.000.000-00", "(00) 0000-0000", "!000-000"): the mask's fixed characters
 // are inserted among the characters of the value, which are never checked or converted.
 
-#include "configuracoes_formato.h"
+#include "layout/configuracoes_formato.h"
 
 #include <QStringView>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "mascara_formatacao.h"
+#include "layout/mascara_formatacao.h"
 
-#include "leitura_data.h"
-#include "mascara_data.h"
-#include "mascara_edicao.h"
-#include "mascara_numero.h"
-#include "texto_mascara.h"
+#include "layout/leitura_data.h"
+#include "layout/mascara_data.h"
+#include "layout/mascara_edicao.h"
+#include "layout/mascara_numero.h"
+#include "layout/texto_mascara.h"
 
 #include <QVarLengthArray>
 #include <optional>

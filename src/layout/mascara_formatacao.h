@@ -4,9 +4,9 @@
 // date; "[#,##0.00]/100" scales and writes a number; anything else inserts its fixed
 // characters among the value's ("000.000.000-00"). A blank mask gives an empty text.
 
-#include "classificacao_mascara.h"
-#include "configuracoes_formato.h"
-#include "erro_formatacao.h"
+#include "layout/classificacao_mascara.h"
+#include "layout/configuracoes_formato.h"
+#include "layout/erro_formatacao.h"
 
 #include <QString>
 #include <QStringView>

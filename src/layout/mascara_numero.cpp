@@ -1,10 +1,10 @@
-#include "mascara_numero.h"
+#include "layout/mascara_numero.h"
 
-#include "decimal_estendido.h"
-#include "erro_formatacao.h"
-#include "mascara_formatacao.h"
-#include "texto_citado.h"
-#include "texto_mascara.h"
+#include "layout/decimal_estendido.h"
+#include "layout/erro_formatacao.h"
+#include "layout/mascara_formatacao.h"
+#include "layout/texto_citado.h"
+#include "layout/texto_mascara.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // digits of the value are read as a number, scaled, and written with the picture
 // ("#,##0.00", "0.00E+00", "0;(0);zero"). Analysed once, applied to any number of values.
 
-#include "configuracoes_formato.h"
+#include "layout/configuracoes_formato.h"
 
 #include <QString>
 #include <QStringView>

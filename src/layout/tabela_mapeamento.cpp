@@ -1,4 +1,4 @@
-#include "tabela_mapeamento.h"
+#include "layout/tabela_mapeamento.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "carga_entrada.h"
+#include "lote/carga_entrada.h"
 
-#include "erro_entrada.h"
-#include "formato_entrada.h"
-#include "lote_comum.h"
+#include "entrada/erro_entrada.h"
+#include "entrada/formato_entrada.h"
+#include "lote/lote_comum.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #pragma once
 // Loading the input file of a command as the input button of its format does.
 
-#include "grid_dados.h"
+#include "grade/grid_dados.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 // plandora-lote conta: one sign-in message sent to the user service, its reply printed.
 
-#include "lote_comum.h"
-#include "mensagens_usuario.h"
-#include "servico_usuario.h"
+#include "lote/lote_comum.h"
+#include "servicos/mensagens_usuario.h"
+#include "servicos/servico_usuario.h"
 
 #include <QCoreApplication>
 

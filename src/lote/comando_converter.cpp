@@ -1,22 +1,22 @@
 // plandora-lote converter: what "Processar Arquivo" then "Salvar Arquivo" do in the
 // window, with the options on the command line and the mapping table from a file.
 
-#include "carga_entrada.h"
-#include "conversao_direta.h"
-#include "erro_entrada.h"
-#include "formato_entrada.h"
-#include "leitura_texto.h"
-#include "config_dados_saida.h"
-#include "escritor_xls.h"
-#include "escritor_xlsx.h"
-#include "geracao_plano.h"
-#include "lote_comum.h"
-#include "planilha_saida.h"
-#include "processamento_local.h"
-#include "progresso_terminal.h"
-#include "registro_template.h"
-#include "template_lote.h"
-#include "texto_grade.h"
+#include "lote/carga_entrada.h"
+#include "processamento/conversao_direta.h"
+#include "entrada/erro_entrada.h"
+#include "entrada/formato_entrada.h"
+#include "entrada/leitura_texto.h"
+#include "layout/config_dados_saida.h"
+#include "xls/escritor_xls.h"
+#include "xlsx/escritor_xlsx.h"
+#include "processamento/geracao_plano.h"
+#include "lote/lote_comum.h"
+#include "processamento/planilha_saida.h"
+#include "processamento/processamento_local.h"
+#include "lote/progresso_terminal.h"
+#include "templates/registro_template.h"
+#include "lote/template_lote.h"
+#include "templates/texto_grade.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,9 +1,9 @@
 // plandora-lote enviar, baixar and arquivos: a file sent to the server's events for a
 // stored template, the result fetched back, and the list of the files kept there.
 
-#include "aplicacao_rede.h"
-#include "conexao_eventos.h"
-#include "lote_comum.h"
+#include "lote/aplicacao_rede.h"
+#include "templates/conexao_eventos.h"
+#include "lote/lote_comum.h"
 
 #include <QFile>
 #include <QFileInfo>

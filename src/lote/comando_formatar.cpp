@@ -1,7 +1,7 @@
 // plandora-lote formatar: one mask applied to each value given, one result per line.
 
-#include "lote_comum.h"
-#include "mascara_formatacao.h"
+#include "lote/lote_comum.h"
+#include "layout/mascara_formatacao.h"
 
 int comandoFormatar(const QStringList &argumentos)
 {

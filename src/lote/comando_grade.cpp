@@ -1,9 +1,9 @@
 // plandora-lote grade: the input grid of a file, as JSON Lines.
 
-#include "carga_entrada.h"
-#include "grid_dados.h"
-#include "lote_comum.h"
-#include "saida_json_linhas.h"
+#include "lote/carga_entrada.h"
+#include "grade/grid_dados.h"
+#include "lote/lote_comum.h"
+#include "lote/saida_json_linhas.h"
 
 int comandoGrade(const QStringList &argumentos)
 {

@@ -1,10 +1,10 @@
 // plandora-lote layout: the mapping table the program builds for an input, as the text
 // that templates store and `converter --layout` reads.
 
-#include "carga_entrada.h"
-#include "config_dados_saida.h"
-#include "lote_comum.h"
-#include "texto_grade.h"
+#include "lote/carga_entrada.h"
+#include "layout/config_dados_saida.h"
+#include "lote/lote_comum.h"
+#include "templates/texto_grade.h"
 
 int comandoLayout(const QStringList &argumentos)
 {

@@ -1,14 +1,14 @@
 // plandora-lote template: the stored templates of the data server listed, shown, and a new
 // one saved from an input file and the options, as the window would save it.
 
-#include "aplicacao_rede.h"
-#include "biblioteca.h"
-#include "carga_entrada.h"
-#include "cliente_template.h"
-#include "config_dados_saida.h"
-#include "lote_comum.h"
-#include "registro_template.h"
-#include "template_lote.h"
+#include "lote/aplicacao_rede.h"
+#include "servicos/biblioteca.h"
+#include "lote/carga_entrada.h"
+#include "templates/cliente_template.h"
+#include "layout/config_dados_saida.h"
+#include "lote/lote_comum.h"
+#include "templates/registro_template.h"
+#include "lote/template_lote.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

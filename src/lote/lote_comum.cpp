@@ -1,4 +1,4 @@
-#include "lote_comum.h"
+#include "lote/lote_comum.h"
 
 #include <cstdio>
 

@@ -3,9 +3,9 @@
 // Exit status: 0 done, 1 the file could not be processed, 2 bad arguments.
 // --help (or -h), alone or after a command, prints the usage; --version the version.
 
-#include "erro_entrada.h"
-#include "leitura_texto.h"
-#include "lote_comum.h"
+#include "entrada/erro_entrada.h"
+#include "entrada/leitura_texto.h"
+#include "lote/lote_comum.h"
 
 #include <QLocale>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "progresso_terminal.h"
+#include "lote/progresso_terminal.h"
 
 #include <cstdio>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "saida_json_linhas.h"
+#include "lote/saida_json_linhas.h"
 
 #include <algorithm>
 #include <cstdint>

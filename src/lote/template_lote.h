@@ -2,8 +2,8 @@
 // What the template command shares with converter: a stored template found by ID or name,
 // and a layout file read into a mapping table.
 
-#include "tabela_mapeamento.h"
-#include "template_vo.h"
+#include "layout/tabela_mapeamento.h"
+#include "templates/template_vo.h"
 
 #include <QString>
 

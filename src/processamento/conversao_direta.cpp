@@ -1,11 +1,11 @@
-#include "conversao_direta.h"
+#include "processamento/conversao_direta.h"
 
-#include "erro_entrada.h"
-#include "gravacao_paralela.h"
-#include "leitura_texto.h"
-#include "mascara_formatacao.h"
-#include "texto_delimitado.h"
-#include "plano_mapeamento.h"
+#include "entrada/erro_entrada.h"
+#include "processamento/gravacao_paralela.h"
+#include "entrada/leitura_texto.h"
+#include "layout/mascara_formatacao.h"
+#include "entrada/texto_delimitado.h"
+#include "processamento/plano_mapeamento.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 // on every core. The lines are those that loading the grid and running the plan over it
 // give.
 
-#include "gerador_saida.h"
-#include "tabela_mapeamento.h"
+#include "processamento/gerador_saida.h"
+#include "layout/tabela_mapeamento.h"
 
 #include <QIODevice>
 #include <functional>

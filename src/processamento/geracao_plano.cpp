@@ -1,7 +1,7 @@
-#include "geracao_plano.h"
+#include "processamento/geracao_plano.h"
 
-#include "gravacao_paralela.h"
-#include "texto_saida.h"
+#include "processamento/gravacao_paralela.h"
+#include "processamento/texto_saida.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 // output's lines (or the output grid's cells) on every core, block by block, in order.
 // The first line is the line of names when IncluirCampos asks for it.
 
-#include "gerador_saida.h"
-#include "grid_dados.h"
-#include "plano_mapeamento.h"
+#include "processamento/gerador_saida.h"
+#include "grade/grid_dados.h"
+#include "processamento/plano_mapeamento.h"
 
 #include <QIODevice>
 #include <functional>

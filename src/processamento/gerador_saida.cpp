@@ -1,6 +1,6 @@
-#include "gerador_saida.h"
+#include "processamento/gerador_saida.h"
 
-#include "config_dados_saida.h"
+#include "layout/config_dados_saida.h"
 
 #include <algorithm>
 #include <memory>

@@ -8,8 +8,8 @@
 // double quote or a line break is enclosed in double quotes with its double quotes
 // doubled, so every record keeps its fields.
 
-#include "grid_dados.h"
-#include "tabela_mapeamento.h"
+#include "grade/grid_dados.h"
+#include "layout/tabela_mapeamento.h"
 
 #include <QString>
 #include <QStringList>

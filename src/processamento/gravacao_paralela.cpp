@@ -1,4 +1,4 @@
-#include "gravacao_paralela.h"
+#include "processamento/gravacao_paralela.h"
 
 #include <deque>
 #include <functional>

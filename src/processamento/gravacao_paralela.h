@@ -2,8 +2,8 @@
 // Writing the output of a large reshaped grid using every core: blocks of rows are
 // generated and encoded side by side and written in their order.
 
-#include "gerador_saida.h"
-#include "texto_saida.h"
+#include "processamento/gerador_saida.h"
+#include "processamento/texto_saida.h"
 
 #include <QIODevice>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "paralelo.h"
+#include "processamento/paralelo.h"
 
 #include <algorithm>
 #include <atomic>

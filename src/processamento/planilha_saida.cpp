@@ -1,6 +1,6 @@
-#include "planilha_saida.h"
+#include "processamento/planilha_saida.h"
 
-#include "escritor_xlsx.h"
+#include "xlsx/escritor_xlsx.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Saving grids as an Excel workbook (97-2003 .xls, or 2007 and later .xlsx).
 
-#include "escritor_xls.h"
-#include "grid_dados.h"
+#include "xls/escritor_xls.h"
+#include "grade/grid_dados.h"
 
 #include <QString>
 #include <QStringList>

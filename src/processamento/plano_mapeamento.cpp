@@ -1,6 +1,6 @@
-#include "plano_mapeamento.h"
+#include "processamento/plano_mapeamento.h"
 
-#include "classificacao_mascara.h"
+#include "layout/classificacao_mascara.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -8,10 +8,10 @@
 // column holding its "Entrada" text. Records go through the plan one at a time; the input
 // itself is never changed.
 
-#include "erro_processamento.h"
-#include "grid_dados.h"
-#include "mascara_formatacao.h"
-#include "tabela_mapeamento.h"
+#include "processamento/erro_processamento.h"
+#include "grade/grid_dados.h"
+#include "layout/mascara_formatacao.h"
+#include "layout/tabela_mapeamento.h"
 
 #include <QStringList>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "processamento_local.h"
+#include "processamento/processamento_local.h"
 
-#include "pasta_documentos.h"
-#include "leitura_texto.h"
+#include "entrada/pasta_documentos.h"
+#include "entrada/leitura_texto.h"
 
 QString SeparadorDoItem(int indice)
 {

@@ -2,11 +2,11 @@
 // A processing run without a window: the options as the output toolbar gives them, the
 // reshaping and the generated lines, the output grid of EXCEL output, and the files.
 
-#include "gerador_saida.h"
-#include "grid_dados.h"
-#include "tabela_mapeamento.h"
-#include "texto_saida.h"
-#include "plano_mapeamento.h"
+#include "processamento/gerador_saida.h"
+#include "grade/grid_dados.h"
+#include "layout/tabela_mapeamento.h"
+#include "processamento/texto_saida.h"
+#include "processamento/plano_mapeamento.h"
 
 #include <QString>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "texto_saida.h"
+#include "processamento/texto_saida.h"
 
-#include "cp1252.h"
-#include "leitura_texto.h"
-#include "erro_processamento.h"
+#include "entrada/cp1252.h"
+#include "entrada/leitura_texto.h"
+#include "processamento/erro_processamento.h"
 
 #include <QSaveFile>
 #include <array>

@@ -1,4 +1,4 @@
-#include "biblioteca.h"
+#include "servicos/biblioteca.h"
 
 #include <QCryptographicHash>
 

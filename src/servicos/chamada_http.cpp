@@ -1,4 +1,4 @@
-#include "chamada_http.h"
+#include "servicos/chamada_http.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

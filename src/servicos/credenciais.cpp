@@ -1,4 +1,4 @@
-#include "credenciais.h"
+#include "servicos/credenciais.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "envelope_soap.h"
+#include "servicos/envelope_soap.h"
 
-#include "erro_servico.h"
+#include "servicos/erro_servico.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>

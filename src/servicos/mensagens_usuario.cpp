@@ -1,6 +1,6 @@
-#include "mensagens_usuario.h"
+#include "servicos/mensagens_usuario.h"
 
-#include "biblioteca.h"
+#include "servicos/biblioteca.h"
 
 QString MensagemUsuario(const QString &Operacao, const QString &email, const QString &senha)
 {

@@ -1,7 +1,7 @@
-#include "servico_usuario.h"
+#include "servicos/servico_usuario.h"
 
-#include "chamada_http.h"
-#include "envelope_soap.h"
+#include "servicos/chamada_http.h"
+#include "servicos/envelope_soap.h"
 
 #include <QUrl>
 #include <algorithm>

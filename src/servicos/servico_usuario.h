@@ -3,7 +3,7 @@
 // text and answers one text; sign-in, sign-up, the activation e-mail and the run log all
 // travel through it as the "|"-separated messages of mensagens_usuario.h.
 
-#include "erro_servico.h"
+#include "servicos/erro_servico.h"
 
 #include <QString>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "armazem.h"
+#include "servidor/armazem.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "configuracao.h"
+#include "servidor/configuracao.h"
 
 #include <QDir>
 #include <QHostAddress>

@@ -1,6 +1,6 @@
-#include "correio.h"
+#include "servidor/correio.h"
 
-#include "armazem.h"
+#include "servidor/armazem.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,14 +1,14 @@
 // plandora-servidor: the user service of Vexo Plandora, and the operator commands on its store.
 
-#include "armazem.h"
-#include "biblioteca.h"
-#include "configuracao.h"
-#include "credenciais.h"
-#include "correio.h"
-#include "senhas.h"
-#include "servico_usuario.h"
-#include "servidor_http.h"
-#include "verificacao.h"
+#include "servidor/armazem.h"
+#include "servicos/biblioteca.h"
+#include "servidor/configuracao.h"
+#include "servicos/credenciais.h"
+#include "servidor/correio.h"
+#include "servidor/senhas.h"
+#include "servidor/servico_usuario.h"
+#include "servidor/servidor_http.h"
+#include "servidor/verificacao.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "paginas.h"
+#include "servidor/paginas.h"
 
 #include <QXmlStreamWriter>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The small HTML pages that answer a click on an activation link.
 
-#include "armazem.h"
+#include "servidor/armazem.h"
 
 #include <QByteArray>
 

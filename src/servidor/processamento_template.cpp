@@ -1,12 +1,12 @@
-#include "processamento_template.h"
+#include "servidor/processamento_template.h"
 
-#include "config_dados_saida.h"
-#include "erro_entrada.h"
-#include "formato_entrada.h"
-#include "geracao_plano.h"
-#include "processamento_local.h"
-#include "registro_template.h"
-#include "texto_grade.h"
+#include "layout/config_dados_saida.h"
+#include "entrada/erro_entrada.h"
+#include "entrada/formato_entrada.h"
+#include "processamento/geracao_plano.h"
+#include "processamento/processamento_local.h"
+#include "templates/registro_template.h"
+#include "templates/texto_grade.h"
 
 #include <QBuffer>
 #include <QTemporaryFile>

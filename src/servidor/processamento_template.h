@@ -2,7 +2,7 @@
 // A file processed by a stored template, without a window: read as the template's input
 // format, reshaped by its mapping table and written as its output lines.
 
-#include "template_vo.h"
+#include "templates/template_vo.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "registro.h"
+#include "servidor/registro.h"
 
 #include <QDateTime>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "senhas.h"
+#include "servidor/senhas.h"
 
 #include <QCryptographicHash>
 #include <sodium.h>

@@ -1,7 +1,7 @@
-#include "servico_dados.h"
+#include "servidor/servico_dados.h"
 
-#include "colunas_template.h"
-#include "registro.h"
+#include "templates/colunas_template.h"
+#include "servidor/registro.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -3,7 +3,7 @@
 // updates, in JSON over HTTP. Every answer is {"sucesso": true, ...} or
 // {"sucesso": false, "erro": "<texto em português>"}; docs/protocolo.md has the details.
 
-#include "armazem.h"
+#include "servidor/armazem.h"
 
 #include <QByteArray>
 

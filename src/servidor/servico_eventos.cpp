@@ -1,8 +1,8 @@
-#include "servico_eventos.h"
+#include "servidor/servico_eventos.h"
 
-#include "colunas_template.h"
-#include "processamento_template.h"
-#include "registro.h"
+#include "templates/colunas_template.h"
+#include "servidor/processamento_template.h"
+#include "servidor/registro.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

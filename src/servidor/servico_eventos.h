@@ -3,8 +3,8 @@
 // template with the engine, and its result kept as the current "retorno.csv"; stored
 // files are listed and fetched back by name. JSON over HTTP, as docs/protocolo.md says.
 
-#include "armazem.h"
-#include "servico_dados.h"
+#include "servidor/armazem.h"
+#include "servidor/servico_dados.h"
 
 #include <QByteArray>
 

@@ -1,8 +1,8 @@
-#include "servico_usuario.h"
+#include "servidor/servico_usuario.h"
 
-#include "biblioteca.h"
-#include "registro.h"
-#include "senhas.h"
+#include "servicos/biblioteca.h"
+#include "servidor/registro.h"
+#include "servidor/senhas.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -2,8 +2,8 @@
 // The user service: the four getUser messages (sign-in check, sign-up, activation e-mail
 // again, run report) and the activation link, over the store and the mail.
 
-#include "armazem.h"
-#include "correio.h"
+#include "servidor/armazem.h"
+#include "servidor/correio.h"
 
 #include <QString>
 #include <stdexcept>

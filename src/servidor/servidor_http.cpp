@@ -1,9 +1,9 @@
-#include "servidor_http.h"
+#include "servidor/servidor_http.h"
 
-#include "colunas_template.h"
-#include "paginas.h"
-#include "registro.h"
-#include "soap.h"
+#include "templates/colunas_template.h"
+#include "servidor/paginas.h"
+#include "servidor/registro.h"
+#include "servidor/soap.h"
 
 #include <httplib.h>
 #include <atomic>

@@ -3,9 +3,9 @@
 // activation link) and the data service (the template table, behind the shared
 // credentials), each on its own port, with size limits and time-outs on every connection.
 
-#include "servico_dados.h"
-#include "servico_eventos.h"
-#include "servico_usuario.h"
+#include "servidor/servico_dados.h"
+#include "servidor/servico_eventos.h"
+#include "servidor/servico_usuario.h"
 
 #include <QString>
 

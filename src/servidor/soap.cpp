@@ -1,4 +1,4 @@
-#include "soap.h"
+#include "servidor/soap.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>

@@ -1,6 +1,6 @@
-#include "verificacao.h"
+#include "servidor/verificacao.h"
 
-#include "armazem.h"
+#include "servidor/armazem.h"
 
 Verificacao VerificarArmazem(const QString &pastaDados, const QString &banco)
 {

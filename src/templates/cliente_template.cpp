@@ -1,6 +1,6 @@
-#include "cliente_template.h"
+#include "templates/cliente_template.h"
 
-#include "colunas_template.h"
+#include "templates/colunas_template.h"
 
 #include <QJsonArray>
 

@@ -2,7 +2,7 @@
 // The client of the template table: all rows fetched at once, one current row, changes
 // kept in the client (insert, edit, post) until they are applied to the server together.
 
-#include "conexao_dados.h"
+#include "templates/conexao_dados.h"
 
 #include <QList>
 #include <QSet>

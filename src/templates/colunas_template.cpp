@@ -1,4 +1,4 @@
-#include "colunas_template.h"
+#include "templates/colunas_template.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "conexao_dados.h"
+#include "templates/conexao_dados.h"
 
-#include "colunas_template.h"
-#include "credenciais.h"
+#include "templates/colunas_template.h"
+#include "servicos/credenciais.h"
 
-#include "chamada_http.h"
-#include "servico_usuario.h"
+#include "servicos/chamada_http.h"
+#include "servicos/servico_usuario.h"
 
 #include <QJsonDocument>
 #include <QUrl>

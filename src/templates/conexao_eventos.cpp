@@ -1,7 +1,7 @@
-#include "conexao_eventos.h"
+#include "templates/conexao_eventos.h"
 
-#include "chamada_http.h"
-#include "servico_usuario.h"
+#include "servicos/chamada_http.h"
+#include "servicos/servico_usuario.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // fetched back, and the list of stored files. Failures are thrown as ErroDados with the
 // server's or the network's text.
 
-#include "conexao_dados.h"
+#include "templates/conexao_dados.h"
 
 #include <QByteArray>
 

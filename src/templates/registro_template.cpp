@@ -1,7 +1,7 @@
-#include "registro_template.h"
+#include "templates/registro_template.h"
 
-#include "biblioteca.h"
-#include "texto_grade.h"
+#include "servicos/biblioteca.h"
+#include "templates/texto_grade.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 // Moving a template between the window's settings, the record and a row of the table.
 
-#include "cliente_template.h"
-#include "tabela_mapeamento.h"
-#include "template_vo.h"
+#include "templates/cliente_template.h"
+#include "layout/tabela_mapeamento.h"
+#include "templates/template_vo.h"
 
 // What the window's settings put into a record for saving (the name comes from the dialog;
 // Id and FormatoEntrada are left to the caller).

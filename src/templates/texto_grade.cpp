@@ -1,4 +1,4 @@
-#include "texto_grade.h"
+#include "templates/texto_grade.h"
 
 #include <algorithm>
 #include <cmath>

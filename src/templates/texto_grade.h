@@ -2,7 +2,7 @@
 // The text form of the mapping table, as templates store it: counts, column widths and
 // every non-empty cell, one per line, each line ended by CR LF.
 
-#include "tabela_mapeamento.h"
+#include "layout/tabela_mapeamento.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 // The OLE2 container of a workbook, read and written through libgsf.
 
-#include "gsf_comum.h"
+#include "xls/gsf_comum.h"
 
-#include "conteiner_ole.h"
-#include "erro_xls.h"
+#include "xls/conteiner_ole.h"
+#include "xls/erro_xls.h"
 
 #include <QDir>
 #include <QFile>

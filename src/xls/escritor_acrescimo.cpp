@@ -2,13 +2,13 @@
 // sheet and the new texts at the end of the shared string table; the existing sheets
 // are copied byte for byte, every other stream and storage of the file as it was.
 
-#include "conteiner_ole.h"
-#include "erro_xls.h"
-#include "escritor_bytes.h"
-#include "escritor_folha.h"
-#include "escritor_sst.h"
-#include "escritor_xls.h"
-#include "registros_biff.h"
+#include "xls/conteiner_ole.h"
+#include "xls/erro_xls.h"
+#include "xls/escritor_bytes.h"
+#include "xls/escritor_folha.h"
+#include "xls/escritor_sst.h"
+#include "xls/escritor_xls.h"
+#include "xls/registros_biff.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,9 +1,9 @@
 // Collecting one sheet's cells and writing its substream.
 
-#include "escritor_folha.h"
-#include "erro_xls.h"
-#include "escritor_bytes.h"
-#include "escritor_sst.h"
+#include "xls/escritor_folha.h"
+#include "xls/erro_xls.h"
+#include "xls/escritor_bytes.h"
+#include "xls/escritor_sst.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // One sheet of the writer: its cells collected from a FonteFolha (limits checked, texts
 // added to the shared string table), and its substream written from them.
 
-#include "escritor_xls.h"
+#include "xls/escritor_xls.h"
 
 #include <QByteArray>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Shared string table of the writer: lookup of new texts, loading of an existing table,
 // and output split over CONTINUE records.
 
-#include "escritor_sst.h"
-#include "erro_xls.h"
-#include "escritor_bytes.h"
+#include "xls/escritor_sst.h"
+#include "xls/erro_xls.h"
+#include "xls/escritor_bytes.h"
 
 #include <QString>
 #include <QtEndian>

@@ -1,12 +1,12 @@
 // A new workbook: the globals (fonts, formats, sheet list, shared strings) and one
 // substream per sheet, all cells as text.
 
-#include "escritor_xls.h"
-#include "conteiner_ole.h"
-#include "erro_xls.h"
-#include "escritor_bytes.h"
-#include "escritor_folha.h"
-#include "escritor_sst.h"
+#include "xls/escritor_xls.h"
+#include "xls/conteiner_ole.h"
+#include "xls/erro_xls.h"
+#include "xls/escritor_bytes.h"
+#include "xls/escritor_folha.h"
+#include "xls/escritor_sst.h"
 
 #include <initializer_list>
 

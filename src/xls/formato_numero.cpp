@@ -1,7 +1,7 @@
 // Analysis of format codes into sections, choice of the section for a value, the built-in
 // formats and the per-workbook cache.
 
-#include "formato_numero_secao.h"
+#include "xls/formato_numero_secao.h"
 
 #include <cmath>
 

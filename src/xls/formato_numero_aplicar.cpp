@@ -1,7 +1,7 @@
 // Applying an analysed section to a number: digits, fractions, scientific notation and
 // the General format.
 
-#include "formato_numero_secao.h"
+#include "xls/formato_numero_secao.h"
 
 #include <cmath>
 #include <algorithm>

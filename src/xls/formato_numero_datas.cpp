@@ -1,7 +1,7 @@
 // Applying an analysed section to a serial date: the 1900 and 1904 systems, clock and
 // elapsed times, names of months and days.
 
-#include "formato_numero_secao.h"
+#include "xls/formato_numero_secao.h"
 
 #include <QDate>
 #include <cmath>

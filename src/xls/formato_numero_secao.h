@@ -2,7 +2,7 @@
 // Inside of FormatoNumero: one analysed section of a format code. Only the format files
 // include this.
 
-#include "formato_numero.h"
+#include "xls/formato_numero.h"
 
 namespace xls {
 

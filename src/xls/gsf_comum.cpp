@@ -1,4 +1,4 @@
-#include "gsf_comum.h"
+#include "xls/gsf_comum.h"
 
 #include <mutex>
 

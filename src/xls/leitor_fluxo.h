@@ -2,9 +2,9 @@
 // Inside of the workbook reader: reading from the bytes of the "Workbook" stream, without
 // the OLE2 container (the tests use it to try damaged streams quickly).
 
-#include "formato_numero.h"
-#include "leitor_fonte.h"
-#include "leitor_xls.h"
+#include "xls/formato_numero.h"
+#include "xls/leitor_fonte.h"
+#include "xls/leitor_xls.h"
 
 #include <cstdint>
 #include <span>

@@ -1,9 +1,9 @@
 // Reading one worksheet: its cells as display texts, merges, row heights, column widths
 // and zoom.
 
-#include "erro_xls.h"
-#include "leitor_fluxo.h"
-#include "leitor_strings.h"
+#include "xls/erro_xls.h"
+#include "xls/leitor_fluxo.h"
+#include "xls/leitor_strings.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "gsf_comum.h"
+#include "xls/gsf_comum.h"
 
-#include "leitor_fonte.h"
+#include "xls/leitor_fonte.h"
 
-#include "erro_xls.h"
-#include "leitor_fluxo.h"
+#include "xls/erro_xls.h"
+#include "xls/leitor_fluxo.h"
 
 #include <QFile>
 #include <QFileInfo>

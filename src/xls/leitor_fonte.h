@@ -3,7 +3,7 @@
 // the stream inside the file, read piece by piece so that a large workbook is never held
 // whole in memory.
 
-#include "registros_biff.h"
+#include "xls/registros_biff.h"
 
 #include <QString>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "leitor_strings.h"
+#include "xls/leitor_strings.h"
 
-#include "erro_xls.h"
-#include "leitor_fonte.h"
+#include "xls/erro_xls.h"
+#include "xls/leitor_fonte.h"
 
 #include <QtEndian>
 #include <cstring>

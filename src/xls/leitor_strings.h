@@ -3,7 +3,7 @@
 // read as one sequence, where character data split at a record boundary resumes with a
 // fresh option byte (8-bit or 16-bit characters).
 
-#include "registros_biff.h"
+#include "xls/registros_biff.h"
 
 #include <QString>
 #include <vector>

@@ -1,8 +1,8 @@
 // Opening a workbook: the container, the "Workbook" stream and its globals.
 
-#include "erro_xls.h"
-#include "leitor_fluxo.h"
-#include "leitor_strings.h"
+#include "xls/erro_xls.h"
+#include "xls/leitor_fluxo.h"
+#include "xls/leitor_strings.h"
 
 namespace xls {
 

@@ -1,6 +1,6 @@
-#include "escritor_xlsx.h"
+#include "xlsx/escritor_xlsx.h"
 
-#include "erro_xls.h"
+#include "xls/erro_xls.h"
 
 #include <QFile>
 #include <QFileInfo>

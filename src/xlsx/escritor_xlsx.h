@@ -2,7 +2,7 @@
 // Writes .xlsx workbooks whose cells are all text, exactly as given, row after row without
 // holding the sheet in memory.
 
-#include "escritor_xls.h"
+#include "xls/escritor_xls.h"
 
 #include <QString>
 #include <vector>

@@ -1,8 +1,8 @@
 // Reading one worksheet part: its cells as display texts, merges, row heights, column
 // widths and zoom, in one pass over the stream.
 
-#include "erro_xls.h"
-#include "partes_xlsx.h"
+#include "xls/erro_xls.h"
+#include "xlsx/partes_xlsx.h"
 
 #include <QDateTime>
 #include <cmath>

@@ -1,11 +1,11 @@
 // Opening a workbook: from the package's relationships to its first worksheet, with the
 // styles and shared strings it uses.
 
-#include "leitor_xlsx.h"
+#include "xlsx/leitor_xlsx.h"
 
-#include "erro_xls.h"
-#include "partes_xlsx.h"
-#include "relacoes_pacote.h"
+#include "xls/erro_xls.h"
+#include "xlsx/partes_xlsx.h"
+#include "xlsx/relacoes_pacote.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // Reads the first worksheet of an Excel 2007 and later workbook (.xlsx), each cell as the
 // text the spreadsheet shows for it, in the shape the .xls reader gives.
 
-#include "leitor_xls.h"
+#include "xls/leitor_xls.h"
 
 namespace xlsx {
 

@@ -1,6 +1,6 @@
-#include "pacote_zip.h"
+#include "xlsx/pacote_zip.h"
 
-#include "erro_xls.h"
+#include "xls/erro_xls.h"
 
 #include <QFile>
 #include <QLocale>

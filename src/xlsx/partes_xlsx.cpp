@@ -1,8 +1,8 @@
 // Styles, shared strings and the rich text items both of them and the sheets hold.
 
-#include "partes_xlsx.h"
+#include "xlsx/partes_xlsx.h"
 
-#include "erro_xls.h"
+#include "xls/erro_xls.h"
 
 namespace xlsx {
 

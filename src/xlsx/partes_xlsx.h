@@ -1,10 +1,10 @@
 #pragma once
 // The parts of a workbook the reader goes through, each read as a stream.
 
-#include "formato_numero.h"
-#include "leitor_xls.h"
-#include "pacote_zip.h"
-#include "xml_parte.h"
+#include "xls/formato_numero.h"
+#include "xls/leitor_xls.h"
+#include "xlsx/pacote_zip.h"
+#include "xlsx/xml_parte.h"
 
 #include <vector>
 

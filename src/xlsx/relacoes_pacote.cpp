@@ -1,7 +1,7 @@
-#include "relacoes_pacote.h"
+#include "xlsx/relacoes_pacote.h"
 
-#include "erro_xls.h"
-#include "xml_parte.h"
+#include "xls/erro_xls.h"
+#include "xlsx/xml_parte.h"
 
 #include <QUrl>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The relationships that tie the parts of a workbook together.
 
-#include "pacote_zip.h"
+#include "xlsx/pacote_zip.h"
 
 #include <QString>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "xml_parte.h"
+#include "xlsx/xml_parte.h"
 
-#include "erro_xls.h"
+#include "xls/erro_xls.h"
 
 #include <charconv>
 

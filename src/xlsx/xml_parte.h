@@ -2,7 +2,7 @@
 // One XML part of a workbook read as a stream of tokens: the part is expanded piece by
 // piece into a QXmlStreamReader, never held whole.
 
-#include "pacote_zip.h"
+#include "xlsx/pacote_zip.h"
 
 #include <QXmlStreamReader>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "barra_formatos.h"
-#include "dialogos_roteirizados.h"
-#include "estado_trabalho.h"
-#include "expansor.h"
-#include "indicador_progresso.h"
-#include "janela_principal.h"
-#include "realce_sintaxe.h"
+#include "app/barra_formatos.h"
+#include "app/dialogos_roteirizados.h"
+#include "app/estado_trabalho.h"
+#include "app/expansor.h"
+#include "app/indicador_progresso.h"
+#include "app/janela_principal.h"
+#include "app/realce_sintaxe.h"
 #include "../arquivos_teste.h"
 
 #include <QAbstractItemModel>

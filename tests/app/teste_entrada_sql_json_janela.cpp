@@ -1,10 +1,10 @@
-#include "dialogos_roteirizados.h"
-#include "estado_trabalho.h"
-#include "expansor.h"
-#include "janela_principal.h"
+#include "app/dialogos_roteirizados.h"
+#include "app/estado_trabalho.h"
+#include "app/expansor.h"
+#include "app/janela_principal.h"
 #include "../arquivos_teste.h"
-#include "lista_imagens.h"
-#include "realce_sintaxe.h"
+#include "app/lista_imagens.h"
+#include "app/realce_sintaxe.h"
 
 #include <QAbstractItemModel>
 #include <QPlainTextEdit>

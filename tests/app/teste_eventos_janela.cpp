@@ -1,13 +1,13 @@
 // "Upload", "Download" and "File List" in the main window against a real server: a file
 // sent for the open template, its result fetched into the documents folder and the output
 // memo, and what the user sees when nothing is chosen or the server is gone.
-#include "biblioteca.h"
-#include "cliente_template.h"
-#include "conexao_eventos.h"
-#include "dialogos_roteirizados.h"
-#include "estado_trabalho.h"
-#include "janela_principal.h"
-#include "registro_template.h"
+#include "servicos/biblioteca.h"
+#include "templates/cliente_template.h"
+#include "templates/conexao_eventos.h"
+#include "app/dialogos_roteirizados.h"
+#include "app/estado_trabalho.h"
+#include "app/janela_principal.h"
+#include "templates/registro_template.h"
 #include "../arquivos_teste.h"
 #include "../servidor_real.h"
 

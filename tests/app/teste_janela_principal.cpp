@@ -1,8 +1,8 @@
-#include "barra_formatos.h"
-#include "dialogos_roteirizados.h"
-#include "estado_trabalho.h"
-#include "janela_principal.h"
-#include "realce_sintaxe.h"
+#include "app/barra_formatos.h"
+#include "app/dialogos_roteirizados.h"
+#include "app/estado_trabalho.h"
+#include "app/janela_principal.h"
+#include "app/realce_sintaxe.h"
 
 #include <QAction>
 #include <QCheckBox>

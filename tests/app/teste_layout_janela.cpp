@@ -1,11 +1,11 @@
 // The main window stays usable at a large and a small size: after folding any expander or
 // dragging any splitter to its end, every visible region keeps a usable size inside the
 // window and none covers another.
-#include "barra_formatos.h"
-#include "dialogos_roteirizados.h"
-#include "expansor.h"
-#include "janela_principal.h"
-#include "regras_layout.h"
+#include "app/barra_formatos.h"
+#include "app/dialogos_roteirizados.h"
+#include "app/expansor.h"
+#include "app/janela_principal.h"
+#include "app/regras_layout.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

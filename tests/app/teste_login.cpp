@@ -1,9 +1,9 @@
 // The sign-in dialog and the start-up gate, against PHP's SoapServer as the user service.
 #include "../servidor_soap_teste.h"
-#include "biblioteca.h"
-#include "dialogo_login.h"
-#include "dialogos_roteirizados.h"
-#include "mensagens_usuario.h"
+#include "servicos/biblioteca.h"
+#include "app/dialogo_login.h"
+#include "app/dialogos_roteirizados.h"
+#include "servicos/mensagens_usuario.h"
 
 #include <QApplication>
 #include <QCursor>

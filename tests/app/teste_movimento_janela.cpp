@@ -1,9 +1,9 @@
 // Each "Processar Arquivo" run is reported to the user service for the signed-in user.
 #include "../arquivos_teste.h"
 #include "../servidor_soap_teste.h"
-#include "dialogos_roteirizados.h"
-#include "estado_trabalho.h"
-#include "janela_principal.h"
+#include "app/dialogos_roteirizados.h"
+#include "app/estado_trabalho.h"
+#include "app/janela_principal.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -1,10 +1,10 @@
 // The output side of the main window driven as a user would: output formats, the
 // mapping table, processing, saving and the preview.
-#include "dialogos_roteirizados.h"
-#include "estado_trabalho.h"
-#include "expansor.h"
-#include "janela_principal.h"
-#include "leitor_xlsx.h"
+#include "app/dialogos_roteirizados.h"
+#include "app/estado_trabalho.h"
+#include "app/expansor.h"
+#include "app/janela_principal.h"
+#include "xlsx/leitor_xlsx.h"
 #include "../arquivos_teste.h"
 #include "../xls/csv_libreoffice.h"
 

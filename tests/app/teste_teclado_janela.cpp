@@ -1,11 +1,11 @@
 // The main window used by keyboard only: Tab order, no control that keeps Tab for itself,
 // mnemonics and shortcuts, and a read-only memo that still scrolls by keyboard.
-#include "barra_formatos.h"
-#include "carga_memo.h"
-#include "dialogos_roteirizados.h"
-#include "expansor.h"
-#include "janela_principal.h"
-#include "realce_sintaxe.h"
+#include "app/barra_formatos.h"
+#include "app/carga_memo.h"
+#include "app/dialogos_roteirizados.h"
+#include "app/expansor.h"
+#include "app/janela_principal.h"
+#include "app/realce_sintaxe.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,14 +1,14 @@
 // Templates in the main window against a real data server: saving a layout under a name,
 // opening it back (formats, options, mapping, preview), saving again in place, and what
 // the user sees when the list is empty, the dialog is cancelled or the server goes away.
-#include "biblioteca.h"
-#include "cliente_template.h"
-#include "dialogo_template.h"
-#include "dialogos_roteirizados.h"
-#include "estado_trabalho.h"
-#include "janela_principal.h"
-#include "registro_template.h"
-#include "texto_grade.h"
+#include "servicos/biblioteca.h"
+#include "templates/cliente_template.h"
+#include "app/dialogo_template.h"
+#include "app/dialogos_roteirizados.h"
+#include "app/estado_trabalho.h"
+#include "app/janela_principal.h"
+#include "templates/registro_template.h"
+#include "templates/texto_grade.h"
 #include "../arquivos_teste.h"
 #include "../servidor_real.h"
 

@@ -1,6 +1,6 @@
 // Qt's own texts are Portuguese: a question through the program's dialogs reads Sim/Não.
-#include "dialogos_qt.h"
-#include "traducoes_qt.h"
+#include "app/dialogos_qt.h"
+#include "app/traducoes_qt.h"
 
 #include <QApplication>
 #include <QMessageBox>

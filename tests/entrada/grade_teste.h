@@ -1,6 +1,6 @@
 #pragma once
 // The cells of a grid as the reader tests compare them.
-#include "grid_dados.h"
+#include "grade/grid_dados.h"
 
 #include <QList>
 #include <QStringList>

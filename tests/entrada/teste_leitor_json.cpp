@@ -1,7 +1,7 @@
-#include "arvore_json.h"
-#include "erro_entrada.h"
-#include "formato_entrada.h"
-#include "leitor_json.h"
+#include "entrada/arvore_json.h"
+#include "entrada/erro_entrada.h"
+#include "entrada/formato_entrada.h"
+#include "entrada/leitor_json.h"
 #include "grade_teste.h"
 #include "../arquivos_teste.h"
 

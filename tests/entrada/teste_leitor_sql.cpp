@@ -1,6 +1,6 @@
-#include "erro_entrada.h"
-#include "formato_entrada.h"
-#include "leitor_sql.h"
+#include "entrada/erro_entrada.h"
+#include "entrada/formato_entrada.h"
+#include "entrada/leitor_sql.h"
 #include "grade_teste.h"
 #include "../arquivos_teste.h"
 

@@ -1,6 +1,6 @@
 #include "../arquivos_teste.h"
-#include "erro_entrada.h"
-#include "leitor_xml.h"
+#include "entrada/erro_entrada.h"
+#include "entrada/leitor_xml.h"
 
 #include <QTemporaryDir>
 #include <QTest>

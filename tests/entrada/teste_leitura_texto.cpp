@@ -1,5 +1,5 @@
-#include "erro_entrada.h"
-#include "leitura_texto.h"
+#include "entrada/erro_entrada.h"
+#include "entrada/leitura_texto.h"
 
 #include <QFile>
 #include <QTemporaryDir>

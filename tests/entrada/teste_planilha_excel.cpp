@@ -1,8 +1,8 @@
 // A workbook into the input grid: .xlsx like .xls, told apart by the bytes; texts trimmed
 // with CR LF line breaks; merges and sizes (scaled by the zoom) on the grid's look.
-#include "erro_entrada.h"
+#include "entrada/erro_entrada.h"
 #include "grade_teste.h"
-#include "planilha_excel.h"
+#include "entrada/planilha_excel.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "erro_entrada.h"
-#include "formato_entrada.h"
-#include "texto_delimitado.h"
+#include "entrada/erro_entrada.h"
+#include "entrada/formato_entrada.h"
+#include "entrada/texto_delimitado.h"
 #include "grade_teste.h"
 #include "../arquivos_teste.h"
 

@@ -1,8 +1,8 @@
 // One input reader fed with made-up bytes: they go to a file, and the input command of the
 // format loads it as the window does. Refusing the bytes with a message is a fine answer;
 // a crash, a leak, undefined behaviour or a hang is not.
-#include "formato_entrada.h"
-#include "grid_dados.h"
+#include "entrada/formato_entrada.h"
+#include "grade/grid_dados.h"
 
 #include <QFile>
 #include <QTemporaryDir>

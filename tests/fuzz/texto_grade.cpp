@@ -1,6 +1,6 @@
 // The grid text of layouts and templates read from made-up bytes.
-#include "tabela_mapeamento.h"
-#include "texto_grade.h"
+#include "layout/tabela_mapeamento.h"
+#include "templates/texto_grade.h"
 
 #include <cstdint>
 #include <exception>

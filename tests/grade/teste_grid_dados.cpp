@@ -1,5 +1,5 @@
-#include "grid_dados.h"
-#include "modelo_grid_dados.h"
+#include "grade/grid_dados.h"
+#include "grade/modelo_grid_dados.h"
 
 #include <QSignalSpy>
 #include <QTest>

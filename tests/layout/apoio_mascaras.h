@@ -2,7 +2,7 @@
 // What the mask tests share: the Portuguese (Brazil) settings, whatever the machine's
 // locale, and tables of mask, value and expected result or failure message.
 
-#include "mascara_formatacao.h"
+#include "layout/mascara_formatacao.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // Number masks: reading the digits, scaling, rounding and the picture language.
 #include "apoio_mascaras.h"
-#include "decimal_estendido.h"
-#include "texto_mascara.h"
+#include "layout/decimal_estendido.h"
+#include "layout/texto_mascara.h"
 
 #include <QRandomGenerator>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Building and editing the mapping table.
-#include "config_dados_saida.h"
-#include "mascara_formatacao.h"
+#include "layout/config_dados_saida.h"
+#include "layout/mascara_formatacao.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // plandora-lote conta end to end against PHP's SoapServer as the user service.
 #include "../servidor_soap_teste.h"
-#include "biblioteca.h"
+#include "servicos/biblioteca.h"
 #include "execucao_lote.h"
 
 class TesteConta : public QObject {

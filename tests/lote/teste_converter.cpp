@@ -1,7 +1,7 @@
 // plandora-lote layout and converter end to end: fixtures in, the bytes of the output out.
 #include "execucao_lote.h"
-#include "leitor_xls.h"
-#include "leitor_xlsx.h"
+#include "xls/leitor_xls.h"
+#include "xlsx/leitor_xlsx.h"
 #include "../arquivos_teste.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // plandora-lote's manners on the command line: help and version, and standard input and
 // output standing for files so that it works in a pipe.
 #include "execucao_lote.h"
-#include "leitor_xls.h"
+#include "xls/leitor_xls.h"
 #include "../arquivos_teste.h"
 
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 #pragma once
 // Small grids and mapping tables written as lists, for the processing tests.
 
-#include "config_dados_saida.h"
-#include "grid_dados.h"
-#include "tabela_mapeamento.h"
+#include "layout/config_dados_saida.h"
+#include "grade/grid_dados.h"
+#include "layout/tabela_mapeamento.h"
 
 #include <QStringList>
 #include <vector>

@@ -1,9 +1,9 @@
 // Converting delimited text straight from the file must give, byte for byte, what the
 // window gives: loading it into the grid and running the mapping plan over the grid.
-#include "conversao_direta.h"
-#include "geracao_plano.h"
+#include "processamento/conversao_direta.h"
+#include "processamento/geracao_plano.h"
 #include "grade_de_teste.h"
-#include "texto_delimitado.h"
+#include "entrada/texto_delimitado.h"
 
 #include <QBuffer>
 #include <QTest>

@@ -1,5 +1,5 @@
 // The output lines of text, Excel and SQL output, from the grid and from the samples.
-#include "gerador_saida.h"
+#include "processamento/gerador_saida.h"
 #include "grade_de_teste.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 // Grids saved as workbooks, read back by our reader and by xlrd.
-#include "erro_xls.h"
-#include "leitor_xls.h"
-#include "planilha_saida.h"
+#include "xls/erro_xls.h"
+#include "xls/leitor_xls.h"
+#include "processamento/planilha_saida.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // The mapping table compiled for one input, and the grid reshaped by it.
 #include "grade_de_teste.h"
-#include "plano_mapeamento.h"
+#include "processamento/plano_mapeamento.h"
 
 #include <QTest>
 

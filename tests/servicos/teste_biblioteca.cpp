@@ -1,5 +1,5 @@
 // The digest and the e-mail check that the sign-in relies on.
-#include "biblioteca.h"
+#include "servicos/biblioteca.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // The user-service client against PHP's own SoapServer, and the messages it sends.
 #include "../servidor_soap_teste.h"
-#include "biblioteca.h"
-#include "envelope_soap.h"
-#include "mensagens_usuario.h"
-#include "servico_usuario.h"
+#include "servicos/biblioteca.h"
+#include "servicos/envelope_soap.h"
+#include "servicos/mensagens_usuario.h"
+#include "servicos/servico_usuario.h"
 
 #include <QElapsedTimer>
 #include <QXmlStreamReader>

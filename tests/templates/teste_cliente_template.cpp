@@ -1,9 +1,9 @@
 // The template table client against a real server: open, refresh, insert, edit, apply;
 // layout texts through the server and back into the mapping table; the errors a user sees.
-#include "cliente_template.h"
-#include "config_dados_saida.h"
-#include "registro_template.h"
-#include "texto_grade.h"
+#include "templates/cliente_template.h"
+#include "layout/config_dados_saida.h"
+#include "templates/registro_template.h"
+#include "templates/texto_grade.h"
 
 #include "../servidor_real.h"
 

@@ -1,6 +1,6 @@
 // The text form of the mapping table: byte for byte as stored, and read back.
-#include "config_dados_saida.h"
-#include "texto_grade.h"
+#include "layout/config_dados_saida.h"
+#include "templates/texto_grade.h"
 
 #include <QTest>
 

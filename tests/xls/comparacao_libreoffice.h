@@ -6,7 +6,7 @@
 // removed and line breaks (CR LF, CR) become LF; a cell missing on one side is empty.
 
 #include "csv_libreoffice.h"
-#include "leitor_xls.h"
+#include "xls/leitor_xls.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 // The workbook writer, checked against independent readers run as processes: xlrd
 // (through conferir_com_pares.py) and LibreOffice's CSV export.
 
-#include "conteiner_ole.h"
-#include "erro_xls.h"
-#include "escritor_xls.h"
-#include "registros_biff.h"
+#include "xls/conteiner_ole.h"
+#include "xls/erro_xls.h"
+#include "xls/escritor_xls.h"
+#include "xls/registros_biff.h"
 #include "csv_libreoffice.h"
 #include "teste_escritor_apoio.h"
 

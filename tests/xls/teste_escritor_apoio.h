@@ -2,8 +2,8 @@
 // What the writer tests share: sheets given as tables or made on demand, running the
 // peer readers (xlrd through conferir_com_pares.py) as processes, reading files back.
 
-#include "conteiner_ole.h"
-#include "escritor_xls.h"
+#include "xls/conteiner_ole.h"
+#include "xls/escritor_xls.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // The OLE2 container layer: every stream back as written, safe replacement of the file.
 
-#include "conteiner_ole.h"
-#include "erro_xls.h"
+#include "xls/conteiner_ole.h"
+#include "xls/erro_xls.h"
 
 #include <QDir>
 #include <QFile>

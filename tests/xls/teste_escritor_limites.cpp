@@ -1,10 +1,10 @@
 // The writer's refusals: sheets over the format's limits and files it cannot extend
 // are refused before anything is written, and damaged files never crash it.
 
-#include "conteiner_ole.h"
-#include "erro_xls.h"
-#include "escritor_xls.h"
-#include "registros_biff.h"
+#include "xls/conteiner_ole.h"
+#include "xls/erro_xls.h"
+#include "xls/escritor_xls.h"
+#include "xls/registros_biff.h"
 #include "teste_escritor_apoio.h"
 
 #include <QDir>

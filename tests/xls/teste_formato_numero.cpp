@@ -2,7 +2,7 @@
 // LibreOffice Calc (pt_BR) shows for the same value and format code, except where a
 // comment says otherwise.
 
-#include "formato_numero.h"
+#include "xls/formato_numero.h"
 
 #include <QtTest>
 

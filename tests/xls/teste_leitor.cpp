@@ -5,8 +5,8 @@
 // Comparison rules, the same for both sides: leading and trailing characters <= 0x20 are
 // removed and line breaks (CR LF, CR) become LF; a cell missing on one side is empty.
 
-#include "erro_xls.h"
-#include "leitor_xls.h"
+#include "xls/erro_xls.h"
+#include "xls/leitor_xls.h"
 #include "comparacao_libreoffice.h"
 
 #include <QDir>

@@ -2,9 +2,9 @@
 // written: long texts split across records, every plane of Unicode, line breaks, the
 // largest cell, appended sheets leaving the first one in place.
 
-#include "erro_xls.h"
-#include "escritor_xls.h"
-#include "leitor_xls.h"
+#include "xls/erro_xls.h"
+#include "xls/escritor_xls.h"
+#include "xls/leitor_xls.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

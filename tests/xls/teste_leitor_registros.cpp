@@ -2,8 +2,8 @@
 // texts split across CONTINUE records, formatted and phonetic shared strings, formula
 // texts, embedded charts, sheets that are not worksheets, and counts a damaged file lies about.
 
-#include "erro_xls.h"
-#include "leitor_fluxo.h"
+#include "xls/erro_xls.h"
+#include "xls/leitor_fluxo.h"
 
 #include <QtTest>
 

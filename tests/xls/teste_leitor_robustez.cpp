@@ -2,10 +2,10 @@
 // seeds), empty and foreign files. Each must either load or fail with ErroXls; a crash,
 // a hang or another exception fails the test.
 
-#include "conteiner_ole.h"
-#include "erro_xls.h"
-#include "leitor_fluxo.h"
-#include "leitor_xls.h"
+#include "xls/conteiner_ole.h"
+#include "xls/erro_xls.h"
+#include "xls/leitor_fluxo.h"
+#include "xls/leitor_xls.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -2,9 +2,9 @@
 // reader, openpyxl and LibreOffice; limits are refused without touching the file there.
 
 #include "csv_libreoffice.h"
-#include "erro_xls.h"
-#include "escritor_xlsx.h"
-#include "leitor_xlsx.h"
+#include "xls/erro_xls.h"
+#include "xlsx/escritor_xlsx.h"
+#include "xlsx/leitor_xlsx.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -4,8 +4,8 @@
 // damaged and hostile packages are refused with a clear message.
 
 #include "comparacao_libreoffice.h"
-#include "erro_xls.h"
-#include "leitor_xlsx.h"
+#include "xls/erro_xls.h"
+#include "xlsx/leitor_xlsx.h"
 
 #include <QDir>
 #include <QElapsedTimer>
