@@ -48,11 +48,13 @@ QString cpf(QRandomGenerator &g)
 
 QString nome(QRandomGenerator &g)
 {
-    static const char16_t *const nomes[] = {u"Lúcia Araújo", u"joão da conceição", u"Maria Silva", u"ANA PAULA", u"josé"};
+    static const char16_t *const nomes[] = {u"Lúcia Araújo", u"joão da conceição", u"Maria Silva", u"ANA PAULA",
+                                            u"josé"};
     return QString::fromUtf16(nomes[g.bounded(5)]) + QString::number(g.bounded(1000));
 }
 
-void medirUtf8(const char *nome, const QString &mascara, const std::vector<QString> &valores, const ConfiguracoesFormato &cfg)
+void medirUtf8(const char *nome, const QString &mascara, const std::vector<QString> &valores,
+               const ConfiguracoesFormato &cfg)
 {
     const MascaraCompilada compilada(mascara, cfg);
     std::vector<std::string> cells;
@@ -71,7 +73,8 @@ void medirUtf8(const char *nome, const QString &mascara, const std::vector<QStri
                 cells.size(), segundos, double(cells.size()) / segundos, bytes);
 }
 
-void medir(const char *nome, const QString &mascara, const std::vector<QString> &valores, const ConfiguracoesFormato &cfg)
+void medir(const char *nome, const QString &mascara, const std::vector<QString> &valores,
+           const ConfiguracoesFormato &cfg)
 {
     const MascaraCompilada compilada(mascara, cfg);
     qsizetype caracteres = 0;

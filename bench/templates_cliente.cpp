@@ -39,7 +39,7 @@ TTemplateVO pequeno(int i)
 TTemplateVO grande(int megabytes)
 {
     TabelaMapeamento t;
-    const int linhas = megabytes * 10000;   // about 100 bytes of text per mapping row
+    const int linhas = megabytes * 10000; // about 100 bytes of text per mapping row
     t.setRowCount(linhas + 1);
     for (int l = 1; l <= linhas; ++l) {
         t.setCelula(0, l, QStringLiteral("campo_original_%1").arg(l));
@@ -106,9 +106,10 @@ int main(int argc, char **argv)
             }
             TabelaMapeamento tabela;
             LerTextoGrade(r.Configuracoes, tabela);
-            std::printf("abrir \"%s\": %d linhas de mapeamento (%.1f MB), %.3f s, pico de memória do cliente %.1f MiB\n",
-                        qPrintable(r.Nome), tabela.linhasMapeamento(), r.Configuracoes.toUtf8().size() / 1e6,
-                        relogio.nsecsElapsed() / 1e9, picoMiB());
+            std::printf(
+                "abrir \"%s\": %d linhas de mapeamento (%.1f MB), %.3f s, pico de memória do cliente %.1f MiB\n",
+                qPrintable(r.Nome), tabela.linhasMapeamento(), r.Configuracoes.toUtf8().size() / 1e6,
+                relogio.nsecsElapsed() / 1e9, picoMiB());
             return tabela.linhasMapeamento() > 0 ? 0 : 1;
         } else {
             return 2;

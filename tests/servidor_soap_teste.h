@@ -36,8 +36,7 @@ public:
         php_.setStandardErrorFile(QProcess::nullDevice());
         // Its workers are forked children: a group of their own lets the test stop them all.
         php_.setChildProcessModifier([] { ::setpgid(0, 0); });
-        php_.start("php", {"-S",
-                           QStringLiteral("127.0.0.1:%1").arg(porta_),
+        php_.start("php", {"-S", QStringLiteral("127.0.0.1:%1").arg(porta_),
                            QStringLiteral(TESTES_DIR "/servicos/servico_usuario_php.php")});
         // Ready once it accepts connections; bounded.
         QElapsedTimer relogio;

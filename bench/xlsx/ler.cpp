@@ -26,9 +26,10 @@ int main(int argc, char **argv)
         CarregarPlanilhaExcel(grade, QString::fromLocal8Bit(argv[1]), QLocale(QLocale::Portuguese, QLocale::Brazil));
         rusage uso{};
         getrusage(RUSAGE_SELF, &uso);
-        std::printf("%d linhas x %d colunas em %.2f s, pico %.1f MiB; última linha: %s | %s | %s\n", grade.rowCount() - 1,
-                    grade.columnCount() - 1, double(t.nsecsElapsed()) / 1e9, double(uso.ru_maxrss) / 1024.0,
-                    qPrintable(grade.celula(1, grade.rowCount() - 1)), qPrintable(grade.celula(5, grade.rowCount() - 1)),
+        std::printf("%d linhas x %d colunas em %.2f s, pico %.1f MiB; última linha: %s | %s | %s\n",
+                    grade.rowCount() - 1, grade.columnCount() - 1, double(t.nsecsElapsed()) / 1e9,
+                    double(uso.ru_maxrss) / 1024.0, qPrintable(grade.celula(1, grade.rowCount() - 1)),
+                    qPrintable(grade.celula(5, grade.rowCount() - 1)),
                     qPrintable(grade.celula(6, grade.rowCount() - 1)));
         return 0;
     } catch (const std::exception &e) {

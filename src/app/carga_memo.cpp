@@ -63,9 +63,10 @@ bool carregarMemo(QPlainTextEdit *memo, RealceSintaxe *realce, const QString &te
     QString texto = paraExibir(longo ? textoArquivo.left(fim) : textoArquivo, cortouLinha);
     if (longo) {
         // The note at both ends: whoever opens the memo sees it without scrolling 16 million characters.
-        const QString nota = QStringLiteral("[… exibidos só os primeiros %L1 de %L2 caracteres; os dados continuam completos]")
-                                 .arg(fim)
-                                 .arg(textoArquivo.size());
+        const QString nota =
+            QStringLiteral("[… exibidos só os primeiros %L1 de %L2 caracteres; os dados continuam completos]")
+                .arg(fim)
+                .arg(textoArquivo.size());
         texto = nota + QLatin1Char('\n') + texto + QLatin1Char('\n') + nota;
     }
     const bool inteiro = !longo && !cortouLinha;

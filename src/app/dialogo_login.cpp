@@ -30,9 +30,11 @@ QPixmap figuraDoProduto(const QSize &tamanho)
     p.setPen(QPen(QColor(255, 255, 255, 60), 1));
     const QRect grade(24, 36, tamanho.width() - 48, 64);
     for (int i = 0; i <= 4; ++i)
-        p.drawLine(grade.left(), grade.top() + i * grade.height() / 4, grade.right(), grade.top() + i * grade.height() / 4);
+        p.drawLine(grade.left(), grade.top() + i * grade.height() / 4, grade.right(),
+                   grade.top() + i * grade.height() / 4);
     for (int i = 0; i <= 3; ++i)
-        p.drawLine(grade.left() + i * grade.width() / 3, grade.top(), grade.left() + i * grade.width() / 3, grade.bottom());
+        p.drawLine(grade.left() + i * grade.width() / 3, grade.top(), grade.left() + i * grade.width() / 3,
+                   grade.bottom());
     p.setPen(Qt::white);
     QFont fonte = p.font();
     fonte.setPixelSize(15);
@@ -145,8 +147,9 @@ void TFLogin::BotaoConfirmarClick()
     if (!resposta)
         return; // the error has been shown; the dialog waits as it was
     if (*resposta == QLatin1String("CADASTRO")) {
-        dialogos_.perguntar(QStringLiteral("Seu e-mail não está cadastrado. Deseja Cadastrar o e-mail e senha informados?"),
-                            [this](Resposta AResult) { CadastrarUsuario(AResult); });
+        dialogos_.perguntar(
+            QStringLiteral("Seu e-mail não está cadastrado. Deseja Cadastrar o e-mail e senha informados?"),
+            [this](Resposta AResult) { CadastrarUsuario(AResult); });
     } else if (*resposta == QLatin1String("SENHA")) {
         dialogos_.aviso(QStringLiteral("A senha digitada está incorreta."));
         EditSenha->setFocus();

@@ -183,8 +183,8 @@ void TFTemplate::FormActivate()
     if (QWidget *principal = parentWidget() ? parentWidget()->window() : nullptr) {
         const QRect g = principal->geometry();
         // The panel is drawn inside the shadow's margin; the panel keeps the placement.
-        setGeometry(g.left() + 30 - kMargemSombra, g.top() + 30 - kMargemSombra,
-                    g.width() - 60 + 2 * kMargemSombra, g.height() - 60 + 2 * kMargemSombra);
+        setGeometry(g.left() + 30 - kMargemSombra, g.top() + 30 - kMargemSombra, g.width() - 60 + 2 * kMargemSombra,
+                    g.height() - 60 + 2 * kMargemSombra);
     }
     for (int c = 0; c < int(std::size(kLargurasLista)); ++c)
         TMSFNCGridTemplate->setColumnWidth(c, kLargurasLista[c]);

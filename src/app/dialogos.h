@@ -6,7 +6,10 @@
 #include <QString>
 #include <functional>
 
-enum class Resposta { Sim, Nao };
+enum class Resposta {
+    Sim,
+    Nao
+};
 
 class Dialogos {
 public:

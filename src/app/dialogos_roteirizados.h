@@ -10,7 +10,7 @@ public:
     QStringList avisos, erros, perguntas;
     QQueue<QString> arquivos;   // the next file choices; an empty text is a cancel
     QQueue<Resposta> respostas; // the next answers to questions
-    QStringList filtrosPedidos;  // the file types each file choice offered
+    QStringList filtrosPedidos; // the file types each file choice offered
 
     void aviso(const QString &texto) override { avisos << texto; }
     void erro(const QString &texto) override { erros << texto; }

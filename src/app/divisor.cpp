@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QStyleOption>
 
-Divisor::Divisor(Qt::Orientation orientacao, std::function<int()> tamanho, std::function<void(int)> definir,
-                 int minimo, int espessura, QWidget *parent)
+Divisor::Divisor(Qt::Orientation orientacao, std::function<int()> tamanho, std::function<void(int)> definir, int minimo,
+                 int espessura, QWidget *parent)
     : QWidget(parent), orientacao_(orientacao), tamanho_(std::move(tamanho)), definir_(std::move(definir)),
       minimo_(minimo)
 {
@@ -18,10 +18,7 @@ Divisor::Divisor(Qt::Orientation orientacao, std::function<int()> tamanho, std::
     }
 }
 
-int Divisor::posicao(const QPointF &global) const
-{
-    return int(orientacao_ == Qt::Vertical ? global.x() : global.y());
-}
+int Divisor::posicao(const QPointF &global) const { return int(orientacao_ == Qt::Vertical ? global.x() : global.y()); }
 
 void Divisor::mousePressEvent(QMouseEvent *evento)
 {

@@ -6,4 +6,4 @@ QString FormatoArquivoSaida;
 QString CaminhoArquivoEntrada;
 bool ConfigMontada = false;
 int LinhaSelecionadaConfig = 0;
-}
+} // namespace EstadoTrabalho

@@ -15,7 +15,6 @@ void AplicarEstilo(QApplication &aplicacao)
     paleta.setColor(QPalette::HighlightedText, Qt::white);
     paleta.setColor(QPalette::AlternateBase, QColor(0xEE, 0xF2, 0xF7));
     aplicacao.setPalette(paleta);
-    aplicacao.setStyleSheet(QStringLiteral(
-        "QPushButton:checked { background: #1F6FB2; color: white; }"
-        "#CabecalhoExpansor { background: #DCE4EE; border-radius: 3px; }"));
+    aplicacao.setStyleSheet(QStringLiteral("QPushButton:checked { background: #1F6FB2; color: white; }"
+                                           "#CabecalhoExpansor { background: #DCE4EE; border-radius: 3px; }"));
 }

@@ -322,7 +322,8 @@ QWidget *TFPrincipal::montarPanelSaida()
     EditNomeTabela->setPlaceholderText(QStringLiteral("Nome da Tabela"));
     ComboBoxSeparador = new QComboBox;
     ComboBoxSeparador->setObjectName(QStringLiteral("ComboBoxSeparador"));
-    ComboBoxSeparador->addItems({QStringLiteral("Separador"), QStringLiteral(","), QStringLiteral("|"), QStringLiteral(";")});
+    ComboBoxSeparador->addItems(
+        {QStringLiteral("Separador"), QStringLiteral(","), QStringLiteral("|"), QStringLiteral(";")});
     ComboBoxDelimitador = new QComboBox;
     ComboBoxDelimitador->setObjectName(QStringLiteral("ComboBoxDelimitador"));
     ComboBoxDelimitador->addItems({QStringLiteral("Delimitador"), QStringLiteral("'"), QStringLiteral("\"")});
@@ -349,8 +350,8 @@ QWidget *TFPrincipal::montarPanelSaida()
     ExpanderDadosSaida->conteudo()->addWidget(TMSFNCToolBarOpcoesSaida);
     ExpanderDadosSaida->conteudo()->addWidget(pilhaSaida, 1);
 
-    SplitterHorizontalSaida = divisorHorizontal(ExpanderConfigSaida, ExpanderDadosSaida, panel,
-                                                QStringLiteral("SplitterHorizontalSaida"));
+    SplitterHorizontalSaida =
+        divisorHorizontal(ExpanderConfigSaida, ExpanderDadosSaida, panel, QStringLiteral("SplitterHorizontalSaida"));
     SplitterHorizontalSaida->setSizes({kAlturaConfigInicial, 1000});
     v->addWidget(SplitterHorizontalSaida, 1);
 

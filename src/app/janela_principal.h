@@ -137,7 +137,7 @@ public:
     void CopiaJsonParaGrid(bool avisar = true);
 
     // Templates (janela_principal_templates.cpp).
-    std::optional<TTemplateVO> ObjetoTemplate;   // the template the window works with
+    std::optional<TTemplateVO> ObjetoTemplate; // the template the window works with
     void BotaoSalvarTemplateClick();
     void SalvarTemplate(Resposta AResult);
     void BotaoAbrirTemplateClick();
@@ -150,7 +150,7 @@ public:
     // Files on the server's events (janela_principal_eventos.cpp): "Upload" sends a file
     // for the open template, "Download" fetches the latest result into the documents
     // folder and the output memo, "File List" shows what the server keeps.
-    qint64 FBytesToTransfer = 0;   // size of the last file sent
+    qint64 FBytesToTransfer = 0; // size of the last file sent
     void UploadClick();
     void DownloadClick();
     void FileListClick();

@@ -29,21 +29,23 @@
 #include <QFileInfo>
 #include <QTextDocument>
 
-
 void TFPrincipal::AbrirArquivo(const QString &arquivo)
 {
     const QString formato = FormatoPorExtensao(arquivo);
-    executarEntrada(formato, [this, formato](const QString &caminho) {
-        if (formato == FormatoEntrada::Excel)
-            return prepararExcel(caminho);
-        if (formato == FormatoEntrada::Sql)
-            return prepararSql(caminho);
-        if (formato == FormatoEntrada::Json)
-            return prepararJson(caminho);
-        if (formato == FormatoEntrada::Xml)
-            return prepararXml(caminho);
-        return prepararTexto(caminho);
-    }, arquivo);
+    executarEntrada(
+        formato,
+        [this, formato](const QString &caminho) {
+            if (formato == FormatoEntrada::Excel)
+                return prepararExcel(caminho);
+            if (formato == FormatoEntrada::Sql)
+                return prepararSql(caminho);
+            if (formato == FormatoEntrada::Json)
+                return prepararJson(caminho);
+            if (formato == FormatoEntrada::Xml)
+                return prepararXml(caminho);
+            return prepararTexto(caminho);
+        },
+        arquivo);
 }
 
 void TFPrincipal::ButtonEntradaTextClick()
@@ -78,11 +80,12 @@ void TFPrincipal::executarEntrada(const QString &formato,
                                   const QString &dado)
 {
     // Workbooks are told apart by their bytes, so any file may still be chosen.
-    const QString arquivo = !dado.isEmpty() ? dado
-                                            : dialogos_.escolherArquivo(
-                                                  {}, formato == FormatoEntrada::Excel
-                                                          ? QStringLiteral("Pastas de trabalho do Excel (*.xls *.xlsx);;Todos os arquivos (*)")
-                                                          : QString());
+    const QString arquivo =
+        !dado.isEmpty()
+            ? dado
+            : dialogos_.escolherArquivo({}, formato == FormatoEntrada::Excel ? QStringLiteral(
+                                                "Pastas de trabalho do Excel (*.xls *.xlsx);;Todos os arquivos (*)")
+                                                                             : QString());
     if (arquivo.isEmpty()) {
         if (dado.isEmpty() && sender())
             PanelBotoesEntrada->voltarAoAnterior(); // nothing chosen: the bar shows what is loaded
@@ -194,8 +197,9 @@ TFPrincipal::CargaPronta TFPrincipal::prepararXml(const QString &caminho)
     const auto texto = std::make_shared<QString>(LerArquivoTexto(caminho).paraQString());
     const auto arvore = std::make_shared<ArvoreXml>();
     const auto grade = std::make_shared<GridDados>();
-    const QString aviso =
-        CarregarXmlEntrada(*arvore, *grade, caminho, [&progresso](int porMil) { (*progresso)(porMil * 9 / 10); }).aviso();
+    const QString aviso = CarregarXmlEntrada(*arvore, *grade, caminho, [&progresso](int porMil) {
+                              (*progresso)(porMil * 9 / 10);
+                          }).aviso();
     return [this, progresso, texto, arvore, grade, aviso] {
         {
             ReconstrucaoArvoreXml reconstrucao(*modeloArvoreXml_);

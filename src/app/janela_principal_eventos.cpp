@@ -29,8 +29,8 @@ void TFPrincipal::UploadClick()
     const QByteArray conteudo = arquivo.readAll();
     FBytesToTransfer = conteudo.size();
     try {
-        dialogos_.aviso(ConexaoEventos().enviar(QFileInfo(caminho).fileName(), conteudo,
-                                                QString::number(ObjetoTemplate->Id)));
+        dialogos_.aviso(
+            ConexaoEventos().enviar(QFileInfo(caminho).fileName(), conteudo, QString::number(ObjetoTemplate->Id)));
     } catch (const ErroDados &e) {
         dialogos_.erro(QStringLiteral("O envio falhou: %1").arg(e.texto));
     }
@@ -44,7 +44,8 @@ void TFPrincipal::DownloadClick()
         // Written whole or not at all: a failed download leaves the previous file as it was.
         QSaveFile arquivo(destino);
         if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() || !arquivo.commit()) {
-            dialogos_.erro(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(destino, arquivo.errorString()));
+            dialogos_.erro(
+                QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(destino, arquivo.errorString()));
             return;
         }
         TMSFMXMemoTextoSaida->setPlainText(LerArquivoTexto(destino).paraQString());

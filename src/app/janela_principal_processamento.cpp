@@ -140,7 +140,8 @@ void TFPrincipal::BotaoSalvarArquivoGratisClick()
     }
     const QString caminho = ArquivoDoFormato(formato);
     if (caminho.isEmpty()) {
-        dialogos_.aviso(QStringLiteral("A saída %1 é gerada só para visualização e não é gravada em arquivo.").arg(formato));
+        dialogos_.aviso(
+            QStringLiteral("A saída %1 é gerada só para visualização e não é gravada em arquivo.").arg(formato));
         return;
     }
     const bool excel = formato == QLatin1String("EXCEL");
@@ -189,7 +190,7 @@ void TFPrincipal::salvarExcel(const QString &caminho)
         const QString falha = textoDoErro([&] {
             const bool incluirCampos = CheckBoxIncluirCampos->isChecked();
             const QStringList nomes = emXlsx ? GravarGradeEmFolhasXlsx(caminho, gradeSaida_, incluirCampos)
-                                           : GravarGradeEmFolhas(caminho, gradeSaida_, incluirCampos);
+                                             : GravarGradeEmFolhas(caminho, gradeSaida_, incluirCampos);
             dialogos_.aviso(MensagemArquivoSalvo(caminho, false, nomes));
         });
         if (!falha.isNull())
@@ -199,14 +200,15 @@ void TFPrincipal::salvarExcel(const QString &caminho)
         gravar();
         return;
     }
-    dialogos_.perguntar(emXlsx ? QStringLiteral("A saída tem mais linhas do que uma planilha do Excel comporta (1.048.576). "
-                                              "Deseja dividi-la em várias planilhas?")
-                             : QStringLiteral("A saída tem mais linhas do que uma planilha do Excel 97–2003 comporta (65.536). "
-                                              "Deseja dividi-la em várias planilhas?"),
-                        [gravar](Resposta resposta) {
-                            if (resposta == Resposta::Sim)
-                                gravar();
-                        });
+    dialogos_.perguntar(
+        emXlsx ? QStringLiteral("A saída tem mais linhas do que uma planilha do Excel comporta (1.048.576). "
+                                "Deseja dividi-la em várias planilhas?")
+               : QStringLiteral("A saída tem mais linhas do que uma planilha do Excel 97–2003 comporta (65.536). "
+                                "Deseja dividi-la em várias planilhas?"),
+        [gravar](Resposta resposta) {
+            if (resposta == Resposta::Sim)
+                gravar();
+        });
 }
 
 void TFPrincipal::BotaoVisualizarTextoSaidaClick()
@@ -290,7 +292,8 @@ void TFPrincipal::BotaoProcessarArquivoClick()
                     GerarCamposSaida(parametros, &gradeEntrada_, tabelaConfig_, ModoGeracao::Dados, receptor);
                 });
             saidaParaSalvar_ = true;
-        } else if (parametros.FormatoSaida == QLatin1String("XML") || parametros.FormatoSaida == QLatin1String("JSON")) {
+        } else if (parametros.FormatoSaida == QLatin1String("XML")
+                   || parametros.FormatoSaida == QLatin1String("JSON")) {
             MontarArvoreSaida(parametros.Delimitador, modelo.NomeNoRaiz, TreeViewSaida, tabelaConfig_);
         }
     });

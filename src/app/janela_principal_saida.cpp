@@ -44,11 +44,10 @@ void TFPrincipal::ligarGradeConfig()
     });
     connect(grade->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int coluna, int, int largura) { tabelaConfig_.setLargura(coluna, largura); });
-    connect(grade->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &atual) {
-                if (atual.isValid())
-                    GridConfigDadosSaidaSelectCell(atual.column(), atual.row() + 1);
-            });
+    connect(grade->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &atual) {
+        if (atual.isValid())
+            GridConfigDadosSaidaSelectCell(atual.column(), atual.row() + 1);
+    });
     connect(modeloConfig_, &ModeloTabelaMapeamento::celulaEditada, this,
             &TFPrincipal::GridConfigDadosSaidaCellEditDone);
     connect(ButtonInsertRow, &QPushButton::clicked, this, &TFPrincipal::ButtonInsertRowClick);

@@ -90,7 +90,7 @@ void TFPrincipal::aplicarTemplate(const TTemplateVO &modelo)
     EstadoTrabalho::FormatoArquivoEntrada = modelo.FormatoEntrada;
     EstadoTrabalho::FormatoArquivoSaida = modelo.FormatoSaida;
     if (CheckBoxExibirPanelEntrada->isChecked())
-        CheckBoxExibirPanelEntrada->setChecked(false);   // its handler hides the panel
+        CheckBoxExibirPanelEntrada->setChecked(false); // its handler hides the panel
     else
         CheckBoxExibirPanelEntradaChange();
 

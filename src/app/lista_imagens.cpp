@@ -17,7 +17,7 @@ QIcon desenharFolha()
     p.drawEllipse(QRectF(4.5, 4.5, 7, 7));
     return QIcon(imagem);
 }
-}
+} // namespace
 
 const std::vector<QIcon> &ListaImagens()
 {

@@ -12,23 +12,22 @@
 
 namespace {
 
-const char *const kUso =
-    "Uso: plandora [ARQUIVO]\n"
-    "     plandora --help | --version\n"
-    "Abre a janela do Vexo Plandora, que pede o login antes de tudo. Depois dele, ARQUIVO\n"
-    "(se dado) é carregado como entrada, no formato que a extensão indica: .xls EXCEL,\n"
-    ".sql SQL, .json JSON, .xml XML, qualquer outra TEXT.\n"
-    "\n"
-    "Ambiente:\n"
-    "  PLANDORA_USUARIO_URL  serviço de usuários (padrão\n"
-    "                        http://localhost:8137/vorazuru/multi/plandora/serverUsuario.php)\n"
-    "  PLANDORA_DADOS_URL    servidor de dados, os templates (padrão http://localhost:8135)\n"
-    "  PLANDORA_SERVIDOR_USUARIO, PLANDORA_SERVIDOR_SENHA\n"
-    "                        usuário e senha do servidor de dados (dez letras minúsculas)\n"
-    "  PLANDORA_TEMPLATES    1 mostra os botões de template\n"
-    "  PLANDORA_TIMEOUT      segundos de espera por um serviço remoto (padrão 30)\n"
-    "  PLANDORA_DOCUMENTOS   pasta em que os arquivos de saída são gravados\n"
-    "  PLANDORA_CODEPAGE     página de código dos textos sem BOM (padrão windows-1252)\n";
+const char *const kUso = "Uso: plandora [ARQUIVO]\n"
+                         "     plandora --help | --version\n"
+                         "Abre a janela do Vexo Plandora, que pede o login antes de tudo. Depois dele, ARQUIVO\n"
+                         "(se dado) é carregado como entrada, no formato que a extensão indica: .xls EXCEL,\n"
+                         ".sql SQL, .json JSON, .xml XML, qualquer outra TEXT.\n"
+                         "\n"
+                         "Ambiente:\n"
+                         "  PLANDORA_USUARIO_URL  serviço de usuários (padrão\n"
+                         "                        http://localhost:8137/vorazuru/multi/plandora/serverUsuario.php)\n"
+                         "  PLANDORA_DADOS_URL    servidor de dados, os templates (padrão http://localhost:8135)\n"
+                         "  PLANDORA_SERVIDOR_USUARIO, PLANDORA_SERVIDOR_SENHA\n"
+                         "                        usuário e senha do servidor de dados (dez letras minúsculas)\n"
+                         "  PLANDORA_TEMPLATES    1 mostra os botões de template\n"
+                         "  PLANDORA_TIMEOUT      segundos de espera por um serviço remoto (padrão 30)\n"
+                         "  PLANDORA_DOCUMENTOS   pasta em que os arquivos de saída são gravados\n"
+                         "  PLANDORA_CODEPAGE     página de código dos textos sem BOM (padrão windows-1252)\n";
 
 } // namespace
 

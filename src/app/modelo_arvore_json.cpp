@@ -9,7 +9,7 @@
 struct ModeloArvoreJson::Grupo {
     Grupo *pai = nullptr;
     int linhaNoPai = 0;
-    ArvoreJson::No no;          // the item whose children these are
+    ArvoreJson::No no; // the item whose children these are
     bool lido = false;
     std::vector<ArvoreJson::No> filhos;
     std::unordered_map<int, std::unique_ptr<Grupo>> subgrupos;
@@ -121,8 +121,8 @@ QVariant ModeloArvoreJson::data(const QModelIndex &index, int role) const
     if (const QString *guardado = textos_.object(chave))
         return *guardado;
     const Grupo *grupo = grupoQueContem(index);
-    const std::string texto = grupo == raiz_.get() ? arvore_->textoDocumento()
-                                                   : arvore_->textoFilho(no, std::size_t(index.row()));
+    const std::string texto =
+        grupo == raiz_.get() ? arvore_->textoDocumento() : arvore_->textoFilho(no, std::size_t(index.row()));
     auto *novo = new QString(QString::fromUtf8(texto.data(), qsizetype(texto.size())));
     const QString copia = *novo;
     textos_.insert(chave, novo);

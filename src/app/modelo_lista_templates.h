@@ -21,5 +21,5 @@ public:
 
 private:
     ClienteTabelaTemplate &tabela_;
-    QList<int> colunas_;   // indexes into ColunasTemplate()
+    QList<int> colunas_; // indexes into ColunasTemplate()
 };

@@ -14,17 +14,17 @@ const QColor kFucsia(0xFF, 0x00, 0xFF);
 const QColor kAzulMarinho(0x00, 0x00, 0x80);
 const QColor kVerdeAzulado(0x00, 0x80, 0x80);
 const QColor kVerde(0x00, 0x80, 0x00);
-}
+} // namespace
 
 EsquemaRealce EsquemaRealce::sql()
 {
     EsquemaRealce e;
-    e.palavrasChave = {"Proc", "Procedure", "Begin", "End", "While", "BEGIN", "END", "FOR", "TO", "DO", "NOT",
-                       "IF", "ELSE", "WHILE", "REPEAT", "UNTIL", "BREAK", "CONTINUE", "EXEC", "Insert", "Values",
-                       "Update", "From", "Delete", "Declare", "Set", "Open", "Fetch", "Close", "Deallocate",
-                       "Return", "Rollback", "Transaction", "Trans", "and", "or", "Order", "By", "Group",
-                       "Having", "Where", "Left", "Right", "Join", "Inner", "Outer", "On", "Create", "Select",
-                       "Like"};
+    e.palavrasChave = {
+        "Proc",   "Procedure", "Begin",       "End",    "While",   "BEGIN", "END",   "FOR",      "TO",     "DO",
+        "NOT",    "IF",        "ELSE",        "WHILE",  "REPEAT",  "UNTIL", "BREAK", "CONTINUE", "EXEC",   "Insert",
+        "Values", "Update",    "From",        "Delete", "Declare", "Set",   "Open",  "Fetch",    "Close",  "Deallocate",
+        "Return", "Rollback",  "Transaction", "Trans",  "and",     "or",    "Order", "By",       "Group",  "Having",
+        "Where",  "Left",      "Right",       "Join",   "Inner",   "Outer", "On",    "Create",   "Select", "Like"};
     e.caixa = Qt::CaseInsensitive;
     e.formatoPalavraChave = formato(kVerde);
     e.formatoNumero = formato(kFucsia, true);
@@ -39,9 +39,10 @@ EsquemaRealce EsquemaRealce::sql()
 EsquemaRealce EsquemaRealce::xml()
 {
     EsquemaRealce e;
-    e.palavrasChave = {"val", "encoding", "xml version", "]]", "![CDATA[", "![IGNORE[", "![INCLUDE[", "!ELEMENT",
-                       "!DOCTYPE", "PCDATA", "REQUIRED", "IMPLIED", "FIXED", "ENTITY", "NMTOKEN", "NMTOKENS",
-                       "NOTATION", "ID", "IDREF", "IDREFS", "xml:space", "xml:lang"};
+    e.palavrasChave = {"val",        "encoding", "xml version", "]]",       "![CDATA[", "![IGNORE[",
+                       "![INCLUDE[", "!ELEMENT", "!DOCTYPE",    "PCDATA",   "REQUIRED", "IMPLIED",
+                       "FIXED",      "ENTITY",   "NMTOKEN",     "NMTOKENS", "NOTATION", "ID",
+                       "IDREF",      "IDREFS",   "xml:space",   "xml:lang"};
     e.formatoPalavraChave = formato(kVerde);
     e.formatoNumero = formato(kFucsia, true);
     e.formatoSimbolo = formato(kVerdeAzulado);

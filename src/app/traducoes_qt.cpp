@@ -11,7 +11,8 @@ bool instalar(QCoreApplication &aplicacao, const QLocale &local)
     auto *tradutor = new QTranslator(&aplicacao);
     // "qtbase" holds the widgets' texts; some locales only ship the older "qt" catalogue.
     for (const QString catalogo : {QStringLiteral("qtbase"), QStringLiteral("qt")})
-        if (tradutor->load(local, catalogo, QStringLiteral("_"), pasta) && QCoreApplication::installTranslator(tradutor))
+        if (tradutor->load(local, catalogo, QStringLiteral("_"), pasta)
+            && QCoreApplication::installTranslator(tradutor))
             return true;
     delete tradutor;
     return false;

@@ -124,7 +124,8 @@ AnalisadorJson::Token AnalisadorJson::proximo()
             return fechar(*p_);
         if (p_ == fim_)
             falhar(p_, kTerminaAntes);
-        falhar(p_, objeto ? "esperava ',' ou '}' depois do valor de um membro" : "esperava ',' ou ']' depois de um elemento");
+        falhar(p_, objeto ? "esperava ',' ou '}' depois do valor de um membro"
+                          : "esperava ',' ou ']' depois de um elemento");
     }
     case Estado::Fim:
         if (p_ == fim_)
@@ -259,14 +260,30 @@ void AnalisadorJson::lerTexto()
         const char e = p_[1];
         p_ += 2;
         switch (e) {
-        case '"': buffer_.push_back('"'); break;
-        case '\\': buffer_.push_back('\\'); break;
-        case '/': buffer_.push_back('/'); break;
-        case 'b': buffer_.push_back('\b'); break;
-        case 'f': buffer_.push_back('\f'); break;
-        case 'n': buffer_.push_back('\n'); break;
-        case 'r': buffer_.push_back('\r'); break;
-        case 't': buffer_.push_back('\t'); break;
+        case '"':
+            buffer_.push_back('"');
+            break;
+        case '\\':
+            buffer_.push_back('\\');
+            break;
+        case '/':
+            buffer_.push_back('/');
+            break;
+        case 'b':
+            buffer_.push_back('\b');
+            break;
+        case 'f':
+            buffer_.push_back('\f');
+            break;
+        case 'n':
+            buffer_.push_back('\n');
+            break;
+        case 'r':
+            buffer_.push_back('\r');
+            break;
+        case 't':
+            buffer_.push_back('\t');
+            break;
         case 'u': {
             const long c = fim_ - p_ >= 4 ? lerHex4(p_) : -1;
             if (c < 0)
@@ -337,13 +354,27 @@ void EscreverTextoJson(std::string &saida, std::string_view texto)
         inicio = i + 1;
         saida.push_back('\\');
         switch (c) {
-        case '"': saida.push_back('"'); break;
-        case '\\': saida.push_back('\\'); break;
-        case '\b': saida.push_back('b'); break;
-        case '\f': saida.push_back('f'); break;
-        case '\n': saida.push_back('n'); break;
-        case '\r': saida.push_back('r'); break;
-        case '\t': saida.push_back('t'); break;
+        case '"':
+            saida.push_back('"');
+            break;
+        case '\\':
+            saida.push_back('\\');
+            break;
+        case '\b':
+            saida.push_back('b');
+            break;
+        case '\f':
+            saida.push_back('f');
+            break;
+        case '\n':
+            saida.push_back('n');
+            break;
+        case '\r':
+            saida.push_back('r');
+            break;
+        case '\t':
+            saida.push_back('t');
+            break;
         default:
             saida.append("u00");
             saida.push_back(kHex[c >> 4]);
@@ -359,12 +390,23 @@ void escreverEscalar(AnalisadorJson::Token t, std::string_view valor, std::strin
 {
     using Token = AnalisadorJson::Token;
     switch (t) {
-    case Token::Texto: EscreverTextoJson(saida, valor); break;
-    case Token::Numero: saida.append(valor); break;
-    case Token::Verdadeiro: saida.append("true"); break;
-    case Token::Falso: saida.append("false"); break;
-    case Token::Nulo: saida.append("null"); break;
-    default: break;
+    case Token::Texto:
+        EscreverTextoJson(saida, valor);
+        break;
+    case Token::Numero:
+        saida.append(valor);
+        break;
+    case Token::Verdadeiro:
+        saida.append("true");
+        break;
+    case Token::Falso:
+        saida.append("false");
+        break;
+    case Token::Nulo:
+        saida.append("null");
+        break;
+    default:
+        break;
     }
 }
 } // namespace

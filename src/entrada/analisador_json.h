@@ -17,10 +17,17 @@
 class AnalisadorJson {
 public:
     enum class Token : uint8_t {
-        InicioObjeto, FimObjeto, InicioVetor, FimVetor,
-        Nome,   // a member's name; its value comes next
-        Texto, Numero, Verdadeiro, Falso, Nulo,
-        Fim     // the whole text was read
+        InicioObjeto,
+        FimObjeto,
+        InicioVetor,
+        FimVetor,
+        Nome, // a member's name; its value comes next
+        Texto,
+        Numero,
+        Verdadeiro,
+        Falso,
+        Nulo,
+        Fim // the whole text was read
     };
 
     // Reads texto from inicio. With umValor, reading stops after the first complete value
@@ -49,7 +56,14 @@ public:
     static std::string descreverPosicao(std::string_view texto, std::size_t posicao);
 
 private:
-    enum class Estado : uint8_t { Valor, PrimeiroMembro, PrimeiroElemento, DepoisDoValor, Fim, Encerrado };
+    enum class Estado : uint8_t {
+        Valor,
+        PrimeiroMembro,
+        PrimeiroElemento,
+        DepoisDoValor,
+        Fim,
+        Encerrado
+    };
 
     Token lerValor();
     Token lerNome();

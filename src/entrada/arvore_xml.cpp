@@ -121,7 +121,8 @@ private:
         if (!espacos.isEmpty() || !atributos.isEmpty()) {
             novo.atributos = "     [ ";
             for (const QXmlStreamNamespaceDeclaration &d : espacos)
-                atributo(d.prefix().isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + d.prefix().toString(),
+                atributo(d.prefix().isEmpty() ? QStringLiteral("xmlns")
+                                              : QStringLiteral("xmlns:") + d.prefix().toString(),
                          d.namespaceUri());
             for (const QXmlStreamAttribute &a : atributos)
                 atributo(a.qualifiedName(), a.value());

@@ -22,7 +22,11 @@ bool espaco(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n
 // DOCTYPE) of a decoded text that arrives in pieces.
 class VarredorPrologo {
 public:
-    enum class Estado { Continua, Terminou, Parametro };
+    enum class Estado {
+        Continua,
+        Terminou,
+        Parametro
+    };
 
     // texto holds everything not consumed yet; fim says no more text will come.
     Estado avancar(QString &texto, bool fim)
@@ -148,7 +152,7 @@ public:
         if (const auto it = calculadas_.constFind(nome); it != calculadas_.constEnd())
             return *it;
         if (nivel > kAninhamentoMaximo)
-            return kMaximoExpansao; // a cycle, or a chain deeper than anything real
+            return kMaximoExpansao;                // a cycle, or a chain deeper than anything real
         calculadas_.insert(nome, kMaximoExpansao); // guards against cycles meanwhile
         const QString valor = valores_.value(nome);
         qint64 total = 0;
@@ -202,9 +206,10 @@ void VerificarEntidadesXml(const QXmlStreamEntityDeclarations &declaracoes)
     for (const QXmlStreamEntityDeclaration &d : declaracoes) {
         const QString nome = d.name().toString();
         if (!d.systemId().isEmpty() || !d.publicId().isEmpty())
-            throw ErroEntrada(QStringLiteral("O arquivo XML declara a entidade externa \"%1\" (%2), que não é lida: só "
-                                             "o arquivo escolhido é carregado.")
-                                  .arg(nome, d.systemId().isEmpty() ? d.publicId().toString() : d.systemId().toString()));
+            throw ErroEntrada(
+                QStringLiteral("O arquivo XML declara a entidade externa \"%1\" (%2), que não é lida: só "
+                               "o arquivo escolhido é carregado.")
+                    .arg(nome, d.systemId().isEmpty() ? d.publicId().toString() : d.systemId().toString()));
         const qint64 tamanho = expansoes.de(nome);
         if (tamanho > 4 * (nome.size() + 2))
             throw ErroEntrada(QStringLiteral("A entidade \"%1\" do arquivo XML se expande para %2 caracteres, mais de "

@@ -13,7 +13,7 @@ const char *const kIncompleto = "O documento XML termina antes do fim: está vaz
 struct Traducao {
     QRegularExpression original;
     QString texto; // %1, %2: what the original's placeholders held
-    bool simbolos;  // they hold the parser's spelling of what it expected or met
+    bool simbolos; // they hold the parser's spelling of what it expected or met
 };
 
 // The parser spells classes of characters as "'[0-9]'", and lists what it expected as
@@ -77,7 +77,8 @@ const std::vector<Traducao> &traducoes()
         for (const auto &[original, texto] : pares) {
             const bool comSimbolos = t.size() + 2 >= std::size(pares);
             QString padrao = QRegularExpression::escape(QString::fromLatin1(original));
-            padrao.replace(QLatin1String("\\%1"), QLatin1String("(.*)")).replace(QLatin1String("\\%2"), QLatin1String("(.*)"));
+            padrao.replace(QLatin1String("\\%1"), QLatin1String("(.*)"))
+                .replace(QLatin1String("\\%2"), QLatin1String("(.*)"));
             t.push_back({QRegularExpression(QLatin1Char('^') + padrao + QLatin1Char('$'),
                                             QRegularExpression::DotMatchesEverythingOption),
                          QString::fromUtf8(texto), comSimbolos});
@@ -113,5 +114,8 @@ QString motivo(const QXmlStreamReader &leitor)
 
 QString MensagemErroXml(const QXmlStreamReader &leitor)
 {
-    return QStringLiteral("%1 (linha %2, coluna %3)").arg(motivo(leitor)).arg(leitor.lineNumber()).arg(leitor.columnNumber());
+    return QStringLiteral("%1 (linha %2, coluna %3)")
+        .arg(motivo(leitor))
+        .arg(leitor.lineNumber())
+        .arg(leitor.columnNumber());
 }

@@ -11,9 +11,10 @@
 QString MensagemErroEntrada(const QString &formato, const QString &erro)
 {
     const QString nome = formato == FormatoEntrada::Texto ? QStringLiteral("TEXTO") : formato;
-    return QStringLiteral("Ocorreu um erro ao tentar processar o arquivo %1. Informe o erro ao administrador do sistema: ")
+    return QStringLiteral(
+               "Ocorreu um erro ao tentar processar o arquivo %1. Informe o erro ao administrador do sistema: ")
                .arg(nome)
-        + QStringLiteral("\r\r") + erro;
+           + QStringLiteral("\r\r") + erro;
 }
 
 QString FormatoPorExtensao(const QString &caminho)
@@ -67,7 +68,8 @@ ResultadoCarga CarregarGradeEntrada(GridDados &grade, const QString &caminho, co
     } else if (formato == FormatoEntrada::Json) {
         resultado.avisos = CopiaJsonParaGrid(grade, LerArquivoTexto(caminho), progresso);
     } else {
-        throw ErroEntrada(QStringLiteral("A leitura de arquivos %1 ainda não está disponível nesta versão.").arg(formato));
+        throw ErroEntrada(
+            QStringLiteral("A leitura de arquivos %1 ainda não está disponível nesta versão.").arg(formato));
     }
     return resultado;
 }

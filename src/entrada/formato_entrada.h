@@ -16,7 +16,7 @@ inline const QString Excel = QStringLiteral("EXCEL");
 inline const QString Sql = QStringLiteral("SQL");
 inline const QString Json = QStringLiteral("JSON");
 inline const QString Xml = QStringLiteral("XML");
-}
+} // namespace FormatoEntrada
 
 // "Ocorreu um erro ao tentar processar o arquivo ..." for the format, CR CR, the error.
 QString MensagemErroEntrada(const QString &formato, const QString &erro);
@@ -27,8 +27,7 @@ QString FormatoPorExtensao(const QString &caminho);
 
 // Grid part of the TEXT load: letter labels, no rows and no columns, the file read in.
 // Returns the file's text, for the raw text area.
-TextoArquivo CarregarEntradaTexto(GridDados &grade, const QString &caminho,
-                                  const FuncaoProgresso &progresso = {});
+TextoArquivo CarregarEntradaTexto(GridDados &grade, const QString &caminho, const FuncaoProgresso &progresso = {});
 
 // Grid part of the EXCEL load: letter labels, cells cleared, the first sheet read in.
 void CarregarEntradaExcel(GridDados &grade, const QString &caminho, const QLocale &locale = QLocale());

@@ -184,8 +184,8 @@ private:
             if (t == Token::FimVetor)
                 break;
             if (linha == std::numeric_limits<int>::max() - kPasso)
-                throw ErroEntrada(QStringLiteral("O vetor tem mais de %L1 elementos; a grade não comporta tantos.")
-                                      .arg(linha - 1));
+                throw ErroEntrada(
+                    QStringLiteral("O vetor tem mais de %L1 elementos; a grade não comporta tantos.").arg(linha - 1));
         }
         return std::size_t(linha - 1);
     }
@@ -193,12 +193,18 @@ private:
     static std::string_view nomeDoTipo(Token t)
     {
         switch (t) {
-        case Token::InicioVetor: return "JSONArray";
-        case Token::Texto: return "JSONString";
-        case Token::Numero: return "JSONNumber";
-        case Token::Verdadeiro: return "JSONTrue";
-        case Token::Falso: return "JSONFalse";
-        default: return "JSONNull";
+        case Token::InicioVetor:
+            return "JSONArray";
+        case Token::Texto:
+            return "JSONString";
+        case Token::Numero:
+            return "JSONNumber";
+        case Token::Verdadeiro:
+            return "JSONTrue";
+        case Token::Falso:
+            return "JSONFalse";
+        default:
+            return "JSONNull";
         }
     }
 
@@ -280,7 +286,8 @@ private:
             reservado_ = true;
             const double fracao = double(analisador_.lido()) / double(texto_.size());
             if (fracao > 0)
-                grade_.reservarLinhas(int(std::min(double(std::numeric_limits<int>::max() / 2), linha / fracao * 1.05)));
+                grade_.reservarLinhas(
+                    int(std::min(double(std::numeric_limits<int>::max() / 2), linha / fracao * 1.05)));
         }
         grade_.setRowCount(linha + kPasso);
     }

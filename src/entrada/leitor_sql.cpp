@@ -15,7 +15,8 @@ char minuscula(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 bool ehDeIdentificador(char c)
 {
     const auto u = static_cast<unsigned char>(c);
-    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == '$' || u >= 0x80;
+    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == '$'
+           || u >= 0x80;
 }
 
 std::string_view aparar(std::string_view s)
@@ -308,8 +309,8 @@ void converterValores(std::string_view lista, std::string &saida)
 }
 
 struct Instrucao {
-    std::size_t fim = 0;      // end of its text (before the semicolon)
-    std::size_t proximo = 0;  // where reading goes on
+    std::size_t fim = 0;     // end of its text (before the semicolon)
+    std::size_t proximo = 0; // where reading goes on
     bool aspasAbertas = false;
 };
 
@@ -497,8 +498,9 @@ QString avisoAspasAbertas(const std::vector<int> &linhas, std::size_t total)
                         .arg(numeros.join(QStringLiteral(", ")));
     if (total > linhas.size())
         texto += QStringLiteral(" e em mais %L1").arg(qulonglong(total - linhas.size()));
-    return texto + QStringLiteral(": cada uma foi lida até o começo da instrução seguinte, e seus valores podem "
-                                  "estar incompletos.");
+    return texto
+           + QStringLiteral(": cada uma foi lida até o começo da instrução seguinte, e seus valores podem "
+                            "estar incompletos.");
 }
 
 void gravarArquivoTrabalho(const QString &caminho, const TextoArquivo &texto)
@@ -506,7 +508,8 @@ void gravarArquivoTrabalho(const QString &caminho, const TextoArquivo &texto)
     // Written beside and renamed over the old one, so a failure never leaves half a file.
     QSaveFile arquivo(caminho);
     const auto falhar = [&] {
-        throw ErroEntrada(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));
+        throw ErroEntrada(
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));
     };
     if (!arquivo.open(QIODevice::WriteOnly))
         falhar();
@@ -557,7 +560,8 @@ std::string ConverterColunasSql(std::string_view colunas)
         std::size_t i = 0;
         for (;;) {
             const std::size_t virgula = colunas.find(',', i);
-            saida.append(aparar(colunas.substr(i, virgula == std::string_view::npos ? std::string_view::npos : virgula - i)));
+            saida.append(
+                aparar(colunas.substr(i, virgula == std::string_view::npos ? std::string_view::npos : virgula - i)));
             if (virgula == std::string_view::npos)
                 return saida;
             saida.push_back(',');
@@ -663,7 +667,8 @@ ResultadoSql TratarArquivoSQLEntrada(GridDados &grade, const QString &caminho, c
     grade.limparCelulasNaoFixas();
     // The lines were written with commas between the values: a first row such as (-1)
     // must not make the hyphen the delimiter.
-    CarregarTextoDelimitadoDeArquivo(grade, linhas, [&avancar](int porMil) { avancar(400 + porMil * 3 / 5); }, ',');
+    CarregarTextoDelimitadoDeArquivo(
+        grade, linhas, [&avancar](int porMil) { avancar(400 + porMil * 3 / 5); }, ',');
     resultado.valido = true;
     resultado.avisos = convertido.avisos;
     return resultado;

@@ -34,9 +34,9 @@ std::string ConverterColunasSql(std::string_view colunas);
 std::string ConverterValoresSql(std::string_view lista);
 
 struct ScriptConvertido {
-    std::string linhas;          // UTF-8, every line ending in CR LF
-    bool temInsercoes = false;   // some INSERT ... VALUES was found
-    QStringList avisos;          // for the user: statements read with a quote left open
+    std::string linhas;        // UTF-8, every line ending in CR LF
+    bool temInsercoes = false; // some INSERT ... VALUES was found
+    QStringList avisos;        // for the user: statements read with a quote left open
 };
 
 // The whole script converted: blank lines between statements stay (as empty rows), the
@@ -45,12 +45,11 @@ struct ScriptConvertido {
 ScriptConvertido ConverterScriptSql(std::string_view script, const FuncaoProgresso &progresso = {});
 
 struct ResultadoSql {
-    bool valido = false;   // false: no insert statement; grid and staging file untouched
-    TextoArquivo script;   // the script's text, for the raw text area
+    bool valido = false; // false: no insert statement; grid and staging file untouched
+    TextoArquivo script; // the script's text, for the raw text area
     QStringList avisos;
 };
 
 // Reads the script at caminho, writes the staging file and fills grade from it (letter
 // labels, counts reset first). Throws ErroEntrada when a file cannot be read or written.
-ResultadoSql TratarArquivoSQLEntrada(GridDados &grade, const QString &caminho,
-                                     const FuncaoProgresso &progresso = {});
+ResultadoSql TratarArquivoSQLEntrada(GridDados &grade, const QString &caminho, const FuncaoProgresso &progresso = {});

@@ -19,7 +19,10 @@
 // text. Attributes follow five blanks: "     [ " + name="value"... + " ]".
 class ArvoreXml {
 public:
-    enum class Tipo : std::uint8_t { ComElementos, Valor };
+    enum class Tipo : std::uint8_t {
+        ComElementos,
+        Valor
+    };
 
     int quantidade() const { return int(nos_.size()); }
     std::string_view texto(int item) const;
@@ -59,8 +62,8 @@ struct ResultadoXml {
     std::int64_t registros = 0;
     // No fields: the root element has no children, or its first child has none.
     bool semRegistros = false;
-    std::int64_t nosIgnorados = 0; // children of the root after such a first child
-    std::int64_t descartadosPorCampos = 0;    // more field nodes than fields
+    std::int64_t nosIgnorados = 0;              // children of the root after such a first child
+    std::int64_t descartadosPorCampos = 0;      // more field nodes than fields
     std::int64_t descartadosPorAninhamento = 0; // a field node with nested content
     QString nomeRaiz;
 

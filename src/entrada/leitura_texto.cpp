@@ -30,7 +30,11 @@ std::string decodificarCp1252(std::string_view bytes)
     return saida;
 }
 
-enum class Utf8 { Ascii, Valido, Invalido };
+enum class Utf8 {
+    Ascii,
+    Valido,
+    Invalido
+};
 
 Utf8 classificarUtf8(std::string_view s)
 {
@@ -88,21 +92,23 @@ Utf8 classificarUtf8(std::string_view s)
 // does not continue a character, so every valid character lies in one part.
 Utf8 classificarUtf8EmPartes(std::string_view s)
 {
-    const std::size_t partes = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()),
-                                                     s.size() / (8 << 20) + 1);
+    const std::size_t partes =
+        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), s.size() / (8 << 20) + 1);
     if (partes <= 1)
         return classificarUtf8(s);
     std::vector<std::size_t> inicios{0};
     for (std::size_t k = 1; k < partes; ++k) {
         std::size_t p = s.size() * k / partes;
-        for (int recuo = 0; recuo < 3 && p > inicios.back() && (static_cast<unsigned char>(s[p]) & 0xC0) == 0x80; ++recuo)
+        for (int recuo = 0; recuo < 3 && p > inicios.back() && (static_cast<unsigned char>(s[p]) & 0xC0) == 0x80;
+             ++recuo)
             --p;
         inicios.push_back(p);
     }
     inicios.push_back(s.size());
     std::vector<std::future<Utf8>> outras;
     for (std::size_t k = 1; k < partes; ++k)
-        outras.push_back(std::async(std::launch::async, classificarUtf8, s.substr(inicios[k], inicios[k + 1] - inicios[k])));
+        outras.push_back(
+            std::async(std::launch::async, classificarUtf8, s.substr(inicios[k], inicios[k + 1] - inicios[k])));
     Utf8 tipo = classificarUtf8(s.substr(0, inicios[1]));
     for (auto &outra : outras) {
         const Utf8 t = outra.get();
@@ -130,7 +136,8 @@ std::string decodificarComQt(std::string_view bytes, const QString &codificacao)
 {
     QStringDecoder decodificador(codificacao.toLatin1().constData(), QStringDecoder::Flag::Stateless);
     if (!decodificador.isValid())
-        throw ErroEntrada(QStringLiteral("A página de código \"%1\" (PLANDORA_CODEPAGE) não é conhecida.").arg(codificacao));
+        throw ErroEntrada(
+            QStringLiteral("A página de código \"%1\" (PLANDORA_CODEPAGE) não é conhecida.").arg(codificacao));
     const QString texto = decodificador.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     if (decodificador.hasError() || temSurrogateSolto(texto))
         throw ErroEntrada(QStringLiteral("O arquivo contém bytes que não são texto válido em %1.").arg(codificacao));
@@ -152,7 +159,7 @@ bool comeca(std::string_view s, std::initializer_list<unsigned char> marca)
 bool ehCp1252(const QString &pagina)
 {
     return pagina.compare(QLatin1String("windows-1252"), Qt::CaseInsensitive) == 0
-        || pagina.compare(QLatin1String("cp1252"), Qt::CaseInsensitive) == 0;
+           || pagina.compare(QLatin1String("cp1252"), Qt::CaseInsensitive) == 0;
 }
 
 // Unicode to Windows-1252, the reverse of decodificarCp1252.
@@ -179,7 +186,8 @@ std::string codificarComQt(std::string_view utf8, const QString &codificacao)
 {
     QStringEncoder codificador(codificacao.toLatin1().constData(), QStringEncoder::Flag::Stateless);
     if (!codificador.isValid())
-        throw ErroEntrada(QStringLiteral("A página de código \"%1\" (PLANDORA_CODEPAGE) não é conhecida.").arg(codificacao));
+        throw ErroEntrada(
+            QStringLiteral("A página de código \"%1\" (PLANDORA_CODEPAGE) não é conhecida.").arg(codificacao));
     const QByteArray bytes = codificador.encode(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
     if (codificador.hasError())
         throw ErroEntrada(QStringLiteral("O texto tem caracteres que não existem em %1.").arg(codificacao));
@@ -236,13 +244,15 @@ TextoArquivo decodificarEscolhida(std::string bytes, const QString &codificacao)
         const bool marca = comeca(s, {0xEF, 0xBB, 0xBF});
         if (classificarUtf8EmPartes(s.substr(marca ? 3 : 0)) == Utf8::Invalido)
             throw ErroEntrada(QStringLiteral("O arquivo contém bytes que não são texto válido em UTF-8."));
-        return TextoArquivo(std::move(bytes), marca ? 3 : 0, marca ? CodificacaoTexto::Utf8ComMarca : CodificacaoTexto::Utf8);
+        return TextoArquivo(std::move(bytes), marca ? 3 : 0,
+                            marca ? CodificacaoTexto::Utf8ComMarca : CodificacaoTexto::Utf8);
     }
     if (codificacao == QLatin1String("UTF-16")) {
         const bool be = comeca(s, {0xFE, 0xFF});
         const bool marca = be || comeca(s, {0xFF, 0xFE});
         if (s.size() % 2 != 0)
-            throw ErroEntrada(QStringLiteral("O arquivo está em UTF-16 mas tem um número ímpar de bytes: parece truncado ou corrompido."));
+            throw ErroEntrada(QStringLiteral(
+                "O arquivo está em UTF-16 mas tem um número ímpar de bytes: parece truncado ou corrompido."));
         return TextoArquivo(decodificarComQt(s.substr(marca ? 2 : 0), QLatin1String(be ? "UTF-16BE" : "UTF-16LE")), 0,
                             be ? CodificacaoTexto::Utf16BE : CodificacaoTexto::Utf16LE);
     }
@@ -279,7 +289,8 @@ QString CodificacaoLeitura() { return codificacaoEscolhida(); }
 bool PareceBinario(std::string_view inicio)
 {
     inicio = inicio.substr(0, kInicioExaminado);
-    if (comeca(inicio, {0xFF, 0xFE}) || comeca(inicio, {0xFE, 0xFF}) || codificacaoEscolhida() == QLatin1String("UTF-16"))
+    if (comeca(inicio, {0xFF, 0xFE}) || comeca(inicio, {0xFE, 0xFF})
+        || codificacaoEscolhida() == QLatin1String("UTF-16"))
         return false;
     return inicio.find('\0') != std::string_view::npos;
 }
@@ -293,13 +304,15 @@ TextoArquivo DecodificarTexto(std::string bytes, const QString &codificacao)
     const std::string_view s = bytes;
     if (comeca(s, {0xEF, 0xBB, 0xBF})) {
         if (classificarUtf8EmPartes(s.substr(3)) == Utf8::Invalido)
-            throw ErroEntrada(QStringLiteral("O arquivo começa com a marca de UTF-8 mas contém bytes que não são UTF-8 válido."));
+            throw ErroEntrada(
+                QStringLiteral("O arquivo começa com a marca de UTF-8 mas contém bytes que não são UTF-8 válido."));
         return TextoArquivo(std::move(bytes), 3, CodificacaoTexto::Utf8ComMarca);
     }
     const bool le = comeca(s, {0xFF, 0xFE});
     if (le || comeca(s, {0xFE, 0xFF})) {
         if (s.size() % 2 != 0)
-            throw ErroEntrada(QStringLiteral("O arquivo está em UTF-16 mas tem um número ímpar de bytes: parece truncado ou corrompido."));
+            throw ErroEntrada(QStringLiteral(
+                "O arquivo está em UTF-16 mas tem um número ímpar de bytes: parece truncado ou corrompido."));
         return TextoArquivo(decodificarComQt(s.substr(2), QLatin1String(le ? "UTF-16LE" : "UTF-16BE")), 0,
                             le ? CodificacaoTexto::Utf16LE : CodificacaoTexto::Utf16BE);
     }
@@ -337,7 +350,8 @@ void AbrirParaLeitura(QFile &arquivo, const QString &caminho)
         throw ErroEntrada(QStringLiteral("\"%1\" é uma pasta, não um arquivo.").arg(caminho));
     arquivo.setFileName(caminho);
     if (!arquivo.open(QIODevice::ReadOnly))
-        throw ErroEntrada(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));
+        throw ErroEntrada(
+            QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));
 }
 
 TextoArquivo LerArquivoTexto(const QString &caminho)
@@ -356,7 +370,8 @@ TextoArquivo LerArquivoTexto(const QString &caminho)
             lidos += n;
         }
         if (lidos != tamanho && arquivo.error() != QFileDevice::NoError)
-            throw ErroEntrada(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));
+            throw ErroEntrada(
+                QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));
         bytes.resize(std::size_t(lidos));
     } else {
         // Files whose size is not known up front (pipes, /proc) are read to the end.

@@ -15,7 +15,13 @@
 
 // How a file's bytes were decoded: the code page, or UTF-8 with or without its byte-order
 // mark, or UTF-16 (always with one).
-enum class CodificacaoTexto { Ansi, Utf8, Utf8ComMarca, Utf16LE, Utf16BE };
+enum class CodificacaoTexto {
+    Ansi,
+    Utf8,
+    Utf8ComMarca,
+    Utf16LE,
+    Utf16BE
+};
 
 // The decoded text of a file, in UTF-8. Copies share the bytes.
 class TextoArquivo {

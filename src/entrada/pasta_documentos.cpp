@@ -14,7 +14,4 @@ QString PastaDocumentos()
     return QDir::homePath();
 }
 
-QString CaminhoNosDocumentos(const QString &nome)
-{
-    return QDir(PastaDocumentos()).filePath(nome);
-}
+QString CaminhoNosDocumentos(const QString &nome) { return QDir(PastaDocumentos()).filePath(nome); }

@@ -29,8 +29,14 @@ QString textoDeExibicao(QString texto)
 }
 
 // Points and character widths to screen pixels at 96 dpi, scaled by the sheet's zoom.
-int pixelsDePontos(double pontos, double escala) { return std::max(1, int(std::lround(pontos * 96.0 / 72.0 * escala))); }
-int pixelsDeCaracteres(double caracteres, double escala) { return std::max(1, int(std::lround((caracteres * 7.0 + 5.0) * escala))); }
+int pixelsDePontos(double pontos, double escala)
+{
+    return std::max(1, int(std::lround(pontos * 96.0 / 72.0 * escala)));
+}
+int pixelsDeCaracteres(double caracteres, double escala)
+{
+    return std::max(1, int(std::lround((caracteres * 7.0 + 5.0) * escala)));
+}
 
 } // namespace
 
@@ -38,12 +44,14 @@ void CarregarPlanilhaExcel(GridDados &grade, const QString &caminho, const QLoca
 {
     const QString extensao = QFileInfo(caminho).suffix().toUpper();
     if (extensao == QLatin1String("CSV") || extensao == QLatin1String("TXT"))
-        throw ErroEntrada(QStringLiteral("Arquivos .csv e .txt não são lidos como planilha do Excel; use o botão \"Text\"."));
+        throw ErroEntrada(
+            QStringLiteral("Arquivos .csv e .txt não são lidos como planilha do Excel; use o botão \"Text\"."));
 
     xls::FolhaLida folha;
     try {
         // The file's first bytes tell the format, whatever its name says.
-        folha = xlsx::comecaComoZip(caminho) ? xlsx::lerPrimeiraFolha(caminho, locale) : xls::lerPrimeiraFolha(caminho, locale);
+        folha = xlsx::comecaComoZip(caminho) ? xlsx::lerPrimeiraFolha(caminho, locale)
+                                             : xls::lerPrimeiraFolha(caminho, locale);
     } catch (const xls::ErroXls &erro) {
         throw ErroEntrada(erro.mensagem());
     }
@@ -78,7 +86,10 @@ void CarregarPlanilhaExcel(GridDados &grade, const QString &caminho, const QLoca
     for (int r = 0; r < folha.linhas; ++r)
         for (int c = 0; c < folha.colunas; ++c)
             if (!coberta[std::size_t(r) * std::size_t(folha.colunas) + std::size_t(c)])
-                grade.setCelula(c + 1, r + 1, textoDeExibicao(std::exchange(folha.textos[std::size_t(r) * std::size_t(folha.colunas) + std::size_t(c)], QString())));
+                grade.setCelula(
+                    c + 1, r + 1,
+                    textoDeExibicao(std::exchange(
+                        folha.textos[std::size_t(r) * std::size_t(folha.colunas) + std::size_t(c)], QString())));
 
     const double escala = std::clamp(folha.zoomPorCento, 10, 400) / 100.0;
     for (const auto &[linha, pontos] : folha.alturasLinhas)

@@ -22,7 +22,11 @@ constexpr std::string_view kNomeTexto = "#text";
 constexpr std::string_view kNomeCData = "#cdata-section";
 constexpr std::string_view kNomeComentario = "#comment";
 
-enum class Falha { Nenhuma, MaisCampos, Aninhamento };
+enum class Falha {
+    Nenhuma,
+    MaisCampos,
+    Aninhamento
+};
 
 class Conversor {
 public:
@@ -306,10 +310,7 @@ QString contagem(std::int64_t n, const char *singular, const char *plural)
 
 } // namespace
 
-ResultadoXml DomToDataset(FluxoXml &fluxo, GridDados &tabela)
-{
-    return Conversor(fluxo, tabela).converter();
-}
+ResultadoXml DomToDataset(FluxoXml &fluxo, GridDados &tabela) { return Conversor(fluxo, tabela).converter(); }
 
 ResultadoXml CopiaXmlParaGrid(GridDados &grade, const QString &caminho, const FuncaoProgresso &progresso)
 {
@@ -333,7 +334,7 @@ QString ResultadoXml::aviso() const
         QString texto = QStringLiteral("O arquivo XML não contém registros.");
         if (nosIgnorados > 0)
             texto += QStringLiteral(" O primeiro nó dentro de <%1> não tem campos; ").arg(nomeRaiz)
-                + contagem(nosIgnorados, "o nó seguinte foi ignorado.", "os %1 nós seguintes foram ignorados.");
+                     + contagem(nosIgnorados, "o nó seguinte foi ignorado.", "os %1 nós seguintes foram ignorados.");
         return texto;
     }
     const std::int64_t descartados = descartadosPorCampos + descartadosPorAninhamento;
@@ -348,5 +349,5 @@ QString ResultadoXml::aviso() const
                        .arg(QLocale().toString(qlonglong(descartadosPorAninhamento)));
     return contagem(descartados, "%1 registro do arquivo XML não foi carregado: ",
                     "%1 registros do arquivo XML não foram carregados: ")
-        + motivos.join(QStringLiteral(", ")) + QLatin1Char('.');
+           + motivos.join(QStringLiteral(", ")) + QLatin1Char('.');
 }

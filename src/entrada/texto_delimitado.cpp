@@ -143,8 +143,9 @@ const std::vector<std::string_view> &DivisorCampos::dividir(std::string_view res
     std::size_t posD;
     while (d && (posD = acharDelimitador(resto, d)) != std::string_view::npos) {
         if (campos_.size() >= kMaximoCamposPorLinha)
-            throw ErroEntrada(QStringLiteral("Uma linha do arquivo tem mais de %L1 campos; a grade não comporta tantas colunas.")
-                                  .arg(qulonglong(kMaximoCamposPorLinha)));
+            throw ErroEntrada(
+                QStringLiteral("Uma linha do arquivo tem mais de %L1 campos; a grade não comporta tantas colunas.")
+                    .arg(qulonglong(kMaximoCamposPorLinha)));
         if (resto.front() != '"') {
             guardar(resto.substr(0, posD), false, temVT);
             resto.remove_prefix(posD + 1);

@@ -55,8 +55,7 @@ void CarregarTextoDelimitado(GridDados &grade, const QString &caminho);
 using FuncaoProgresso = std::function<void(int porMil)>;
 
 // The same on a text already read (UTF-8).
-void CarregarTextoDelimitadoDeTexto(GridDados &grade, std::string_view texto,
-                                    const FuncaoProgresso &progresso = {});
+void CarregarTextoDelimitadoDeTexto(GridDados &grade, std::string_view texto, const FuncaoProgresso &progresso = {});
 
 // The same on a file's text, which the grid then shares instead of copying its fields.
 // A delimitador given is used instead of the one the first lines suggest.

@@ -17,7 +17,7 @@ constexpr std::size_t kMinimoParaCompactar = 1 << 20;
 
 bool dentro(int indice, int limite) { return indice >= 0 && indice < limite; }
 uint64_t offsetDe(uint64_t ref) { return (ref & ~kAdotado) >> 24; }
-}
+} // namespace
 
 GridDados::GridDados() = default;
 
@@ -134,9 +134,9 @@ void GridDados::adotarTexto(std::shared_ptr<const std::string> texto)
 void GridDados::setCelulaDoTexto(int coluna, int linha, std::string_view trecho)
 {
     const bool adotavel = textoAdotado_ && coluna >= 1 && linha >= 1 && !trecho.empty() && trecho.size() < kLongo
-        && trecho.data() >= textoAdotado_->data()
-        && trecho.data() + trecho.size() <= textoAdotado_->data() + textoAdotado_->size()
-        && uint64_t(trecho.data() - textoAdotado_->data()) < kLimiteOffset;
+                          && trecho.data() >= textoAdotado_->data()
+                          && trecho.data() + trecho.size() <= textoAdotado_->data() + textoAdotado_->size()
+                          && uint64_t(trecho.data() - textoAdotado_->data()) < kLimiteOffset;
     if (!adotavel || !dentro(coluna, columnCount()) || !dentro(linha, linhas_)) {
         setCelulaUtf8(coluna, linha, trecho);
         return;

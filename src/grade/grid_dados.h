@@ -79,9 +79,9 @@ public:
 
 private:
     struct Coluna {
-        std::string dados;           // the texts, one after another
-        std::vector<uint64_t> refs;  // per row up to the last written: offset << 24 | length
-        std::size_t lixo = 0;        // bytes of texts no longer referenced
+        std::string dados;          // the texts, one after another
+        std::vector<uint64_t> refs; // per row up to the last written: offset << 24 | length
+        std::size_t lixo = 0;       // bytes of texts no longer referenced
     };
 
     std::string_view texto(const Coluna &coluna, uint64_t ref) const;

@@ -11,10 +11,7 @@ QString TextoExibido(std::string_view texto)
     return inicio + QStringLiteral("…");
 }
 
-ModeloGridDados::ModeloGridDados(GridDados &grade, QObject *parent)
-    : QAbstractTableModel(parent), grade_(grade)
-{
-}
+ModeloGridDados::ModeloGridDados(GridDados &grade, QObject *parent) : QAbstractTableModel(parent), grade_(grade) {}
 
 int ModeloGridDados::rowCount(const QModelIndex &parent) const
 {

@@ -2,10 +2,7 @@
 
 namespace {
 
-bool letraAscii(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
+bool letraAscii(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
 // Writes texto so that a date picture shows it as it is: ASCII letters and the characters
 // with a meaning of their own go between single quotes, an apostrophe between double ones.
@@ -135,22 +132,39 @@ QString FormatoQtParaMascara(const QString &formatoQt, QChar separador, QChar ma
         const qsizetype n = tamanhoSequencia(formatoQt, i);
         i += n;
         switch (c.unicode()) {
-        case u'd': saida += QString(qMin<qsizetype>(n, 4), u'd'); break;
-        case u'M': saida += QString(qMin<qsizetype>(n, 4), u'm'); break;
-        case u'y': saida += n <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy"); break;
+        case u'd':
+            saida += QString(qMin<qsizetype>(n, 4), u'd');
+            break;
+        case u'M':
+            saida += QString(qMin<qsizetype>(n, 4), u'm');
+            break;
+        case u'y':
+            saida += n <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+            break;
         case u'h':
-        case u'H': saida += QString(qMin<qsizetype>(n, 2), u'h'); break;
-        case u'm': saida += QString(qMin<qsizetype>(n, 2), u'n'); break;
-        case u's': saida += QString(qMin<qsizetype>(n, 2), u's'); break;
-        case u'z': saida += n >= 3 ? QStringLiteral("zzz") : QStringLiteral("z"); break;
-        case u't': break; // the time zone: the masks have none
+        case u'H':
+            saida += QString(qMin<qsizetype>(n, 2), u'h');
+            break;
+        case u'm':
+            saida += QString(qMin<qsizetype>(n, 2), u'n');
+            break;
+        case u's':
+            saida += QString(qMin<qsizetype>(n, 2), u's');
+            break;
+        case u'z':
+            saida += n >= 3 ? QStringLiteral("zzz") : QStringLiteral("z");
+            break;
+        case u't':
+            break; // the time zone: the masks have none
         case u'a':
         case u'A':
             if (i < formatoQt.size() && (formatoQt[i] == u'p' || formatoQt[i] == u'P'))
                 ++i;
             saida += QStringLiteral("ampm");
             break;
-        default: acrescentarLiteral(saida, QStringView(formatoQt).sliced(i - n, n)); break;
+        default:
+            acrescentarLiteral(saida, QStringView(formatoQt).sliced(i - n, n));
+            break;
         }
     }
     // What the time zone leaves behind: "hh:nn:ss ", "hh:nn:ss ()".
@@ -181,8 +195,7 @@ ConfiguracoesFormato ConfiguracoesDoLocale(const QLocale &locale)
     cfg.formatoDataCurta = FormatoQtParaMascara(dataCurta, cfg.separadorData, u'/');
     cfg.formatoDataLonga = FormatoQtParaMascara(locale.dateFormat(QLocale::LongFormat), cfg.separadorData, u'/');
     cfg.formatoHoraCurta = FormatoQtParaMascara(horaCurta, cfg.separadorHora, u':');
-    cfg.formatoHoraLonga =
-        FormatoQtParaMascara(locale.timeFormat(QLocale::LongFormat), cfg.separadorHora, u':');
+    cfg.formatoHoraLonga = FormatoQtParaMascara(locale.timeFormat(QLocale::LongFormat), cfg.separadorHora, u':');
 
     for (int mes = 1; mes <= 12; ++mes) {
         cfg.mesesCurtos << locale.monthName(mes, QLocale::ShortFormat);

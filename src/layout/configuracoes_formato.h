@@ -9,7 +9,11 @@
 #include <QStringList>
 
 // The order of day, month and year in the short date format.
-enum class OrdemData { DiaMesAno, MesDiaAno, AnoMesDia };
+enum class OrdemData {
+    DiaMesAno,
+    MesDiaAno,
+    AnoMesDia
+};
 
 struct ConfiguracoesFormato {
     QChar separadorDecimal = u'.', separadorMilhar = u',', separadorData = u'/', separadorHora = u':';

@@ -3,7 +3,7 @@
 namespace {
 // 30 December 1899 counted in days from 1 March of year 0, where the conversions below start.
 constexpr long long kDia1899 = 693899;
-}
+} // namespace
 
 int DiasNoMes(int ano, int mes)
 {

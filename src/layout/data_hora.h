@@ -7,10 +7,7 @@ struct DataHora {
     int hora = 0, minuto = 0, segundo = 0, milissegundo = 0;
 };
 
-inline bool AnoBissexto(int ano)
-{
-    return (ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0;
-}
+inline bool AnoBissexto(int ano) { return (ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0; }
 
 int DiasNoMes(int ano, int mes);
 bool DataValida(int ano, int mes, int dia); // years 1 to 9999

@@ -142,7 +142,7 @@ bool paraDecimalRapido(long double x, DecimalCurto &d)
         std::memcpy(&sinalExpoente, reinterpret_cast<const char *>(&x) + 8, 2);
         const int e = sinalExpoente & 0x7fff;
         if (e == 0 || e == 0x7fff || !(m >> 63))
-            return false; // subnormal, infinite or not a number
+            return false;              // subnormal, infinite or not a number
         const int e2 = e - 16383 - 63; // x = m × 2^e2
         // floor(log10 x) is this or one more.
         int dec = int((long long)(63 + e2) * 30103 / 100000);

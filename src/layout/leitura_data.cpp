@@ -8,15 +8,9 @@
 
 namespace {
 
-bool algarismo(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
+bool algarismo(QChar c) { return c >= u'0' && c <= u'9'; }
 
-bool espaco(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == QChar::Nbsp;
-}
+bool espaco(QChar c) { return c == u' ' || c == u'\t' || c == QChar::Nbsp; }
 
 // 1 to `maximo` digits at p.
 bool numero(const QChar *&p, const QChar *fim, int &valor, int &digitos, int maximo)
@@ -132,7 +126,8 @@ int LeitorDatas::lerMeioDia(const QChar *&p, const QChar *fim) const
         int meio;
     } opcoes[] = {{am_, 1}, {pm_, 2}, {u"am", 1}, {u"pm", 2}, {u"a", 1}, {u"p", 2}};
     for (const auto &o : opcoes)
-        if (!o.palavra.isEmpty() && resto.startsWith(o.palavra, Qt::CaseInsensitive) && fimDaPalavra(o.palavra.size())) {
+        if (!o.palavra.isEmpty() && resto.startsWith(o.palavra, Qt::CaseInsensitive)
+            && fimDaPalavra(o.palavra.size())) {
             p += o.palavra.size();
             return o.meio;
         }

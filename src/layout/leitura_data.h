@@ -31,7 +31,7 @@ private:
 
     QChar separadorData_, separadorHora_, separadorDecimal_;
     OrdemData ordem_;
-    QString am_, pm_;                              // case-folded
-    QStringList mesesLongos_, mesesCurtos_;        // case-folded, without a final "."
-    QStringList palavrasIgnoradas_;                // day names and the words of the long date format
+    QString am_, pm_;                       // case-folded
+    QStringList mesesLongos_, mesesCurtos_; // case-folded, without a final "."
+    QStringList palavrasIgnoradas_;         // day names and the words of the long date format
 };

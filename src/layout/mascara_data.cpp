@@ -5,10 +5,7 @@
 
 namespace {
 
-QChar maiusculaAscii(QChar c)
-{
-    return c >= u'a' && c <= u'z' ? QChar(c.unicode() - 32) : c;
-}
+QChar maiusculaAscii(QChar c) { return c >= u'a' && c <= u'z' ? QChar(c.unicode() - 32) : c; }
 
 bool comecaCom(QStringView texto, qsizetype i, QStringView prefixo)
 {
@@ -104,9 +101,15 @@ void MascaraData::analisar(QStringView picture, const ConfiguracoesFormato &cfg,
             return k;
         };
         switch (letra.unicode()) {
-        case u'Y': etapa(contar() <= 2 ? Passo::Ano2 : Passo::Ano4); break;
-        case u'G': etapa(contar() == 1 ? Passo::EraCurta : Passo::EraLonga); break;
-        case u'E': etapa(Passo::EraAno, contar() == 1 ? 1 : 2); break;
+        case u'Y':
+            etapa(contar() <= 2 ? Passo::Ano2 : Passo::Ano4);
+            break;
+        case u'G':
+            etapa(contar() == 1 ? Passo::EraCurta : Passo::EraLonga);
+            break;
+        case u'E':
+            etapa(Passo::EraAno, contar() == 1 ? 1 : 2);
+            break;
         case u'M': {
             const int k = contar();
             if (k <= 2)
@@ -130,10 +133,18 @@ void MascaraData::analisar(QStringView picture, const ConfiguracoesFormato &cfg,
             etapa(relogio12Horas(picture, i) ? Passo::Hora12 : Passo::Hora, qMin(k, 2));
             break;
         }
-        case u'N': etapa(Passo::Minuto, qMin(contar(), 2)); break;
-        case u'S': etapa(Passo::Segundo, qMin(contar(), 2)); break;
-        case u'Z': etapa(Passo::Milissegundo, qMin(contar(), 3)); break;
-        case u'T': analisar(contar() == 1 ? cfg.formatoHoraCurta : cfg.formatoHoraLonga, cfg, nivel + 1); break;
+        case u'N':
+            etapa(Passo::Minuto, qMin(contar(), 2));
+            break;
+        case u'S':
+            etapa(Passo::Segundo, qMin(contar(), 2));
+            break;
+        case u'Z':
+            etapa(Passo::Milissegundo, qMin(contar(), 3));
+            break;
+        case u'T':
+            analisar(contar() == 1 ? cfg.formatoHoraCurta : cfg.formatoHoraLonga, cfg, nivel + 1);
+            break;
         case u'C': {
             contar();
             analisar(cfg.formatoDataCurta, cfg, nivel + 1);
@@ -166,10 +177,18 @@ void MascaraData::analisar(QStringView picture, const ConfiguracoesFormato &cfg,
             }
             break;
         case u'\'':
-        case u'"': texto(TextoCitado(picture, i)); break;
-        case u'/': texto(QStringView(&cfg.separadorData, 1)); break;
-        case u':': texto(QStringView(&cfg.separadorHora, 1)); break;
-        default: texto(picture.sliced(i - 1, 1)); break;
+        case u'"':
+            texto(TextoCitado(picture, i));
+            break;
+        case u'/':
+            texto(QStringView(&cfg.separadorData, 1));
+            break;
+        case u':':
+            texto(QStringView(&cfg.separadorHora, 1));
+            break;
+        default:
+            texto(picture.sliced(i - 1, 1));
+            break;
         }
     }
 }
@@ -181,33 +200,65 @@ void MascaraData::escrever(const DataHora &d, TextoSaida &saida) const
     for (size_t k = 0; k < etapas_.size(); ++k) {
         const Etapa &e = etapas_[k];
         switch (e.passo) {
-        case Passo::Texto: saida.acrescentar(QStringView(textos + e.inicio, e.tamanho)); break;
-        case Passo::Ano2: saida.acrescentarNumero(unsigned(d.ano % 100), 2); break;
-        case Passo::Ano4: saida.acrescentarNumero(unsigned(d.ano), 4); break;
-        case Passo::Mes: saida.acrescentarNumero(unsigned(d.mes), e.largura); break;
-        case Passo::MesCurto: saida.acrescentar(nome(mesesCurtos_, d.mes - 1)); break;
-        case Passo::MesLongo: saida.acrescentar(nome(mesesLongos_, d.mes - 1)); break;
-        case Passo::Dia: saida.acrescentarNumero(unsigned(d.dia), e.largura); break;
-        case Passo::DiaCurto: saida.acrescentar(nome(diasCurtos_, diaDaSemana)); break;
-        case Passo::DiaLongo: saida.acrescentar(nome(diasLongos_, diaDaSemana)); break;
-        case Passo::Hora: saida.acrescentarNumero(unsigned(d.hora), e.largura); break;
+        case Passo::Texto:
+            saida.acrescentar(QStringView(textos + e.inicio, e.tamanho));
+            break;
+        case Passo::Ano2:
+            saida.acrescentarNumero(unsigned(d.ano % 100), 2);
+            break;
+        case Passo::Ano4:
+            saida.acrescentarNumero(unsigned(d.ano), 4);
+            break;
+        case Passo::Mes:
+            saida.acrescentarNumero(unsigned(d.mes), e.largura);
+            break;
+        case Passo::MesCurto:
+            saida.acrescentar(nome(mesesCurtos_, d.mes - 1));
+            break;
+        case Passo::MesLongo:
+            saida.acrescentar(nome(mesesLongos_, d.mes - 1));
+            break;
+        case Passo::Dia:
+            saida.acrescentarNumero(unsigned(d.dia), e.largura);
+            break;
+        case Passo::DiaCurto:
+            saida.acrescentar(nome(diasCurtos_, diaDaSemana));
+            break;
+        case Passo::DiaLongo:
+            saida.acrescentar(nome(diasLongos_, diaDaSemana));
+            break;
+        case Passo::Hora:
+            saida.acrescentarNumero(unsigned(d.hora), e.largura);
+            break;
         case Passo::Hora12: {
             const int h = d.hora == 0 ? 12 : d.hora > 12 ? d.hora - 12 : d.hora;
             saida.acrescentarNumero(unsigned(h), e.largura);
             break;
         }
-        case Passo::Minuto: saida.acrescentarNumero(unsigned(d.minuto), e.largura); break;
-        case Passo::Segundo: saida.acrescentarNumero(unsigned(d.segundo), e.largura); break;
-        case Passo::Milissegundo: saida.acrescentarNumero(unsigned(d.milissegundo), e.largura); break;
+        case Passo::Minuto:
+            saida.acrescentarNumero(unsigned(d.minuto), e.largura);
+            break;
+        case Passo::Segundo:
+            saida.acrescentarNumero(unsigned(d.segundo), e.largura);
+            break;
+        case Passo::Milissegundo:
+            saida.acrescentarNumero(unsigned(d.milissegundo), e.largura);
+            break;
         case Passo::MeioDia:
             if (d.hora < 12)
                 saida.acrescentar(QStringView(textos + e.inicio, e.tamanho));
             else
                 saida.acrescentar(QStringView(textos + e.inicio2, e.tamanho2));
             break;
-        case Passo::EraAno: saida.acrescentarNumero(unsigned(d.ano), e.largura); break;
-        case Passo::EraCurta: saida.acrescentar(eraCurta_); break;
-        case Passo::EraLonga: saida.acrescentar(eraLonga_); break;
+        case Passo::EraAno:
+            saida.acrescentarNumero(unsigned(d.ano), e.largura);
+            break;
+        case Passo::EraCurta:
+            saida.acrescentar(eraCurta_);
+            break;
+        case Passo::EraLonga:
+            saida.acrescentar(eraLonga_);
+            break;
         case Passo::PularSeMeiaNoite:
             if (d.hora == 0 && d.minuto == 0 && d.segundo == 0)
                 k += e.inicio;

@@ -20,8 +20,24 @@ public:
 
 private:
     enum class Passo : uint8_t {
-        Texto, Ano2, Ano4, Mes, MesCurto, MesLongo, Dia, DiaCurto, DiaLongo, Hora, Hora12,
-        Minuto, Segundo, Milissegundo, MeioDia, EraAno, EraCurta, EraLonga,
+        Texto,
+        Ano2,
+        Ano4,
+        Mes,
+        MesCurto,
+        MesLongo,
+        Dia,
+        DiaCurto,
+        DiaLongo,
+        Hora,
+        Hora12,
+        Minuto,
+        Segundo,
+        Milissegundo,
+        MeioDia,
+        EraAno,
+        EraCurta,
+        EraLonga,
         PularSeMeiaNoite, // skips the next `inicio` steps when the time is 00:00:00
     };
     struct Etapa {

@@ -17,16 +17,33 @@ MascaraEdicao::MascaraEdicao(QStringView mascara, const ConfiguracoesFormato &cf
             if (++i < mascara.size())
                 itens_.push_back(mascara[i].unicode());
             break;
-        case u'0': case u'9': case u'#': case u'L': case u'l': case u'A': case u'a': case u'C': case u'c':
+        case u'0':
+        case u'9':
+        case u'#':
+        case u'L':
+        case u'l':
+        case u'A':
+        case u'a':
+        case u'C':
+        case u'c':
             itens_.push_back(kPosicao);
             ++posicoes_;
             break;
-        case u'!': daDireita_ = true; break;
+        case u'!':
+            daDireita_ = true;
+            break;
         case u'>':
-        case u'<': break;
-        case u'/': itens_.push_back(cfg.separadorData.unicode()); break;
-        case u':': itens_.push_back(cfg.separadorHora.unicode()); break;
-        default: itens_.push_back(c.unicode()); break;
+        case u'<':
+            break;
+        case u'/':
+            itens_.push_back(cfg.separadorData.unicode());
+            break;
+        case u':':
+            itens_.push_back(cfg.separadorHora.unicode());
+            break;
+        default:
+            itens_.push_back(c.unicode());
+            break;
         }
     }
 }

@@ -90,10 +90,7 @@ int lerUtf8(const unsigned char *p, const unsigned char *fim, char32_t &c)
     return n;
 }
 
-int tamanhoUtf8(char32_t c)
-{
-    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-}
+int tamanhoUtf8(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
 void escreverUtf8(char32_t c, char *p)
 {
@@ -169,27 +166,26 @@ MascaraCompilada::MascaraCompilada(const QString &mascara, const ConfiguracoesFo
         analise->leitor.emplace(cfg);
         analise->data.emplace(mascara, cfg);
         break;
-    case TipoMascara::Numero: analise->numero.emplace(mascara, cfg); break;
-    case TipoMascara::Edicao: analise->edicao.emplace(mascara, cfg); break;
-    default: break;
+    case TipoMascara::Numero:
+        analise->numero.emplace(mascara, cfg);
+        break;
+    case TipoMascara::Edicao:
+        analise->edicao.emplace(mascara, cfg);
+        break;
+    default:
+        break;
     }
     analise_ = std::move(analise);
 }
 
-bool MascaraCompilada::vazia() const
-{
-    return analise_->tipo == TipoMascara::Vazia;
-}
+bool MascaraCompilada::vazia() const { return analise_->tipo == TipoMascara::Vazia; }
 
 QString MascaraCompilada::falhaPropria() const
 {
     return analise_->numero ? analise_->numero->falhaPropria() : QString();
 }
 
-TipoMascara MascaraCompilada::tipo() const
-{
-    return analise_->tipo;
-}
+TipoMascara MascaraCompilada::tipo() const { return analise_->tipo; }
 
 QString MascaraCompilada::aplicar(QStringView valor) const
 {
@@ -213,7 +209,8 @@ void MascaraCompilada::escrever(QStringView valor, TextoSaida &saida) const
     switch (a.tipo) {
     case TipoMascara::Maiusculas:
     case TipoMascara::Minusculas:
-    case TipoMascara::Vazia: break;
+    case TipoMascara::Vazia:
+        break;
     case TipoMascara::Data: {
         DataHora d;
         if (!a.leitor->ler(valor, d))
@@ -221,8 +218,12 @@ void MascaraCompilada::escrever(QStringView valor, TextoSaida &saida) const
         a.data->escrever(d, saida);
         break;
     }
-    case TipoMascara::Numero: a.numero->aplicar(valor, saida); break;
-    case TipoMascara::Edicao: a.edicao->aplicar(valor, saida); break;
+    case TipoMascara::Numero:
+        a.numero->aplicar(valor, saida);
+        break;
+    case TipoMascara::Edicao:
+        a.edicao->aplicar(valor, saida);
+        break;
     }
 }
 

@@ -141,7 +141,9 @@ void MascaraNumero::analisarSecoes(QStringView picture)
             if (secao.indiceDecimal < 0)
                 secao.indiceDecimal = secao.posicoes;
             break;
-        case u',': secao.milhar = true; break;
+        case u',':
+            secao.milhar = true;
+            break;
         case u'E':
         case u'e':
             if (i < picture.size() && (picture[i] == u'+' || picture[i] == u'-')) {
@@ -156,8 +158,12 @@ void MascaraNumero::analisarSecoes(QStringView picture)
             }
             break;
         case u'\'':
-        case u'"': texto(TextoCitado(picture, i)); break;
-        default: texto(picture.sliced(i - 1, 1)); break;
+        case u'"':
+            texto(TextoCitado(picture, i));
+            break;
+        default:
+            texto(picture.sliced(i - 1, 1));
+            break;
         }
     }
     fecharSecao();
@@ -227,8 +233,12 @@ void MascaraNumero::escrever(const Secao &secao, bool primeira, DecimalCurto &d,
     const QChar *textos = textos_.constData();
     for (const Etapa &e : secao.etapas) {
         switch (e.tipo) {
-        case Etapa::Texto: saida.acrescentar(QStringView(textos + e.inicio, e.tamanho)); break;
-        case Etapa::Posicao: escrita.posicao(); break;
+        case Etapa::Texto:
+            saida.acrescentar(QStringView(textos + e.inicio, e.tamanho));
+            break;
+        case Etapa::Posicao:
+            escrita.posicao();
+            break;
         case Etapa::Expoente:
             saida.acrescentar(textos[e.inicio]);
             if (expoente < 0)

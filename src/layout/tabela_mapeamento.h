@@ -6,8 +6,15 @@
 #include <vector>
 
 namespace ColunaConfig {
-enum : int { Original = 0, Desejado = 1, Entrada = 2, Formatacao = 3, Saida = 4, Quantidade = 5 };
-}
+enum : int {
+    Original = 0,
+    Desejado = 1,
+    Entrada = 2,
+    Formatacao = 3,
+    Saida = 4,
+    Quantidade = 5
+};
+} // namespace ColunaConfig
 
 // Column 0 of a mapping row that adds a field the input does not have.
 inline const QString kMarcadorNovo = QStringLiteral("[NOVO]");

@@ -13,8 +13,8 @@ int comandoConta(const QStringList &argumentos)
     if (!LerArgumentos(argumentos, {"--email", "--senha"}, {}, lidos, motivo))
         return usoErrado(motivo == QLatin1String("falta o ARQUIVO") ? QStringLiteral("falta a OPERACAO") : motivo);
     static const QHash<QString, QString> kOperacoes{{"consultar", OperacaoUsuario::Consulta},
-                                                     {"cadastrar", OperacaoUsuario::Cadastro},
-                                                     {"reenviar-email", OperacaoUsuario::ReenviaEmail}};
+                                                    {"cadastrar", OperacaoUsuario::Cadastro},
+                                                    {"reenviar-email", OperacaoUsuario::ReenviaEmail}};
     const QString operacao = kOperacoes.value(lidos.arquivo);
     if (operacao.isEmpty())
         return usoErrado(QStringLiteral("operação desconhecida: ") + lidos.arquivo);
@@ -27,8 +27,8 @@ int comandoConta(const QStringList &argumentos)
     char *argv[] = {nome, nullptr};
     QCoreApplication aplicacao(argc, argv);
     try {
-        const QString resposta = ObterServicoUsuario()->getUser(
-            MensagemUsuario(operacao, lidos.valor("--email"), lidos.valor("--senha")));
+        const QString resposta =
+            ObterServicoUsuario()->getUser(MensagemUsuario(operacao, lidos.valor("--email"), lidos.valor("--senha")));
         return escreverSaida(resposta.toUtf8() + '\n') ? 0 : 1;
     } catch (const ErroServico &erro) {
         escreverErro(erro.mensagem());

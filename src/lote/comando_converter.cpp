@@ -30,7 +30,7 @@ const QString kSaidaPadrao = QStringLiteral("-"); // -o -: standard output
 
 struct Pedido {
     QString arquivo, formatoEntrada, formatoSaida, layout, destino;
-    std::optional<QString> textoLayout;   // the mapping of a stored template
+    std::optional<QString> textoLayout; // the mapping of a stored template
     ParametrosSaida parametros;
     bool semCabecalho = false, dividirPlanilhas = false;
 };
@@ -48,7 +48,8 @@ bool gravarTexto(const Pedido &pedido, const EscritaTexto &escrever)
         QSaveFile arquivo(pedido.destino);
         QIODevice &destino = pedido.destino.isEmpty() ? static_cast<QIODevice &>(memoria) : arquivo;
         if (!destino.open(QIODevice::WriteOnly)) {
-            escreverErro(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(pedido.destino, destino.errorString()));
+            escreverErro(
+                QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(pedido.destino, destino.errorString()));
             return false;
         }
         if (!escrever(destino, utf8, foraDaPagina)) {
@@ -63,7 +64,8 @@ bool gravarTexto(const Pedido &pedido, const EscritaTexto &escrever)
         if (pedido.destino.isEmpty())
             return escreverSaida(memoria.data());
         if (!arquivo.commit()) {
-            escreverErro(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(pedido.destino, arquivo.errorString()));
+            escreverErro(
+                QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(pedido.destino, arquivo.errorString()));
             return false;
         }
         escreverErro(MensagemArquivoSalvo(pedido.destino, utf8));
@@ -81,12 +83,13 @@ bool gravarExcel(const Pedido &pedido, const EntradaPlano &entrada, const Tabela
     const bool emXlsx = pedido.destino != kSaidaPadrao && CaminhoXlsx(pedido.destino);
     const bool dividir = gradeSaida.rowCount() - 1 > (emXlsx ? xlsx::kMaxLinhas : xls::kMaxLinhas);
     if (dividir && !pedido.dividirPlanilhas) {
-        escreverErro(emXlsx ? QStringLiteral("A saída tem %L1 linhas, mais do que uma planilha do Excel comporta "
-                                           "(1.048.576). Use --dividir-planilhas para gravá-la em várias planilhas.")
-                                .arg(gradeSaida.rowCount() - 1)
-                          : QStringLiteral("A saída tem %L1 linhas, mais do que uma planilha do Excel 97–2003 comporta "
-                                           "(65.536). Use --dividir-planilhas para gravá-la em várias planilhas.")
-                                .arg(gradeSaida.rowCount() - 1));
+        escreverErro(emXlsx
+                         ? QStringLiteral("A saída tem %L1 linhas, mais do que uma planilha do Excel comporta "
+                                          "(1.048.576). Use --dividir-planilhas para gravá-la em várias planilhas.")
+                               .arg(gradeSaida.rowCount() - 1)
+                         : QStringLiteral("A saída tem %L1 linhas, mais do que uma planilha do Excel 97–2003 comporta "
+                                          "(65.536). Use --dividir-planilhas para gravá-la em várias planilhas.")
+                               .arg(gradeSaida.rowCount() - 1));
         return false;
     }
     if (emXlsx) {
@@ -126,9 +129,8 @@ int converterDireto(const Pedido &pedido, const QString &formatoEntrada, const T
                 const TextoArquivo texto = LerArquivoTexto(pedido.arquivo);
                 progresso.etapa(QStringLiteral("Convertendo"));
                 const auto escrever = [&](QIODevice &destino, bool utf8, bool &foraDaPagina) {
-                    return ConverterTextoDireto(texto.texto(), config, pedido.parametros, pedido.semCabecalho,
-                                                destino, utf8, foraDaPagina,
-                                                [&progresso](int porMil) { progresso(porMil); });
+                    return ConverterTextoDireto(texto.texto(), config, pedido.parametros, pedido.semCabecalho, destino,
+                                                utf8, foraDaPagina, [&progresso](int porMil) { progresso(porMil); });
                 };
                 status = gravarTexto(pedido, escrever) ? 0 : 1;
             } catch (const ErroEntrada &erro) {
@@ -147,9 +149,9 @@ int converter(Pedido pedido)
         escreverErro(recusa);
         return 1;
     }
-    QString formatoEntrada = !pedido.formatoEntrada.isEmpty()          ? pedido.formatoEntrada
+    QString formatoEntrada = !pedido.formatoEntrada.isEmpty()       ? pedido.formatoEntrada
                              : pedido.arquivo == QLatin1String("-") ? FormatoEntrada::Texto
-                                                                     : FormatoPorExtensao(pedido.arquivo);
+                                                                    : FormatoPorExtensao(pedido.arquivo);
     if (!ResolverEntradaPadrao(pedido.arquivo))
         return 1;
     ProgressoTerminal progresso(QStringLiteral("Carregando"));
@@ -245,10 +247,10 @@ int comandoConverter(const QStringList &argumentos)
 {
     ArgumentosLidos lidos;
     QString motivo;
-    const QStringList comValor{QStringLiteral("--formato"),     QStringLiteral("--saida"),
-                               QStringLiteral("--layout"),      QStringLiteral("--separador"),
-                               QStringLiteral("--delimitador"), QStringLiteral("--tabela"),
-                               QStringLiteral("-o"),            QStringLiteral("--template")};
+    const QStringList comValor{
+        QStringLiteral("--formato"),   QStringLiteral("--saida"),       QStringLiteral("--layout"),
+        QStringLiteral("--separador"), QStringLiteral("--delimitador"), QStringLiteral("--tabela"),
+        QStringLiteral("-o"),          QStringLiteral("--template")};
     const QStringList marcas{QStringLiteral("--incluir-campos"), QStringLiteral("--sem-cabecalho"),
                              QStringLiteral("--dividir-planilhas")};
     if (!LerArgumentos(argumentos, comValor, marcas, lidos, motivo))
@@ -265,15 +267,19 @@ int comandoConverter(const QStringList &argumentos)
     if (lidos.valores.contains(QStringLiteral("--formato")) && !FormatoEntradaValido(pedido.formatoEntrada))
         return usoErrado("formato desconhecido");
     pedido.formatoSaida = lidos.valor(QStringLiteral("--saida"));
-    if (!idTemplate.isEmpty() && (pedido.formatoSaida == QLatin1String("JSON") || pedido.formatoSaida == QLatin1String("XML"))) {
-        escreverErro(QStringLiteral("O template \"%1\" tem saída %2, que o converter não gera; use --saida TEXT, EXCEL ou SQL.")
-                         .arg(idTemplate, pedido.formatoSaida));
+    if (!idTemplate.isEmpty()
+        && (pedido.formatoSaida == QLatin1String("JSON") || pedido.formatoSaida == QLatin1String("XML"))) {
+        escreverErro(
+            QStringLiteral("O template \"%1\" tem saída %2, que o converter não gera; use --saida TEXT, EXCEL ou SQL.")
+                .arg(idTemplate, pedido.formatoSaida));
         return 1;
     }
-    if (!QStringList{QStringLiteral("TEXT"), QStringLiteral("EXCEL"), QStringLiteral("SQL")}.contains(pedido.formatoSaida))
+    if (!QStringList{QStringLiteral("TEXT"), QStringLiteral("EXCEL"), QStringLiteral("SQL")}.contains(
+            pedido.formatoSaida))
         return usoErrado("--saida precisa ser TEXT, EXCEL ou SQL");
     pedido.parametros.Separador = lidos.valor(QStringLiteral("--separador"), QStringLiteral(","));
-    if (!QStringList{QStringLiteral(","), QStringLiteral("|"), QStringLiteral(";")}.contains(pedido.parametros.Separador))
+    if (!QStringList{QStringLiteral(","), QStringLiteral("|"), QStringLiteral(";")}.contains(
+            pedido.parametros.Separador))
         return usoErrado("--separador precisa ser , | ou ;");
     pedido.parametros.Delimitador = lidos.valor(QStringLiteral("--delimitador"));
     if (!QStringList{QString(), QStringLiteral("'"), QStringLiteral("\"")}.contains(pedido.parametros.Delimitador))

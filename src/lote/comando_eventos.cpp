@@ -70,7 +70,8 @@ int comandoBaixar(const QStringList &argumentos)
         // Written whole or not at all: a failed download leaves no half file.
         QSaveFile arquivo(destino);
         if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() || !arquivo.commit()) {
-            escreverErro(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(destino, arquivo.errorString()));
+            escreverErro(
+                QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(destino, arquivo.errorString()));
             return 1;
         }
         escreverErro(QStringLiteral("Download concluído: %1 (%2 bytes).").arg(destino).arg(bytes.size()));

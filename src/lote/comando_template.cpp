@@ -49,8 +49,8 @@ int listar()
     QList<TTemplateVO> lista;
     if (!lerTodos(lista))
         return 1;
-    QList<QStringList> linhas{{QStringLiteral("ID"), QStringLiteral("Nome"), QStringLiteral("Entrada"),
-                               QStringLiteral("Saída")}};
+    QList<QStringList> linhas{
+        {QStringLiteral("ID"), QStringLiteral("Nome"), QStringLiteral("Entrada"), QStringLiteral("Saída")}};
     for (const TTemplateVO &t : lista)
         linhas.append({QString::number(t.Id), celula(t.Nome), celula(t.FormatoEntrada), celula(t.FormatoSaida)});
     QString texto;
@@ -92,8 +92,7 @@ int mostrar(const QString &idOuNome)
         + QStringLiteral("Separador: %1\nDelimitador: %2\nInserir Campos: %3\nConfigurações:\n")
               .arg(itemDescrito(t.Separador, {QStringLiteral("vírgula, o padrão"), QStringLiteral(","),
                                               QStringLiteral("|"), QStringLiteral(";")}),
-                   itemDescrito(t.Delimitador,
-                                {QStringLiteral("nenhum"), QStringLiteral("'"), QStringLiteral("\"")}),
+                   itemDescrito(t.Delimitador, {QStringLiteral("nenhum"), QStringLiteral("'"), QStringLiteral("\"")}),
                    t.InserirCampos);
     return escreverSaida(texto.toUtf8() + t.Configuracoes.toUtf8()) ? 0 : 1;
 }
@@ -153,7 +152,8 @@ int salvar(const QStringList &argumentos)
         t.inserir();
         GravarTemplateNaLinha(t, registro, registro.Nome, registro.Md5Nome);
         t.aplicarAtualizacoes();
-        escreverErro(QStringLiteral("Template \"%1\" salvo com o ID %2.").arg(nome).arg(t.campoInteiro(QStringLiteral("ID"))));
+        escreverErro(
+            QStringLiteral("Template \"%1\" salvo com o ID %2.").arg(nome).arg(t.campoInteiro(QStringLiteral("ID"))));
         return escreverSaida(QByteArray::number(t.campoInteiro(QStringLiteral("ID"))) + '\n') ? 0 : 1;
     } catch (const ErroDados &e) {
         escreverErro(e.texto);

@@ -72,7 +72,8 @@ bool ConverterTextoDireto(std::string_view texto, const TabelaMapeamento &config
             const std::vector<std::string_view> nomes(plano.nomesSaida().begin(), plano.nomesSaida().end());
             escrever(nomes, true);
         }
-        const std::string_view parte = texto.substr(inicios[std::size_t(b)], inicios[std::size_t(b) + 1] - inicios[std::size_t(b)]);
+        const std::string_view parte =
+            texto.substr(inicios[std::size_t(b)], inicios[std::size_t(b) + 1] - inicios[std::size_t(b)]);
         ParaCadaLinha(parte, [&](std::string_view registro) {
             plano.aplicar(divisor.dividir(registro, delimitador), celulas);
             escrever(celulas.celulas, false);

@@ -8,7 +8,9 @@
 class ErroProcessamento : public std::runtime_error {
 public:
     explicit ErroProcessamento(const QString &mensagem)
-        : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem) {}
+        : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem)
+    {
+    }
     const QString &mensagem() const { return mensagem_; }
 
 private:

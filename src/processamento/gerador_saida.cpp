@@ -199,7 +199,7 @@ ReceptorRegistro emLinhas(const MontadorLinha &montador, std::string &linha, con
 QString ValorAmostra(const TabelaMapeamento &config, int linha)
 {
     return config.celula(ColunaConfig::Formatacao, linha).isEmpty() ? config.celula(ColunaConfig::Entrada, linha)
-                                                                     : config.celula(ColunaConfig::Saida, linha);
+                                                                    : config.celula(ColunaConfig::Saida, linha);
 }
 
 void GerarLinhasSaida(const ParametrosSaida &parametros, const GridDados *grade, const TabelaMapeamento &config,
@@ -231,9 +231,9 @@ void GerarLinhasSaida(const QString &Separador, const QString &Delimitador, cons
                       const TabelaMapeamento &GridConfig, QStringList &Linhas, const QString &Modo)
 {
     const ParametrosSaida parametros{Separador, Delimitador, FormatoSaida, NomeTabela, IncluirCampos};
-    GerarLinhasSaida(parametros, &Grid, GridConfig,
-                     Modo == QLatin1String("C") ? ModoGeracao::Configuracao : ModoGeracao::Dados,
-                     [&Linhas](std::string_view linha) { Linhas << QString::fromUtf8(linha.data(), qsizetype(linha.size())); });
+    GerarLinhasSaida(
+        parametros, &Grid, GridConfig, Modo == QLatin1String("C") ? ModoGeracao::Configuracao : ModoGeracao::Dados,
+        [&Linhas](std::string_view linha) { Linhas << QString::fromUtf8(linha.data(), qsizetype(linha.size())); });
 }
 
 QStringList TextosArvoreSaida(const QString &Delimitador, const TabelaMapeamento &GridConfig)

@@ -14,7 +14,7 @@
 struct BlocoTexto {
     std::string bytes;
     std::vector<std::size_t> fins; // where each line ends in bytes, when the block keeps lines
-    bool foraDaPagina = false; // a character did not fit the code page
+    bool foraDaPagina = false;     // a character did not fit the code page
 };
 
 // Calls gerar(0, ...), gerar(1, ...), ... gerar(blocos - 1, ...) on every core, a few blocks
@@ -22,9 +22,8 @@ struct BlocoTexto {
 // block), and writes their bytes to destino in that order. Stops at the first block out
 // of the code page (setting foraDaPagina) or at a write error (returning false).
 // progresso, on the calling thread, hears how far the writing got.
-bool GravarBlocosEmOrdem(int blocos, const std::function<void(int bloco, BlocoTexto &texto)> &gerar,
-                         QIODevice &destino, bool &foraDaPagina,
-                         const std::function<void(int porMil)> &progresso = {});
+bool GravarBlocosEmOrdem(int blocos, const std::function<void(int bloco, BlocoTexto &texto)> &gerar, QIODevice &destino,
+                         bool &foraDaPagina, const std::function<void(int porMil)> &progresso = {});
 // The same, handing each block in its order to consumir instead of a device; consumir
 // returns false to stop. An exception thrown by gerar is thrown again here, the one of the
 // lowest block first, once the blocks under way have ended.

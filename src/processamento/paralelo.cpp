@@ -8,7 +8,8 @@
 #include <thread>
 #include <vector>
 
-void ParaCadaBlocoEmParalelo(int quantos, const std::function<void(int)> &tarefa, const std::function<void()> &esperando)
+void ParaCadaBlocoEmParalelo(int quantos, const std::function<void(int)> &tarefa,
+                             const std::function<void()> &esperando)
 {
     if (quantos <= 0)
         return;

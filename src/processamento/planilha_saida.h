@@ -12,10 +12,11 @@
 // optional repeated row on top (cabecalho > 0). Row 0 and column 0 are the grid's labels.
 class FolhaDaGrade : public xls::FonteFolha {
 public:
-    explicit FolhaDaGrade(const GridDados &grade)
-        : FolhaDaGrade(grade, 1, grade.rowCount() - 1, 0) {}
+    explicit FolhaDaGrade(const GridDados &grade) : FolhaDaGrade(grade, 1, grade.rowCount() - 1, 0) {}
     FolhaDaGrade(const GridDados &grade, int primeira, int ultima, int cabecalho)
-        : grade_(grade), primeira_(primeira), ultima_(ultima), cabecalho_(cabecalho) {}
+        : grade_(grade), primeira_(primeira), ultima_(ultima), cabecalho_(cabecalho)
+    {
+    }
     int linhas() const override { return std::max(0, ultima_ - primeira_ + 1) + (cabecalho_ > 0 ? 1 : 0); }
     int colunas() const override { return std::max(0, grade_.columnCount() - 1); }
     std::string_view textoUtf8(int linha, int coluna) const override

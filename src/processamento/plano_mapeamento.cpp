@@ -46,9 +46,10 @@ QStringList ausentes(const ColunasPorNome &indice, const TabelaMapeamento &confi
 void recusarSeFaltam(const QStringList &faltam)
 {
     if (!faltam.isEmpty())
-        throw ErroProcessamento(QStringLiteral("Os campos da tabela de configurações a seguir não existem no arquivo de "
-                                               "entrada: %1. Escolha o formato de saída de novo para remontar a tabela.")
-                                    .arg(faltam.join(QStringLiteral(", "))));
+        throw ErroProcessamento(
+            QStringLiteral("Os campos da tabela de configurações a seguir não existem no arquivo de "
+                           "entrada: %1. Escolha o formato de saída de novo para remontar a tabela.")
+                .arg(faltam.join(QStringLiteral(", "))));
 }
 
 } // namespace
@@ -96,7 +97,7 @@ void PlanoMapeamento::aplicar(const std::vector<std::string_view> &campos, Celul
     saida.celulas.resize(colunas_.size());
     for (std::size_t j = 0; j < colunas_.size(); ++j) {
         const Coluna &coluna = colunas_[j];
-        const std::string_view valor = coluna.origem < 0                              ? std::string_view(coluna.constante)
+        const std::string_view valor = coluna.origem < 0                            ? std::string_view(coluna.constante)
                                        : std::size_t(coluna.origem) < campos.size() ? campos[std::size_t(coluna.origem)]
                                                                                     : std::string_view();
         if (!coluna.formata) {

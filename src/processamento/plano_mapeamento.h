@@ -58,7 +58,7 @@ private:
         int origem = -1;       // the input column (from 0); -1 for a new column
         std::string constante; // a new column's value
         MascaraCompilada mascara;
-        bool formata = false;  // the value goes through the mask
+        bool formata = false; // the value goes through the mask
     };
     std::vector<Coluna> colunas_;
     std::vector<std::string> nomes_;

@@ -74,7 +74,8 @@ QString MensagemArquivoSalvo(const QString &caminho, bool utf8ComBom, const QStr
                                    "contém caracteres que a página de código %1 não representa.")
                         .arg(PaginaDeCodigoAnsi());
     if (folhasDivididas.size() > 1)
-        mensagem += QStringLiteral("\n\nPlanilhas gravadas: ") + folhasDivididas.join(QStringLiteral(", ")) + QLatin1Char('.');
+        mensagem +=
+            QStringLiteral("\n\nPlanilhas gravadas: ") + folhasDivididas.join(QStringLiteral(", ")) + QLatin1Char('.');
     return mensagem;
 }
 

@@ -16,7 +16,7 @@ inline const QString Texto = QStringLiteral("SaidaTexto.txt");
 inline const QString Sql = QStringLiteral("SaidaTexto.sql");
 inline const QString Excel = QStringLiteral("SaidaExcel.xls");
 inline const QString Intermediario = QStringLiteral("abc.csv");
-}
+} // namespace ArquivoSaida
 
 // The items of the separator and delimiter combos; item 0 is the caption and means the
 // default ("," and no delimiter).

@@ -134,7 +134,8 @@ bool GravarArquivoTexto(const QString &caminho, const SaidaGerada &saida)
     const bool utf8 = !saida.cabeNaPaginaAnsi();
     QSaveFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly))
-        throw ErroProcessamento(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(caminho, arquivo.errorString()));
+        throw ErroProcessamento(
+            QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(caminho, arquivo.errorString()));
     const CodificadorAnsi codificador;
     std::string bytes = utf8 ? "\xEF\xBB\xBF" : "";
     bool gravou = true;
@@ -149,6 +150,7 @@ bool GravarArquivoTexto(const QString &caminho, const SaidaGerada &saida)
     }
     descarregar();
     if (!gravou || !arquivo.commit())
-        throw ErroProcessamento(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho, arquivo.errorString()));
+        throw ErroProcessamento(
+            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho, arquivo.errorString()));
     return utf8;
 }

@@ -40,7 +40,8 @@ RespostaHttp ExecutarPedidoHttp(const PedidoHttp &pedido)
         return resultado;
     }
     if (!QCoreApplication::instance()) {
-        resultado.falha = QStringLiteral("Não foi possível chamar o %1: a aplicação não foi iniciada.").arg(pedido.descricao);
+        resultado.falha =
+            QStringLiteral("Não foi possível chamar o %1: a aplicação não foi iniciada.").arg(pedido.descricao);
         return resultado;
     }
 

@@ -9,7 +9,7 @@
 
 struct PedidoHttp {
     QUrl url;
-    QByteArray corpo;  // POSTed when metodoPost, else a GET
+    QByteArray corpo; // POSTed when metodoPost, else a GET
     bool metodoPost = false;
     QList<QPair<QByteArray, QByteArray>> cabecalhos;
     int tempoLimiteMs = 30000;
@@ -18,9 +18,9 @@ struct PedidoHttp {
 };
 
 struct RespostaHttp {
-    int status = 0;   // HTTP status; 0 when no answer came
+    int status = 0; // HTTP status; 0 when no answer came
     QByteArray corpo;
-    QString falha;    // empty when an HTTP answer arrived (of any status)
+    QString falha; // empty when an HTTP answer arrived (of any status)
 };
 
 // Needs a QCoreApplication. The falha texts are Portuguese and name the address.

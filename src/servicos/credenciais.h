@@ -7,7 +7,7 @@
 struct CredenciaisServidor {
     QString usuario;
     QString senha;
-    QString erro;   // non-empty: an environment value is not ten lower-case letters
+    QString erro; // non-empty: an environment value is not ten lower-case letters
 };
 
 // From PLANDORA_SERVIDOR_USUARIO and PLANDORA_SERVIDOR_SENHA, else the defaults.

@@ -15,7 +15,7 @@ const QString kXsi = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance")
 bool cabeEmXml(char32_t c)
 {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-        || (c >= 0x10000 && c <= 0x10FFFF);
+           || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
 // Characters go out escaped by the writer; a CR as a character reference, since a
@@ -27,8 +27,7 @@ void escreverTexto(QXmlStreamWriter &xml, const QString &texto)
         if (texto[i].isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate()) {
             c = QChar::surrogateToUcs4(texto[i], texto[i + 1]);
             ++i;
-        }
-        else if (texto[i].isSurrogate())
+        } else if (texto[i].isSurrogate())
             c = 0; // half a pair
         if (!cabeEmXml(c))
             throw ErroServico(QStringLiteral("O texto contém caracteres que não podem ser enviados ao serviço."));

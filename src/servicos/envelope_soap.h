@@ -11,7 +11,11 @@
 QByteArray MontarEnvelopeGetUser(const QString &espaco, const QString &dadosEnviados);
 
 struct RespostaSoap {
-    enum class Tipo { Valor, Falha, Invalida } tipo = Tipo::Invalida;
+    enum class Tipo {
+        Valor,
+        Falha,
+        Invalida
+    } tipo = Tipo::Invalida;
     QString texto; // the returned text, or the fault's faultstring
 };
 

@@ -38,7 +38,8 @@ public:
             throw ErroServico(QStringLiteral("O %1 em %2 respondeu com o erro HTTP %3.")
                                   .arg(kDescricao, endpoint_, QString::number(resposta.status)));
         if (soap.tipo == RespostaSoap::Tipo::Invalida)
-            throw ErroServico(QStringLiteral("O %1 em %2 enviou uma resposta que não é SOAP.").arg(kDescricao, endpoint_));
+            throw ErroServico(
+                QStringLiteral("O %1 em %2 enviou uma resposta que não é SOAP.").arg(kDescricao, endpoint_));
         return soap.texto;
     }
 
@@ -87,7 +88,7 @@ std::unique_ptr<UserFacadePortType> ObterServicoUsuario(bool usarWsdl, const QSt
                                                                     QStringLiteral("UserFacadePortType"))
                                                    : QString();
     if (endpoint.isEmpty())
-        throw ErroServico(QStringLiteral("O documento WSDL em %1 não descreve o serviço de usuários.")
-                              .arg(pedido.url.toString()));
+        throw ErroServico(
+            QStringLiteral("O documento WSDL em %1 não descreve o serviço de usuários.").arg(pedido.url.toString()));
     return std::make_unique<ProxyUsuarioSoap>(endpoint);
 }

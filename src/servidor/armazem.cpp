@@ -88,18 +88,17 @@ bool CriarPastaPrivada(const QString &pasta)
     if (QDir(pasta).exists())
         return true;
     return QDir().mkpath(pasta)
-           && QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                               | QFileDevice::ExeOwner);
+           && QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 struct Armazem::Impl {
     QString pasta;
     QString banco;
-    QString prefixo;      // connection names: prefix + thread
+    QString prefixo; // connection names: prefix + thread
     bool sqlite = true;
     bool somenteLeitura = false;
     QUrl url;
-    std::mutex escrita;   // SQLite takes one writer at a time; PostgreSQL needs no lock
+    std::mutex escrita; // SQLite takes one writer at a time; PostgreSQL needs no lock
 
     QSqlDatabase conexao()
     {
@@ -219,10 +218,10 @@ Armazem::Armazem(const QString &pastaDados, const QString &banco, Abertura abert
     if (!banco.isEmpty()) {
         d->url = QUrl(banco, QUrl::StrictMode);
         const QString esquema = d->url.scheme();
-        if (!d->url.isValid() || (esquema != "postgresql" && esquema != "postgres")
-            || d->url.host().isEmpty() || d->url.path().size() < 2)
-            throw ErroArmazem(QStringLiteral(
-                "Endereço do banco inválido; use postgresql://usuario@maquina:porta/banco."));
+        if (!d->url.isValid() || (esquema != "postgresql" && esquema != "postgres") || d->url.host().isEmpty()
+            || d->url.path().size() < 2)
+            throw ErroArmazem(
+                QStringLiteral("Endereço do banco inválido; use postgresql://usuario@maquina:porta/banco."));
         d->sqlite = false;
     } else if (d->somenteLeitura) {
         // Opening a missing SQLite file would create it: say so instead.
@@ -262,14 +261,14 @@ std::optional<Conta> Armazem::conta(const QString &emailMd5)
     return Conta{emailMd5, q.value(0).toString(), q.value(1).toByteArray(), q.value(2).toInt() != 0};
 }
 
-bool Armazem::gravarCadastro(const QString &emailMd5, const QString &email, const QByteArray &senha,
-                             qint64 agora)
+bool Armazem::gravarCadastro(const QString &emailMd5, const QString &email, const QByteArray &senha, qint64 agora)
 {
     return d->transacao([&](QSqlDatabase &db) {
         QSqlQuery q = executar(db, "SELECT ativa FROM contas WHERE email_md5 = ?", {emailMd5});
         if (!q.next()) {
-            executar(db, "INSERT INTO contas (email_md5, email, senha, ativa, criada_em)"
-                         " VALUES (?, ?, ?, 0, ?)",
+            executar(db,
+                     "INSERT INTO contas (email_md5, email, senha, ativa, criada_em)"
+                     " VALUES (?, ?, ?, 0, ?)",
                      {emailMd5, email, QString::fromLatin1(senha), agora});
             return true;
         }
@@ -284,8 +283,8 @@ bool Armazem::gravarCadastro(const QString &emailMd5, const QString &email, cons
 bool Armazem::ativar(const QString &emailMd5, qint64 agora)
 {
     return d->transacao([&](QSqlDatabase &db) {
-        QSqlQuery q = executar(db, "UPDATE contas SET ativa = 1, ativada_em = ? WHERE email_md5 = ?",
-                               {agora, emailMd5});
+        QSqlQuery q =
+            executar(db, "UPDATE contas SET ativa = 1, ativada_em = ? WHERE email_md5 = ?", {agora, emailMd5});
         return q.numRowsAffected() > 0;
     });
 }
@@ -293,18 +292,17 @@ bool Armazem::ativar(const QString &emailMd5, qint64 agora)
 int Armazem::enviosDesde(const QString &emailMd5, qint64 desde)
 {
     QSqlDatabase db = d->conexao();
-    QSqlQuery q = executar(db, "SELECT COUNT(*) FROM envios WHERE email_md5 = ? AND enviado_em > ?",
-                           {emailMd5, desde});
+    QSqlQuery q = executar(db, "SELECT COUNT(*) FROM envios WHERE email_md5 = ? AND enviado_em > ?", {emailMd5, desde});
     return q.next() ? q.value(0).toInt() : 0;
 }
 
-void Armazem::novoCodigo(const QString &emailMd5, const QString &hashCodigo, qint64 agora,
-                         qint64 expiraEm)
+void Armazem::novoCodigo(const QString &emailMd5, const QString &hashCodigo, qint64 agora, qint64 expiraEm)
 {
     d->transacao([&](QSqlDatabase &db) {
         executar(db, "DELETE FROM codigos_ativacao WHERE email_md5 = ?", {emailMd5});
-        executar(db, "INSERT INTO codigos_ativacao (codigo_hash, email_md5, criado_em, expira_em)"
-                     " VALUES (?, ?, ?, ?)",
+        executar(db,
+                 "INSERT INTO codigos_ativacao (codigo_hash, email_md5, criado_em, expira_em)"
+                 " VALUES (?, ?, ?, ?)",
                  {hashCodigo, emailMd5, agora, expiraEm});
         executar(db, "DELETE FROM envios WHERE email_md5 = ? AND enviado_em < ?", {emailMd5, agora - 86400});
         executar(db, "INSERT INTO envios (email_md5, enviado_em) VALUES (?, ?)", {emailMd5, agora});
@@ -315,8 +313,9 @@ void Armazem::novoCodigo(const QString &emailMd5, const QString &hashCodigo, qin
 ResultadoAtivacao Armazem::usarCodigo(const QString &hashCodigo, qint64 agora)
 {
     return d->transacao([&](QSqlDatabase &db) {
-        QSqlQuery q = executar(db, "SELECT email_md5, expira_em, usado_em FROM codigos_ativacao"
-                                   " WHERE codigo_hash = ?",
+        QSqlQuery q = executar(db,
+                               "SELECT email_md5, expira_em, usado_em FROM codigos_ativacao"
+                               " WHERE codigo_hash = ?",
                                {hashCodigo});
         if (!q.next())
             return ResultadoAtivacao::Desconhecida;
@@ -327,13 +326,13 @@ ResultadoAtivacao Armazem::usarCodigo(const QString &hashCodigo, qint64 agora)
             return ResultadoAtivacao::Expirada;
         q.finish();
         // The condition on usado_em keeps the code single-use under concurrent clicks.
-        QSqlQuery uso = executar(db, "UPDATE codigos_ativacao SET usado_em = ?"
-                                     " WHERE codigo_hash = ? AND usado_em IS NULL",
+        QSqlQuery uso = executar(db,
+                                 "UPDATE codigos_ativacao SET usado_em = ?"
+                                 " WHERE codigo_hash = ? AND usado_em IS NULL",
                                  {agora, hashCodigo});
         if (uso.numRowsAffected() != 1)
             return ResultadoAtivacao::JaUsada;
-        executar(db, "UPDATE contas SET ativa = 1, ativada_em = ? WHERE email_md5 = ?",
-                 {agora, emailMd5});
+        executar(db, "UPDATE contas SET ativa = 1, ativada_em = ? WHERE email_md5 = ?", {agora, emailMd5});
         return ResultadoAtivacao::Ativada;
     });
 }
@@ -342,8 +341,9 @@ void Armazem::gravarMovimento(const QString &emailMd5, const QString &email, con
                               const QString &saida, qint64 agora)
 {
     d->transacao([&](QSqlDatabase &db) {
-        executar(db, "INSERT INTO movimentos (email_md5, email, entrada, saida, momento)"
-                     " VALUES (?, ?, ?, ?, ?)",
+        executar(db,
+                 "INSERT INTO movimentos (email_md5, email, entrada, saida, momento)"
+                 " VALUES (?, ?, ?, ?, ?)",
                  {emailMd5, email, entrada, saida, agora});
         return 0;
     });
@@ -357,8 +357,8 @@ QList<ResumoConta> Armazem::contas()
                                " FROM contas c ORDER BY c.criada_em, c.email");
     QList<ResumoConta> lista;
     while (q.next())
-        lista.append({q.value(0).toString(), q.value(1).toInt() != 0, q.value(2).toLongLong(),
-                      q.value(3).toLongLong()});
+        lista.append(
+            {q.value(0).toString(), q.value(1).toInt() != 0, q.value(2).toLongLong(), q.value(3).toLongLong()});
     return lista;
 }
 
@@ -417,8 +417,7 @@ QList<qint64> Armazem::aplicarTemplates(const QList<AlteracaoTemplate> &alteraco
             }
             QSqlQuery existe = executar(db, "SELECT 1 FROM template WHERE id = ?", {a.id});
             if (!existe.next())
-                throw TemplateInexistente(
-                    QStringLiteral("O template de ID %1 não existe mais no servidor.").arg(a.id));
+                throw TemplateInexistente(QStringLiteral("O template de ID %1 não existe mais no servidor.").arg(a.id));
             existe.finish();
             if (!nomes.isEmpty()) {
                 for (QString &n : nomes)
@@ -459,6 +458,7 @@ QList<ArquivoGuardado> Armazem::arquivos()
     QSqlQuery q = executar(db, "SELECT nome, id_template, tamanho, momento FROM arquivos ORDER BY nome");
     QList<ArquivoGuardado> lista;
     while (q.next())
-        lista.append({q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(), {}});
+        lista.append(
+            {q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(), {}});
     return lista;
 }

@@ -14,14 +14,13 @@
 
 class ErroArmazem : public std::runtime_error {
 public:
-    explicit ErroArmazem(const QString &mensagem)
-        : std::runtime_error(mensagem.toStdString()) {}
+    explicit ErroArmazem(const QString &mensagem) : std::runtime_error(mensagem.toStdString()) {}
 };
 
 struct Conta {
     QString emailMd5;
-    QString email;       // as sent at sign-up
-    QByteArray senha;    // Argon2id string of the digest the client sent
+    QString email;    // as sent at sign-up
+    QByteArray senha; // Argon2id string of the digest the client sent
     bool ativa = false;
 };
 
@@ -50,20 +49,28 @@ struct AlteracaoTemplate {
 };
 
 // Outcome of using an activation code.
-enum class ResultadoAtivacao { Ativada, Expirada, JaUsada, Desconhecida };
+enum class ResultadoAtivacao {
+    Ativada,
+    Expirada,
+    JaUsada,
+    Desconhecida
+};
 
 // A file kept in the store: one sent for a template, or the result made from it.
 struct ArquivoGuardado {
     QString nome;
     qint64 idTemplate = 0;
     qint64 tamanho = 0;
-    qint64 momento = 0;   // seconds since 1970, UTC
+    qint64 momento = 0; // seconds since 1970, UTC
     QByteArray conteudo;
 };
 
 // How the store is opened: to serve (creating it and bringing its schema up to date), or
 // only to look at it (nothing created, nothing written).
-enum class Abertura { Servir, Verificar };
+enum class Abertura {
+    Servir,
+    Verificar
+};
 
 class Armazem {
 public:
@@ -74,27 +81,25 @@ public:
     Armazem(const Armazem &) = delete;
     Armazem &operator=(const Armazem &) = delete;
 
-    QString descricao() const;   // where the data lives, for the start-up line
+    QString descricao() const; // where the data lives, for the start-up line
 
-    static int versaoAtual();    // schema version this program works with
-    int versaoEsquema();         // version of the store's schema; 0 for an empty store
+    static int versaoAtual(); // schema version this program works with
+    int versaoEsquema();      // version of the store's schema; 0 for an empty store
 
     std::optional<Conta> conta(const QString &emailMd5);
     // New inactive account, or a new password for an inactive one; an active one is left
     // alone. Returns false when the account was already active.
-    bool gravarCadastro(const QString &emailMd5, const QString &email, const QByteArray &senha,
-                        qint64 agora);
+    bool gravarCadastro(const QString &emailMd5, const QString &email, const QByteArray &senha, qint64 agora);
     bool ativar(const QString &emailMd5, qint64 agora);
 
     // Mails sent to the account since `desde` (for the hourly limit).
     int enviosDesde(const QString &emailMd5, qint64 desde);
     // Replaces every earlier code of the account with this one and records the mail.
-    void novoCodigo(const QString &emailMd5, const QString &hashCodigo, qint64 agora,
-                    qint64 expiraEm);
+    void novoCodigo(const QString &emailMd5, const QString &hashCodigo, qint64 agora, qint64 expiraEm);
     ResultadoAtivacao usarCodigo(const QString &hashCodigo, qint64 agora);
 
-    void gravarMovimento(const QString &emailMd5, const QString &email, const QString &entrada,
-                         const QString &saida, qint64 agora);
+    void gravarMovimento(const QString &emailMd5, const QString &email, const QString &entrada, const QString &saida,
+                         qint64 agora);
     QList<ResumoConta> contas();
 
     // Every stored template, by id; values in the order of ColunasTemplate(), a null
@@ -106,7 +111,7 @@ public:
     // Files kept by name (a name stored again replaces the file); all of a call or none.
     void gravarArquivos(const QList<ArquivoGuardado> &arquivos);
     std::optional<QByteArray> arquivo(const QString &nome);
-    QList<ArquivoGuardado> arquivos();   // without their bytes, by name
+    QList<ArquivoGuardado> arquivos(); // without their bytes, by name
 
 private:
     struct Impl;

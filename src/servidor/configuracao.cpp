@@ -78,19 +78,17 @@ Configuracao LerConfiguracao(const QStringList &argumentos)
         else if (a == u"--url-publica") {
             c.urlPublica = valor.endsWith('/') ? valor.chopped(1) : valor;
             const QUrl url(c.urlPublica, QUrl::StrictMode);
-            if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https")
-                || url.host().isEmpty() || url.hasQuery() || url.hasFragment())
+            if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") || url.host().isEmpty()
+                || url.hasQuery() || url.hasFragment())
                 c.erro = QStringLiteral("URL pública inválida: %1 (use http://maquina:porta).").arg(valor);
-        }
-        else
+        } else
             c.erro = QStringLiteral("Opção desconhecida: %1.").arg(a);
     }
     if (c.erro.isEmpty() && c.verificar && !c.comando.isEmpty())
         c.erro = QStringLiteral("--verificar não se combina com um comando.");
     if (c.erro.isEmpty() && !c.comando.isEmpty()) {
         const QString &cmd = c.comando.first();
-        const bool certo = (cmd == u"ativar" && c.comando.size() == 2)
-                           || (cmd == u"usuarios" && c.comando.size() == 1);
+        const bool certo = (cmd == u"ativar" && c.comando.size() == 2) || (cmd == u"usuarios" && c.comando.size() == 1);
         if (!certo)
             c.erro = QStringLiteral("Comando desconhecido: %1.").arg(c.comando.join(' '));
     }

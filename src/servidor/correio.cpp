@@ -79,8 +79,8 @@ ResultadoEnvio enviarSmtp(const ConfiguracaoCorreio &cfg, const QString &para, c
     curl_slist_free_all(destinatarios);
     curl_easy_cleanup(curl);
     if (r != CURLE_OK)
-        return {false, QStringLiteral("SMTP %1: %2")
-                           .arg(cfg.url, QString::fromUtf8(*erro ? erro : curl_easy_strerror(r)))};
+        return {false,
+                QStringLiteral("SMTP %1: %2").arg(cfg.url, QString::fromUtf8(*erro ? erro : curl_easy_strerror(r)))};
     return {true, QStringLiteral("SMTP %1").arg(cfg.url)};
 }
 
@@ -93,8 +93,7 @@ ResultadoEnvio gravarNaCaixa(const ConfiguracaoCorreio &cfg, const QByteArray &m
                                   QUuid::createUuid().toString(QUuid::Id128).left(12));
     const QString caminho = QDir(cfg.caixaDeSaida).filePath(nome);
     QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(mensagem) != mensagem.size()
-        || !arquivo.commit())
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(mensagem) != mensagem.size() || !arquivo.commit())
         return {false, QStringLiteral("não foi possível gravar %1").arg(caminho)};
     return {true, caminho};
 }
@@ -103,16 +102,13 @@ ResultadoEnvio gravarNaCaixa(const ConfiguracaoCorreio &cfg, const QByteArray &m
 
 ConfiguracaoCorreio CorreioDoAmbiente(const QString &pastaDados)
 {
-    return {ambiente("PLANDORA_SMTP_URL"), ambiente("PLANDORA_SMTP_USUARIO"),
-            ambiente("PLANDORA_SMTP_SENHA"), ambiente("PLANDORA_SMTP_REMETENTE", "plandora@localhost"),
-            QDir(pastaDados).filePath("caixa-de-saida")};
+    return {ambiente("PLANDORA_SMTP_URL"), ambiente("PLANDORA_SMTP_USUARIO"), ambiente("PLANDORA_SMTP_SENHA"),
+            ambiente("PLANDORA_SMTP_REMETENTE", "plandora@localhost"), QDir(pastaDados).filePath("caixa-de-saida")};
 }
 
-QByteArray MontarMensagem(const QString &de, const QString &para, const QString &assunto,
-                          const QString &corpo)
+QByteArray MontarMensagem(const QString &de, const QString &para, const QString &assunto, const QString &corpo)
 {
-    const QString data = QLocale::c().toString(QDateTime::currentDateTimeUtc(),
-                                               "ddd, dd MMM yyyy HH:mm:ss +0000");
+    const QString data = QLocale::c().toString(QDateTime::currentDateTimeUtc(), "ddd, dd MMM yyyy HH:mm:ss +0000");
     QByteArray m;
     m += "From: Vexo Plandora <" + de.toUtf8() + ">\r\n";
     m += "To: <" + para.toUtf8() + ">\r\n";
@@ -131,8 +127,8 @@ QByteArray MontarMensagem(const QString &de, const QString &para, const QString 
     return m;
 }
 
-ResultadoEnvio EnviarEmail(const ConfiguracaoCorreio &cfg, const QString &para,
-                           const QString &assunto, const QString &corpo)
+ResultadoEnvio EnviarEmail(const ConfiguracaoCorreio &cfg, const QString &para, const QString &assunto,
+                           const QString &corpo)
 {
     const QByteArray mensagem = MontarMensagem(cfg.remetente, para, assunto, corpo);
     return cfg.url.isEmpty() ? gravarNaCaixa(cfg, mensagem) : enviarSmtp(cfg, para, mensagem);

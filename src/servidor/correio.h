@@ -6,7 +6,7 @@
 #include <QString>
 
 struct ConfiguracaoCorreio {
-    QString url;          // smtp://host:port or smtps://host:port; empty: outbox folder
+    QString url; // smtp://host:port or smtps://host:port; empty: outbox folder
     QString usuario;
     QString senha;
     QString remetente;
@@ -17,14 +17,13 @@ struct ConfiguracaoCorreio {
 ConfiguracaoCorreio CorreioDoAmbiente(const QString &pastaDados);
 
 // The whole message, headers and body, with CRLF line ends.
-QByteArray MontarMensagem(const QString &de, const QString &para, const QString &assunto,
-                          const QString &corpo);
+QByteArray MontarMensagem(const QString &de, const QString &para, const QString &assunto, const QString &corpo);
 
 struct ResultadoEnvio {
     bool enviado = false;
-    QString detalhe;      // where it went, or why it failed
+    QString detalhe; // where it went, or why it failed
 };
 
 // Sends the message or writes it to the outbox; never throws.
-ResultadoEnvio EnviarEmail(const ConfiguracaoCorreio &cfg, const QString &para,
-                           const QString &assunto, const QString &corpo);
+ResultadoEnvio EnviarEmail(const ConfiguracaoCorreio &cfg, const QString &para, const QString &assunto,
+                           const QString &corpo);

@@ -34,9 +34,10 @@ int ativar(Armazem &armazem, const QString &email)
             if (c.email.trimmed().compare(email.trimmed(), Qt::CaseInsensitive) == 0)
                 achados.append(c.email);
         if (achados.size() != 1) {
-            escrever(stderr, achados.isEmpty()
-                                 ? QStringLiteral("Não há conta para %1.\n").arg(email)
-                                 : QStringLiteral("Mais de uma conta parecida com %1; digite o e-mail exato.\n").arg(email));
+            escrever(stderr,
+                     achados.isEmpty()
+                         ? QStringLiteral("Não há conta para %1.\n").arg(email)
+                         : QStringLiteral("Mais de uma conta parecida com %1; digite o e-mail exato.\n").arg(email));
             return 1;
         }
         md5 = GerarMD5(achados.first());
@@ -116,11 +117,17 @@ int main(int argc, char **argv)
                                     : QStringLiteral("SMTP %1").arg(servicoCfg.correio.url);
         return Servir(servico, dados, eventos, http, [&] {
             const QString host = cfg.endereco.contains(':') ? '[' + cfg.endereco + ']' : cfg.endereco;
-            escrever(stderr, QStringLiteral("plandora-servidor %6: armazém %1; e-mails: %2; serviço de usuários em http://%3:%4%5"
-                                            " (links e WSDL com %7); dados em http://%3:%8%9; eventos em http://%3:%10%11\n")
-                                 .arg(armazem.descricao(), correio, host).arg(cfg.porta).arg(CaminhoEndpoint())
-                                 .arg(QStringLiteral(PLANDORA_VERSAO), cfg.urlPublica).arg(cfg.portaDados).arg(CaminhoDados())
-                                 .arg(cfg.portaEventos).arg(CaminhoEventos()));
+            escrever(stderr, QStringLiteral(
+                                 "plandora-servidor %6: armazém %1; e-mails: %2; serviço de usuários em http://%3:%4%5"
+                                 " (links e WSDL com %7); dados em http://%3:%8%9; eventos em http://%3:%10%11\n")
+                                 .arg(armazem.descricao(), correio, host)
+                                 .arg(cfg.porta)
+                                 .arg(CaminhoEndpoint())
+                                 .arg(QStringLiteral(PLANDORA_VERSAO), cfg.urlPublica)
+                                 .arg(cfg.portaDados)
+                                 .arg(CaminhoDados())
+                                 .arg(cfg.portaEventos)
+                                 .arg(CaminhoEventos()));
         });
     } catch (const std::exception &e) {
         escrever(stderr, QStringLiteral("plandora-servidor: %1\n").arg(QString::fromUtf8(e.what())));

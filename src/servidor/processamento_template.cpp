@@ -49,7 +49,8 @@ ResultadoTemplate ProcessarComTemplate(const TTemplateVO &modelo, const QByteArr
     // The readers take a file: the bytes go to a temporary one whose name is ours.
     QTemporaryFile temporario;
     if (!temporario.open() || temporario.write(arquivo) != arquivo.size() || !temporario.flush()) {
-        r.erro = QStringLiteral("Não foi possível guardar o arquivo para processá-lo: %1").arg(temporario.errorString());
+        r.erro =
+            QStringLiteral("Não foi possível guardar o arquivo para processá-lo: %1").arg(temporario.errorString());
         return r;
     }
     GridDados grade;
@@ -77,7 +78,7 @@ ResultadoTemplate ProcessarComTemplate(const TTemplateVO &modelo, const QByteArr
                 r.saida = memoria.data();
                 break;
             }
-            r.registros = std::max(0, grade.rowCount() - 2);   // row 1 holds the field names
+            r.registros = std::max(0, grade.rowCount() - 2); // row 1 holds the field names
         },
         QStringLiteral("Memória insuficiente para processar o arquivo."));
     if (!falha.isNull()) {

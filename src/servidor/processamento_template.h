@@ -8,8 +8,8 @@
 #include <QString>
 
 struct ResultadoTemplate {
-    QString erro;        // non-empty: nothing was made, and this says why
-    QByteArray saida;    // the output lines
+    QString erro;     // non-empty: nothing was made, and this says why
+    QByteArray saida; // the output lines
     qsizetype registros = 0;
 };
 

@@ -14,8 +14,8 @@ QByteArray ProtegerSenha(const QString &digest)
 {
     const QByteArray texto = digest.toUtf8();
     char saida[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(saida, texto.constData(), quint64(texto.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
+    if (crypto_pwhash_str(saida, texto.constData(), quint64(texto.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
         != 0)
         throw std::runtime_error("memória insuficiente para proteger a senha");
     return QByteArray(saida);
@@ -36,8 +36,7 @@ QString NovoCodigoAtivacao()
 
 QString HashCodigo(const QString &codigo)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(codigo.toLatin1(), QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(codigo.toLatin1(), QCryptographicHash::Sha256).toHex());
 }
 
 bool HexadecimalMinusculo(const QString &texto, qsizetype digitos)

@@ -31,10 +31,14 @@ QString normalizada(const QString &sql) { return sql.simplified().toLower(); }
 const char *nomeTipo(TipoColuna t)
 {
     switch (t) {
-    case TipoColuna::Chave: return "chave";
-    case TipoColuna::Inteiro: return "inteiro";
-    case TipoColuna::Texto: return "texto";
-    case TipoColuna::Memo: return "memo";
+    case TipoColuna::Chave:
+        return "chave";
+    case TipoColuna::Inteiro:
+        return "inteiro";
+    case TipoColuna::Texto:
+        return "texto";
+    case TipoColuna::Memo:
+        return "memo";
     }
     return "texto";
 }
@@ -58,7 +62,9 @@ QVariant valorDaColuna(const ColunaTemplate &c, const QJsonValue &v)
         return texto.toUtf8();
     if (texto.size() > c.tamanho)
         throw Recusa{QStringLiteral("O valor da coluna %1 tem %2 caracteres; o máximo é %3.")
-                         .arg(nome).arg(texto.size()).arg(c.tamanho)};
+                         .arg(nome)
+                         .arg(texto.size())
+                         .arg(c.tamanho)};
     if (texto.contains(QChar(0)))
         throw Recusa{QStringLiteral("A coluna %1 não aceita o caractere nulo.").arg(nome)};
     return texto;

@@ -9,7 +9,7 @@
 
 struct RespostaDados {
     int status = 200;
-    QByteArray corpo;   // JSON, UTF-8
+    QByteArray corpo; // JSON, UTF-8
 };
 
 class ServicoDados {

@@ -94,9 +94,10 @@ TTemplateVO templateDoPedido(Armazem &armazem, const QString &idOuNome)
     }
     if (achados.size() == 1)
         return achados.first();
-    throw Recusa{404, achados.isEmpty()
-                          ? QStringLiteral("Não há template com o ID ou nome \"%1\" no servidor.").arg(idOuNome.left(200))
-                          : QStringLiteral("Há mais de um template chamado \"%1\"; use o ID.").arg(idOuNome.left(200))};
+    throw Recusa{404,
+                 achados.isEmpty()
+                     ? QStringLiteral("Não há template com o ID ou nome \"%1\" no servidor.").arg(idOuNome.left(200))
+                     : QStringLiteral("Há mais de um template chamado \"%1\"; use o ID.").arg(idOuNome.left(200))};
 }
 
 } // namespace
@@ -116,7 +117,8 @@ RespostaDados ServicoEventos::atender(const QString &evento, const QByteArray &p
         return ServicoDados::erro(r.status, r.texto);
     } catch (const std::bad_alloc &) {
         Registrar(QStringLiteral("evento sem memória"));
-        return ServicoDados::erro(500, QStringLiteral("Memória insuficiente no servidor para este arquivo; nada foi gravado."));
+        return ServicoDados::erro(
+            500, QStringLiteral("Memória insuficiente no servidor para este arquivo; nada foi gravado."));
     } catch (const std::exception &e) {
         Registrar(QStringLiteral("evento falhou: %1").arg(QString::fromUtf8(e.what())));
         return ServicoDados::erro(500, QStringLiteral("Falha no banco de dados do servidor; nada foi gravado. "
@@ -136,8 +138,8 @@ RespostaDados ServicoEventos::enviar(const QByteArray &pedido)
     const QJsonValue fileSend = p.valor("FileSend");
     if (!fileSend.isString())
         throw Recusa{400, QStringLiteral("O pedido não traz o arquivo (FileSend, em base64).")};
-    const auto decodificado = QByteArray::fromBase64Encoding(fileSend.toString().toLatin1(),
-                                                              QByteArray::AbortOnBase64DecodingErrors);
+    const auto decodificado =
+        QByteArray::fromBase64Encoding(fileSend.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decodificado)
         throw Recusa{400, QStringLiteral("O arquivo enviado (FileSend) não está em base64.")};
     const QByteArray &bytes = *decodificado;
@@ -148,13 +150,18 @@ RespostaDados ServicoEventos::enviar(const QByteArray &pedido)
     if (!r.erro.isEmpty())
         throw Recusa{422, r.erro};
     const qint64 agora = QDateTime::currentSecsSinceEpoch();
-    armazem_.gravarArquivos({{nome, modelo.Id, bytes.size(), agora, bytes},
-                             {nomeRetorno(), modelo.Id, r.saida.size(), agora, r.saida}});
+    armazem_.gravarArquivos(
+        {{nome, modelo.Id, bytes.size(), agora, bytes}, {nomeRetorno(), modelo.Id, r.saida.size(), agora, r.saida}});
     Registrar(QStringLiteral("SendReplicationFile: %1 bytes, template %2, %3 registros")
-                  .arg(bytes.size()).arg(modelo.Id).arg(r.registros));
+                  .arg(bytes.size())
+                  .arg(modelo.Id)
+                  .arg(r.registros));
     const QString resultado = QStringLiteral("%L1 registros processados com o template \"%2\" (ID %3); "
                                              "o resultado está em %4.")
-                                  .arg(r.registros).arg(modelo.Nome).arg(modelo.Id).arg(nomeRetorno());
+                                  .arg(r.registros)
+                                  .arg(modelo.Nome)
+                                  .arg(modelo.Id)
+                                  .arg(nomeRetorno());
     return {200, json({{QStringLiteral("sucesso"), true}, {QStringLiteral("Result"), resultado}})};
 }
 
@@ -175,7 +182,9 @@ RespostaDados ServicoEventos::listar()
     QString texto;
     for (const ArquivoGuardado &a : armazem_.arquivos())
         texto += QStringLiteral("%1\t%2\t%3\t%4\n")
-                     .arg(a.nome).arg(a.idTemplate).arg(a.tamanho)
+                     .arg(a.nome)
+                     .arg(a.idTemplate)
+                     .arg(a.tamanho)
                      .arg(QDateTime::fromSecsSinceEpoch(a.momento, Qt::UTC).toString(Qt::ISODate));
     return {200, json({{QStringLiteral("sucesso"), true}, {QStringLiteral("result"), texto}})};
 }

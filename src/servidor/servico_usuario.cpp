@@ -40,16 +40,13 @@ bool EmailAceitavel(const QString &email)
             return false;
     }
     for (QChar c : email)
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
-            || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
             return false;
     return arrobas == 1;
 }
 
-ServicoUsuario::ServicoUsuario(Armazem &armazem, ConfiguracaoServico cfg)
-    : armazem_(armazem), cfg_(std::move(cfg))
-{
-}
+ServicoUsuario::ServicoUsuario(Armazem &armazem, ConfiguracaoServico cfg) : armazem_(armazem), cfg_(std::move(cfg)) {}
 
 QString ServicoUsuario::caminhoAtivacao() { return QStringLiteral("/vorazuru/multi/plandora/ativar"); }
 
@@ -131,34 +128,34 @@ Atendimento ServicoUsuario::movimento(const QString &email, const QString &entra
     if (!conta || !conta->ativa)
         throw ErroPedido(QStringLiteral("Não há conta ativa para este e-mail."));
     armazem_.gravarMovimento(emailMd5, email, entrada, saida, agora());
-    return {QStringLiteral("MOVIMENTO"), QStringLiteral("%1 -> %2 gravado").arg(entrada, saida),
-            QStringLiteral("OK")};
+    return {QStringLiteral("MOVIMENTO"), QStringLiteral("%1 -> %2 gravado").arg(entrada, saida), QStringLiteral("OK")};
 }
 
 QString ServicoUsuario::enviarAtivacao(const QString &emailMd5, const QString &email)
 {
     const qint64 t = agora();
     if (armazem_.enviosDesde(emailMd5, t - 3600) >= cfg_.limiteEnviosPorHora)
-        return QStringLiteral("limite de %1 e-mails por hora atingido, nada enviado")
-            .arg(cfg_.limiteEnviosPorHora);
+        return QStringLiteral("limite de %1 e-mails por hora atingido, nada enviado").arg(cfg_.limiteEnviosPorHora);
     const QString codigo = NovoCodigoAtivacao();
     armazem_.novoCodigo(emailMd5, HashCodigo(codigo), t, t + cfg_.validadeCodigo);
 
     const QString link = cfg_.urlPublica + caminhoAtivacao() + "?codigo=" + codigo;
     const QString destino = email.trimmed();
     const qint64 horas = std::max<qint64>(1, cfg_.validadeCodigo / 3600);
-    const QString corpo =
-        QStringLiteral("Olá,\n\nPara ativar a sua conta do Vexo Plandora (%1), abra o link abaixo"
-                       " em até %2 horas:\n\n%3\n\nSe você não pediu este cadastro, ignore esta"
-                       " mensagem.\n")
-            .arg(destino).arg(horas).arg(link);
+    const QString corpo = QStringLiteral("Olá,\n\nPara ativar a sua conta do Vexo Plandora (%1), abra o link abaixo"
+                                         " em até %2 horas:\n\n%3\n\nSe você não pediu este cadastro, ignore esta"
+                                         " mensagem.\n")
+                              .arg(destino)
+                              .arg(horas)
+                              .arg(link);
     const ResultadoEnvio envio =
         EnviarEmail(cfg_.correio, destino, QStringLiteral("Ative a sua conta do Vexo Plandora"), corpo);
     if (cfg_.correio.url.isEmpty())
         Registrar(QStringLiteral("link de ativação para %1: %2").arg(destino, link));
     return envio.enviado ? QStringLiteral("e-mail de ativação em %1").arg(envio.detalhe)
                          : QStringLiteral("e-mail de ativação NÃO enviado (%1); a conta continua"
-                                          " cadastrada").arg(envio.detalhe);
+                                          " cadastrada")
+                               .arg(envio.detalhe);
 }
 
 ResultadoAtivacao ServicoUsuario::ativarPorCodigo(const QString &codigo)

@@ -15,16 +15,16 @@ public:
 };
 
 struct ConfiguracaoServico {
-    QString urlPublica;               // scheme://host:port the users reach, for the link
+    QString urlPublica;                // scheme://host:port the users reach, for the link
     qint64 validadeCodigo = 48 * 3600; // seconds
     int limiteEnviosPorHora = 5;
     ConfiguracaoCorreio correio;
 };
 
 struct Atendimento {
-    QString operacao;   // for the log
-    QString desfecho;   // for the log; never holds a digest
-    QString resposta;   // the getUser reply
+    QString operacao; // for the log
+    QString desfecho; // for the log; never holds a digest
+    QString resposta; // the getUser reply
 };
 
 class ServicoUsuario {

@@ -23,7 +23,7 @@ std::string std8(const QString &s) { return s.toStdString(); }
 void responderFalha(httplib::Response &res, const QString &codigo, const QString &mensagem)
 {
     const QByteArray xml = FalhaSoap(codigo, mensagem);
-    res.status = 500;   // SOAP 1.1 answers every fault with 500
+    res.status = 500; // SOAP 1.1 answers every fault with 500
     res.set_content(xml.constData(), size_t(xml.size()), kTipoXml);
 }
 
@@ -55,7 +55,8 @@ void atenderSoap(ServicoUsuario &servico, const httplib::Request &req, httplib::
         responderFalha(res, "Client", texto);
     } catch (const std::exception &e) {
         Registrar(QStringLiteral("getUser falhou (%1): %2").arg(origem(req), QString::fromStdString(e.what())));
-        responderFalha(res, "Server", QStringLiteral("Falha interna do serviço de usuários; tente de novo mais tarde."));
+        responderFalha(res, "Server",
+                       QStringLiteral("Falha interna do serviço de usuários; tente de novo mais tarde."));
     }
 }
 
@@ -69,8 +70,9 @@ void atenderAtivacao(ServicoUsuario &servico, const httplib::Request &req, httpl
         responderPagina(res, PaginaAtivacao(r));
     } catch (const std::exception &e) {
         Registrar(QStringLiteral("ATIVAR falhou (%1): %2").arg(origem(req), QString::fromStdString(e.what())));
-        responderPagina(res, PaginaSimples(500, QStringLiteral("Falha no servidor"),
-                                           QStringLiteral("A conta não pôde ser ativada agora. Tente de novo mais tarde.")));
+        responderPagina(res,
+                        PaginaSimples(500, QStringLiteral("Falha no servidor"),
+                                      QStringLiteral("A conta não pôde ser ativada agora. Tente de novo mais tarde.")));
     }
 }
 
@@ -114,14 +116,15 @@ void montarDados(httplib::Server &srv, ServicoDados &dados, const OpcoesHttp &op
     srv.set_write_timeout(60);
     const auto rota = [&](const char *nome, RespostaDados (ServicoDados::*operacao)(const QByteArray &)) {
         srv.Post(std8(CaminhoDados()) + nome, [&dados, &opcoes, operacao, nome](const httplib::Request &req,
-                                                                            httplib::Response &res) {
+                                                                                httplib::Response &res) {
             if (!credenciaisCertas(req, opcoes)) {
                 Registrar(QStringLiteral("%1 sem credenciais válidas (%2)").arg(QLatin1String(nome + 1), origem(req)));
                 res.set_header("WWW-Authenticate", "Basic realm=\"plandora\"");
-                return responderDados(res, ServicoDados::erro(401, QStringLiteral(
-                    "Usuário ou senha do servidor de dados incorretos.")));
+                return responderDados(
+                    res, ServicoDados::erro(401, QStringLiteral("Usuário ou senha do servidor de dados incorretos.")));
             }
-            responderDados(res, (dados.*operacao)(QByteArray::fromRawData(req.body.data(), qsizetype(req.body.size()))));
+            responderDados(res,
+                           (dados.*operacao)(QByteArray::fromRawData(req.body.data(), qsizetype(req.body.size()))));
         });
     };
     rota("/consulta", &ServicoDados::consulta);
@@ -129,11 +132,14 @@ void montarDados(httplib::Server &srv, ServicoDados &dados, const OpcoesHttp &op
     srv.set_error_handler([&opcoes](const httplib::Request &req, httplib::Response &res) {
         if (res.status == 413) {
             Registrar(QStringLiteral("pedido de dados grande demais recusado (%1)").arg(origem(req)));
-            responderDados(res, ServicoDados::erro(413, QStringLiteral("Pedido grande demais (limite de %1 bytes).")
-                                                            .arg(opcoes.limitePedidoDados)));
+            responderDados(
+                res,
+                ServicoDados::erro(
+                    413, QStringLiteral("Pedido grande demais (limite de %1 bytes).").arg(opcoes.limitePedidoDados)));
         } else if (res.body.empty()) {
             Registrar(QStringLiteral("dados: HTTP %1 (%2)").arg(res.status).arg(origem(req)));
-            responderDados(res, ServicoDados::erro(res.status, QStringLiteral("Este endereço não existe no servidor de dados.")));
+            responderDados(
+                res, ServicoDados::erro(res.status, QStringLiteral("Este endereço não existe no servidor de dados.")));
         }
     });
     srv.set_exception_handler([](const httplib::Request &req, httplib::Response &res, std::exception_ptr) {
@@ -155,24 +161,27 @@ void montarEventos(httplib::Server &srv, ServicoEventos &eventos, const OpcoesHt
     srv.set_read_timeout(60);
     srv.set_write_timeout(60);
     srv.Post(std8(CaminhoEventos()) + R"(/([A-Za-z]+))", [&eventos, &opcoes](const httplib::Request &req,
-                                                                           httplib::Response &res) {
+                                                                             httplib::Response &res) {
         if (!credenciaisCertas(req, opcoes)) {
             Registrar(QStringLiteral("evento sem credenciais válidas (%1)").arg(origem(req)));
             res.set_header("WWW-Authenticate", "Basic realm=\"plandora\"");
-            return responderDados(res, ServicoDados::erro(401, QStringLiteral(
-                "Usuário ou senha do servidor de dados incorretos.")));
+            return responderDados(
+                res, ServicoDados::erro(401, QStringLiteral("Usuário ou senha do servidor de dados incorretos.")));
         }
         const QString evento = QString::fromStdString(req.matches[1].str());
-        responderDados(res, eventos.atender(evento, QByteArray::fromRawData(req.body.data(), qsizetype(req.body.size()))));
+        responderDados(res,
+                       eventos.atender(evento, QByteArray::fromRawData(req.body.data(), qsizetype(req.body.size()))));
     });
     srv.set_error_handler([&opcoes](const httplib::Request &req, httplib::Response &res) {
         if (res.status == 413) {
             Registrar(QStringLiteral("envio grande demais recusado (%1)").arg(origem(req)));
-            responderDados(res, ServicoDados::erro(413, QStringLiteral("Arquivo grande demais (limite de %1 bytes).")
-                                                            .arg(opcoes.limiteUpload)));
+            responderDados(
+                res, ServicoDados::erro(
+                         413, QStringLiteral("Arquivo grande demais (limite de %1 bytes).").arg(opcoes.limiteUpload)));
         } else if (res.body.empty()) {
             Registrar(QStringLiteral("eventos: HTTP %1 (%2)").arg(res.status).arg(origem(req)));
-            responderDados(res, ServicoDados::erro(res.status, QStringLiteral("Este endereço não existe no servidor de eventos.")));
+            responderDados(res, ServicoDados::erro(res.status,
+                                                   QStringLiteral("Este endereço não existe no servidor de eventos.")));
         }
     });
     srv.set_exception_handler([](const httplib::Request &req, httplib::Response &res, std::exception_ptr) {
@@ -214,26 +223,21 @@ int Servir(ServicoUsuario &servico, ServicoDados &dados, ServicoEventos &eventos
         res.set_content(wsdl.constData(), size_t(wsdl.size()), kTipoXml);
     };
 
-    srv.Post(endpoint, [&](const httplib::Request &req, httplib::Response &res) {
-        atenderSoap(servico, req, res);
-    });
+    srv.Post(endpoint, [&](const httplib::Request &req, httplib::Response &res) { atenderSoap(servico, req, res); });
     srv.Get(endpoint, [&](const httplib::Request &req, httplib::Response &res) {
         if (req.has_param("wsdl") || req.has_param("WSDL"))
             return enviarWsdl(req, res);
         responderPagina(res, PaginaSimples(405, QStringLiteral("Serviço de usuários"),
                                            QStringLiteral("Este endereço recebe chamadas SOAP por POST.")));
     });
-    srv.Get(std8(CaminhoWsdl()), [&](const httplib::Request &req, httplib::Response &res) {
-        enviarWsdl(req, res);
-    });
-    srv.Get(std8(ServicoUsuario::caminhoAtivacao()), [&](const httplib::Request &req, httplib::Response &res) {
-        atenderAtivacao(servico, req, res);
-    });
+    srv.Get(std8(CaminhoWsdl()), [&](const httplib::Request &req, httplib::Response &res) { enviarWsdl(req, res); });
+    srv.Get(std8(ServicoUsuario::caminhoAtivacao()),
+            [&](const httplib::Request &req, httplib::Response &res) { atenderAtivacao(servico, req, res); });
     srv.set_error_handler([&](const httplib::Request &req, httplib::Response &res) {
         if (res.status == 413) {
             Registrar(QStringLiteral("pedido grande demais recusado (%1)").arg(origem(req)));
-            responderFalha(res, "Client", QStringLiteral("Pedido grande demais (limite de %1 bytes).")
-                                               .arg(opcoes.limitePedido));
+            responderFalha(res, "Client",
+                           QStringLiteral("Pedido grande demais (limite de %1 bytes).").arg(opcoes.limitePedido));
         } else if (res.body.empty()) {
             // The path itself is not logged: it is the client's text.
             Registrar(QStringLiteral("HTTP %1 (%2)").arg(res.status).arg(origem(req)));

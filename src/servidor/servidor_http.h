@@ -12,21 +12,21 @@
 struct OpcoesHttp {
     QString endereco = QStringLiteral("127.0.0.1");
     int porta = 8137;
-    QString urlPublica;         // scheme://host:port as the users reach this server
+    QString urlPublica; // scheme://host:port as the users reach this server
     qsizetype limitePedido = 64 * 1024;
     int portaDados = 8135;
     // A template's layout text may be tens of megabytes once escaped in JSON.
     qsizetype limitePedidoDados = 128 * 1024 * 1024;
-    QString usuarioDados, senhaDados;   // HTTP Basic of the data and event ports
+    QString usuarioDados, senhaDados; // HTTP Basic of the data and event ports
     int portaEventos = 8136;
-    qint64 limiteUpload = 256LL * 1024 * 1024;   // bytes of one sent file
+    qint64 limiteUpload = 256LL * 1024 * 1024; // bytes of one sent file
 };
 
-QString CaminhoEndpoint();      // path of the SOAP endpoint
+QString CaminhoEndpoint(); // path of the SOAP endpoint
 QString CaminhoWsdl();
 
-QString CaminhoDados();          // start of the data service's paths
-QString CaminhoEventos();        // start of the event service's paths
+QString CaminhoDados();   // start of the data service's paths
+QString CaminhoEventos(); // start of the event service's paths
 
 // Binds the three ports, calls `aoIniciar` (once they answer) and serves until SIGINT or
 // SIGTERM. Returns the process exit status.

@@ -41,7 +41,9 @@ bool proximo(QXmlStreamReader &xml, int &profundidade, QString &erro)
 QString descreverErro(const QXmlStreamReader &xml)
 {
     return QStringLiteral("Pedido SOAP malformado (linha %1, coluna %2): %3")
-        .arg(xml.lineNumber()).arg(xml.columnNumber()).arg(xml.errorString());
+        .arg(xml.lineNumber())
+        .arg(xml.columnNumber())
+        .arg(xml.errorString());
 }
 
 void abrirEnvelope(QXmlStreamWriter &xml)
@@ -65,7 +67,13 @@ ChamadaGetUser LerChamadaGetUser(const QByteArray &corpo)
     QXmlStreamReader xml(corpo);
     int profundidade = 0;
     // Path expected: Envelope > (Header?) Body > getUser > one parameter with text only.
-    enum { Envelope, Corpo, Operacao, Parametro, Depois } fase = Envelope;
+    enum {
+        Envelope,
+        Corpo,
+        Operacao,
+        Parametro,
+        Depois
+    } fase = Envelope;
     int parametros = 0;
     while (proximo(xml, profundidade, c.erro)) {
         if (!xml.isStartElement())
@@ -82,7 +90,7 @@ ChamadaGetUser LerChamadaGetUser(const QByteArray &corpo)
             if (xml.namespaceUri() == kEnvelope && xml.name() == u"Body")
                 fase = Operacao;
             else
-                xml.skipCurrentElement(), --profundidade;   // headers are not used
+                xml.skipCurrentElement(), --profundidade; // headers are not used
             break;
         case Operacao:
             if (xml.name() != u"getUser") {

@@ -6,9 +6,9 @@
 #include <QString>
 
 struct ChamadaGetUser {
-    QString texto;       // the dadosEnviados parameter
+    QString texto;        // the dadosEnviados parameter
     QString namespaceUri; // namespace of the getUser element, echoed in the answer
-    QString erro;        // non-empty: the request is refused with this fault text
+    QString erro;         // non-empty: the request is refused with this fault text
 };
 
 // Refuses DTDs (and so any entity declaration), undeclared entities, other operations,

@@ -6,7 +6,7 @@
 
 struct Verificacao {
     bool ok = false;
-    QString texto;   // one line: the store and its state, or why it is not usable
+    QString texto; // one line: the store and its state, or why it is not usable
 };
 
 Verificacao VerificarArmazem(const QString &pastaDados, const QString &banco);

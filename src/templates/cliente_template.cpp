@@ -199,8 +199,8 @@ void ClienteTabelaTemplate::aplicarAtualizacoes()
         QJsonObject valores;
         for (int c : l.alteradas)
             valores.insert(QLatin1String(colunas[c].nome), paraJson(l.valores[c], colunas[c].tipo));
-        QJsonObject a{{QStringLiteral("tipo"), l.estado == Estado::Inserida ? QStringLiteral("inserir")
-                                                                           : QStringLiteral("alterar")},
+        QJsonObject a{{QStringLiteral("tipo"),
+                       l.estado == Estado::Inserida ? QStringLiteral("inserir") : QStringLiteral("alterar")},
                       {QStringLiteral("valores"), valores}};
         if (l.estado == Estado::Alterada)
             a.insert(QLatin1String(kChaveTemplates), double(l.valores[0].toLongLong()));
@@ -211,10 +211,10 @@ void ClienteTabelaTemplate::aplicarAtualizacoes()
         return;
     QJsonObject resposta;
     try {
-        resposta = conexao_.pedir(QStringLiteral("aplicar"),
-                                  {{QStringLiteral("tabela"), QLatin1String(kTabelaTemplates)},
-                                   {QStringLiteral("chave"), QLatin1String(kChaveTemplates)},
-                                   {QStringLiteral("alteracoes"), alteracoes}});
+        resposta =
+            conexao_.pedir(QStringLiteral("aplicar"), {{QStringLiteral("tabela"), QLatin1String(kTabelaTemplates)},
+                                                       {QStringLiteral("chave"), QLatin1String(kChaveTemplates)},
+                                                       {QStringLiteral("alteracoes"), alteracoes}});
     } catch (const ErroDados &) {
         desfazerPendentes();
         throw;

@@ -22,22 +22,22 @@ public:
     void atualizar();
 
     int linhas() const { return int(linhas_.size()); }
-    int linhaAtual() const { return atual_; }   // -1 when there are no rows
+    int linhaAtual() const { return atual_; } // -1 when there are no rows
     void irPara(int linha);
     // The stored values of a row, in the order of ColunasTemplate().
     const QVariantList &valoresDaLinha(int linha) const { return linhas_[linha].valores; }
     // Makes the row of that ID current; false when no row has it.
     bool localizar(qint64 id);
 
-    void inserir();   // a new empty row, current, in insert state
-    void editar();    // the current row, in edit state
+    void inserir(); // a new empty row, current, in insert state
+    void editar();  // the current row, in edit state
     // The current row's value; a column never written gives 0 or an empty text.
     QVariant campo(const QString &nome) const;
     int campoInteiro(const QString &nome) const;
     QString campoTexto(const QString &nome) const;
     // Only while inserting or editing.
     void definirCampo(const QString &nome, const QVariant &valor);
-    void postar();    // keeps the change in the client
+    void postar(); // keeps the change in the client
     bool alteracoesPendentes() const;
     // Sends the kept changes; on success inserted rows get their new ID. On failure every
     // kept change is undone and ErroDados thrown, so a second try does not send it twice.
@@ -48,11 +48,15 @@ public:
     std::function<void()> aoMoverAtual;
 
 private:
-    enum class Estado { Inalterada, Inserida, Alterada };
+    enum class Estado {
+        Inalterada,
+        Inserida,
+        Alterada
+    };
     struct Linha {
         QVariantList valores;
         Estado estado = Estado::Inalterada;
-        QSet<int> alteradas;   // columns changed since the last apply
+        QSet<int> alteradas; // columns changed since the last apply
     };
     int indiceColuna(const QString &nome) const;
     void buscar();
@@ -62,8 +66,12 @@ private:
     ConexaoDados conexao_;
     bool ativa_ = false;
     QList<Linha> linhas_;
-    QList<Linha> guardadas_;   // the rows as before the pending changes
+    QList<Linha> guardadas_; // the rows as before the pending changes
     int atual_ = -1;
-    enum class Modo { Navegando, Inserindo, Editando } modo_ = Modo::Navegando;
+    enum class Modo {
+        Navegando,
+        Inserindo,
+        Editando
+    } modo_ = Modo::Navegando;
     Linha emEdicao_;
 };

@@ -5,14 +5,19 @@
 #include <QString>
 #include <span>
 
-enum class TipoColuna { Chave, Inteiro, Texto, Memo };
+enum class TipoColuna {
+    Chave,
+    Inteiro,
+    Texto,
+    Memo
+};
 
 struct ColunaTemplate {
-    const char *nome;      // wire name, e.g. "NOME"
+    const char *nome; // wire name, e.g. "NOME"
     TipoColuna tipo;
-    int tamanho;           // largest text length in UTF-16 units; 0: no limit
-    const char *rotulo;    // display label
-    bool naLista;          // shown in the template list
+    int tamanho;        // largest text length in UTF-16 units; 0: no limit
+    const char *rotulo; // display label
+    bool naLista;       // shown in the template list
 };
 
 std::span<const ColunaTemplate> ColunasTemplate();

@@ -24,8 +24,7 @@ ConexaoDados::ConexaoDados()
     milissegundos_ = TempoLimiteChamadaMs();
 }
 
-ConexaoDados::ConexaoDados(QString url, int segundos)
-    : url_(std::move(url)), milissegundos_(segundos * 1000)
+ConexaoDados::ConexaoDados(QString url, int segundos) : url_(std::move(url)), milissegundos_(segundos * 1000)
 {
     while (url_.endsWith(QLatin1Char('/')))
         url_.chop(1);
@@ -72,5 +71,6 @@ QJsonObject ConexaoDados::pedirEm(const QString &caminho, const QJsonObject &cor
     const QString erro = objeto.value(QStringLiteral("erro")).toString();
     if (!erro.isEmpty())
         throw ErroDados(erro);
-    throw ErroDados(QStringLiteral("Resposta inesperada do %1 em %2 (HTTP %3).").arg(descricao, url_).arg(resposta.status));
+    throw ErroDados(
+        QStringLiteral("Resposta inesperada do %1 em %2 (HTTP %3).").arg(descricao, url_).arg(resposta.status));
 }

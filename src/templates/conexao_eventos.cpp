@@ -35,16 +35,19 @@ QString ConexaoEventos::enviar(const QString &nome, const QByteArray &conteudo, 
 
 QByteArray ConexaoEventos::baixar(const QString &nome) const
 {
-    const QJsonObject r = conexao_.pedirEm(caminho("DownloadFile"), {{QStringLiteral("Arquivo"), nome}}, kDescricao,
-                                           kLimiteResposta);
+    const QJsonObject r =
+        conexao_.pedirEm(caminho("DownloadFile"), {{QStringLiteral("Arquivo"), nome}}, kDescricao, kLimiteResposta);
     const auto bytes = QByteArray::fromBase64Encoding(r.value(QStringLiteral("Result")).toString().toLatin1(),
                                                       QByteArray::AbortOnBase64DecodingErrors);
     if (!bytes)
-        throw ErroDados(QStringLiteral("Resposta inesperada do %1 em %2: o arquivo não veio em base64.").arg(kDescricao, url()));
+        throw ErroDados(
+            QStringLiteral("Resposta inesperada do %1 em %2: o arquivo não veio em base64.").arg(kDescricao, url()));
     return *bytes;
 }
 
 QString ConexaoEventos::listar() const
 {
-    return conexao_.pedirEm(caminho("FileList"), {}, kDescricao, kLimiteResposta).value(QStringLiteral("result")).toString();
+    return conexao_.pedirEm(caminho("FileList"), {}, kDescricao, kLimiteResposta)
+        .value(QStringLiteral("result"))
+        .toString();
 }

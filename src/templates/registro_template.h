@@ -9,7 +9,7 @@
 // Id and FormatoEntrada are left to the caller).
 struct OpcoesTemplate {
     QString formatoSaida;
-    QString nomeTabela;     // also the root name of the tree formats
+    QString nomeTabela; // also the root name of the tree formats
     int itemSeparador = 0;
     int itemDelimitador = 0;
     bool incluirCampos = false;
@@ -26,7 +26,7 @@ void GravarTemplateNaLinha(ClienteTabelaTemplate &tabela, const TTemplateVO &reg
 // the value when it is not a whole number or indexes no item (itens: items of the list).
 struct ItemGuardado {
     int indice = 0;
-    QString recusa;   // non-empty: refused
+    QString recusa; // non-empty: refused
 };
 // negativoPadrao: a negative number (-1: no choice) is taken as item 0, the default, as
 // processing with a template does.

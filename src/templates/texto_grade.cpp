@@ -93,8 +93,9 @@ void LerTextoGrade(const QString &texto, TabelaMapeamento &tabela)
         if (primeira) {
             primeira = false;
             int colunas = 0, linhas = 0;
-            if (virgula1 < 0 || !lerInteiro(linha.left(virgula1), colunas) || !lerInteiro(linha.mid(virgula1 + 1), linhas)
-                || colunas > kMaximoColunas || linhas > kMaximoLinhas || !cabeNoTexto(colunas, linhas, texto.size()))
+            if (virgula1 < 0 || !lerInteiro(linha.left(virgula1), colunas)
+                || !lerInteiro(linha.mid(virgula1 + 1), linhas) || colunas > kMaximoColunas || linhas > kMaximoLinhas
+                || !cabeNoTexto(colunas, linhas, texto.size()))
                 return;
             tabela.setColumnCount(colunas);
             tabela.setRowCount(linhas);

@@ -48,10 +48,7 @@ QString textoDoErro(GError *erro)
     return t;
 }
 
-QString nomeArquivo(const QString &arquivo)
-{
-    return QDir::toNativeSeparators(arquivo);
-}
+QString nomeArquivo(const QString &arquivo) { return QDir::toNativeSeparators(arquivo); }
 
 struct Leitura {
     ConteinerOle conteiner;
@@ -72,16 +69,16 @@ void lerFluxo(GsfInput *entrada, const QString &caminho, Leitura &leitura)
 {
     const gsf_off_t tamanho = gsf_input_size(entrada);
     if (tamanho < 0 || tamanho > kMaxBytesFluxo || leitura.total + tamanho > kMaxBytesTotal)
-        throw ErroXls(QStringLiteral("O arquivo está corrompido ou é grande demais para ser lido (fluxo \"%1\").")
-                          .arg(caminho));
+        throw ErroXls(
+            QStringLiteral("O arquivo está corrompido ou é grande demais para ser lido (fluxo \"%1\").").arg(caminho));
     QByteArray dados;
     dados.resize(qsizetype(tamanho));
     gsf_off_t lidos = 0;
     while (lidos < tamanho) {
         const gsf_off_t bloco = std::min<gsf_off_t>(tamanho - lidos, 1 << 20);
         if (!gsf_input_read(entrada, size_t(bloco), reinterpret_cast<guint8 *>(dados.data() + lidos)))
-            throw ErroXls(QStringLiteral("O arquivo está corrompido: não foi possível ler o fluxo \"%1\".")
-                              .arg(caminho));
+            throw ErroXls(
+                QStringLiteral("O arquivo está corrompido: não foi possível ler o fluxo \"%1\".").arg(caminho));
         lidos += bloco;
     }
     leitura.total += tamanho;
@@ -114,20 +111,20 @@ QString nomeTemporarioAoLado(const QString &arquivo)
 {
     const QFileInfo info(arquivo);
     for (int tentativa = 0; tentativa < 100; ++tentativa) {
-        const QString candidato = info.absoluteDir().filePath(
-            QStringLiteral(".%1.%2.tmp").arg(info.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
+        const QString candidato =
+            info.absoluteDir().filePath(QStringLiteral(".%1.%2.tmp")
+                                            .arg(info.fileName())
+                                            .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
         if (!QFileInfo::exists(candidato))
             return candidato;
     }
-    throw ErroXls(QStringLiteral("Não foi possível criar um arquivo temporário ao lado de \"%1\".").arg(nomeArquivo(arquivo)));
+    throw ErroXls(
+        QStringLiteral("Não foi possível criar um arquivo temporário ao lado de \"%1\".").arg(nomeArquivo(arquivo)));
 }
 
 } // namespace
 
-std::vector<FluxoOle> lerFluxosOle(const QString &arquivo)
-{
-    return lerConteinerOle(arquivo).fluxos;
-}
+std::vector<FluxoOle> lerFluxosOle(const QString &arquivo) { return lerConteinerOle(arquivo).fluxos; }
 
 void gravarFluxosOle(const QString &arquivo, const std::vector<FluxoOle> &fluxos)
 {
@@ -148,7 +145,8 @@ ConteinerOle lerConteinerOle(const QString &arquivo)
     if (!entrada) {
         const QString detalhe = textoDoErro(erro);
         throw ErroXls(QStringLiteral("Não foi possível abrir o arquivo \"%1\"%2")
-                          .arg(nomeArquivo(arquivo), detalhe.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + detalhe + u'.'));
+                          .arg(nomeArquivo(arquivo),
+                               detalhe.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + detalhe + u'.'));
     }
     erro = nullptr;
     Ref<GsfInfile> ole(gsf_infile_msole_new(entrada.get(), &erro));
@@ -171,7 +169,8 @@ void gravarConteinerOle(const QString &arquivoPedido, const ConteinerOle &contei
             throw ErroXls(QStringLiteral("Pasta inválida no contêiner: \"%1\".").arg(p.caminho));
     }
     for (const FluxoOle &f : fluxos) {
-        if (f.caminho.isEmpty() || f.caminho.startsWith(u'/') || f.caminho.endsWith(u'/') || f.caminho.contains(QStringLiteral("//")))
+        if (f.caminho.isEmpty() || f.caminho.startsWith(u'/') || f.caminho.endsWith(u'/')
+            || f.caminho.contains(QStringLiteral("//")))
             throw ErroXls(QStringLiteral("Nome de fluxo inválido no contêiner: \"%1\".").arg(f.caminho));
     }
     // A symbolic link stays a link: the file it points at is the one replaced.
@@ -239,7 +238,8 @@ void gravarConteinerOle(const QString &arquivoPedido, const ConteinerOle &contei
             break;
         }
         if (!p.classe.isEmpty())
-            gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(pasta), reinterpret_cast<const guint8 *>(p.classe.constData()));
+            gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(pasta),
+                                           reinterpret_cast<const guint8 *>(p.classe.constData()));
     }
     for (const FluxoOle &f : fluxos) {
         if (!ok)

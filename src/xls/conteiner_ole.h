@@ -9,7 +9,7 @@
 namespace xls {
 
 struct FluxoOle {
-    QString caminho;   // stream path inside the container, '/' between storages ("Workbook")
+    QString caminho; // stream path inside the container, '/' between storages ("Workbook")
     QByteArray dados;
 };
 

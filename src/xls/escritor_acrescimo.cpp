@@ -41,7 +41,14 @@ struct Planilha {
 
 // The globals as parts to write back: most are copied record by record as they were.
 struct Parte {
-    enum Tipo { Copia, Planilha, Sst, ReferenciaPropria, UltimoXf, IdsPlanilhas } tipo = Copia;
+    enum Tipo {
+        Copia,
+        Planilha,
+        Sst,
+        ReferenciaPropria,
+        UltimoXf,
+        IdsPlanilhas
+    } tipo = Copia;
     std::size_t inicio = 0, fim = 0; // bytes of the original stream
 };
 
@@ -74,9 +81,10 @@ Globais lerGlobais(std::span<const uint8_t> wb)
     if (!leitor.proximo(r) || r.id != id::kBof || r.dados.size() < 4)
         throw ErroXls(QStringLiteral("O arquivo não é uma pasta de trabalho do Excel 97-2003 (.xls).") + kNaoAlterado);
     if (lerU16(r.dados, 0) != 0x0600 || lerU16(r.dados, 2) != 0x0005)
-        throw ErroXls(QStringLiteral("A pasta de trabalho foi gravada numa versão do Excel anterior à 97; só é possível "
-                                     "acrescentar planilhas ao formato Excel 97-2003.")
-                      + kNaoAlterado);
+        throw ErroXls(
+            QStringLiteral("A pasta de trabalho foi gravada numa versão do Excel anterior à 97; só é possível "
+                           "acrescentar planilhas ao formato Excel 97-2003.")
+            + kNaoAlterado);
     Globais g;
     g.partes.push_back({Parte::Copia, 0, leitor.posicao()});
     std::optional<std::size_t> ultimoXf;
@@ -109,7 +117,7 @@ Globais lerGlobais(std::span<const uint8_t> wb)
             break;
         }
         case id::kExtSst:
-            break; // rebuilt after the new table
+            break;   // rebuilt after the new table
         case kTabId: // one id per sheet
             g.partes.push_back({Parte::IdsPlanilhas, r.posicao, fimRegistro});
             break;
@@ -175,7 +183,8 @@ QString proximoNomeLivre(const std::vector<Planilha> &planilhas, const std::vect
     for (int n = 2;; ++n) {
         const QString nome = QStringLiteral("Planilha%1").arg(n);
         auto igual = [&](const QString &outro) { return QString::compare(outro, nome, Qt::CaseInsensitive) == 0; };
-        const bool usado = std::any_of(planilhas.begin(), planilhas.end(), [&](const Planilha &p) { return igual(p.nome); })
+        const bool usado =
+            std::any_of(planilhas.begin(), planilhas.end(), [&](const Planilha &p) { return igual(p.nome); })
             || std::any_of(novos.begin(), novos.end(), igual);
         if (!usado)
             return nome;
@@ -208,7 +217,8 @@ std::vector<QString> acrescentarFolhas(const QString &arquivo, const std::vector
     if (fluxoWorkbook == fluxos.end())
         throw ErroXls(QStringLiteral("O arquivo não é uma pasta de trabalho do Excel 97-2003 (.xls).") + kNaoAlterado);
     const QByteArray original = fluxoWorkbook->dados;
-    const std::span<const uint8_t> wb(reinterpret_cast<const uint8_t *>(original.constData()), std::size_t(original.size()));
+    const std::span<const uint8_t> wb(reinterpret_cast<const uint8_t *>(original.constData()),
+                                      std::size_t(original.size()));
 
     Globais g = lerGlobais(wb);
 
@@ -284,9 +294,10 @@ std::vector<QString> acrescentarFolhas(const QString &arquivo, const std::vector
             for (std::size_t k = 0; k + 2 <= ids.size(); k += 2)
                 maior = std::max(maior, lerU16(ids, k));
             saida.append(original.constData() + p.inicio, qsizetype(p.fim - p.inicio));
-            const std::size_t cabem = ids.size() >= std::size_t(kMaxCorpoRegistro)
-                ? 0
-                : std::min<std::size_t>((kMaxCorpoRegistro - ids.size()) / 2, 0xFFFFu - maior);
+            const std::size_t cabem =
+                ids.size() >= std::size_t(kMaxCorpoRegistro)
+                    ? 0
+                    : std::min<std::size_t>((kMaxCorpoRegistro - ids.size()) / 2, 0xFFFFu - maior);
             const std::size_t mais = std::min(nomes.size(), cabem);
             for (std::size_t k = 1; k <= mais; ++k)
                 b.u16(uint16_t(maior + k));
@@ -336,7 +347,8 @@ std::vector<QString> acrescentarFolhas(const QString &arquivo, const std::vector
     }
     completarFluxoWorkbook(saida);
     if (saida.size() > qsizetype(UINT32_MAX))
-        throw ErroXls(QStringLiteral("A pasta de trabalho ficaria grande demais para o formato Excel 97-2003.") + kNaoAlterado);
+        throw ErroXls(QStringLiteral("A pasta de trabalho ficaria grande demais para o formato Excel 97-2003.")
+                      + kNaoAlterado);
 
     fluxoWorkbook->dados = saida;
     gravarConteinerOle(arquivo, conteiner);

@@ -49,7 +49,10 @@ public:
         u16(0);
         return pos;
     }
-    void fim(qsizetype inicioRegistro) { escreverU16(b_, inicioRegistro + 2, uint16_t(b_.size() - inicioRegistro - 4)); }
+    void fim(qsizetype inicioRegistro)
+    {
+        escreverU16(b_, inicioRegistro + 2, uint16_t(b_.size() - inicioRegistro - 4));
+    }
 
     qsizetype tamanho() const { return b_.size(); }
     QByteArray &dados() { return b_; }

@@ -35,10 +35,10 @@ void gravarBof(QByteArray &saida, uint16_t tipo)
 {
     Bytes b(saida);
     const qsizetype r = b.inicio(id::kBof);
-    b.u16(0x0600);  // BIFF8
+    b.u16(0x0600); // BIFF8
     b.u16(tipo);
-    b.u16(0x0DBB);  // build
-    b.u16(0x07CC);  // year
+    b.u16(0x0DBB); // build
+    b.u16(0x07CC); // year
     b.u32(0x00000000);
     b.u32(0x00000006); // lowest version that can read the file
     b.fim(r);
@@ -48,16 +48,16 @@ void gravarXfCelula(QByteArray &saida, uint16_t ifmt)
 {
     Bytes b(saida);
     const qsizetype r = b.inicio(0x00E0);
-    b.u16(0);       // font
+    b.u16(0); // font
     b.u16(ifmt);
-    b.u16(0x0001);  // locked, a cell format whose style is XF 0
-    b.u8(0x20);     // bottom aligned
+    b.u16(0x0001); // locked, a cell format whose style is XF 0
+    b.u8(0x20);    // bottom aligned
     b.u8(0);
     b.u8(0);
     b.u8(ifmt ? 0x04 : 0x00); // its number format differs from the style's
     b.u32(0);
     b.u32(0);
-    b.u16(0x20C0);  // default pattern colours
+    b.u16(0x20C0); // default pattern colours
     b.fim(r);
 }
 
@@ -121,13 +121,14 @@ FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t x
             int unidades = 0;
             const uint32_t indice = sst.indice(texto, unidades);
             if (unidades > kMaxCaracteresCelula)
-                throw ErroXls(QStringLiteral("A célula %1%2 tem %3 caracteres; o formato Excel 97-2003 (.xls) aceita no "
-                                             "máximo %4 por célula.")
-                                  .arg(nomeColuna(c))
-                                  .arg(l + 1)
-                                  .arg(unidades)
-                                  .arg(kMaxCaracteresCelula)
-                              + kNadaGravado);
+                throw ErroXls(
+                    QStringLiteral("A célula %1%2 tem %3 caracteres; o formato Excel 97-2003 (.xls) aceita no "
+                                   "máximo %4 por célula.")
+                        .arg(nomeColuna(c))
+                        .arg(l + 1)
+                        .arg(unidades)
+                        .arg(kMaxCaracteresCelula)
+                    + kNadaGravado);
             uint16_t &maior = f.maiorTexto[std::size_t(c)];
             maior = std::max<uint16_t>(maior, uint16_t(unidades));
             f.primeiraColuna = std::min(f.primeiraColuna, c);
@@ -192,7 +193,7 @@ void gravarFolha(QByteArray &saida, const FolhaPreparada &f, bool selecionada)
 
     saida.append(f.celulas);
 
-    r = b.inicio(0x023E); // WINDOW2
+    r = b.inicio(0x023E);                 // WINDOW2
     b.u16(selecionada ? 0x06B6 : 0x00B6); // grid, headers, zeros, outline; selected and shown when first
     b.u16(0);
     b.u16(0);

@@ -13,10 +13,10 @@ namespace xls {
 class TabelaSst;
 
 struct FolhaPreparada {
-    QByteArray celulas;               // the LABELSST records, row by row
-    std::vector<uint16_t> maiorTexto; // per column: UTF-16 length of its longest text
-    int primeiraLinha = 0, fimLinhas = 0;     // used rows [primeira, fim)
-    int primeiraColuna = 0, fimColunas = 0;   // used columns [primeira, fim)
+    QByteArray celulas;                     // the LABELSST records, row by row
+    std::vector<uint16_t> maiorTexto;       // per column: UTF-16 length of its longest text
+    int primeiraLinha = 0, fimLinhas = 0;   // used rows [primeira, fim)
+    int primeiraColuna = 0, fimColunas = 0; // used columns [primeira, fim)
 };
 
 // Throws ErroXls (nothing has been written yet) when the sheet is over the format's

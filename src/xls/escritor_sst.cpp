@@ -14,8 +14,8 @@ namespace xls {
 
 namespace {
 
-const QString kSstDanificada = QStringLiteral(
-    "A pasta de trabalho está corrompida: a tabela de textos compartilhados não pôde ser lida. O arquivo não foi alterado.");
+const QString kSstDanificada = QStringLiteral("A pasta de trabalho está corrompida: a tabela de textos compartilhados "
+                                              "não pôde ser lida. O arquivo não foi alterado.");
 
 bool soAscii(std::string_view s)
 {
@@ -268,8 +268,7 @@ uint32_t TabelaSst::indice(std::string_view utf8, int &unidades)
     std::size_t i = h & mascara;
     while (const uint32_t n = tabela_[i]) {
         const uint32_t k = n - 1;
-        if (hashes_[k] == h
-            && std::string_view(textos_.data() + inicios_[k], inicios_[k + 1] - inicios_[k]) == utf8) {
+        if (hashes_[k] == h && std::string_view(textos_.data() + inicios_[k], inicios_[k + 1] - inicios_[k]) == utf8) {
             unidades = unidades_[k];
             return uint32_t(existentes_.size()) + k;
         }

@@ -39,7 +39,7 @@ private:
     struct Existente {
         uint32_t inicio = 0; // in pool_: the characters, then the formatting runs and phonetic data
         uint16_t caracteres = 0;
-        bool alto = false;   // characters stored as UTF-16 (else one byte each)
+        bool alto = false;    // characters stored as UTF-16 (else one byte each)
         uint16_t trechos = 0; // formatting runs (4 bytes each)
         bool temExt = false;
         uint32_t bytesExt = 0;
@@ -51,12 +51,12 @@ private:
     uint32_t referenciasExistentes_ = 0;
     uint32_t referenciasNovas_ = 0;
 
-    std::string textos_;                  // the new texts, UTF-8, one after the other
-    std::vector<uint32_t> inicios_{0};    // where each new text starts in textos_ (plus the end)
-    std::vector<uint16_t> unidades_;      // UTF-16 length of each new text (clamped)
-    std::vector<uint32_t> tabela_;        // open addressing: 1 + new text number, 0 = free
+    std::string textos_;               // the new texts, UTF-8, one after the other
+    std::vector<uint32_t> inicios_{0}; // where each new text starts in textos_ (plus the end)
+    std::vector<uint16_t> unidades_;   // UTF-16 length of each new text (clamped)
+    std::vector<uint32_t> tabela_;     // open addressing: 1 + new text number, 0 = free
     std::vector<uint32_t> hashes_;
-    qsizetype bytesCaracteres_ = 0;       // of the new texts, as stored
+    qsizetype bytesCaracteres_ = 0; // of the new texts, as stored
 };
 
 } // namespace xls

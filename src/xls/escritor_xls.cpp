@@ -32,7 +32,7 @@ void gravarFonte(QByteArray &saida)
 {
     Bytes b(saida);
     const qsizetype r = b.inicio(0x0031);
-    b.u16(200);    // 10 points
+    b.u16(200); // 10 points
     b.u16(0);
     b.u16(0x7FFF); // automatic colour
     b.u16(400);    // normal weight
@@ -106,12 +106,12 @@ void gravarGlobais(QByteArray &wb, const std::vector<QString> &nomes, std::vecto
     b.u16(600);    // tab bar width
     b.fim(r);
 
-    gravarSimples(wb, 0x0040, {0});  // BACKUP
-    gravarSimples(wb, 0x008D, {0});  // HIDEOBJ: objects shown
-    gravarSimples(wb, 0x0022, {0});  // DATEMODE: 1900
-    gravarSimples(wb, 0x000E, {1});  // PRECISION: as stored
-    gravarSimples(wb, 0x01B7, {0});  // REFRESHALL
-    gravarSimples(wb, 0x00DA, {0});  // BOOKBOOL
+    gravarSimples(wb, 0x0040, {0}); // BACKUP
+    gravarSimples(wb, 0x008D, {0}); // HIDEOBJ: objects shown
+    gravarSimples(wb, 0x0022, {0}); // DATEMODE: 1900
+    gravarSimples(wb, 0x000E, {1}); // PRECISION: as stored
+    gravarSimples(wb, 0x01B7, {0}); // REFRESHALL
+    gravarSimples(wb, 0x00DA, {0}); // BOOKBOOL
 
     for (int i = 0; i < 4; ++i)
         gravarFonte(wb);

@@ -15,18 +15,31 @@ bool ehDigito(QChar c) { return c == u'0' || c == u'#' || c == u'?'; }
 QLocale localeDoLcid(uint lcid)
 {
     switch (lcid) {
-    case 0x0409: return QLocale(QLocale::English, QLocale::UnitedStates);
-    case 0x0809: return QLocale(QLocale::English, QLocale::UnitedKingdom);
-    case 0x0416: return QLocale(QLocale::Portuguese, QLocale::Brazil);
-    case 0x0816: return QLocale(QLocale::Portuguese, QLocale::Portugal);
-    case 0x040A: case 0x0C0A: return QLocale(QLocale::Spanish, QLocale::Spain);
-    case 0x080A: return QLocale(QLocale::Spanish, QLocale::Mexico);
-    case 0x2C0A: return QLocale(QLocale::Spanish, QLocale::Argentina);
-    case 0x0407: return QLocale(QLocale::German, QLocale::Germany);
-    case 0x040C: return QLocale(QLocale::French, QLocale::France);
-    case 0x0410: return QLocale(QLocale::Italian, QLocale::Italy);
-    case 0x0413: return QLocale(QLocale::Dutch, QLocale::Netherlands);
-    default: return QLocale::c();
+    case 0x0409:
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    case 0x0809:
+        return QLocale(QLocale::English, QLocale::UnitedKingdom);
+    case 0x0416:
+        return QLocale(QLocale::Portuguese, QLocale::Brazil);
+    case 0x0816:
+        return QLocale(QLocale::Portuguese, QLocale::Portugal);
+    case 0x040A:
+    case 0x0C0A:
+        return QLocale(QLocale::Spanish, QLocale::Spain);
+    case 0x080A:
+        return QLocale(QLocale::Spanish, QLocale::Mexico);
+    case 0x2C0A:
+        return QLocale(QLocale::Spanish, QLocale::Argentina);
+    case 0x0407:
+        return QLocale(QLocale::German, QLocale::Germany);
+    case 0x040C:
+        return QLocale(QLocale::French, QLocale::France);
+    case 0x0410:
+        return QLocale(QLocale::Italian, QLocale::Italy);
+    case 0x0413:
+        return QLocale(QLocale::Dutch, QLocale::Netherlands);
+    default:
+        return QLocale::c();
     }
 }
 
@@ -92,9 +105,11 @@ void colchetes(SecaoFormato &s, const QString &dentro)
         }
         return;
     }
-    static const struct { const char *op; Comparacao c; } ops[] = {
-        {"<=", Comparacao::MenorIgual}, {">=", Comparacao::MaiorIgual}, {"<>", Comparacao::Diferente},
-        {"<", Comparacao::Menor}, {">", Comparacao::Maior}, {"=", Comparacao::Igual}};
+    static const struct {
+        const char *op;
+        Comparacao c;
+    } ops[] = {{"<=", Comparacao::MenorIgual}, {">=", Comparacao::MaiorIgual}, {"<>", Comparacao::Diferente},
+               {"<", Comparacao::Menor},       {">", Comparacao::Maior},       {"=", Comparacao::Igual}};
     for (const auto &op : ops) {
         const QString o = QString::fromLatin1(op.op);
         if (dentro.startsWith(o)) {
@@ -176,8 +191,7 @@ SecaoFormato analisarSecao(const QString &c)
             else if (!entreDigitos)
                 ++s.milhares;
             ++i;
-        } else if (baixo == u'e' && i + 1 < c.size() && (c[i + 1] == u'+' || c[i + 1] == u'-')
-                   && s.temDigitos) {
+        } else if (baixo == u'e' && i + 1 < c.size() && (c[i + 1] == u'+' || c[i + 1] == u'-') && s.temDigitos) {
             Token t;
             t.tipo = TipoToken::Expoente;
             t.sinalSempre = c[i + 1] == u'+';
@@ -205,8 +219,7 @@ SecaoFormato analisarSecao(const QString &c)
             token(s, TipoToken::Texto);
             s.temTexto = true;
             ++i;
-        } else if (baixo == u'y' || baixo == u'e' || baixo == u'd' || baixo == u'h' || baixo == u's'
-                   || baixo == u'm') {
+        } else if (baixo == u'y' || baixo == u'e' || baixo == u'd' || baixo == u'h' || baixo == u's' || baixo == u'm') {
             const int n = repeticoes(c, i, baixo);
             s.data = true;
             depoisDeSegundo = false;
@@ -333,13 +346,20 @@ std::vector<SecaoFormato> analisar(const QString &codigo)
 bool SecaoFormato::aceita(double v) const
 {
     switch (comparacao) {
-    case Comparacao::Nenhuma: return true;
-    case Comparacao::Menor: return v < limite;
-    case Comparacao::MenorIgual: return v <= limite;
-    case Comparacao::Maior: return v > limite;
-    case Comparacao::MaiorIgual: return v >= limite;
-    case Comparacao::Igual: return v == limite;
-    case Comparacao::Diferente: return v != limite;
+    case Comparacao::Nenhuma:
+        return true;
+    case Comparacao::Menor:
+        return v < limite;
+    case Comparacao::MenorIgual:
+        return v <= limite;
+    case Comparacao::Maior:
+        return v > limite;
+    case Comparacao::MaiorIgual:
+        return v >= limite;
+    case Comparacao::Igual:
+        return v == limite;
+    case Comparacao::Diferente:
+        return v != limite;
     }
     return true;
 }
@@ -395,8 +415,7 @@ FormatoNumero &FormatoNumero::operator=(FormatoNumero &&) noexcept = default;
 
 bool FormatoNumero::geral() const
 {
-    return secoes_.size() == 1 && (secoes_[0].tokens.empty()
-                                   || (secoes_[0].tokens.size() == 1 && secoes_[0].temGeral));
+    return secoes_.size() == 1 && (secoes_[0].tokens.empty() || (secoes_[0].tokens.size() == 1 && secoes_[0].temGeral));
 }
 
 bool FormatoNumero::data() const { return secoes_[0].data; }
@@ -415,7 +434,7 @@ QString FormatoNumero::numero(double v, const ContextoFormato &c) const
     const SecaoFormato *s = numericas[0];
     bool primeira = true;
     const bool condicional = numericas[0]->comparacao != Comparacao::Nenhuma
-        || (numericas.size() > 1 && numericas[1]->comparacao != Comparacao::Nenhuma);
+                             || (numericas.size() > 1 && numericas[1]->comparacao != Comparacao::Nenhuma);
     if (condicional) {
         if (numericas[0]->aceita(v)) {
             s = numericas[0];
@@ -467,15 +486,24 @@ QString FormatoNumero::texto(const QString &valor) const
 QString codigoFormatoEmbutido(int indice, const QLocale &locale)
 {
     switch (indice) {
-    case 1: return QStringLiteral("0");
-    case 2: return QStringLiteral("0.00");
-    case 3: return QStringLiteral("#,##0");
-    case 4: return QStringLiteral("#,##0.00");
-    case 9: return QStringLiteral("0%");
-    case 10: return QStringLiteral("0.00%");
-    case 11: return QStringLiteral("0.00E+00");
-    case 12: return QStringLiteral("# ?/?");
-    case 13: return QStringLiteral("# ?\?/?\?");
+    case 1:
+        return QStringLiteral("0");
+    case 2:
+        return QStringLiteral("0.00");
+    case 3:
+        return QStringLiteral("#,##0");
+    case 4:
+        return QStringLiteral("#,##0.00");
+    case 9:
+        return QStringLiteral("0%");
+    case 10:
+        return QStringLiteral("0.00%");
+    case 11:
+        return QStringLiteral("0.00E+00");
+    case 12:
+        return QStringLiteral("# ?/?");
+    case 13:
+        return QStringLiteral("# ?\?/?\?");
     case 14: {
         // The locale's short date, with a four-digit year.
         QString q = locale.dateFormat(QLocale::ShortFormat);
@@ -497,24 +525,42 @@ QString codigoFormatoEmbutido(int indice, const QLocale &locale)
         }
         return r.isEmpty() ? QStringLiteral("dd/mm/yyyy") : r;
     }
-    case 15: return QStringLiteral("d\" de \"mmm\" de \"yy");
-    case 16: return QStringLiteral("dd/mmm");
-    case 17: return QStringLiteral("mm/yy");
-    case 18: return QStringLiteral("hh:mm AM/PM");
-    case 19: return QStringLiteral("hh:mm:ss AM/PM");
-    case 20: return QStringLiteral("hh:mm");
-    case 21: return QStringLiteral("hh:mm:ss");
-    case 22: return QStringLiteral("dd/mm/yy hh:mm");
-    case 37: return QStringLiteral("#,##0;-#,##0");
-    case 38: return QStringLiteral("#,##0;[Red]-#,##0");
-    case 39: return QStringLiteral("#,##0.00;-#,##0.00");
-    case 40: return QStringLiteral("#,##0.00;[Red]-#,##0.00");
-    case 45: return QStringLiteral("mm:ss");
-    case 46: return QStringLiteral("[h]:mm:ss");
-    case 47: return QStringLiteral("mm:ss.0");
-    case 48: return QStringLiteral("##0.0E+0");
-    case 49: return QStringLiteral("@");
-    default: return {}; // General; also the currency formats 5-8 and 41-44 when not defined
+    case 15:
+        return QStringLiteral("d\" de \"mmm\" de \"yy");
+    case 16:
+        return QStringLiteral("dd/mmm");
+    case 17:
+        return QStringLiteral("mm/yy");
+    case 18:
+        return QStringLiteral("hh:mm AM/PM");
+    case 19:
+        return QStringLiteral("hh:mm:ss AM/PM");
+    case 20:
+        return QStringLiteral("hh:mm");
+    case 21:
+        return QStringLiteral("hh:mm:ss");
+    case 22:
+        return QStringLiteral("dd/mm/yy hh:mm");
+    case 37:
+        return QStringLiteral("#,##0;-#,##0");
+    case 38:
+        return QStringLiteral("#,##0;[Red]-#,##0");
+    case 39:
+        return QStringLiteral("#,##0.00;-#,##0.00");
+    case 40:
+        return QStringLiteral("#,##0.00;[Red]-#,##0.00");
+    case 45:
+        return QStringLiteral("mm:ss");
+    case 46:
+        return QStringLiteral("[h]:mm:ss");
+    case 47:
+        return QStringLiteral("mm:ss.0");
+    case 48:
+        return QStringLiteral("##0.0E+0");
+    case 49:
+        return QStringLiteral("@");
+    default:
+        return {}; // General; also the currency formats 5-8 and 41-44 when not defined
     }
 }
 
@@ -574,8 +620,8 @@ const FormatoNumero &FormatadorNumeros::formato(int indice)
     if (it != analisados_.end())
         return *it->second;
     auto c = codigos_.find(indice);
-    const QString codigo = c != codigos_.end() ? comFormatosDoSistema(c->second, locale_)
-                                               : codigoFormatoEmbutido(indice, locale_);
+    const QString codigo =
+        c != codigos_.end() ? comFormatosDoSistema(c->second, locale_) : codigoFormatoEmbutido(indice, locale_);
     auto novo = std::make_unique<FormatoNumero>(codigo);
     return *analisados_.emplace(indice, std::move(novo)).first->second;
 }

@@ -18,7 +18,8 @@ struct SecaoFormato; // one ';'-separated part of a format code, analysed
 struct ContextoFormato {
     explicit ContextoFormato(const QLocale &locale, bool datas1904 = false);
     QString decimal, grupo;
-    QStringList meses, mesesAbreviados, dias, diasAbreviados; // the locale's own, no abbreviation dot; months 1..12 at 0..11, days Sunday first
+    QStringList meses, mesesAbreviados, dias,
+        diasAbreviados; // the locale's own, no abbreviation dot; months 1..12 at 0..11, days Sunday first
     QString verdadeiro, falso;
     bool datas1904 = false;
 };

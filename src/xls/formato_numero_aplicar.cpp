@@ -124,8 +124,7 @@ std::vector<QString> distribuirDireita(const SecaoFormato &s, Zona zona, const s
 }
 
 // Decimal digits left-aligned; trailing zeros under '#' vanish and under '?' become spaces.
-std::vector<QString> distribuirEsquerda(const SecaoFormato &s, Zona zona, const std::string &ds,
-                                        bool aparaZeros)
+std::vector<QString> distribuirEsquerda(const SecaoFormato &s, Zona zona, const std::string &ds, bool aparaZeros)
 {
     std::vector<QChar> marcadores;
     for (const Token &t : s.tokens)
@@ -170,13 +169,19 @@ QString montar(const SecaoFormato &s, const std::vector<QString> &inteiro, const
         algumDecimal = algumDecimal || !p.isEmpty();
     for (const Token &t : s.tokens) {
         switch (t.tipo) {
-        case TipoToken::Literal: r += t.texto; break;
-        case TipoToken::Geral: r += numeroGeral(valorGeral, c.decimal); break;
+        case TipoToken::Literal:
+            r += t.texto;
+            break;
+        case TipoToken::Geral:
+            r += numeroGeral(valorGeral, c.decimal);
+            break;
         case TipoToken::Decimal:
             if (algumDecimal || fracao.empty())
                 r += c.decimal;
             break;
-        case TipoToken::Expoente: r += expoente; break;
+        case TipoToken::Expoente:
+            r += expoente;
+            break;
         case TipoToken::Digito:
             if (t.zona == Zona::Inteiro) {
                 for (QChar ch : inteiro[ki]) {
@@ -193,7 +198,8 @@ QString montar(const SecaoFormato &s, const std::vector<QString> &inteiro, const
                 r += fracao[kf++];
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return r;
@@ -304,12 +310,16 @@ QString aplicarFracao(const SecaoFormato &s, double v, bool negativo, const QStr
     std::size_t ki = 0, kn = 0, kd = 0;
     QString parteFracao;
     for (const Token &t : s.tokens) {
-        const bool daFracao = t.zona == Zona::Separador || t.zona == Zona::Numerador
-            || t.zona == Zona::Denominador || t.tipo == TipoToken::Barra;
+        const bool daFracao = t.zona == Zona::Separador || t.zona == Zona::Numerador || t.zona == Zona::Denominador
+                              || t.tipo == TipoToken::Barra;
         QString saida;
         switch (t.tipo) {
-        case TipoToken::Literal: saida = t.texto; break;
-        case TipoToken::Barra: saida = QStringLiteral("/") + t.texto; break;
+        case TipoToken::Literal:
+            saida = t.texto;
+            break;
+        case TipoToken::Barra:
+            saida = QStringLiteral("/") + t.texto;
+            break;
         case TipoToken::Digito:
             if (t.zona == Zona::Inteiro)
                 saida = partesInteiro[ki++];
@@ -318,14 +328,15 @@ QString aplicarFracao(const SecaoFormato &s, double v, bool negativo, const QStr
             else
                 saida = partesDen[kd++];
             break;
-        default: break;
+        default:
+            break;
         }
         if (t.zona == Zona::Separador && !mostrarSeparador)
             saida.clear();
         if (daFracao && fracaoVazia) {
             const bool espacos = marcaNumerador == u'?';
-            saida = espacos ? QString(saida.size() + (t.tipo == TipoToken::Digito && saida.isEmpty()), u' ')
-                            : QString();
+            saida =
+                espacos ? QString(saida.size() + (t.tipo == TipoToken::Digito && saida.isEmpty()), u' ') : QString();
         }
         r += saida;
     }

@@ -89,7 +89,8 @@ QString aplicarData(const SecaoFormato &s, double v, const ContextoFormato &c)
     }
     int diaDaSemana = 0;
     const QDate data = s.decorrido ? QDate() : dataDoSerial(dia, c.datas1904, diaDaSemana);
-    if (!s.decorrido && !fevereiro29Serial(dia, c.datas1904) && temData(s) && (!data.isValid() || std::abs(data.year()) > 32767))
+    if (!s.decorrido && !fevereiro29Serial(dia, c.datas1904) && temData(s)
+        && (!data.isValid() || std::abs(data.year()) > 32767))
         return foraDoCalendario;
     const bool fevereiro29 = !s.decorrido && !c.datas1904 && dia == 60;
     const int ano = fevereiro29 ? 1900 : data.year();
@@ -107,18 +108,24 @@ QString aplicarData(const SecaoFormato &s, double v, const ContextoFormato &c)
     QString r = negativo ? QStringLiteral("-") : QString();
     for (const Token &t : s.tokens) {
         switch (t.tipo) {
-        case TipoToken::Literal: r += t.texto; break;
+        case TipoToken::Literal:
+            r += t.texto;
+            break;
         case TipoToken::Ano:
             r += t.largura == 2 ? doisDigitos(((ano % 100) + 100) % 100, 2) : doisDigitos(ano, 4);
             break;
-        case TipoToken::Mes: r += doisDigitos(mes, t.largura); break;
+        case TipoToken::Mes:
+            r += doisDigitos(mes, t.largura);
+            break;
         case TipoToken::MesNome:
             if (mes >= 1 && mes <= 12) {
                 const QString &longo = nomes.meses[mes - 1];
                 r += t.largura == 3 ? nomes.mesesAbreviados[mes - 1] : (t.largura == 4 ? longo : longo.left(1));
             }
             break;
-        case TipoToken::Dia: r += doisDigitos(diaMes, t.largura); break;
+        case TipoToken::Dia:
+            r += doisDigitos(diaMes, t.largura);
+            break;
         case TipoToken::DiaNome:
             r += t.largura == 3 ? nomes.diasAbreviados[diaDaSemana] : nomes.dias[diaDaSemana];
             break;
@@ -132,7 +139,9 @@ QString aplicarData(const SecaoFormato &s, double v, const ContextoFormato &c)
         case TipoToken::Minuto:
             r += doisDigitos(maiorDecorrido == 'm' ? segundos / 60 : minuto, t.largura);
             break;
-        case TipoToken::Segundo: r += doisDigitos(maiorDecorrido == 's' ? segundos : segundo, t.largura); break;
+        case TipoToken::Segundo:
+            r += doisDigitos(maiorDecorrido == 's' ? segundos : segundo, t.largura);
+            break;
         case TipoToken::FracaoSegundo:
             r += c.decimal + doisDigitos(fracao, casas).left(t.largura);
             break;
@@ -151,7 +160,8 @@ QString aplicarData(const SecaoFormato &s, double v, const ContextoFormato &c)
             r += doisDigitos(n, t.largura);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return r;

@@ -6,7 +6,7 @@ namespace xls {
 
 namespace {
 void ignorarMensagem(const gchar *, GLogLevelFlags, const gchar *, gpointer) {}
-}
+} // namespace
 
 void iniciarGsf()
 {

@@ -22,8 +22,8 @@ struct Globais {
     bool datas1904 = false;
     std::vector<uint16_t> formatoDoXf; // XF index -> number format index
     std::vector<std::pair<int, QString>> formatos;
-    std::vector<QString> strings;      // shared string table
-    std::vector<FolhaGlobal> folhas;   // in the workbook's order
+    std::vector<QString> strings;    // shared string table
+    std::vector<FolhaGlobal> folhas; // in the workbook's order
 };
 
 // The workbook globals, from the first BOF to its EOF. Throws ErroXls.

@@ -14,9 +14,9 @@ namespace {
 
 constexpr uint16_t kBof = 0x0809, kEof = 0x000A, kLabelSst = 0x00FD, kLabel = 0x0204, kRString = 0x00D6,
                    kNumber = 0x0203, kRk = 0x027E, kMulRk = 0x00BD, kFormula = 0x0006, kString = 0x0207,
-                   kBoolErr = 0x0205, kMerged = 0x00E5, kRow = 0x0208, kColInfo = 0x007D,
-                   kDefColWidth = 0x0055, kStandardWidth = 0x0099, kWindow2 = 0x023E, kScl = 0x00A0,
-                   kShrFmla = 0x04BC, kArray = 0x0221, kTable = 0x0236;
+                   kBoolErr = 0x0205, kMerged = 0x00E5, kRow = 0x0208, kColInfo = 0x007D, kDefColWidth = 0x0055,
+                   kStandardWidth = 0x0099, kWindow2 = 0x023E, kScl = 0x00A0, kShrFmla = 0x04BC, kArray = 0x0221,
+                   kTable = 0x0236;
 
 constexpr uint16_t kSubfluxoPlanilha = 0x0010; // the kind of substream in a BOF
 
@@ -45,22 +45,26 @@ double numeroDouble(std::span<const uint8_t> d, std::size_t i)
 QString textoErro(uint8_t codigo)
 {
     switch (codigo) {
-    case 0x00: return QStringLiteral("#NULL!");
-    case 0x07: return QStringLiteral("#DIV/0!");
-    case 0x0F: return QStringLiteral("#VALUE!");
-    case 0x17: return QStringLiteral("#REF!");
-    case 0x1D: return QStringLiteral("#NAME?");
-    case 0x24: return QStringLiteral("#NUM!");
-    default: return QStringLiteral("#N/A");
+    case 0x00:
+        return QStringLiteral("#NULL!");
+    case 0x07:
+        return QStringLiteral("#DIV/0!");
+    case 0x0F:
+        return QStringLiteral("#VALUE!");
+    case 0x17:
+        return QStringLiteral("#REF!");
+    case 0x1D:
+        return QStringLiteral("#NAME?");
+    case 0x24:
+        return QStringLiteral("#NUM!");
+    default:
+        return QStringLiteral("#N/A");
     }
 }
 
 // Column widths as the spreadsheet shows them: characters of the default font's digit
 // (7 pixels) after the 5 pixels of cell padding, to two decimals.
-double larguraMostrada(double pixels)
-{
-    return std::max(0.0, std::round((pixels - 5) / 7 * 100) / 100);
-}
+double larguraMostrada(double pixels) { return std::max(0.0, std::round((pixels - 5) / 7 * 100) / 100); }
 
 // Calls f(registro) for each record of the sheet substream at posicao, up to its EOF,
 // skipping embedded substreams (charts). Records after a cell that continue it stay in
@@ -99,7 +103,13 @@ struct Celula {
 bool posicaoValor(const RegistroBiff &r, Celula &c, int &ultimaColuna)
 {
     switch (r.id) {
-    case kLabelSst: case kLabel: case kRString: case kNumber: case kRk: case kFormula: case kBoolErr:
+    case kLabelSst:
+    case kLabel:
+    case kRString:
+    case kNumber:
+    case kRk:
+    case kFormula:
+    case kBoolErr:
         if (r.dados.size() < 6)
             erroCorrompido(QStringLiteral("uma célula está incompleta"));
         c = {lerU16(r.dados, 0), lerU16(r.dados, 2)};
@@ -112,14 +122,14 @@ bool posicaoValor(const RegistroBiff &r, Celula &c, int &ultimaColuna)
         ultimaColuna = c.coluna + int((r.dados.size() - 6) / 6) - 1;
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
 } // namespace
 
-FolhaLida lerFolha(FonteRegistros &fluxo, const Globais &g, const FolhaGlobal &folha,
-                   FormatadorNumeros &formatador)
+FolhaLida lerFolha(FonteRegistros &fluxo, const Globais &g, const FolhaGlobal &folha, FormatadorNumeros &formatador)
 {
     FolhaLida saida;
     saida.nome = folha.nome;
@@ -200,7 +210,8 @@ FolhaLida lerFolha(FonteRegistros &fluxo, const Globais &g, const FolhaGlobal &f
                 temScl = true;
             }
             break;
-        default: break;
+        default:
+            break;
         }
     });
     int zoom = temScl ? zoomScl : (previaQuebras ? zoomQuebras : zoomNormal);
@@ -252,8 +263,10 @@ FolhaLida lerFolha(FonteRegistros &fluxo, const Globais &g, const FolhaGlobal &f
     auto atribuir = [&](QString &destino, QString texto) {
         caracteres += std::size_t(texto.size());
         if (caracteres > limiteCaracteres)
-            throw ErroXls(QStringLiteral("A planilha é grande demais para ser lida: seus textos passam de %1 milhões de caracteres.")
-                              .arg(limiteCaracteres / 1000000));
+            throw ErroXls(
+                QStringLiteral(
+                    "A planilha é grande demais para ser lida: seus textos passam de %1 milhões de caracteres.")
+                    .arg(limiteCaracteres / 1000000));
         destino = std::move(texto);
     };
     auto booleano = [&](bool v, uint16_t xf) {
@@ -350,11 +363,13 @@ FolhaLida lerFolha(FonteRegistros &fluxo, const Globais &g, const FolhaGlobal &f
                 if (t)
                     atribuir(*t, textoErro(d[8]));
                 break;
-            default: break; // empty text
+            default:
+                break; // empty text
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
     });
     return saida;

@@ -19,8 +19,8 @@ public:
     FonteGsf(Ref<GsfInput> arquivo, Ref<GsfInfile> ole, Ref<GsfInput> fluxo)
         : arquivo_(std::move(arquivo)), ole_(std::move(ole)), fluxo_(std::move(fluxo)),
           // A damaged directory may claim any size: no stream is larger than its file.
-          tamanho_(std::size_t(std::max<gsf_off_t>(
-              0, std::min(gsf_input_size(fluxo_.get()), gsf_input_size(arquivo_.get())))))
+          tamanho_(std::size_t(
+              std::max<gsf_off_t>(0, std::min(gsf_input_size(fluxo_.get()), gsf_input_size(arquivo_.get())))))
     {
     }
 
@@ -109,8 +109,9 @@ std::unique_ptr<FonteRegistros> abrirFonteArquivo(const QString &arquivo)
     if (!entrada) {
         const QString motivo = erro ? QString::fromUtf8(erro->message) : QString();
         g_clear_error(&erro);
-        throw ErroXls(QStringLiteral("Não foi possível abrir o arquivo \"%1\"%2")
-                          .arg(info.fileName(), motivo.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + motivo + u'.'));
+        throw ErroXls(
+            QStringLiteral("Não foi possível abrir o arquivo \"%1\"%2")
+                .arg(info.fileName(), motivo.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + motivo + u'.'));
     }
     Ref<GsfInfile> ole(gsf_infile_msole_new(entrada.get(), &erro));
     g_clear_error(&erro);
@@ -135,7 +136,8 @@ std::unique_ptr<FonteRegistros> abrirFonteArquivo(const QString &arquivo)
         throw ErroXls(mensagemNaoEhXls());
     Ref<GsfInput> fluxo(gsf_infile_child_by_index(ole.get(), livro));
     if (!fluxo)
-        throw ErroXls(QStringLiteral("O arquivo está truncado ou corrompido: a pasta de trabalho não pôde ser aberta."));
+        throw ErroXls(
+            QStringLiteral("O arquivo está truncado ou corrompido: a pasta de trabalho não pôde ser aberta."));
     return std::make_unique<FonteGsf>(std::move(entrada), std::move(ole), std::move(fluxo));
 }
 

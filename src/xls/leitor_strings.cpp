@@ -39,10 +39,7 @@ void FluxoContinuado::adicionarRegistroEContinuacoes(const RegistroBiff &registr
         adicionar(c.dados);
 }
 
-std::size_t FluxoContinuado::fimDoSegmento() const
-{
-    return seg_ < limites_.size() ? limites_[seg_] : dados_.size();
-}
+std::size_t FluxoContinuado::fimDoSegmento() const { return seg_ < limites_.size() ? limites_[seg_] : dados_.size(); }
 
 uint8_t FluxoContinuado::u8()
 {

@@ -8,16 +8,13 @@ namespace xls {
 
 namespace {
 
-constexpr uint16_t kBof = 0x0809, kEof = 0x000A, kFilepass = 0x002F, kDatemode = 0x0022,
-                   kFormat = 0x041E, kXf = 0x00E0, kSst = 0x00FC, kBoundsheet = 0x0085;
+constexpr uint16_t kBof = 0x0809, kEof = 0x000A, kFilepass = 0x002F, kDatemode = 0x0022, kFormat = 0x041E, kXf = 0x00E0,
+                   kSst = 0x00FC, kBoundsheet = 0x0085;
 constexpr uint16_t kVersaoBiff8 = 0x0600;
 
 } // namespace
 
-QString mensagemNaoEhXls()
-{
-    return QStringLiteral("O arquivo não é uma pasta de trabalho do Excel 97-2003 (.xls).");
-}
+QString mensagemNaoEhXls() { return QStringLiteral("O arquivo não é uma pasta de trabalho do Excel 97-2003 (.xls)."); }
 
 QString mensagemExcel95()
 {
@@ -48,10 +45,14 @@ Globais lerGlobais(FonteRegistros &leitor)
     while (!terminou && leitor.proximo(r)) {
         const auto d = r.dados;
         switch (r.id) {
-        case kEof: terminou = true; break;
+        case kEof:
+            terminou = true;
+            break;
         case kFilepass:
             throw ErroXls(QStringLiteral("A pasta de trabalho está protegida por senha e não pode ser lida."));
-        case kDatemode: g.datas1904 = lerU16(d, 0) == 1; break;
+        case kDatemode:
+            g.datas1904 = lerU16(d, 0) == 1;
+            break;
         case kFormat: {
             QString codigo;
             if (d.size() < 2 || !lerStringSimples(d, 2, true, codigo))
@@ -79,7 +80,8 @@ Globais lerGlobais(FonteRegistros &leitor)
             g.folhas.push_back(f);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     if (!terminou)

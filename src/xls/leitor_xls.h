@@ -17,16 +17,16 @@ struct FolhaLida {
     QString nome;
     // The used range ends at the last cell holding a value (a formula with an empty text
     // result included) or at the end of the last merge; formatted empty cells do not count.
-    int linhas = 0;   // last used row, counted from 1 (0: empty sheet)
-    int colunas = 0;  // last used column, counted from 1 (0: empty sheet)
+    int linhas = 0;              // last used row, counted from 1 (0: empty sheet)
+    int colunas = 0;             // last used column, counted from 1 (0: empty sheet)
     std::vector<QString> textos; // linhas * colunas display texts, row by row
     std::vector<Mesclagem> mesclagens;
     // Sizes only within the used range. Widths as the spreadsheet shows them: characters
     // of the default font's digit, cell padding excluded (Excel's default column is 8.43).
-    std::map<int, double> alturasLinhas;    // row (from 0) -> height in points, rows with their own height (0: hidden)
-    std::map<int, double> largurasColunas;  // column (from 0) -> width in characters of the default font (0: hidden)
-    double larguraPadraoColunas = 8.43;     // width in characters of columns without their own
-    int zoomPorCento = 100;                 // the sheet's magnification
+    std::map<int, double> alturasLinhas;   // row (from 0) -> height in points, rows with their own height (0: hidden)
+    std::map<int, double> largurasColunas; // column (from 0) -> width in characters of the default font (0: hidden)
+    double larguraPadraoColunas = 8.43;    // width in characters of columns without their own
+    int zoomPorCento = 100;                // the sheet's magnification
 
     const QString &texto(int linha, int coluna) const { return textos[std::size_t(linha) * colunas + coluna]; }
 };

@@ -17,8 +17,7 @@ struct RegistroBiff {
 
 class LeitorRegistros {
 public:
-    explicit LeitorRegistros(std::span<const uint8_t> fluxo, std::size_t inicio = 0)
-        : fluxo_(fluxo), pos_(inicio) {}
+    explicit LeitorRegistros(std::span<const uint8_t> fluxo, std::size_t inicio = 0) : fluxo_(fluxo), pos_(inicio) {}
 
     // Next record, or false at the end of the stream (or when the next header or body
     // does not fit: then truncado() is true).
@@ -67,8 +66,8 @@ inline uint16_t lerU16(std::span<const uint8_t> d, std::size_t i)
 inline uint32_t lerU32(std::span<const uint8_t> d, std::size_t i)
 {
     return i + 4 <= d.size()
-        ? uint32_t(d[i]) | (uint32_t(d[i + 1]) << 8) | (uint32_t(d[i + 2]) << 16) | (uint32_t(d[i + 3]) << 24)
-        : 0;
+               ? uint32_t(d[i]) | (uint32_t(d[i + 1]) << 8) | (uint32_t(d[i + 2]) << 16) | (uint32_t(d[i + 3]) << 24)
+               : 0;
 }
 
 } // namespace xls

@@ -37,8 +37,8 @@ void protegerSequencias(std::string &texto)
 {
     const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
     for (std::size_t i = texto.find("_x"); i != std::string::npos; i = texto.find("_x", i + 1)) {
-        if (i + 7 > texto.size() || texto[i + 6] != '_' || !hex(texto[i + 2]) || !hex(texto[i + 3]) || !hex(texto[i + 4])
-            || !hex(texto[i + 5]))
+        if (i + 7 > texto.size() || texto[i + 6] != '_' || !hex(texto[i + 2]) || !hex(texto[i + 3])
+            || !hex(texto[i + 4]) || !hex(texto[i + 5]))
             continue;
         texto.replace(i, 1, "_x005F_");
         i += 6;
@@ -47,7 +47,8 @@ void protegerSequencias(std::string &texto)
 
 QString falhaDaBiblioteca(lxw_error erro)
 {
-    return QStringLiteral("Não foi possível gravar a pasta de trabalho: %1.").arg(QString::fromUtf8(lxw_strerror(erro)));
+    return QStringLiteral("Não foi possível gravar a pasta de trabalho: %1.")
+        .arg(QString::fromUtf8(lxw_strerror(erro)));
 }
 
 struct Pasta {
@@ -66,18 +67,22 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const xls::FonteF
     std::size_t celulas = 0;
     for (const xls::FonteFolha *f : folhas) {
         if (f->linhas() > kMaxLinhas || f->colunas() > kMaxColunas)
-            throw xls::ErroXls(QStringLiteral("A planilha tem %1 linhas por %2 colunas, mais do que uma planilha do Excel "
-                                              "comporta (%3 por %4).")
-                                   .arg(numero(f->linhas()), numero(f->colunas()), numero(kMaxLinhas), numero(kMaxColunas)));
+            throw xls::ErroXls(
+                QStringLiteral("A planilha tem %1 linhas por %2 colunas, mais do que uma planilha do Excel "
+                               "comporta (%3 por %4).")
+                    .arg(numero(f->linhas()), numero(f->colunas()), numero(kMaxLinhas), numero(kMaxColunas)));
         celulas += std::size_t(std::max(0, f->linhas())) * std::size_t(std::max(0, f->colunas()));
     }
 
     const QFileInfo destino(arquivo);
-    QTemporaryFile temporario(destino.absolutePath() + QStringLiteral("/.") + destino.fileName() + QStringLiteral(".XXXXXX"));
+    QTemporaryFile temporario(destino.absolutePath() + QStringLiteral("/.") + destino.fileName()
+                              + QStringLiteral(".XXXXXX"));
     if (!temporario.open())
-        throw xls::ErroXls(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(arquivo, temporario.errorString()));
+        throw xls::ErroXls(
+            QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(arquivo, temporario.errorString()));
     temporario.close();
-    temporario.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    temporario.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                              | QFileDevice::ReadOther);
     const QByteArray caminho = QFile::encodeName(temporario.fileName());
 
     lxw_workbook_options opcoes{};
@@ -107,7 +112,8 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const xls::FonteF
                                                 numero(xls::kMaxCaracteresCelula)));
                 texto.assign(t);
                 protegerSequencias(texto);
-                if (const lxw_error erro = worksheet_write_string(planilha, lxw_row_t(r), lxw_col_t(c), texto.c_str(), nullptr))
+                if (const lxw_error erro =
+                        worksheet_write_string(planilha, lxw_row_t(r), lxw_col_t(c), texto.c_str(), nullptr))
                     throw xls::ErroXls(falhaDaBiblioteca(erro));
             }
     }
@@ -115,7 +121,8 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const xls::FonteF
     if (erro != LXW_NO_ERROR)
         throw xls::ErroXls(falhaDaBiblioteca(erro));
     if (std::rename(caminho.constData(), QFile::encodeName(destino.absoluteFilePath()).constData()) != 0)
-        throw xls::ErroXls(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, QString::fromLocal8Bit(std::strerror(errno))));
+        throw xls::ErroXls(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                               .arg(arquivo, QString::fromLocal8Bit(std::strerror(errno))));
     temporario.setAutoRemove(false);
 }
 

@@ -23,7 +23,15 @@ struct Celula {
 };
 
 // The cell's "t": how its value is written.
-enum class Tipo { Numero, Compartilhada, Embutida, Formula, Erro, Logico, Data };
+enum class Tipo {
+    Numero,
+    Compartilhada,
+    Embutida,
+    Formula,
+    Erro,
+    Logico,
+    Data
+};
 
 Tipo tipoDaCelula(QStringView t)
 {
@@ -49,7 +57,8 @@ struct Colunas {
 
 [[noreturn]] void danificada(const QString &parte, const QString &motivo)
 {
-    throw xls::ErroXls(QStringLiteral("A pasta de trabalho do Excel (.xlsx) está danificada: %1 na parte %2.").arg(motivo, parte));
+    throw xls::ErroXls(
+        QStringLiteral("A pasta de trabalho do Excel (.xlsx) está danificada: %1 na parte %2.").arg(motivo, parte));
 }
 
 // "AB12" -> column 27, row 11 (from 0); false for anything else or beyond the sheet's limits.
@@ -72,7 +81,10 @@ bool lerReferencia(QStringView ref, int &linha, int &coluna)
 // Widths as the spreadsheet shows them: characters of the default font's digit (7
 // pixels) after the 5 pixels of cell padding, to two decimals.
 double larguraMostrada(double pixels) { return std::max(0.0, std::round((pixels - 5) / 7 * 100) / 100); }
-double larguraDeCaracteres(double caracteresComMargem) { return larguraMostrada(std::trunc(caracteresComMargem * 7 + 0.5)); }
+double larguraDeCaracteres(double caracteresComMargem)
+{
+    return larguraMostrada(std::trunc(caracteresComMargem * 7 + 0.5));
+}
 
 // A cell of type "d": an ISO 8601 date and time, as the serial number of the workbook's system.
 bool serialDeData(QStringView valor, bool datas1904, double &serial)
@@ -102,7 +114,8 @@ xls::FolhaLida lerFolhaXlsx(const PacoteZip &pacote, const QString &parte, const
     const xls::ContextoFormato &ctx = formatador.contexto();
     std::vector<const xls::FormatoNumero *> formatoDoXf(estilos.formatoDoXf.size() + 1, nullptr);
     auto formato = [&](int xf) -> const xls::FormatoNumero & {
-        const std::size_t i = xf >= 0 && std::size_t(xf) < estilos.formatoDoXf.size() ? std::size_t(xf) : estilos.formatoDoXf.size();
+        const std::size_t i =
+            xf >= 0 && std::size_t(xf) < estilos.formatoDoXf.size() ? std::size_t(xf) : estilos.formatoDoXf.size();
         if (!formatoDoXf[i])
             formatoDoXf[i] = &formatador.formato(i < estilos.formatoDoXf.size() ? estilos.formatoDoXf[i] : 0);
         return *formatoDoXf[i];
@@ -138,12 +151,16 @@ xls::FolhaLida lerFolhaXlsx(const PacoteZip &pacote, const QString &parte, const
                 texto = f.texto(strings[std::size_t(i)]);
             break;
         }
-        case Tipo::Embutida: texto = f.texto(textoEmbutido); break;
+        case Tipo::Embutida:
+            texto = f.texto(textoEmbutido);
+            break;
         case Tipo::Formula:
             decodificarEscapes(valor);
             texto = f.texto(valor);
             break;
-        case Tipo::Erro: texto = valor; break;
+        case Tipo::Erro:
+            texto = valor;
+            break;
         case Tipo::Logico:
             if (temValor) {
                 const bool v = valor.trimmed() != u"0" && valor.trimmed() != u"false";
@@ -164,13 +181,16 @@ xls::FolhaLida lerFolhaXlsx(const PacoteZip &pacote, const QString &parte, const
         }
         caracteres += uint64_t(texto.size());
         if (caracteres > limiteCaracteres)
-            throw xls::ErroXls(QStringLiteral("A planilha é grande demais para ser lida: seus textos passam de %1 milhões de caracteres.")
-                                   .arg(limiteCaracteres / 1000000));
+            throw xls::ErroXls(
+                QStringLiteral(
+                    "A planilha é grande demais para ser lida: seus textos passam de %1 milhões de caracteres.")
+                    .arg(limiteCaracteres / 1000000));
         linhas = std::max(linhas, linha + 1);
         ncolunas = std::max(ncolunas, coluna + 1);
         if (celulas.size() >= kMaxCelulas)
-            throw xls::ErroXls(QStringLiteral("A planilha é grande demais para ser lida: tem mais de %1 milhões de células.")
-                                   .arg(kMaxCelulas / 1000000));
+            throw xls::ErroXls(
+                QStringLiteral("A planilha é grande demais para ser lida: tem mais de %1 milhões de células.")
+                    .arg(kMaxCelulas / 1000000));
         celulas.push_back({linha, coluna, std::move(texto)});
     };
 
@@ -213,7 +233,8 @@ xls::FolhaLida lerFolhaXlsx(const PacoteZip &pacote, const QString &parte, const
                 if (valorVerdadeiro(xml.atributo(QLatin1StringView("hidden"))))
                     saida.alturasLinhas[linhaAtual] = 0;
                 else if (valorVerdadeiro(xml.atributo(QLatin1StringView("customHeight"))))
-                    saida.alturasLinhas[linhaAtual] = std::clamp(numero(xml.atributo(QLatin1StringView("ht")), 15), 0.0, 409.5);
+                    saida.alturasLinhas[linhaAtual] =
+                        std::clamp(numero(xml.atributo(QLatin1StringView("ht")), 15), 0.0, 409.5);
             } else if (nome == u"sheetData") {
                 emDados = true;
             } else if (nome == u"col") {
@@ -266,7 +287,8 @@ xls::FolhaLida lerFolhaXlsx(const PacoteZip &pacote, const QString &parte, const
             if (emValor)
                 valor += xml.conteudo();
             break;
-        default: break;
+        default:
+            break;
         }
     }
 
@@ -290,7 +312,8 @@ xls::FolhaLida lerFolhaXlsx(const PacoteZip &pacote, const QString &parte, const
         return raiz;
     };
     for (auto c = colunas.rbegin(); c != colunas.rend(); ++c)
-        for (int col = livre(std::min(c->primeira, ncolunas)); col <= std::min(c->ultima, ncolunas - 1); col = livre(col)) {
+        for (int col = livre(std::min(c->primeira, ncolunas)); col <= std::min(c->ultima, ncolunas - 1);
+             col = livre(col)) {
             saida.largurasColunas[col] = c->largura;
             proximaLivre[std::size_t(col)] = col + 1;
         }

@@ -30,7 +30,8 @@ Pasta lerPasta(const PacoteZip &pacote, const QString &parte)
         if (xml.inicio(QLatin1StringView("workbookPr")))
             pasta.datas1904 = valorVerdadeiro(xml.atributo(QLatin1StringView("date1904")));
         else if (xml.inicio(QLatin1StringView("sheet")))
-            pasta.folhas.push_back({xml.atributo(QLatin1StringView("name")).toString(), xml.atributo(QLatin1StringView("id")).toString()});
+            pasta.folhas.push_back(
+                {xml.atributo(QLatin1StringView("name")).toString(), xml.atributo(QLatin1StringView("id")).toString()});
     }
     return pasta;
 }
@@ -45,7 +46,8 @@ const Relacao *relacaoDoTipo(const std::vector<Relacao> &relacoes, QLatin1String
 
 QString naoEhPasta()
 {
-    return QStringLiteral("O arquivo não é uma pasta de trabalho do Excel (.xlsx): o pacote não aponta para uma pasta de trabalho.");
+    return QStringLiteral(
+        "O arquivo não é uma pasta de trabalho do Excel (.xlsx): o pacote não aponta para uma pasta de trabalho.");
 }
 
 } // namespace
@@ -80,14 +82,16 @@ xls::FolhaLida lerPrimeiraFolha(const QString &arquivo, const QLocale &locale)
     if (!folha && !pasta.folhas.empty() && std::none_of(daPasta.begin(), daPasta.end(), [](const Relacao &r) {
             return tipoRelacao(r.tipo, QLatin1StringView("worksheet"));
         }))
-        throw xls::ErroXls(QStringLiteral("A pasta de trabalho do Excel (.xlsx) está danificada: a relação da planilha \"%1\" "
-                                          "não foi encontrada.")
-                               .arg(pasta.folhas.front().nome));
+        throw xls::ErroXls(
+            QStringLiteral("A pasta de trabalho do Excel (.xlsx) está danificada: a relação da planilha \"%1\" "
+                           "não foi encontrada.")
+                .arg(pasta.folhas.front().nome));
     if (!folha)
         throw xls::ErroXls(QStringLiteral("A pasta de trabalho não tem nenhuma planilha."));
     const QString parteFolha = resolverAlvo(partePasta, folha->alvo);
     if (parteFolha.compare(partePasta, Qt::CaseInsensitive) == 0)
-        throw xls::ErroXls(QStringLiteral("A pasta de trabalho do Excel (.xlsx) está danificada: a planilha aponta para a própria pasta de trabalho."));
+        throw xls::ErroXls(QStringLiteral("A pasta de trabalho do Excel (.xlsx) está danificada: a planilha aponta "
+                                          "para a própria pasta de trabalho."));
 
     Estilos estilos;
     if (const Relacao *r = relacaoDoTipo(daPasta, QLatin1StringView("styles")))

@@ -70,20 +70,22 @@ std::unique_ptr<ParteZip> PacoteZip::abrir(const QString &parte) const
         throw xls::ErroXls(danificada(QStringLiteral("falta a parte %1").arg(parte)));
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(zip_, uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE))
+    if (zip_stat_index(zip_, uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)
+        || !(st.valid & ZIP_STAT_COMP_SIZE))
         throw xls::ErroXls(danificada(QStringLiteral("a parte %1 não pode ser lida").arg(parte)));
     if (st.size > kMaxExpansao || (st.size > kTamanhoSemRazao && st.size / kMaxRazao > st.comp_size))
-        throw xls::ErroXls(QStringLiteral("A pasta de trabalho foi recusada: a parte %1 se expandiria de %2 para %3 bytes, "
-                                          "uma compactação fora de qualquer proporção.")
-                               .arg(parte, QLocale(QLocale::Portuguese, QLocale::Brazil).toString(qulonglong(st.comp_size)),
-                                    QLocale(QLocale::Portuguese, QLocale::Brazil).toString(qulonglong(st.size))));
+        throw xls::ErroXls(
+            QStringLiteral("A pasta de trabalho foi recusada: a parte %1 se expandiria de %2 para %3 bytes, "
+                           "uma compactação fora de qualquer proporção.")
+                .arg(parte, QLocale(QLocale::Portuguese, QLocale::Brazil).toString(qulonglong(st.comp_size)),
+                     QLocale(QLocale::Portuguese, QLocale::Brazil).toString(qulonglong(st.size))));
     zip_file_t *f = zip_fopen_index(zip_, uint64_t(i), 0);
     if (!f) {
         const int codigo = zip_error_code_zip(zip_get_error(zip_));
         if (codigo == ZIP_ER_NOPASSWD || codigo == ZIP_ER_WRONGPASSWD || codigo == ZIP_ER_ENCRNOTSUPP)
             throw xls::ErroXls(QStringLiteral("A pasta de trabalho está protegida por senha e não pode ser lida."));
-        throw xls::ErroXls(danificada(QStringLiteral("a parte %1 não pode ser lida (%2)")
-                                          .arg(parte, QString::fromUtf8(zip_strerror(zip_)))));
+        throw xls::ErroXls(danificada(
+            QStringLiteral("a parte %1 não pode ser lida (%2)").arg(parte, QString::fromUtf8(zip_strerror(zip_)))));
     }
     return std::unique_ptr<ParteZip>(new ParteZip(f, parte, st.size));
 }
@@ -100,8 +102,9 @@ std::size_t ParteZip::ler(char *destino, std::size_t n)
                                           .arg(nome_, QString::fromUtf8(zip_file_strerror(arquivo_)))));
     lidos_ += uint64_t(lido);
     if (lidos_ > tamanho_)
-        throw xls::ErroXls(QStringLiteral("A pasta de trabalho foi recusada: a parte %1 se expande além do tamanho que declara.")
-                               .arg(nome_));
+        throw xls::ErroXls(
+            QStringLiteral("A pasta de trabalho foi recusada: a parte %1 se expande além do tamanho que declara.")
+                .arg(nome_));
     return std::size_t(lido);
 }
 

@@ -28,7 +28,10 @@ public:
 
 private:
     friend class PacoteZip;
-    ParteZip(zip_file *arquivo, QString nome, uint64_t tamanho) : arquivo_(arquivo), nome_(std::move(nome)), tamanho_(tamanho) {}
+    ParteZip(zip_file *arquivo, QString nome, uint64_t tamanho)
+        : arquivo_(arquivo), nome_(std::move(nome)), tamanho_(tamanho)
+    {
+    }
     zip_file *arquivo_;
     QString nome_;
     uint64_t tamanho_;

@@ -67,9 +67,10 @@ std::vector<QString> lerStringsCompartilhadas(const PacoteZip &pacote, const QSt
     while (xml.proximo())
         if (xml.inicio(QLatin1StringView("si"))) {
             if (strings.size() >= kMaxStrings)
-                throw xls::ErroXls(QStringLiteral("A pasta de trabalho é grande demais para ser lida: sua tabela de textos "
-                                                  "tem mais de %1 milhões de itens.")
-                                       .arg(kMaxStrings / 1000000));
+                throw xls::ErroXls(
+                    QStringLiteral("A pasta de trabalho é grande demais para ser lida: sua tabela de textos "
+                                   "tem mais de %1 milhões de itens.")
+                        .arg(kMaxStrings / 1000000));
             strings.push_back(lerTextoRico(xml));
         }
     return strings;

@@ -17,8 +17,9 @@ QString parteDeRelacoes(const QString &parte)
 
 [[noreturn]] void alvoRecusado(const QString &alvo)
 {
-    throw xls::ErroXls(QStringLiteral("A pasta de trabalho foi recusada: uma relação aponta para \"%1\", fora do pacote.")
-                           .arg(alvo.left(200)));
+    throw xls::ErroXls(
+        QStringLiteral("A pasta de trabalho foi recusada: uma relação aponta para \"%1\", fora do pacote.")
+            .arg(alvo.left(200)));
 }
 
 } // namespace
@@ -49,7 +50,8 @@ QString resolverAlvo(const QString &origem, const QString &alvo)
 
 bool tipoRelacao(const QString &tipo, QLatin1StringView tipoFinal)
 {
-    return tipo.endsWith(tipoFinal) && tipo.size() > tipoFinal.size() && tipo.at(tipo.size() - tipoFinal.size() - 1) == u'/';
+    return tipo.endsWith(tipoFinal) && tipo.size() > tipoFinal.size()
+           && tipo.at(tipo.size() - tipoFinal.size() - 1) == u'/';
 }
 
 std::vector<Relacao> lerRelacoes(const PacoteZip &pacote, const QString &parte)

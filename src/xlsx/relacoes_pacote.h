@@ -10,7 +10,7 @@ namespace xlsx {
 
 struct Relacao {
     QString id, tipo;
-    QString alvo;  // the target as written; resolverAlvo() gives the part it names
+    QString alvo; // the target as written; resolverAlvo() gives the part it names
     bool externa = false;
 };
 

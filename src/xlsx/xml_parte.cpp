@@ -31,23 +31,28 @@ bool XmlParte::proximo()
                 alimentar();
                 continue;
             }
-            throw xls::ErroXls(QStringLiteral("A pasta de trabalho do Excel (.xlsx) está danificada: XML inválido na parte %1 "
-                                              "(linha %2): %3.")
-                                   .arg(parte_->nome())
-                                   .arg(xml_.lineNumber())
-                                   .arg(xml_.errorString().chopped(xml_.errorString().endsWith(u'.') ? 1 : 0)));
+            throw xls::ErroXls(
+                QStringLiteral("A pasta de trabalho do Excel (.xlsx) está danificada: XML inválido na parte %1 "
+                               "(linha %2): %3.")
+                    .arg(parte_->nome())
+                    .arg(xml_.lineNumber())
+                    .arg(xml_.errorString().chopped(xml_.errorString().endsWith(u'.') ? 1 : 0)));
         case QXmlStreamReader::DTD:
         case QXmlStreamReader::EntityReference:
-            throw xls::ErroXls(QStringLiteral("A pasta de trabalho foi recusada: a parte %1 traz uma declaração de tipo de "
-                                              "documento (DTD), que uma pasta do Excel não usa.")
-                                   .arg(parte_->nome()));
-        case QXmlStreamReader::EndDocument: return false;
+            throw xls::ErroXls(
+                QStringLiteral("A pasta de trabalho foi recusada: a parte %1 traz uma declaração de tipo de "
+                               "documento (DTD), que uma pasta do Excel não usa.")
+                    .arg(parte_->nome()));
+        case QXmlStreamReader::EndDocument:
+            return false;
         case QXmlStreamReader::StartElement:
             atributosLidos_ = false;
             return true;
         case QXmlStreamReader::EndElement:
-        case QXmlStreamReader::Characters: return true;
-        default: continue; // declaration, comments, processing instructions
+        case QXmlStreamReader::Characters:
+            return true;
+        default:
+            continue; // declaration, comments, processing instructions
         }
     }
 }

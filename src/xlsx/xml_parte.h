@@ -18,7 +18,10 @@ public:
     // (entities are refused, never expanded).
     bool proximo();
     QXmlStreamReader::TokenType tipo() const { return xml_.tokenType(); }
-    bool inicio(QLatin1StringView nome) const { return tipo() == QXmlStreamReader::StartElement && xml_.name() == nome; }
+    bool inicio(QLatin1StringView nome) const
+    {
+        return tipo() == QXmlStreamReader::StartElement && xml_.name() == nome;
+    }
     bool fim(QLatin1StringView nome) const { return tipo() == QXmlStreamReader::EndElement && xml_.name() == nome; }
     bool texto() const { return tipo() == QXmlStreamReader::Characters; }
     QStringView nome() const { return xml_.name(); }

@@ -32,7 +32,7 @@ const QString kPrefixoJson = QStringLiteral(
     "Ocorreu um erro ao tentar processar o arquivo JSON. Informe o erro ao administrador do sistema: \r\r");
 const QString kPrefixoXml = QStringLiteral(
     "Ocorreu um erro ao tentar processar o arquivo XML. Informe o erro ao administrador do sistema: \r\r");
-}
+} // namespace
 
 class TesteEntradaJanela : public QObject {
     Q_OBJECT
@@ -48,17 +48,22 @@ class TesteEntradaJanela : public QObject {
     // What the input side of the window shows and the working state, as texts.
     QStringList retrato() const
     {
-        QStringList r{EstadoTrabalho::FormatoArquivoEntrada, EstadoTrabalho::CaminhoArquivoEntrada,
-                      QString::number(EstadoTrabalho::ConfigMontada), janela->ExpanderConfigEntrada->titulo(),
-                      QString::number(janela->alturaConfigEntrada()), janela->pilhaEntrada->currentWidget()->objectName(),
-                      QString::number(janela->pilhaEntrada->currentIndex()), janela->TMSFMXMemoTextoEntrada->toPlainText()};
+        QStringList r{EstadoTrabalho::FormatoArquivoEntrada,
+                      EstadoTrabalho::CaminhoArquivoEntrada,
+                      QString::number(EstadoTrabalho::ConfigMontada),
+                      janela->ExpanderConfigEntrada->titulo(),
+                      QString::number(janela->alturaConfigEntrada()),
+                      janela->pilhaEntrada->currentWidget()->objectName(),
+                      QString::number(janela->pilhaEntrada->currentIndex()),
+                      janela->TMSFMXMemoTextoEntrada->toPlainText()};
         const GridDados &grade = janela->gradeEntrada();
         r << QStringLiteral("%1x%2").arg(grade.rowCount()).arg(grade.columnCount());
         for (int l = 0; l < grade.rowCount(); ++l)
             for (int c = 0; c < grade.columnCount(); ++c)
                 r << grade.celula(c, l);
         r << QString::number(linhasVisiveis());
-        for (QAbstractItemModel *arvore : {janela->TreeViewXMLEntrada->model(), janela->FMXJsonTreeViewEntrada->model()})
+        for (QAbstractItemModel *arvore :
+             {janela->TreeViewXMLEntrada->model(), janela->FMXJsonTreeViewEntrada->model()})
             r << arvore->index(0, 0).data().toString() << QString::number(arvore->rowCount(arvore->index(0, 0)));
         return r;
     }
@@ -103,7 +108,8 @@ private slots:
         const QString titulo = janela->ExpanderConfigEntrada->titulo();
         dialogos.arquivos.enqueue(QString());
         janela->PanelBotoesEntrada->botaoExcel()->click();
-        QCOMPARE(dialogos.filtrosPedidos.last(), QString("Pastas de trabalho do Excel (*.xls *.xlsx);;Todos os arquivos (*)"));
+        QCOMPARE(dialogos.filtrosPedidos.last(),
+                 QString("Pastas de trabalho do Excel (*.xls *.xlsx);;Todos os arquivos (*)"));
         // The bar still shows the format loaded.
         QVERIFY(janela->PanelBotoesEntrada->botaoText()->isChecked());
         QVERIFY(!janela->PanelBotoesEntrada->botaoExcel()->isChecked());
@@ -270,8 +276,9 @@ private slots:
         dialogos.arquivos.enqueue(caminho);
         janela->ButtonEntradaXmlClick();
         QCOMPARE(dialogos.erros, QStringList());
-        QCOMPARE(dialogos.avisos, QStringList{"2 registros do arquivo XML não foram carregados: 1 com mais campos que o "
-                                              "primeiro registro, 1 com elementos ou mais de um nó dentro de um campo."});
+        QCOMPARE(dialogos.avisos,
+                 QStringList{"2 registros do arquivo XML não foram carregados: 1 com mais campos que o "
+                             "primeiro registro, 1 com elementos ou mais de um nó dentro de um campo."});
         QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("XML"));
         QCOMPARE(janela->ExpanderConfigEntrada->titulo(), "Arquivo de Entrada [" + caminho + "]");
         QCOMPARE(janela->alturaConfigEntrada(), 200);
@@ -338,15 +345,22 @@ private slots:
         QTest::addColumn<QString>("mensagem"); // how the message starts
         QByteArray planilha = lerArquivo(QStringLiteral(FIXTURES_DIR "/xls/libreoffice_calc.xls"));
         planilha.truncate(planilha.size() / 2);
-        QTest::newRow("texto vazio") << "TEXT" << "vazio.csv" << QByteArray() << kPrefixoTexto + "File is empty";
-        QTest::newRow("planilha vazia") << "EXCEL" << "vazia.xls" << QByteArray() << kPrefixoExcel;
-        QTest::newRow("planilha cortada") << "EXCEL" << "cortada.xls" << planilha << kPrefixoExcel;
-        QTest::newRow("nao e planilha") << "EXCEL" << "texto.xls" << QByteArray("a,b\n1,2\n") << kPrefixoExcel;
-        QTest::newRow("JSON invalido") << "JSON" << "ruim.json" << QByteArray("[{\"a\": 1},\n {\"a\" 2}]")
+        QTest::newRow("texto vazio") << "TEXT"
+                                     << "vazio.csv" << QByteArray() << kPrefixoTexto + "File is empty";
+        QTest::newRow("planilha vazia") << "EXCEL"
+                                        << "vazia.xls" << QByteArray() << kPrefixoExcel;
+        QTest::newRow("planilha cortada") << "EXCEL"
+                                          << "cortada.xls" << planilha << kPrefixoExcel;
+        QTest::newRow("nao e planilha") << "EXCEL"
+                                        << "texto.xls" << QByteArray("a,b\n1,2\n") << kPrefixoExcel;
+        QTest::newRow("JSON invalido") << "JSON"
+                                       << "ruim.json" << QByteArray("[{\"a\": 1},\n {\"a\" 2}]")
                                        << kPrefixoJson + "JSON inválido";
-        QTest::newRow("XML quebrado") << "XML" << "ruim.xml" << QByteArray("<r><c><a>1</a></c><c><a>2</b></c></r>")
+        QTest::newRow("XML quebrado") << "XML"
+                                      << "ruim.xml" << QByteArray("<r><c><a>1</a></c><c><a>2</b></c></r>")
                                       << kPrefixoXml;
-        QTest::newRow("SQL sem insert") << "SQL" << "ruim.sql" << QByteArray("select 1;")
+        QTest::newRow("SQL sem insert") << "SQL"
+                                        << "ruim.sql" << QByteArray("select 1;")
                                         << "O arquivo que foi carregado não parece um arquivo SQL válido.";
     }
     void carga_que_falha_nao_muda_nada()
@@ -356,7 +370,8 @@ private slots:
         QFETCH(QByteArray, conteudo);
         QFETCH(QString, mensagem);
         // Both trees filled, the XML input shown, the mapping table built for it.
-        dialogos.arquivos << QStringLiteral(FIXTURES_DIR "/json/clientes.json") << QStringLiteral(FIXTURES_DIR "/xml/clientes.xml");
+        dialogos.arquivos << QStringLiteral(FIXTURES_DIR "/json/clientes.json")
+                          << QStringLiteral(FIXTURES_DIR "/xml/clientes.xml");
         janela->ButtonEntradaJsonClick();
         janela->ButtonEntradaXmlClick();
         janela->ButtonSaidaTextClick();
@@ -366,10 +381,11 @@ private slots:
 
         dialogos.avisos.clear();
         dialogos.arquivos.enqueue(arquivo(nome, conteudo));
-        const QMap<QString, void (TFPrincipal::*)()> botoes{
-            {"TEXT", &TFPrincipal::ButtonEntradaTextClick}, {"EXCEL", &TFPrincipal::ButtonEntradaExcelClick},
-            {"SQL", &TFPrincipal::ButtonEntradaSqlClick},   {"JSON", &TFPrincipal::ButtonEntradaJsonClick},
-            {"XML", &TFPrincipal::ButtonEntradaXmlClick}};
+        const QMap<QString, void (TFPrincipal::*)()> botoes{{"TEXT", &TFPrincipal::ButtonEntradaTextClick},
+                                                            {"EXCEL", &TFPrincipal::ButtonEntradaExcelClick},
+                                                            {"SQL", &TFPrincipal::ButtonEntradaSqlClick},
+                                                            {"JSON", &TFPrincipal::ButtonEntradaJsonClick},
+                                                            {"XML", &TFPrincipal::ButtonEntradaXmlClick}};
         (janela.get()->*botoes[formato])();
         const QStringList mensagens = dialogos.erros + dialogos.avisos;
         QCOMPARE(mensagens.size(), 1);
@@ -384,13 +400,20 @@ private slots:
         QTest::addColumn<QString>("caminho");
         QTest::addColumn<QString>("formato");
         QTest::addColumn<bool>("falha");
-        QTest::newRow("csv") << "clientes.csv" << "TEXT" << false;
-        QTest::newRow("sem extensao") << "clientes" << "TEXT" << false;
-        QTest::newRow("xls") << FIXTURES_DIR "/xls/libreoffice_calc.xls" << "EXCEL" << false;
-        QTest::newRow("sql") << FIXTURES_DIR "/sql/clientes.sql" << "SQL" << false;
-        QTest::newRow("json") << FIXTURES_DIR "/json/clientes.json" << "JSON" << false;
-        QTest::newRow("xml") << FIXTURES_DIR "/xml/clientes.xml" << "XML" << false;
-        QTest::newRow("json invalido") << "ruim.json" << "JSON" << true;
+        QTest::newRow("csv") << "clientes.csv"
+                             << "TEXT" << false;
+        QTest::newRow("sem extensao") << "clientes"
+                                      << "TEXT" << false;
+        QTest::newRow("xls") << FIXTURES_DIR "/xls/libreoffice_calc.xls"
+                             << "EXCEL" << false;
+        QTest::newRow("sql") << FIXTURES_DIR "/sql/clientes.sql"
+                             << "SQL" << false;
+        QTest::newRow("json") << FIXTURES_DIR "/json/clientes.json"
+                              << "JSON" << false;
+        QTest::newRow("xml") << FIXTURES_DIR "/xml/clientes.xml"
+                             << "XML" << false;
+        QTest::newRow("json invalido") << "ruim.json"
+                                       << "JSON" << true;
     }
     void arquivo_da_linha_de_comando()
     {
@@ -399,10 +422,11 @@ private slots:
         QFETCH(bool, falha);
         if (!caminho.contains('/'))
             caminho = arquivo(caminho, falha ? "[{\"a\" 1}]" : "nome;idade\nAna;30\n");
-        const QMap<QString, void (TFPrincipal::*)()> botoes{
-            {"TEXT", &TFPrincipal::ButtonEntradaTextClick}, {"EXCEL", &TFPrincipal::ButtonEntradaExcelClick},
-            {"SQL", &TFPrincipal::ButtonEntradaSqlClick},   {"JSON", &TFPrincipal::ButtonEntradaJsonClick},
-            {"XML", &TFPrincipal::ButtonEntradaXmlClick}};
+        const QMap<QString, void (TFPrincipal::*)()> botoes{{"TEXT", &TFPrincipal::ButtonEntradaTextClick},
+                                                            {"EXCEL", &TFPrincipal::ButtonEntradaExcelClick},
+                                                            {"SQL", &TFPrincipal::ButtonEntradaSqlClick},
+                                                            {"JSON", &TFPrincipal::ButtonEntradaJsonClick},
+                                                            {"XML", &TFPrincipal::ButtonEntradaXmlClick}};
         dialogos.arquivos.enqueue(caminho);
         (janela.get()->*botoes[formato])();
         const QStringList peloBotao = retrato();

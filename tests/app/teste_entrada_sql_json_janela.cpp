@@ -20,7 +20,7 @@ const QString kPrefixoJson = QStringLiteral(
     "Ocorreu um erro ao tentar processar o arquivo JSON. Informe o erro ao administrador do sistema: \r\r");
 const QString kSemRegistros = QStringLiteral("O arquivo JSON não contém registros.");
 QString fixture(const QString &nome) { return QStringLiteral(FIXTURES_DIR "/") + nome; }
-}
+} // namespace
 
 class TesteEntradaSqlJsonJanela : public QObject {
     Q_OBJECT
@@ -104,7 +104,9 @@ private slots:
         QCOMPARE(textoDaArvore(endereco), QString("endereco :  {} (2)"));
         QCOMPARE(arvore()->parent(endereco).parent(), raiz);
         QCOMPARE(textoDaArvore(arvore()->index(0, 0, endereco)), QString("cidade : \"Rio\""));
-        const auto imagem = [&](const QModelIndex &i) { return arvore()->data(i, Qt::DecorationRole).value<QIcon>().cacheKey(); };
+        const auto imagem = [&](const QModelIndex &i) {
+            return arvore()->data(i, Qt::DecorationRole).value<QIcon>().cacheKey();
+        };
         QCOMPARE(imagem(endereco), ListaImagens()[kImagemPasta].cacheKey());
         QCOMPARE(imagem(arvore()->index(0, 0, endereco)), ListaImagens()[kImagemFolha].cacheKey());
 
@@ -125,8 +127,9 @@ private slots:
         const QByteArray texto = "[{\"a\": 1},\n {\"a\" 2}]";
         dialogos.arquivos.enqueue(arquivo("ruim.json", texto));
         janela->ButtonEntradaJsonClick();
-        QCOMPARE(dialogos.erros,
-                 QStringList{kPrefixoJson + "JSON inválido: esperava ':' depois do nome de um membro (linha 2, coluna 7)."});
+        QCOMPARE(
+            dialogos.erros,
+            QStringList{kPrefixoJson + "JSON inválido: esperava ':' depois do nome de um membro (linha 2, coluna 7)."});
         // Nothing of the bad file reaches the window.
         QCOMPARE(arvore()->rowCount(), 0);
         QCOMPARE(janela->gradeEntrada().columnCount(), 0);

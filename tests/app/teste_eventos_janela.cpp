@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(dialogos.avisos, QStringList{"Abra um template antes de enviar um arquivo."});
         janela->ObjetoTemplate = TTemplateVO();
         janela->ObjetoTemplate->Id = idTemplate;
-        janela->UploadClick();   // the file dialog cancelled
+        janela->UploadClick(); // the file dialog cancelled
         QCOMPARE(dialogos.avisos.size(), 1);
         QCOMPARE(ConexaoEventos().listar(), QString());
     }
@@ -77,12 +77,27 @@ private slots:
         QTest::addColumn<QString>("separador");
         QTest::addColumn<QString>("delimitador");
         QTest::addColumn<QString>("campos");
-        QTest::addColumn<QString>("esperado");   // the output memo, or the error shown
-        QTest::newRow("0 e 0") << "0" << "0" << "N" << "1,Ana\n2,Rui";
-        QTest::newRow("-1 e -1 com campos") << "-1" << "-1" << "S" << "id,nome\n1,Ana\n2,Rui";
-        QTest::newRow("ponto e vírgula e aspas") << "3" << "2" << "N" << "\"1\";\"Ana\"\n\"2\";\"Rui\"";
-        QTest::newRow("separador sem item") << "4" << "0" << "N" << "erro";
-        QTest::newRow("delimitador não numérico") << "0" << "x" << "N" << "erro";
+        QTest::addColumn<QString>("esperado"); // the output memo, or the error shown
+        QTest::newRow("0 e 0") << "0"
+                               << "0"
+                               << "N"
+                               << "1,Ana\n2,Rui";
+        QTest::newRow("-1 e -1 com campos") << "-1"
+                                            << "-1"
+                                            << "S"
+                                            << "id,nome\n1,Ana\n2,Rui";
+        QTest::newRow("ponto e vírgula e aspas") << "3"
+                                                 << "2"
+                                                 << "N"
+                                                 << "\"1\";\"Ana\"\n\"2\";\"Rui\"";
+        QTest::newRow("separador sem item") << "4"
+                                            << "0"
+                                            << "N"
+                                            << "erro";
+        QTest::newRow("delimitador não numérico") << "0"
+                                                  << "x"
+                                                  << "N"
+                                                  << "erro";
     }
     void processar_com_template()
     {
@@ -99,7 +114,7 @@ private slots:
         if (esperado == "erro") {
             QCOMPARE(dialogos.erros.size(), 1);
             QVERIFY(dialogos.erros[0].contains("\"t\""));
-            QCOMPARE(janela->gradeEntrada().columnCount(), 3);   // untouched
+            QCOMPARE(janela->gradeEntrada().columnCount(), 3); // untouched
             return;
         }
         QCOMPARE(dialogos.erros, QStringList());

@@ -21,7 +21,7 @@ void conferirBarra(BarraFormatos *barra)
     QCOMPARE(barra->botaoXml()->x(), 2 * quinto);
     QCOMPARE(barra->botaoSql()->geometry().right() + 1, barra->width());
 }
-}
+} // namespace
 
 class TesteJanelaPrincipal : public QObject {
     Q_OBJECT
@@ -117,10 +117,10 @@ private slots:
                     return f.format.foreground().color();
             return QColor();
         };
-        QCOMPARE(corEm(0), QColor(0x00, 0x80, 0x00));   // keyword, any case
-        QCOMPARE(corEm(23), QColor(Qt::blue));          // "x"
-        QCOMPARE(corEm(28), QColor(0xFF, 0x00, 0xFF));  // number
-        QCOMPARE(corEm(34), QColor(0x00, 0x00, 0x80));  // comment to the end of the line
+        QCOMPARE(corEm(0), QColor(0x00, 0x80, 0x00));  // keyword, any case
+        QCOMPARE(corEm(23), QColor(Qt::blue));         // "x"
+        QCOMPARE(corEm(28), QColor(0xFF, 0x00, 0xFF)); // number
+        QCOMPARE(corEm(34), QColor(0x00, 0x00, 0x80)); // comment to the end of the line
         realce.usarEsquema(EsquemaRealce::xml());
         documento.setPlainText("<!-- a\nb --> <x a='1'>");
         realce.rehighlight();

@@ -55,15 +55,18 @@ class TesteLayoutJanela : public QObject {
     {
         TFPrincipal &j = *janela;
         const QSize barra(200, 20), conteudo(200, 40);
-        QList<Regiao> r = {{j.TMSFNCToolBar1, barra},     {j.statusBar(), barra},
-                           {j.PanelBotoesEntrada, barra}, {j.PanelBotoesSaida, barra}};
-        for (Expansor *e : {j.ExpanderConfigEntrada, j.ExpanderDadosEntrada, j.ExpanderConfigSaida, j.ExpanderDadosSaida})
+        QList<Regiao> r = {{j.TMSFNCToolBar1, barra},
+                           {j.statusBar(), barra},
+                           {j.PanelBotoesEntrada, barra},
+                           {j.PanelBotoesSaida, barra}};
+        for (Expansor *e :
+             {j.ExpanderConfigEntrada, j.ExpanderDadosEntrada, j.ExpanderConfigSaida, j.ExpanderDadosSaida})
             r.append({e->findChild<QWidget *>(QStringLiteral("CabecalhoExpansor")), barra});
         r += QList<Regiao>{{j.TMSFMXMemoTextoEntrada, conteudo},
-              {j.pilhaEntrada, conteudo},
-              {j.GridConfigDadosSaida, conteudo},
-              {j.TMSFNCToolBarOpcoesSaida, barra},
-              {j.pilhaSaida, conteudo}};
+                           {j.pilhaEntrada, conteudo},
+                           {j.GridConfigDadosSaida, conteudo},
+                           {j.TMSFNCToolBarOpcoesSaida, barra},
+                           {j.pilhaSaida, conteudo}};
         return r;
     }
 
@@ -75,8 +78,8 @@ class TesteLayoutJanela : public QObject {
         for (const Regiao &r : regioes()) {
             if (!r.widget->isVisible())
                 continue;
-            const QString nome = situacao + QLatin1String(": ") + r.widget->parentWidget()->objectName() + QLatin1Char('/')
-                                 + r.widget->objectName();
+            const QString nome = situacao + QLatin1String(": ") + r.widget->parentWidget()->objectName()
+                                 + QLatin1Char('/') + r.widget->objectName();
             const QRect g(r.widget->mapToGlobal(QPoint(0, 0)), r.widget->size());
             QVERIFY2(g.width() >= r.minimo.width() && g.height() >= r.minimo.height(),
                      qPrintable(nome + QStringLiteral(" too small: %1x%2").arg(g.width()).arg(g.height())));
@@ -102,10 +105,7 @@ class TesteLayoutJanela : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        janela = std::make_unique<TFPrincipal>(dialogos);
-    }
+    void init() { janela = std::make_unique<TFPrincipal>(dialogos); }
     void cleanup() { janela.reset(); }
 
     void abre_num_tamanho_usavel()
@@ -130,7 +130,8 @@ private slots:
         conferir(QStringLiteral("opened"));
 
         TFPrincipal &j = *janela;
-        for (Expansor *e : {j.ExpanderConfigEntrada, j.ExpanderDadosEntrada, j.ExpanderConfigSaida, j.ExpanderDadosSaida}) {
+        for (Expansor *e :
+             {j.ExpanderConfigEntrada, j.ExpanderDadosEntrada, j.ExpanderConfigSaida, j.ExpanderDadosSaida}) {
             const int antes = e->height();
             botaoDobrar(e)->click();
             QCoreApplication::processEvents();
@@ -152,7 +153,8 @@ private slots:
             }
         for (int sentido : {-1, 1}) {
             arrastar(j.SplitterVertical, QPoint(sentido * longe, 0));
-            conferir(QStringLiteral("SplitterVertical ") + (sentido < 0 ? QLatin1String("left") : QLatin1String("right")));
+            conferir(QStringLiteral("SplitterVertical ")
+                     + (sentido < 0 ? QLatin1String("left") : QLatin1String("right")));
         }
         // Folding after a drag gives the room to the neighbour too.
         botaoDobrar(j.ExpanderConfigSaida)->click();

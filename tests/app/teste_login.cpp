@@ -80,10 +80,14 @@ private slots:
     {
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("senha");
-        QTest::newRow("senha vazia") << "ana@empresa.com" << "";
-        QTest::newRow("sem arroba") << "ana.empresa.com" << "x";
-        QTest::newRow("um caractere antes do ponto") << "ana@e.com" << "x";
-        QTest::newRow("tudo vazio") << "" << "";
+        QTest::newRow("senha vazia") << "ana@empresa.com"
+                                     << "";
+        QTest::newRow("sem arroba") << "ana.empresa.com"
+                                    << "x";
+        QTest::newRow("um caractere antes do ponto") << "ana@e.com"
+                                                     << "x";
+        QTest::newRow("tudo vazio") << ""
+                                    << "";
     }
     void validacao()
     {
@@ -112,32 +116,40 @@ private slots:
         QTest::addColumn<QStringList>("erros");
         QTest::addColumn<bool>("logado");
         const QList<Resposta> sim{Resposta::Sim}, nao{Resposta::Nao};
-        QTest::newRow("cadastro aceito") << "CADASTRO" << "qualquer" << sim << QStringList{"CADASTRO"}
+        QTest::newRow("cadastro aceito") << "CADASTRO"
+                                         << "qualquer" << sim << QStringList{"CADASTRO"}
                                          << QStringList{kPerguntaCadastro} << QStringList{kCadastrado} << QStringList()
                                          << false;
-        QTest::newRow("cadastro recusado") << "CADASTRO" << "" << nao << QStringList() << QStringList{kPerguntaCadastro}
-                                           << QStringList() << QStringList() << false;
+        QTest::newRow("cadastro recusado")
+            << "CADASTRO"
+            << "" << nao << QStringList() << QStringList{kPerguntaCadastro} << QStringList() << QStringList() << false;
         // A sign-up that failed is not reported as done.
-        QTest::newRow("cadastro que falha") << "CADASTRO" << "FALHA:Sem banco" << sim << QStringList{"CADASTRO"}
-                                            << QStringList{kPerguntaCadastro} << QStringList()
-                                            << QStringList{"Sem banco"} << false;
-        QTest::newRow("senha errada") << "SENHA" << "" << sim << QStringList() << QStringList()
+        QTest::newRow("cadastro que falha")
+            << "CADASTRO"
+            << "FALHA:Sem banco" << sim << QStringList{"CADASTRO"} << QStringList{kPerguntaCadastro} << QStringList()
+            << QStringList{"Sem banco"} << false;
+        QTest::newRow("senha errada") << "SENHA"
+                                      << "" << sim << QStringList() << QStringList()
                                       << QStringList{"A senha digitada está incorreta."} << QStringList() << false;
-        QTest::newRow("inativo, reenvio aceito") << "INATIVO" << "" << sim << QStringList{"REENVIA_EMAIL"}
-                                                 << QStringList{kPerguntaReenvio} << QStringList{kReenviado}
-                                                 << QStringList() << false;
-        QTest::newRow("inativo, reenvio recusado") << "INATIVO" << "" << nao << QStringList()
-                                                   << QStringList{kPerguntaReenvio} << QStringList() << QStringList()
-                                                   << false;
-        QTest::newRow("ok") << "OK" << "" << sim << QStringList() << QStringList() << QStringList() << QStringList()
-                            << true;
-        QTest::newRow("ok em minusculas e so uma mensagem") << "ok" << "" << sim << QStringList() << QStringList()
-                                                           << QStringList{"ok"} << QStringList() << false;
-        QTest::newRow("codigo e texto") << "E7|Conta | bloqueada" << "" << sim << QStringList() << QStringList()
+        QTest::newRow("inativo, reenvio aceito")
+            << "INATIVO"
+            << "" << sim << QStringList{"REENVIA_EMAIL"} << QStringList{kPerguntaReenvio} << QStringList{kReenviado}
+            << QStringList() << false;
+        QTest::newRow("inativo, reenvio recusado")
+            << "INATIVO"
+            << "" << nao << QStringList() << QStringList{kPerguntaReenvio} << QStringList() << QStringList() << false;
+        QTest::newRow("ok") << "OK"
+                            << "" << sim << QStringList() << QStringList() << QStringList() << QStringList() << true;
+        QTest::newRow("ok em minusculas e so uma mensagem")
+            << "ok"
+            << "" << sim << QStringList() << QStringList() << QStringList{"ok"} << QStringList() << false;
+        QTest::newRow("codigo e texto") << "E7|Conta | bloqueada"
+                                        << "" << sim << QStringList() << QStringList()
                                         << QStringList{"Conta | bloqueada"} << QStringList() << false;
         // A failed check shows its error once, and nothing after it.
-        QTest::newRow("consulta que falha") << "FALHA:Banco fora" << "" << sim << QStringList() << QStringList()
-                                            << QStringList() << QStringList{"Banco fora"} << false;
+        QTest::newRow("consulta que falha")
+            << "FALHA:Banco fora"
+            << "" << sim << QStringList() << QStringList() << QStringList() << QStringList{"Banco fora"} << false;
     }
     void respostas()
     {
@@ -216,8 +228,10 @@ private slots:
         QVERIFY(durante);
         QCOMPARE(cursor, Qt::WaitCursor);
         QVERIFY(!QGuiApplication::overrideCursor());
-        QCOMPARE(dialogos.erros,
-                 QStringList{QString::fromUtf8("O serviço de usuários em %1 não respondeu em 0.5 segundos.").arg(php->endpoint())});
+        QCOMPARE(
+            dialogos.erros,
+            QStringList{
+                QString::fromUtf8("O serviço de usuários em %1 não respondeu em 0.5 segundos.").arg(php->endpoint())});
         QVERIFY(dialogos.avisos.isEmpty());
     }
 

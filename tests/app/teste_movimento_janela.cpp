@@ -29,7 +29,8 @@ private slots:
         QTest::addColumn<QStringList>("erros");
         QTest::newRow("aceito") << "qualquer coisa" << QStringList();
         // A failed report shows its text once; the run is complete all the same.
-        QTest::newRow("falha") << QString::fromUtf8("FALHA:Usuário desconhecido") << QStringList{QString::fromUtf8("Usuário desconhecido")};
+        QTest::newRow("falha") << QString::fromUtf8("FALHA:Usuário desconhecido")
+                               << QStringList{QString::fromUtf8("Usuário desconhecido")};
     }
     void relatorio()
     {
@@ -46,7 +47,8 @@ private slots:
         janela.EditNomeTabela->setText("t");
         const qsizetype antes = php->recebidos().size();
         janela.BotaoProcessarArquivoGratisClick();
-        QCOMPARE(php->textosRecebidos().mid(antes), QStringList{QString::fromUtf8(" Zé@Empresa.com |TEXT|MOVIMENTO|SQL")});
+        QCOMPARE(php->textosRecebidos().mid(antes),
+                 QStringList{QString::fromUtf8(" Zé@Empresa.com |TEXT|MOVIMENTO|SQL")});
         QCOMPARE(dialogos.erros, erros);
         QVERIFY(dialogos.avisos.isEmpty());
         QCOMPARE(janela.TMSFMXMemoTextoSaida->toPlainText(), QString("INSERT INTO t (a,b) VALUES (1,2);"));

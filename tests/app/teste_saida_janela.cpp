@@ -229,7 +229,8 @@ private slots:
         janela->BotaoProcessarArquivoGratisClick();
         QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), esperado);
         janela->BotaoSalvarArquivoGratisClick();
-        QCOMPARE(documento("SaidaTexto.txt"), QByteArray("nome,cidade\r\n'ANA','S\xE3o Paulo  '\r\n'O''BRIEN','Rio'\r\n"));
+        QCOMPARE(documento("SaidaTexto.txt"),
+                 QByteArray("nome,cidade\r\n'ANA','S\xE3o Paulo  '\r\n'O''BRIEN','Rio'\r\n"));
         // What the user types into the memo is what gets saved, trailing blanks cut.
         janela->TMSFMXMemoTextoSaida->setPlainText("editado   \nà mão");
         janela->BotaoSalvarArquivoGratisClick();
@@ -273,8 +274,10 @@ private slots:
         QTest::newRow("campo que a entrada nao tem") << "sumiu" << false << "t" << campos.arg("sumiu");
         QTest::newRow("caixa ASCII casa, branco final nao") << "A " << false << "t" << campos.arg("A ");
         QTest::newRow("sem cabecalho: a primeira linha e o cabecalho") << "1" << true << "t" << campos.arg("1");
-        QTest::newRow("nome da tabela vazio") << "A" << false << "" << "Informe o nome da tabela para a saída SQL.";
-        QTest::newRow("nome da tabela em branco") << "A" << false << "  " << "Informe o nome da tabela para a saída SQL.";
+        QTest::newRow("nome da tabela vazio") << "A" << false << ""
+                                              << "Informe o nome da tabela para a saída SQL.";
+        QTest::newRow("nome da tabela em branco") << "A" << false << "  "
+                                                  << "Informe o nome da tabela para a saída SQL.";
     }
     void processamento_recusado()
     {
@@ -311,8 +314,9 @@ private slots:
         janela->ButtonSaidaTextClick();
         carregarTexto("c;d\n3;4\n");
         janela->BotaoProcessarArquivoGratisClick();
-        QVERIFY(dialogos.avisos.last().startsWith("Os campos da tabela de configurações a seguir não existem no arquivo "
-                                                  "de entrada: a, b."));
+        QVERIFY(
+            dialogos.avisos.last().startsWith("Os campos da tabela de configurações a seguir não existem no arquivo "
+                                              "de entrada: a, b."));
         janela->ButtonSaidaTextClick();
         janela->BotaoProcessarArquivoGratisClick();
         QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), QString("3,4"));
@@ -386,9 +390,9 @@ private slots:
         QTest::addColumn<int>("delimitador");
         QTest::addColumn<Celulas>("celulas");
         QTest::addColumn<QByteArray>("abc");
-        QTest::newRow("apostrofo e virgula decimal") << QByteArray("n,v,w\nx,\"5629,63\",fim\n") << 0 << 1
-                                                     << Celulas{{"'x'", "'5629,63'", "'fim'"}}
-                                                     << QByteArray("'x','5629,63','fim'\r\n");
+        QTest::newRow("apostrofo e virgula decimal")
+            << QByteArray("n,v,w\nx,\"5629,63\",fim\n") << 0 << 1 << Celulas{{"'x'", "'5629,63'", "'fim'"}}
+            << QByteArray("'x','5629,63','fim'\r\n");
         // Equal comma counts in the first two lines would once split these at the commas.
         QTest::newRow("separador | e uma virgula por linha")
             << QByteArray("n,v\nx,\"1,5\"\ny,\"2,5\"\n") << 2 << 1 << Celulas{{"'x'", "'1,5'"}, {"'y'", "'2,5'"}}
@@ -427,9 +431,11 @@ private slots:
         QCOMPARE(dialogos.erros, QStringList());
         const QString pasta = documentos.filePath("SaidaExcel.xls");
         QProcess xlrd;
-        xlrd.start("/usr/bin/python3", {"-c", "import sys,json,xlrd;b=xlrd.open_workbook(sys.argv[1]);s=b.sheet_by_index(1);"
-                                              "print(json.dumps([b.sheet_names()]+[s.row_values(r) for r in range(s.nrows)]))",
-                                        pasta});
+        xlrd.start("/usr/bin/python3",
+                   {"-c",
+                    "import sys,json,xlrd;b=xlrd.open_workbook(sys.argv[1]);s=b.sheet_by_index(1);"
+                    "print(json.dumps([b.sheet_names()]+[s.row_values(r) for r in range(s.nrows)]))",
+                    pasta});
         xlrd.waitForFinished(60000);
         Celulas lidas;
         for (const QVariant &linha : QJsonDocument::fromJson(xlrd.readAllStandardOutput()).toVariant().toList())
@@ -438,9 +444,10 @@ private slots:
 
         QTemporaryDir lo;
         QProcess soffice;
-        soffice.start("soffice", {"--headless", "-env:UserInstallation=" + QUrl::fromLocalFile(lo.filePath("perfil")).toString(),
-                                  "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
-                                  "--outdir", lo.path(), pasta});
+        soffice.start("soffice",
+                      {"--headless", "-env:UserInstallation=" + QUrl::fromLocalFile(lo.filePath("perfil")).toString(),
+                       "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
+                       "--outdir", lo.path(), pasta});
         QVERIFY(soffice.waitForFinished(240000));
         Celulas pelaLibreOffice;
         for (const QStringList &linha : lerCsv(QString::fromUtf8(lerArquivo(lo.filePath("SaidaExcel-Planilha2.csv")))))

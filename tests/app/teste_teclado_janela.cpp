@@ -99,7 +99,7 @@ private slots:
         for (QWidget *w : esperados) {
             const qsizetype i = visitados.indexOf(w);
             QVERIFY2(i > anterior, qPrintable(w->objectName() + QLatin1Char(' ') + w->metaObject()->className()
-                                               + QStringLiteral(" at %1 after %2").arg(i).arg(anterior)));
+                                              + QStringLiteral(" at %1 after %2").arg(i).arg(anterior)));
             anterior = i;
         }
         // Shift+Tab walks back.

@@ -215,11 +215,13 @@ private slots:
         QCOMPARE(janela->ComboBoxSeparador->currentIndex(), 3);
         QCOMPARE(janela->tabelaConfig().celula(1, 1), QString("codigo"));
         QVERIFY(!janela->CheckBoxExibirPanelEntrada->isChecked() && !janela->PanelEntrada->isVisible());
-        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), QString("INSERT INTO clientes (codigo;nome) VALUES ('1';'Maria');"));
+        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(),
+                 QString("INSERT INTO clientes (codigo;nome) VALUES ('1';'Maria');"));
 
         // The list moved to the other copy and was cancelled: the save still writes its own row.
         noDialogo([](TFTemplate *d) {
-            d->TMSFNCGridTemplate->setCurrentIndex(d->TMSFNCGridTemplate->model()->index(d->TMSFNCGridTemplate->model()->rowCount() - 1, 0));
+            d->TMSFNCGridTemplate->setCurrentIndex(
+                d->TMSFNCGridTemplate->model()->index(d->TMSFNCGridTemplate->model()->rowCount() - 1, 0));
             d->BotaoCancelarClick();
         });
         janela->BotaoAbrirTemplateClick();
@@ -234,7 +236,8 @@ private slots:
             d->BotaoSalvarClick();
         });
         janela->BotaoSalvarTemplateClick();
-        QCOMPARE(dialogos.perguntas, (QStringList{"Você deseja criar um novo template?", "Você gostaria de salvar o template?"}));
+        QCOMPARE(dialogos.perguntas,
+                 (QStringList{"Você deseja criar um novo template?", "Você gostaria de salvar o template?"}));
         QCOMPARE(dialogos.erros, QStringList());
         QCOMPARE(guardados().size(), antes + 2);
         const TTemplateVO novo = guardado(s.Id);
@@ -258,7 +261,8 @@ private slots:
         tabela.setCelula(1, 1, "pais");
         tabela.setCelula(2, 1, "Brasil");
         const QString nome = "arvore " + formato;
-        guardar(TTemplateVO{0, 1, {}, nome, {}, "TEXT", formato, "", "raiz", "2", "1", EscreverTextoGrade(tabela), "S"});
+        guardar(
+            TTemplateVO{0, 1, {}, nome, {}, "TEXT", formato, "", "raiz", "2", "1", EscreverTextoGrade(tabela), "S"});
         abrir(nome);
         QCOMPARE(dialogos.avisos, QStringList{"Em breve. Aguarde!"});
         QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("TEXT"));
@@ -278,10 +282,18 @@ private slots:
         QTest::addColumn<QString>("separador");
         QTest::addColumn<QString>("delimitador");
         QTest::addColumn<QString>("citado");
-        QTest::newRow("separador nao numerico") << "x" << "0" << "\"x\"";
-        QTest::newRow("separador fora da lista") << "9" << "0" << "\"9\"";
-        QTest::newRow("delimitador fora da lista") << "1" << "3" << "\"3\"";
-        QTest::newRow("separador vazio") << "" << "0" << "\"\"";
+        QTest::newRow("separador nao numerico") << "x"
+                                                << "0"
+                                                << "\"x\"";
+        QTest::newRow("separador fora da lista") << "9"
+                                                 << "0"
+                                                 << "\"9\"";
+        QTest::newRow("delimitador fora da lista") << "1"
+                                                   << "3"
+                                                   << "\"3\"";
+        QTest::newRow("separador vazio") << ""
+                                         << "0"
+                                         << "\"\"";
     }
     void opcoes_guardadas_invalidas()
     {
@@ -307,17 +319,17 @@ private slots:
         ServidorReal proprio;
         qputenv("PLANDORA_DADOS_URL", proprio.urlDados.toUtf8());
         janela = std::make_unique<TFPrincipal>(dialogos);
-        janela->ClientSQL_Template();   // connects to this server
+        janela->ClientSQL_Template(); // connects to this server
         qputenv("PLANDORA_DADOS_URL", servidor_->urlDados.toUtf8());
         carregarTexto("a\n1\n");
         janela->ButtonSaidaTextClick();
         dialogos.respostas << Resposta::Nao << Resposta::Sim;
         bool aindaAberto = false;
         noDialogo([&](TFTemplate *d) {
-            d->BotaoSalvarClick();   // no name yet
+            d->BotaoSalvarClick(); // no name yet
             QCOMPARE(d->focusWidget(), d->EditNomeTemplate);
             d->EditNomeTemplate->setText("perdido");
-            d->BotaoSalvarClick();   // answered No: nothing happens
+            d->BotaoSalvarClick(); // answered No: nothing happens
             aindaAberto = d->isVisible();
             proprio.parar();
             d->BotaoSalvarClick();

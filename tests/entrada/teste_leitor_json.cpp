@@ -30,7 +30,7 @@ QByteArray aninhado(int niveis, const QByteArray &abre, const QByteArray &meio, 
 }
 
 const QString kSemRegistros = QStringLiteral("O arquivo JSON não contém registros.");
-}
+} // namespace
 
 class TesteLeitorJson : public QObject {
     Q_OBJECT
@@ -43,9 +43,9 @@ private slots:
         QCOMPARE(grade.rowCount(), 5);
         QCOMPARE(grade.columnCount(), 5);
         QCOMPARE(conteudo(grade), (Linhas{{"id", "nome", "ativo", "endereco"},
-                                         {"1", "Ana", "True", "{\"cidade\":\"Rio\",\"uf\":\"RJ\"}"},
-                                         {"2", "Rui", "", ""},
-                                         {"3.50", "Eva", "", ""}}));
+                                          {"1", "Ana", "True", "{\"cidade\":\"Rio\",\"uf\":\"RJ\"}"},
+                                          {"2", "Rui", "", ""},
+                                          {"3.50", "Eva", "", ""}}));
         QCOMPARE(grade.celula(4, 0), QString("endereco"));
         QCOMPARE(grade.celula(0, 4), QString("4"));
         QCOMPARE(avisos.size(), 1);
@@ -68,14 +68,14 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<Linhas>("esperado");
         QTest::addColumn<int>("avisos");
-        QTest::newRow("objeto na raiz e um registro")
-            << QByteArray("{\"a\": 1, \"b\": \"x\", \"c\": false}") << Linhas{{"a", "b", "c"}, {"1", "x", "False"}} << 0;
+        QTest::newRow("objeto na raiz e um registro") << QByteArray("{\"a\": 1, \"b\": \"x\", \"c\": false}")
+                                                      << Linhas{{"a", "b", "c"}, {"1", "x", "False"}} << 0;
         QTest::newRow("vetor de textos") << QByteArray("[\"x\", \"y\"]") << Linhas{{"JSONString"}, {"x"}, {"y"}} << 0;
         QTest::newRow("vetor de numeros, qualquer elemento e valor")
             << QByteArray("[1.50, 1e3, -0, \"t\", {\"k\":[1]}, null]")
             << Linhas{{"JSONNumber"}, {"1.50"}, {"1e3"}, {"-0"}, {"t"}, {"{\"k\":[1]}"}, {""}} << 0;
-        QTest::newRow("vetor de vetores") << QByteArray("[[1, \"a\"], []]")
-                                          << Linhas{{"JSONArray"}, {"[1,\"a\"]"}, {"[]"}} << 0;
+        QTest::newRow("vetor de vetores")
+            << QByteArray("[[1, \"a\"], []]") << Linhas{{"JSONArray"}, {"[1,\"a\"]"}, {"[]"}} << 0;
         QTest::newRow("true, false e null no primeiro elemento")
             << QByteArray("[true]") << Linhas{{"JSONTrue"}, {"True"}} << 0;
         QTest::newRow("nomes que diferem so na caixa sao um campo")
@@ -85,16 +85,15 @@ private slots:
             << QByteArray("{\"a\": 1, \"a\": 2}") << Linhas{{"a"}, {"1"}} << 1;
         QTest::newRow("elemento que nao e objeto fica vazio")
             << QByteArray("[{\"a\": 1}, 7, {\"a\": 2}]") << Linhas{{"a"}, {"1"}, {""}, {"2"}} << 1;
-        QTest::newRow("escapes resolvidos")
-            << QByteArray("[{\"t\": \"\\u00e9\\\"\\\\\\/\\n\\ud83d\\ude00\\ud800x\"}]")
-            << Linhas{{"t"}, {QString::fromUtf8("é\"\\/\n😀\uFFFDx")}} << 0;
+        QTest::newRow("escapes resolvidos") << QByteArray("[{\"t\": \"\\u00e9\\\"\\\\\\/\\n\\ud83d\\ude00\\ud800x\"}]")
+                                            << Linhas{{"t"}, {QString::fromUtf8("é\"\\/\n😀\uFFFDx")}} << 0;
         QTest::newRow("texto aninhado em JSON valido")
             << QByteArray("[{\"v\": {\"p\": \"C:\\\\dir\", \"q\": \"a\\\"b\\nc\\u0001\", \"n\": 1.0}}]")
             << Linhas{{"v"}, {"{\"p\":\"C:\\\\dir\",\"q\":\"a\\\"b\\nc\\u0001\",\"n\":1.0}"}} << 0;
         QTest::newRow("nomes com ponto e colchetes") << QByteArray("{\"a.b\": 1, \"c[0]\": 2, \"d'e\": 3}")
                                                      << Linhas{{"a.b", "c[0]", "d'e"}, {"1", "2", "3"}} << 0;
-        QTest::newRow("texto longo inteiro") << QByteArray("[\"" + QByteArray(300, 'z') + "\"]")
-                                             << Linhas{{"JSONString"}, {QString(300, 'z')}} << 0;
+        QTest::newRow("texto longo inteiro")
+            << QByteArray("[\"" + QByteArray(300, 'z') + "\"]") << Linhas{{"JSONString"}, {QString(300, 'z')}} << 0;
         QTest::newRow("vetor vazio") << QByteArray(" [ ] ") << Linhas{{}} << 1;
         QTest::newRow("objeto vazio") << QByteArray("{}") << Linhas{{}} << 1;
         QTest::newRow("valor sozinho na raiz") << QByteArray("\"abc\"\r\n") << Linhas{{}} << 1;

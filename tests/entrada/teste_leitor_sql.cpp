@@ -9,7 +9,7 @@
 
 namespace {
 QString fixture(const QString &nome) { return QStringLiteral(FIXTURES_DIR "/sql/") + nome; }
-}
+} // namespace
 
 class TesteLeitorSql : public QObject {
     Q_OBJECT
@@ -27,24 +27,24 @@ private slots:
     {
         QTest::addColumn<QByteArray>("lista");
         QTest::addColumn<QByteArray>("linha");
-        QTest::newRow("ultimo citado fica") << QByteArray("(2, 'Rui', 'Belo Horizonte')")
-                                            << QByteArray("2,'Rui',\"'Belo Horizonte'\"");
+        QTest::newRow("ultimo citado fica")
+            << QByteArray("(2, 'Rui', 'Belo Horizonte')") << QByteArray("2,'Rui',\"'Belo Horizonte'\"");
         QTest::newRow("ultimo sem aspas ganha aspas") << QByteArray("(3, 'Eva', 0)") << QByteArray("3,'Eva','0'");
         QTest::newRow("numero em outra posicao fica") << QByteArray("(42, 'x')") << QByteArray("42,'x'");
         QTest::newRow("ponto e virgula final") << QByteArray("(1, NULL);") << QByteArray("1,'NULL'");
         QTest::newRow("virgula dentro das aspas") << QByteArray("(1, 'Rio, RJ')") << QByteArray("1,\"'Rio, RJ'\"");
         QTest::newRow("texto vazio") << QByteArray("('', 5)") << QByteArray("'','5'");
         QTest::newRow("prefixo antes das aspas") << QByteArray("(N'Ana', 1)") << QByteArray("'NAna','1'");
-        QTest::newRow("aspas duplicadas sao uma aspa") << QByteArray("(1, 'O''Brien', 'x')")
-                                                       << QByteArray("1,'O'Brien','x'");
+        QTest::newRow("aspas duplicadas sao uma aspa")
+            << QByteArray("(1, 'O''Brien', 'x')") << QByteArray("1,'O'Brien','x'");
         QTest::newRow("aspas duplicadas no ultimo sem aspas") << QByteArray("(1, x'y)") << QByteArray("1,'x'y'");
         QTest::newRow("branco antes do parentese") << QByteArray("(1, 'a' )") << QByteArray("1,'a'");
         QTest::newRow("branco antes da virgula apos aspas") << QByteArray("('a' , 'b')") << QByteArray("'a','b'");
         QTest::newRow("branco no fim de valor sem aspas") << QByteArray("(1 , 2)") << QByteArray("\"1 \",'2'");
-        QTest::newRow("aspas duplas dobradas") << QByteArray("('diz \"oi\"', 1)")
-                                               << QByteArray("\"'diz \"\"oi\"\"'\",'1'");
-        QTest::newRow("quebra de linha vira tabulacao vertical") << QByteArray("('a\r\nb',\n 1)")
-                                                                 << QByteArray("\"'a\vb'\",'1'");
+        QTest::newRow("aspas duplas dobradas")
+            << QByteArray("('diz \"oi\"', 1)") << QByteArray("\"'diz \"\"oi\"\"'\",'1'");
+        QTest::newRow("quebra de linha vira tabulacao vertical")
+            << QByteArray("('a\r\nb',\n 1)") << QByteArray("\"'a\vb'\",'1'");
         QTest::newRow("lista vazia") << QByteArray("()") << QByteArray("''");
     }
     void lista_de_valores()
@@ -58,7 +58,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("colunas");
         QTest::addColumn<QByteArray>("linha");
-        QTest::newRow("brancos junto as virgulas saem") << QByteArray("id, nome, cidade") << QByteArray("id,nome,cidade");
+        QTest::newRow("brancos junto as virgulas saem")
+            << QByteArray("id, nome, cidade") << QByteArray("id,nome,cidade");
         QTest::newRow("brancos das pontas ficam") << QByteArray(" id , nome ") << QByteArray(" id,nome ");
         QTest::newRow("crases ficam") << QByteArray("`id`, `nome`") << QByteArray("`id`,`nome`");
         QTest::newRow("em varias linhas") << QByteArray("\n  id,\r\n  nome\n") << QByteArray("id,nome");
@@ -87,7 +88,8 @@ private slots:
             << QByteArray("insert into t (a) values (-1);\ninsert into t (a) values (-2);")
             << Linhas{{"a"}, {"'-1'"}, {"'-2'"}};
         QTest::newRow("varias linhas por instrucao")
-            << QByteArray("insert into t (a, b)\nvalues\n  (1, 'x'),\n  (2, 'y');") << Linhas{{"a", "b"}, {"1", "'x'"}, {"2", "'y'"}};
+            << QByteArray("insert into t (a, b)\nvalues\n  (1, 'x'),\n  (2, 'y');")
+            << Linhas{{"a", "b"}, {"1", "'x'"}, {"2", "'y'"}};
         QTest::newRow("instrucao sem lista de colunas")
             << QByteArray("INSERT INTO t VALUES (1,'a'),(2,'b');") << Linhas{{"1", "'a'"}, {"1", "'a'"}, {"2", "'b'"}};
         QTest::newRow("aspas duplas em varios valores")
@@ -115,12 +117,12 @@ private slots:
         QCOMPARE(grade.rowCount(), 5);
         QCOMPARE(grade.columnCount(), 4);
         QCOMPARE(conteudo(grade), (Linhas{{"id", "nome", "cidade"},
-                                         {"1", "'Ana'", "'Rio'"},
-                                         {"2", "'Rui'", "'Belo Horizonte'"},
-                                         {"3", "'Eva'", "'0'"}}));
+                                          {"1", "'Ana'", "'Rio'"},
+                                          {"2", "'Rui'", "'Belo Horizonte'"},
+                                          {"3", "'Eva'", "'0'"}}));
         QCOMPARE(grade.celula(3, 0), QString("C"));
         QCOMPARE(lerArquivo(staging()), QByteArray("id,nome,cidade\r\n1,'Ana','Rio'\r\n2,'Rui',\"'Belo Horizonte'\"\r\n"
-                                                 "3,'Eva','0'\r\n"));
+                                                   "3,'Eva','0'\r\n"));
         QVERIFY(r.script.texto().starts_with("insert into clientes"));
     }
 
@@ -130,10 +132,10 @@ private slots:
         const ResultadoSql r = TratarArquivoSQLEntrada(grade, fixture("dump_varias_linhas.sql"));
         QVERIFY(r.valido);
         QCOMPARE(conteudo(grade), (Linhas{{"id", "nome", "obs"},
-                                         {"1", "'O'Brien'", "'duas\r\nlinhas'"},
-                                         {"2", "'Ana; Maria'", "'NULL'"},
-                                         {"3", "'x'", "'-1'"},
-                                         {"4", "'Rui'", "'fim'"}}));
+                                          {"1", "'O'Brien'", "'duas\r\nlinhas'"},
+                                          {"2", "'Ana; Maria'", "'NULL'"},
+                                          {"3", "'x'", "'-1'"},
+                                          {"4", "'Rui'", "'fim'"}}));
     }
 
     void arquivo_de_trabalho_na_codificacao_do_script_data()
@@ -191,7 +193,7 @@ private slots:
         QCOMPARE(grade.celula(2, 4), QString("'fim'"));
 
         const ResultadoSql uma = TratarArquivoSQLEntrada(grade, gravar("insert into t (a) values (1);\n"
-                                                                      "insert into t (a) values ('sem fim);"));
+                                                                       "insert into t (a) values ('sem fim);"));
         QCOMPARE(uma.avisos.size(), 1);
         QVERIFY2(uma.avisos[0].contains("na instrução SQL que começa na linha 2: ela foi lida"),
                  qPrintable(uma.avisos[0]));
@@ -212,9 +214,9 @@ private slots:
         // Unbalanced parentheses and quotes, a comment never closed: a grid or the
         // message, never a hang.
         QVERIFY(!TratarArquivoSQLEntrada(grade, gravar("insert into t (a values ((((1;")).valido);
-        for (const QByteArray &script : {QByteArray("insert into t (a) values ("),
-                                         QByteArray("insert into t (a) values (1) /* sem fim"),
-                                         QByteArray("insert into t (a) values ")})
+        for (const QByteArray &script :
+             {QByteArray("insert into t (a) values ("), QByteArray("insert into t (a) values (1) /* sem fim"),
+              QByteArray("insert into t (a) values ")})
             QVERIFY2(TratarArquivoSQLEntrada(grade, gravar(script)).valido, script.constData());
     }
 

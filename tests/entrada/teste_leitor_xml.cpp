@@ -101,11 +101,23 @@ private slots:
         MontarArvoreXmlEntrada(arvore, fixture("clientes.xml"));
         QCOMPARE(itens(arvore), (QStringList{
                                     "0|clientes|2",
-                                    "1|cliente     [ id=\"1\" ]|2", "2|nome: Ana|10", "2|cidade: Rio|10",
-                                    "1|cliente     [ id=\"2\" ]|2", "2|nome: Rui|10", "2|cidade: |10",
-                                    "1|cliente     [ id=\"3\" ]|2", "2|cidade: Recife|10", "2|nome: Eva|10",
-                                    "1|cliente     [ id=\"4\" ]|2", "2|nome: Lia|10", "2|cidade: Natal|10", "2|uf: RN|10",
-                                    "1|cliente     [ id=\"5\" ]|2", "2|nome: Bia|10", "2|endereco|2", "3|rua: X|10",
+                                    "1|cliente     [ id=\"1\" ]|2",
+                                    "2|nome: Ana|10",
+                                    "2|cidade: Rio|10",
+                                    "1|cliente     [ id=\"2\" ]|2",
+                                    "2|nome: Rui|10",
+                                    "2|cidade: |10",
+                                    "1|cliente     [ id=\"3\" ]|2",
+                                    "2|cidade: Recife|10",
+                                    "2|nome: Eva|10",
+                                    "1|cliente     [ id=\"4\" ]|2",
+                                    "2|nome: Lia|10",
+                                    "2|cidade: Natal|10",
+                                    "2|uf: RN|10",
+                                    "1|cliente     [ id=\"5\" ]|2",
+                                    "2|nome: Bia|10",
+                                    "2|endereco|2",
+                                    "3|rua: X|10",
                                 }));
         const int cliente5 = arvore.filho(0, 4);
         QCOMPARE(arvore.pai(cliente5), 0);
@@ -150,9 +162,8 @@ private slots:
         QTest::newRow("valores inteiros, sem corte nem troca de caracteres")
             << "<r><c><v>" + longo + "</v><w>日本 € ŝ</w></c></r>"
             << QStringList{"v|w", "v|w", longo + QStringLiteral("|日本 € ŝ")} << QString();
-        QTest::newRow("registro sem o ultimo campo")
-            << QByteArray("<r><c><a>1</a><b>2</b></c><c><a>3</a></c></r>")
-            << QStringList{"a|b", "a|b", "1|2", "3|"} << QString();
+        QTest::newRow("registro sem o ultimo campo") << QByteArray("<r><c><a>1</a><b>2</b></c><c><a>3</a></c></r>")
+                                                     << QStringList{"a|b", "a|b", "1|2", "3|"} << QString();
         QTest::newRow("atributos nao chegam a grade")
             << QByteArray("<r><c id='9'><a x='1'>v</a></c></r>") << QStringList{"a", "a", "v"} << QString();
         QTest::newRow("raiz sem filhos") << QByteArray("<r>  </r>") << QStringList{"", ""} << kSemRegistros;
@@ -174,8 +185,8 @@ private slots:
         QTest::newRow("comentario dentro do campo")
             << QByteArray("<r><c><a>1</a></c><c><a><!--k--></a></c></r>") << QStringList{"a", "a", "1"} << kUmAninhado;
         QTest::newRow("so brancos nao contam como no")
-            << QByteArray("<r>\n <c>\n  <a>  </a>\n  <b> x </b>\n </c>\n</r>\n")
-            << QStringList{"a|b", "a|b", "| x "} << QString();
+            << QByteArray("<r>\n <c>\n  <a>  </a>\n  <b> x </b>\n </c>\n</r>\n") << QStringList{"a|b", "a|b", "| x "}
+            << QString();
         QTest::newRow("comentario entre registros e um registro vazio")
             << QByteArray("<r><c><a>1</a></c><!--k--><c><a>2</a></c></r>") << QStringList{"a", "a", "1", "", "2"}
             << QString();
@@ -188,9 +199,8 @@ private slots:
         QTest::newRow("DTD externa nao e lida")
             << QByteArray("<!DOCTYPE r SYSTEM 'nao-existe.dtd'><r><c><a>1</a></c></r>") << QStringList{"a", "a", "1"}
             << QString();
-        QTest::newRow("UTF-16 com marca")
-            << utf16(QStringLiteral("<r><c><a>á</a></c></r>"))
-            << QStringList{"a", "a", QStringLiteral("á")} << QString();
+        QTest::newRow("UTF-16 com marca") << utf16(QStringLiteral("<r><c><a>á</a></c></r>"))
+                                          << QStringList{"a", "a", QStringLiteral("á")} << QString();
         QTest::newRow("ISO-8859-1 declarado")
             << QByteArray("<?xml version='1.0' encoding='ISO-8859-1'?><r><c><a>ol\xE1</a></c></r>")
             << QStringList{"a", "a", QStringLiteral("olá")} << QString();
@@ -239,41 +249,42 @@ private slots:
                                      << "A etiqueta de fechamento não corresponde à de abertura. (linha 2, coluna 7)";
         QTest::newRow("truncado") << QByteArray("<r><c><a>1</a>") << kTruncado;
         QTest::newRow("vazio") << QByteArray() << kTruncado;
-        QTest::newRow("conteudo depois da raiz") << QByteArray("<r/><s/>") << "Há conteúdo depois do fim do elemento raiz.";
+        QTest::newRow("conteudo depois da raiz")
+            << QByteArray("<r/><s/>") << "Há conteúdo depois do fim do elemento raiz.";
         QTest::newRow("caractere de controle")
             << QByteArray("<r><c>\x01</c></r>") << "Caractere inválido em XML. (linha 1, coluna 7)";
         QTest::newRow("nome comecando por algarismo") << QByteArray("<r><1c/></r>") << "Não se esperava um algarismo";
-        QTest::newRow("atributo repetido") << QByteArray("<r a='1' a='2'/>") << "O atributo 'a' aparece mais de uma vez";
+        QTest::newRow("atributo repetido")
+            << QByteArray("<r a='1' a='2'/>") << "O atributo 'a' aparece mais de uma vez";
         QTest::newRow("aspas esperadas") << QByteArray("<r a=1/>") << "Esperava-se ";
-        QTest::newRow("referencia de caractere invalida") << QByteArray("<r>&#0;</r>") << "Referência de caractere inválida.";
-        QTest::newRow("atributos demais")
-            << "<r>\n<c" + atributos(10'001) + "/></r>"
-            << "O elemento que começa na linha 2 tem mais de ";
+        QTest::newRow("referencia de caractere invalida")
+            << QByteArray("<r>&#0;</r>") << "Referência de caractere inválida.";
+        QTest::newRow("atributos demais") << "<r>\n<c" + atributos(10'001) + "/></r>"
+                                          << "O elemento que começa na linha 2 tem mais de ";
         QTest::newRow("atributos demais em UTF-16")
             << utf16(QString::fromLatin1("<r>\n\n<c" + atributos(10'001) + "/></r>")) << "na linha 3 tem mais de";
-        QTest::newRow("bilhao de risadas") << lerArquivo(fixture("bilhao_de_risadas.xml")) << "se expande para 30 caracteres";
-        QTest::newRow("explosao quadratica")
-            << "<!DOCTYPE r [<!ENTITY q '" + QByteArray(4000, 'x') + "'>]><r><c><v>" + QByteArray("&q;").repeated(1000)
-                   + "</v></c></r>"
-            << "se expande para 4000 caracteres";
+        QTest::newRow("bilhao de risadas")
+            << lerArquivo(fixture("bilhao_de_risadas.xml")) << "se expande para 30 caracteres";
+        QTest::newRow("explosao quadratica") << "<!DOCTYPE r [<!ENTITY q '" + QByteArray(4000, 'x') + "'>]><r><c><v>"
+                                                    + QByteArray("&q;").repeated(1000) + "</v></c></r>"
+                                             << "se expande para 4000 caracteres";
         QTest::newRow("entidade recursiva")
             << QByteArray("<!DOCTYPE r [<!ENTITY a 'x&b;'><!ENTITY b 'y&a;'>]><r><c><v>&a;</v></c></r>")
             << "número enorme de caracteres";
-        QTest::newRow("entidades de parametro")
-            << "<!DOCTYPE r [<!ENTITY % a \"<!-- " + QByteArray(4000, 'x') + " -->\">" + QByteArray("%a;").repeated(100)
-                   + "]><r/>"
-            << "entidades de parâmetro";
+        QTest::newRow("entidades de parametro") << "<!DOCTYPE r [<!ENTITY % a \"<!-- " + QByteArray(4000, 'x')
+                                                       + " -->\">" + QByteArray("%a;").repeated(100) + "]><r/>"
+                                                << "entidades de parâmetro";
         QTest::newRow("entidade de parametro em UTF-16")
-            << utf16(QStringLiteral("<!DOCTYPE r [<!ENTITY % p '<!-- x -->'>%p;]><r/>"))
-            << "entidades de parâmetro";
+            << utf16(QStringLiteral("<!DOCTYPE r [<!ENTITY % p '<!-- x -->'>%p;]><r/>")) << "entidades de parâmetro";
         QTest::newRow("entidade nao declarada")
             << QByteArray("<r><c><v>&x;</v></c></r>") << "A entidade 'x' não foi declarada.";
         const QString kCodificacao = QStringLiteral("O conteúdo não está na codificação do documento");
-        QTest::newRow("UTF-8 invalido")
-            << QByteArray("<?xml version='1.0' encoding='UTF-8'?><r><c><v>ol\xE1</v></c></r>") << kCodificacao;
+        QTest::newRow("UTF-8 invalido") << QByteArray(
+            "<?xml version='1.0' encoding='UTF-8'?><r><c><v>ol\xE1</v></c></r>")
+                                        << kCodificacao;
         QTest::newRow("1252 sem declaracao") << QByteArray("<r><c><v>ol\xE1</v></c></r>") << kCodificacao;
-        QTest::newRow("codificacao desconhecida")
-            << QByteArray("<?xml version='1.0' encoding='nao-existe'?><r/>") << "A codificação nao-existe não é suportada.";
+        QTest::newRow("codificacao desconhecida") << QByteArray("<?xml version='1.0' encoding='nao-existe'?><r/>")
+                                                  << "A codificação nao-existe não é suportada.";
     }
     void entradas_recusadas()
     {

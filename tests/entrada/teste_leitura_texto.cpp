@@ -17,8 +17,8 @@ private slots:
         QTest::newRow("marca UTF-16 LE") << QByteArray("\xFF\xFEX\0\xE3\0", 6) << QStringLiteral("Xã");
         QTest::newRow("marca UTF-16 BE") << QByteArray("\xFE\xFF\0X\0\xE3", 6) << QStringLiteral("Xã");
         QTest::newRow("windows-1252") << QByteArray("Jo\xE3o \x80 \x93x\x94") << QStringLiteral("João € “x”");
-        QTest::newRow("bytes indefinidos do 1252 preservados") << QByteArray("a\x81\x8D\x8F\x90\x9D")
-                                                             << QStringLiteral("a\u0081\u008D\u008F\u0090\u009D");
+        QTest::newRow("bytes indefinidos do 1252 preservados")
+            << QByteArray("a\x81\x8D\x8F\x90\x9D") << QStringLiteral("a\u0081\u008D\u008F\u0090\u009D");
         QTest::newRow("UTF-8 sem marca") << QByteArray("S\xC3\xA3o Jos\xC3\xA9") << QStringLiteral("São José");
         QTest::newRow("UTF-8 truncado cai no 1252") << QByteArray("S\xC3") << QStringLiteral("SÃ");
         QTest::newRow("NUL mantido") << QByteArray("a\0b", 3) << QString::fromUtf16(u"a\u0000b", 3);
@@ -120,7 +120,10 @@ private slots:
         QTest::addColumn<bool>("binario");
         QTest::newRow("texto") << QByteArray("a;b\n") << "" << false;
         QTest::newRow("NUL") << QByteArray("PK\3\4\0\0", 6) << "" << true;
-        QTest::newRow("UTF-16 com marca") << QByteArray("\xFF\xFE" "a\0", 4) << "" << false;
+        QTest::newRow("UTF-16 com marca") << QByteArray("\xFF\xFE"
+                                                        "a\0",
+                                                        4)
+                                          << "" << false;
         QTest::newRow("UTF-16 escolhido") << QByteArray("a\0b\0", 4) << "UTF-16" << false;
         QTest::newRow("NUL depois de 64 KB") << QByteArray(64 * 1024, 'a') + QByteArray(1, '\0') << "" << false;
     }

@@ -27,15 +27,16 @@ private slots:
         CarregarPlanilhaExcel(grade, copia, kPtBr);
         const Linhas linhas = conteudo(grade);
         QCOMPARE(linhas.size(), 6);
-        QCOMPARE(linhas[0], (QStringList{"simples", "negrito e normal", "漢字", "quebra\r\n com escape e _x0041_ literal"}));
+        QCOMPARE(linhas[0],
+                 (QStringList{"simples", "negrito e normal", "漢字", "quebra\r\n com escape e _x0041_ literal"}));
         QCOMPARE(linhas[2], (QStringList{"fórmula", "#DIV/0!", "VERDADEIRO", "42"}));
         QCOMPARE(linhas[5][2], QString()); // covered by the merge C5:D6
         const AparenciaGrade &a = grade.aparencia();
         QCOMPARE(a.mesclagens.size(), std::size_t(1));
         QCOMPARE(a.mesclagens[0].coluna, 3);
         QCOMPARE(a.mesclagens[0].linha, 5);
-        QCOMPARE(a.alturasLinhas.at(6), 32);     // 30 points at 80%
-        QCOMPARE(a.largurasColunas.at(2), 116);  // 20 characters at 80%
+        QCOMPARE(a.alturasLinhas.at(6), 32);    // 30 points at 80%
+        QCOMPARE(a.largurasColunas.at(2), 116); // 20 characters at 80%
     }
 
     // The same range merged thousands of times goes over the grid once, not each time.

@@ -13,7 +13,7 @@ QString gravar(const QTemporaryDir &pasta, const QByteArray &bytes)
 {
     return gravarArquivo(pasta.filePath("entrada.csv"), bytes);
 }
-}
+} // namespace
 
 class TesteTextoDelimitado : public QObject {
     Q_OBJECT
@@ -47,8 +47,7 @@ private slots:
         QTest::addColumn<Linhas>("esperado");
         QTest::newRow("nomes e registros")
             << QByteArray("nome;idade\nAna;30\nRui;41\n") << Linhas{{"nome", "idade"}, {"Ana", "30"}, {"Rui", "41"}};
-        QTest::newRow("virgula decimal fica no campo")
-            << QByteArray("a;b\n1;2,5") << Linhas{{"a", "b"}, {"1", "2,5"}};
+        QTest::newRow("virgula decimal fica no campo") << QByteArray("a;b\n1;2,5") << Linhas{{"a", "b"}, {"1", "2,5"}};
         QTest::newRow("resto com o outro candidato")
             << QByteArray("a,b;c\n1,2;3") << Linhas{{"a", "b;c"}, {"1", "2;3"}};
         QTest::newRow("arquivo de uma linha") << QByteArray("a&b&c") << Linhas{{"a", "b", "c"}};
@@ -74,8 +73,7 @@ private slots:
             << QByteArray("a,b\n\"x\"lixo,y") << Linhas{{"a", "b"}, {"x", "y"}};
         QTest::newRow("ultimo campo entre aspas")
             << QByteArray("a,b\n1,\"dois \"\"2\"\"\"") << Linhas{{"a", "b"}, {"1", "dois \"2\""}};
-        QTest::newRow("aspas no meio sao comuns")
-            << QByteArray("a,b\nx\"y,z") << Linhas{{"a", "b"}, {"x\"y", "z"}};
+        QTest::newRow("aspas no meio sao comuns") << QByteArray("a,b\nx\"y,z") << Linhas{{"a", "b"}, {"x\"y", "z"}};
         QTest::newRow("registro mais curto completa com vazios")
             << QByteArray("a,b,c\n1,2,3\n4") << Linhas{{"a", "b", "c"}, {"1", "2", "3"}, {"4", "", ""}};
         QTest::newRow("sem delimitador, linha entre aspas")

@@ -20,7 +20,7 @@ QStringList coluna(const GridDados &g, int c)
         textos << g.celula(c, r);
     return textos;
 }
-}
+} // namespace
 
 class TesteGridDados : public QObject {
     Q_OBJECT

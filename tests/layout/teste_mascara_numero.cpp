@@ -107,7 +107,8 @@ private slots:
     {
         const MascaraCompilada mascara("[0]*1e4930", configuracoesPtBR());
         QVERIFY_THROWS_EXCEPTION(ErroFormatacao, mascara.aplicar(u"1000"));
-        QVERIFY_THROWS_EXCEPTION(ErroFormatacao, MascaraCompilada("[0]", configuracoesPtBR()).aplicar(QString(5000, u'9')));
+        QVERIFY_THROWS_EXCEPTION(ErroFormatacao,
+                                 MascaraCompilada("[0]", configuracoesPtBR()).aplicar(QString(5000, u'9')));
     }
 
     // The fast conversion to 18 digits agrees with the C library's correctly rounded one.
@@ -138,8 +139,8 @@ private slots:
                 x = (long double)gerador.bounded(1000000) / (long double)(gerador.bounded(999) + 1);
             conferir(i % 2 ? x : -x);
         }
-        for (long double x : {1.0L, 0.1L, 1e18L, 1e18L - 1, 999999999999999999.5L, 9.999999999999999995e17L,
-                              1e-10L, 1e-300L, 1e300L, 5e-4950L, 1.18973149535723176502e+4932L})
+        for (long double x : {1.0L, 0.1L, 1e18L, 1e18L - 1, 999999999999999999.5L, 9.999999999999999995e17L, 1e-10L,
+                              1e-300L, 1e300L, 5e-4950L, 1.18973149535723176502e+4932L})
             conferir(x);
     }
 

@@ -47,14 +47,16 @@ private slots:
         QFETCH(QString, esperado);
         const QByteArray utf8 = valor.toUtf8();
         std::string saida = "texto anterior";
-        MascaraCompilada(mascara, configuracoesPtBR()).aplicarUtf8(std::string_view(utf8.constData(), utf8.size()), saida);
+        MascaraCompilada(mascara, configuracoesPtBR())
+            .aplicarUtf8(std::string_view(utf8.constData(), utf8.size()), saida);
         QCOMPARE(QString::fromStdString(saida), esperado);
     }
 
     void falhas_data()
     {
         colunasCasos();
-        caso("data ilegivel", "dd/mm/yyyy", "abc", "Could not convert variant of type (UnicodeString) into type (Date)");
+        caso("data ilegivel", "dd/mm/yyyy", "abc",
+             "Could not convert variant of type (UnicodeString) into type (Date)");
         caso("data vazia", "dd/mm/yyyy", "", "Could not convert variant of type (UnicodeString) into type (Date)");
         caso("dia que nao existe", "dd/mm/yyyy", "31/02/2021",
              "Could not convert variant of type (UnicodeString) into type (Date)");

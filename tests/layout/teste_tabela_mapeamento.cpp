@@ -36,7 +36,8 @@ private slots:
         t.setCelula(1, 3, "edição antiga");
         MontarConfigDadosSaida(t, entradaDe({"id", "nome"}, {"1", "'Maria'"}), "TEXT");
         QCOMPARE(t.rowCount(), 3);
-        QCOMPARE(linha(t, 0), (QStringList{"Nome Campo Original", "Nome Campo Desejado", "Entrada", "Formatação", "Saída"}));
+        QCOMPARE(linha(t, 0),
+                 (QStringList{"Nome Campo Original", "Nome Campo Desejado", "Entrada", "Formatação", "Saída"}));
         QCOMPARE(linha(t, 1), (QStringList{"id", "id", "1", "", ""}));
         QCOMPARE(linha(t, 2), (QStringList{"nome", "nome", "Maria", "", ""}));
         QCOMPARE(t.largura(0), 150.0);
@@ -50,18 +51,30 @@ private slots:
     {
         QTest::addColumn<QString>("valor");
         QTest::addColumn<QString>("amostra");
-        QTest::newRow("apostrofos") << "'abc'" << "abc";
-        QTest::newRow("aspas duplas") << "\"abc\"" << "abc";
-        QTest::newRow("acentos entre aspas") << "\"Café\"" << "Café";
-        QTest::newRow("par vazio") << "''" << "";
-        QTest::newRow("polegadas ficam") << "12\"" << "12\"";
-        QTest::newRow("aspas diferentes ficam") << "'abc\"" << "'abc\"";
-        QTest::newRow("so no inicio fica") << "'abc" << "'abc";
-        QTest::newRow("so no fim fica") << "abc'" << "abc'";
-        QTest::newRow("aspa no fim de texto com aspas fica") << "Café \"especial\"" << "Café \"especial\"";
-        QTest::newRow("aspa no meio fica") << "a'b" << "a'b";
-        QTest::newRow("aspa sozinha fica") << "\"" << "\"";
-        QTest::newRow("duas de cada lado perdem uma") << "''x''" << "'x'";
+        QTest::newRow("apostrofos") << "'abc'"
+                                    << "abc";
+        QTest::newRow("aspas duplas") << "\"abc\""
+                                      << "abc";
+        QTest::newRow("acentos entre aspas") << "\"Café\""
+                                             << "Café";
+        QTest::newRow("par vazio") << "''"
+                                   << "";
+        QTest::newRow("polegadas ficam") << "12\""
+                                         << "12\"";
+        QTest::newRow("aspas diferentes ficam") << "'abc\""
+                                                << "'abc\"";
+        QTest::newRow("so no inicio fica") << "'abc"
+                                           << "'abc";
+        QTest::newRow("so no fim fica") << "abc'"
+                                        << "abc'";
+        QTest::newRow("aspa no fim de texto com aspas fica") << "Café \"especial\""
+                                                             << "Café \"especial\"";
+        QTest::newRow("aspa no meio fica") << "a'b"
+                                           << "a'b";
+        QTest::newRow("aspa sozinha fica") << "\""
+                                           << "\"";
+        QTest::newRow("duas de cada lado perdem uma") << "''x''"
+                                                      << "'x'";
     }
     void aspas_da_amostra()
     {

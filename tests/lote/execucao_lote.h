@@ -13,7 +13,7 @@ struct Execucao {
 // to the file saidaEmArquivo instead of the pipe. entrada is written to standard input,
 // which is then closed.
 inline Execucao executar(const QStringList &argumentos, const QStringList &ambiente = {},
-                             const QString &saidaEmArquivo = {}, const QByteArray &entrada = {})
+                         const QString &saidaEmArquivo = {}, const QByteArray &entrada = {})
 {
     QProcess processo;
     if (!saidaEmArquivo.isEmpty())

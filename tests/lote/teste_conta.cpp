@@ -32,7 +32,8 @@ private slots:
                                    << "INATIVO";
         QTest::newRow("cadastrar") << "cadastrar" << email + "|" + GerarMD5(senha) + "|CADASTRO"
                                    << QString::fromUtf8("CADASTRO|Conta criada, veja o e-mail");
-        QTest::newRow("reenviar-email") << "reenviar-email" << email + "|" + GerarMD5(senha) + "|REENVIA_EMAIL" << "";
+        QTest::newRow("reenviar-email") << "reenviar-email" << email + "|" + GerarMD5(senha) + "|REENVIA_EMAIL"
+                                        << "";
     }
     void operacoes()
     {
@@ -40,8 +41,8 @@ private slots:
         QFETCH(QString, enviado);
         QFETCH(QString, resposta);
         php->definirRespostas({{enviado, resposta}, {"*", "FALHA:inesperado"}});
-        const Execucao e = conta({operacao, "--email", QString::fromUtf8("Zé&<x>@empresa.com"), "--senha",
-                                  QString::fromUtf8("pã|o")});
+        const Execucao e =
+            conta({operacao, "--email", QString::fromUtf8("Zé&<x>@empresa.com"), "--senha", QString::fromUtf8("pã|o")});
         QCOMPARE(e.erro, QByteArray());
         QCOMPARE(e.status, 0);
         QCOMPARE(QString::fromUtf8(e.saida), resposta + "\n");

@@ -17,9 +17,11 @@ const QString kLayout = fixture("converter/layout_clientes.txt");
 QByteArray folhasPeloXlrd(const QString &caminho)
 {
     QProcess p;
-    p.start("/usr/bin/python3", {"-c", "import sys,xlrd;b=xlrd.open_workbook(sys.argv[1]);"
-                                       "print(' '.join('%s:%d:%s' % (s.name, s.nrows, s.cell_value(0, 0)) for s in b.sheets()))",
-                                 caminho});
+    p.start("/usr/bin/python3",
+            {"-c",
+             "import sys,xlrd;b=xlrd.open_workbook(sys.argv[1]);"
+             "print(' '.join('%s:%d:%s' % (s.name, s.nrows, s.cell_value(0, 0)) for s in b.sheets()))",
+             caminho});
     p.waitForFinished(60000);
     return p.readAllStandardOutput().trimmed();
 }
@@ -73,7 +75,8 @@ private slots:
         QCOMPARE(comLayout.saida, semLayout.saida);
         // A layout an editor saved in the ANSI code page keeps its accents.
         gravarArquivo(arquivo, "5,2\n0,1,cidade\n1,1,Cidade Ol\xE1\n");
-        const Execucao ansi = executar({"converter", kClientes, "--saida", "TEXT", "--layout", arquivo, "--incluir-campos"});
+        const Execucao ansi =
+            executar({"converter", kClientes, "--saida", "TEXT", "--layout", arquivo, "--incluir-campos"});
         QVERIFY(ansi.saida.startsWith("Cidade Ol\xE1\r\nS\xE3o Paulo\r\n"));
     }
 
@@ -106,7 +109,8 @@ private slots:
         const QString entrada = gravarArquivo(pasta.filePath("repetidos.csv"), "x,x,y,,\n1,2,3,4,5\n");
         QCOMPARE(executar({"converter", entrada, "--saida", "TEXT"}).saida, QByteArray("1,2,3,4,5\r\n"));
         const QString layout = gravarArquivo(pasta.filePath("layout.txt"), "5,4\n0,1,x\n0,2,x\n0,3,y\n");
-        QCOMPARE(executar({"converter", entrada, "--saida", "TEXT", "--layout", layout}).saida, QByteArray("1,2,3\r\n"));
+        QCOMPARE(executar({"converter", entrada, "--saida", "TEXT", "--layout", layout}).saida,
+                 QByteArray("1,2,3\r\n"));
     }
 
     void erros()
@@ -127,8 +131,9 @@ private slots:
         for (const QString saida : {"TEXT", "EXCEL"}) {
             e = executar({"converter", kClientes, "--saida", saida, "--layout", layout, "-o", destino});
             QCOMPARE(e.status, 1);
-            QCOMPARE(e.erro, QByteArray("Os campos da tabela de configurações a seguir não existem no arquivo de entrada: "
-                                        "sumiu, Outro . Escolha o formato de saída de novo para remontar a tabela.\n"));
+            QCOMPARE(e.erro,
+                     QByteArray("Os campos da tabela de configurações a seguir não existem no arquivo de entrada: "
+                                "sumiu, Outro . Escolha o formato de saída de novo para remontar a tabela.\n"));
             QCOMPARE(lerArquivo(destino), QByteArray("anterior"));
         }
         // SQL needs a table name.
@@ -138,7 +143,8 @@ private slots:
             QCOMPARE(e.saida, QByteArray());
             QCOMPARE(e.erro, QByteArray("Informe o nome da tabela para a saída SQL.\n"));
         }
-        e = executar({"converter", kClientes, "--saida", "SQL", "--tabela", "t", "--layout", pasta.filePath("nao-existe")});
+        e = executar(
+            {"converter", kClientes, "--saida", "SQL", "--tabela", "t", "--layout", pasta.filePath("nao-existe")});
         QCOMPARE(e.status, 1);
         e = executar({"converter", pasta.filePath("nao-existe.csv"), "--saida", "SQL", "--tabela", "t"});
         QCOMPARE(e.status, 1);
@@ -167,7 +173,8 @@ private slots:
                            comApostrofo})
                      .status,
                  0);
-        const xls::FolhaLida apostrofo = xls::lerPrimeiraFolha(comApostrofo, QLocale(QLocale::Portuguese, QLocale::Brazil));
+        const xls::FolhaLida apostrofo =
+            xls::lerPrimeiraFolha(comApostrofo, QLocale(QLocale::Portuguese, QLocale::Brazil));
         QCOMPARE(apostrofo.colunas, 5);
         QCOMPARE(apostrofo.texto(0, 4), QString("'1,5'"));
     }
@@ -211,13 +218,16 @@ private slots:
         QVERIFY(e.erro.contains("Planilha1, Planilha2"));
         // 1,048,581 rows: 1,048,576 in the first sheet, the header and the other 5 in the second.
         QProcess p;
-        p.start("/usr/bin/python3", {"-c", "import sys,openpyxl;b=openpyxl.load_workbook(sys.argv[1],read_only=True);"
-                                           "s=b.worksheets[1];print(b.sheetnames,b.worksheets[0].max_row,"
-                                           "[r[0] for r in s.iter_rows(values_only=True)])",
+        p.start("/usr/bin/python3", {"-c",
+                                     "import sys,openpyxl;b=openpyxl.load_workbook(sys.argv[1],read_only=True);"
+                                     "s=b.worksheets[1];print(b.sheetnames,b.worksheets[0].max_row,"
+                                     "[r[0] for r in s.iter_rows(values_only=True)])",
                                      destino});
         QVERIFY(p.waitForFinished(120000));
-        QCOMPARE(p.readAllStandardOutput().trimmed(),
-                 QByteArray("['Planilha1', 'Planilha2'] 1048576 ['n', '1048576', '1048577', '1048578', '1048579', '1048580']"));
+        QCOMPARE(
+            p.readAllStandardOutput().trimmed(),
+            QByteArray(
+                "['Planilha1', 'Planilha2'] 1048576 ['n', '1048576', '1048577', '1048578', '1048579', '1048580']"));
     }
 
     // A write that fails midway (the file size limit) reports it and leaves the file that

@@ -11,12 +11,12 @@ private slots:
     {
         QTest::addColumn<QStringList>("argumentos");
         QTest::addColumn<QByteArray>("esperado");
-        QTest::newRow("numero em pt_BR")
-            << QStringList{"--locale", "pt_BR", "formatar", "[#,##0.00]/100", "R$ 1.234,56", "7"}
-            << QByteArray("1.234,56\n0,07\n");
-        QTest::newRow("data em UTF-8")
-            << QStringList{"--locale", "pt_BR", "formatar", "dd 'de' mmmm 'de' yyyy", "15/03/2021", "2021-12-01"}
-            << QByteArray("15 de março de 2021\n01 de dezembro de 2021\n");
+        QTest::newRow("numero em pt_BR") << QStringList{"--locale",       "pt_BR",       "formatar",
+                                                        "[#,##0.00]/100", "R$ 1.234,56", "7"}
+                                         << QByteArray("1.234,56\n0,07\n");
+        QTest::newRow("data em UTF-8") << QStringList{"--locale",   "pt_BR",     "formatar", "dd 'de' mmmm 'de' yyyy",
+                                                      "15/03/2021", "2021-12-01"}
+                                       << QByteArray("15 de março de 2021\n01 de dezembro de 2021\n");
         QTest::newRow("edicao e valor vazio")
             << QStringList{"--locale", "pt_BR", "formatar", "000.000.000-00", "12345678901", ""}
             << QByteArray("123.456.789-01\n   .   .   -  \n");

@@ -22,8 +22,7 @@ private slots:
             << QByteArray("[\"nome\",\"cidade\",\"obs\"]\n[\"Silva; Ana\",\"São Paulo\",\"diz \\\"oi\\\"\"]\n"
                           "[\"Rui\",\"Belém\",\"\"]\n[\"\",\"\",\"\"]\n");
         QTest::newRow("UTF-16 LE com tabulacao")
-            << QStringList{"grade", fixture("texto/utf16le_tab.txt")}
-            << QByteArray("[\"a\",\"b\"]\n[\"x\",\"yé\"]\n");
+            << QStringList{"grade", fixture("texto/utf16le_tab.txt")} << QByteArray("[\"a\",\"b\"]\n[\"x\",\"yé\"]\n");
         QTest::newRow("sem quebra final, aspas no ultimo campo")
             << QStringList{"grade", fixture("texto/arquivo_sem_quebra_final.csv")}
             << QByteArray("[\"c1\",\"c2\"]\n[\"sem fim de linha\",\"a \\\"b\\\"\"]\n");
@@ -48,15 +47,15 @@ private slots:
         QTest::newRow("UTF-8 lido como Windows-1252")
             << QStringList{"--codificacao", "Windows-1252"} << QByteArray("a\nS\xC3\xA3o\n") << 0
             << QByteArray("[\"a\"]\n[\"S\xC3\x83\xC2\xA3o\"]\n");
-        QTest::newRow("UTF-16 sem marca") << QStringList{"--codificacao", "utf-16"} << QByteArray("a\0\n\0b\0", 6)
-                                          << 0 << QByteArray("[\"a\"]\n[\"b\"]\n");
-        QTest::newRow("Automatica detecta") << QStringList{"--codificacao", "Automática"}
-                                            << QByteArray("a\nS\xC3\xA3o\n") << 0
-                                            << QByteArray("[\"a\"]\n[\"S\xC3\xA3o\"]\n");
-        QTest::newRow("UTF-8 recusa o 1252") << QStringList{"--codificacao", "UTF-8"} << QByteArray("a\nJo\xE3o\n") << 1
-                                             << QByteArray("UTF-8");
-        QTest::newRow("nome desconhecido") << QStringList{"--codificacao", "EBCDIC"} << QByteArray("a\n") << 2
-                                           << QByteArray("EBCDIC");
+        QTest::newRow("UTF-16 sem marca") << QStringList{"--codificacao", "utf-16"} << QByteArray("a\0\n\0b\0", 6) << 0
+                                          << QByteArray("[\"a\"]\n[\"b\"]\n");
+        QTest::newRow("Automatica detecta")
+            << QStringList{"--codificacao", "Automática"} << QByteArray("a\nS\xC3\xA3o\n") << 0
+            << QByteArray("[\"a\"]\n[\"S\xC3\xA3o\"]\n");
+        QTest::newRow("UTF-8 recusa o 1252")
+            << QStringList{"--codificacao", "UTF-8"} << QByteArray("a\nJo\xE3o\n") << 1 << QByteArray("UTF-8");
+        QTest::newRow("nome desconhecido")
+            << QStringList{"--codificacao", "EBCDIC"} << QByteArray("a\n") << 2 << QByteArray("EBCDIC");
         QTest::newRow("sem valor") << QStringList{"--codificacao"} << QByteArray() << 2 << QByteArray("--codificacao");
     }
     void codificacao_escolhida()
@@ -88,13 +87,16 @@ private slots:
         // .xlsx by its extension and by its bytes whatever the name; a hostile package refused.
         e = executar({"grade", fixture("xlsx/feita_a_mao.xlsx")}, ptBR);
         QCOMPARE(e.status, 0);
-        QCOMPARE(e.saida.left(e.saida.indexOf('\n')), QByteArray("[\"simples\",\"negrito e normal\",\"漢字\",\"quebra\\r\\n com escape e _x0041_ literal\"]"));
+        QCOMPARE(
+            e.saida.left(e.saida.indexOf('\n')),
+            QByteArray("[\"simples\",\"negrito e normal\",\"漢字\",\"quebra\\r\\n com escape e _x0041_ literal\"]"));
         QTemporaryDir pasta;
         QVERIFY(QFile::copy(fixture("xlsx/feita_a_mao.xlsx"), pasta.filePath("nome_antigo.xls")));
         QCOMPARE(executar({"grade", pasta.filePath("nome_antigo.xls")}, ptBR).saida, e.saida);
         e = executar({"grade", fixture("xlsx/hostis/entidades.xlsx")}, ptBR);
         QCOMPARE(e.status, 1);
-        QVERIFY(e.erro.contains("EXCEL. Informe o erro ao administrador do sistema: \r\rA pasta de trabalho foi recusada"));
+        QVERIFY(
+            e.erro.contains("EXCEL. Informe o erro ao administrador do sistema: \r\rA pasta de trabalho foi recusada"));
         e = executar({"grade", "--formato", "EXCEL", fixture("texto/utf16le_tab.txt")}, ptBR);
         QCOMPARE(e.status, 1);
         QVERIFY(e.erro.contains(".txt"));
@@ -104,7 +106,8 @@ private slots:
     {
         Execucao e = executar({"grade", fixture("xml/clientes.xml")});
         QCOMPARE(e.status, 0);
-        QCOMPARE(e.saida, QByteArray("[\"nome\",\"cidade\"]\n[\"Ana\",\"Rio\"]\n[\"Rui\",\"\"]\n[\"Recife\",\"Eva\"]\n"));
+        QCOMPARE(e.saida,
+                 QByteArray("[\"nome\",\"cidade\"]\n[\"Ana\",\"Rio\"]\n[\"Rui\",\"\"]\n[\"Recife\",\"Eva\"]\n"));
         QCOMPARE(e.erro, QByteArray("2 registros do arquivo XML não foram carregados: 1 com mais campos que o primeiro "
                                     "registro, 1 com elementos ou mais de um nó dentro de um campo.\n"));
 

@@ -58,16 +58,16 @@ private slots:
         QTest::addColumn<QByteArray>("entrada");
         QTest::addColumn<QByteArray>("esperado");
         const QByteArray csv = "nome;cidade\nAna;Belém\n";
-        QTest::newRow("grade, TEXT sem --formato") << QStringList{"grade", "-"} << csv
-                                                   << QByteArray("[\"nome\",\"cidade\"]\n[\"Ana\",\"Belém\"]\n");
-        QTest::newRow("grade, JSON") << QStringList{"grade", "-", "--formato", "JSON"}
-                                     << QByteArray("[{\"a\":1}]") << QByteArray("[\"a\"]\n[\"1\"]\n");
+        QTest::newRow("grade, TEXT sem --formato")
+            << QStringList{"grade", "-"} << csv << QByteArray("[\"nome\",\"cidade\"]\n[\"Ana\",\"Belém\"]\n");
+        QTest::newRow("grade, JSON") << QStringList{"grade", "-", "--formato", "JSON"} << QByteArray("[{\"a\":1}]")
+                                     << QByteArray("[\"a\"]\n[\"1\"]\n");
         QTest::newRow("converter para -o -")
             << QStringList{"converter", "-", "--saida", "TEXT", "--delimitador", "'", "-o", "-"} << csv
             << QByteArray("'Ana','Bel\xE9m'\r\n");
         QTest::newRow("converter direto com layout")
-            << QStringList{"converter", "-", "--saida", "SQL", "--tabela", "clientes", "--separador", ";", "--layout",
-                           fixture("converter/layout_clientes.txt")}
+            << QStringList{"converter", "-",           "--saida", "SQL",      "--tabela",
+                           "clientes",  "--separador", ";",       "--layout", fixture("converter/layout_clientes.txt")}
             << lerArquivo(fixture("converter/clientes.csv")) << lerArquivo(fixture("converter/esperado_sql.sql"));
         QTest::newRow("layout") << QStringList{"layout", "-"} << csv << QByteArray("5,3\r\ncw 0,150\r\n");
     }

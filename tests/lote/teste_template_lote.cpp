@@ -11,7 +11,10 @@ class TesteTemplateLote : public QObject {
     QTemporaryDir pasta;
     QString entrada, layout;
 
-    Execucao lote(const QStringList &argumentos) { return executar(argumentos, {"PLANDORA_DADOS_URL=" + servidor_->urlDados}); }
+    Execucao lote(const QStringList &argumentos)
+    {
+        return executar(argumentos, {"PLANDORA_DADOS_URL=" + servidor_->urlDados});
+    }
 
     QByteArray salvar(const QStringList &argumentos)
     {
@@ -38,7 +41,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("opcoes");
         QTest::newRow("SQL com tabela") << QStringList{"--saida", "SQL", "--tabela", "clientes", "--delimitador", "'"};
-        QTest::newRow("TEXT com campos") << QStringList{"--saida", "TEXT", "--separador", ";", "--delimitador", "\"", "--incluir-campos"};
+        QTest::newRow("TEXT com campos") << QStringList{"--saida",       "TEXT", "--separador",     ";",
+                                                        "--delimitador", "\"",   "--incluir-campos"};
         QTest::newRow("TEXT padrao") << QStringList{"--saida", "TEXT"};
     }
     void converter_com_template_e_com_layout_iguais()
@@ -60,8 +64,10 @@ private slots:
     void opcoes_da_linha_de_comando_valem_sobre_o_template()
     {
         const QByteArray id = salvar({"sobrepor", entrada, "--saida", "SQL", "--tabela", "velha"});
-        const Execucao e = lote({"converter", entrada, "--template", id, "--tabela", "nova", "--saida", "TEXT", "--separador", "|"});
-        const Execucao esperado = lote({"converter", entrada, "--saida", "TEXT", "--separador", "|", "--tabela", "nova"});
+        const Execucao e =
+            lote({"converter", entrada, "--template", id, "--tabela", "nova", "--saida", "TEXT", "--separador", "|"});
+        const Execucao esperado =
+            lote({"converter", entrada, "--saida", "TEXT", "--separador", "|", "--tabela", "nova"});
         QCOMPARE(e.status, 0);
         QCOMPARE(e.saida, esperado.saida);
     }
@@ -87,12 +93,12 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("template inexistente") << QStringList{"converter", "x.csv", "--template", "nao existe"} << "" << 1
-                                              << "Não há template com o ID ou o nome \"nao existe\".";
+        QTest::newRow("template inexistente") << QStringList{"converter", "x.csv", "--template", "nao existe"} << ""
+                                              << 1 << "Não há template com o ID ou o nome \"nao existe\".";
         QTest::newRow("servidor fora do ar") << QStringList{"template", "listar"} << "http://127.0.0.1:1" << 1
                                              << "Não foi possível conectar ao servidor de dados";
-        QTest::newRow("template e layout") << QStringList{"converter", "x.csv", "--template", "1", "--layout", "l"} << "" << 2
-                                           << "plandora-lote: use --template ou --layout";
+        QTest::newRow("template e layout") << QStringList{"converter", "x.csv", "--template", "1", "--layout", "l"}
+                                           << "" << 2 << "plandora-lote: use --template ou --layout";
     }
     void erros()
     {

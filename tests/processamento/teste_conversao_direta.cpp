@@ -16,7 +16,10 @@ struct Saida {
     QByteArray bytes;
     bool foraDaPagina = false;
     QString erro;
-    bool operator==(const Saida &o) const { return bytes == o.bytes && foraDaPagina == o.foraDaPagina && erro == o.erro; }
+    bool operator==(const Saida &o) const
+    {
+        return bytes == o.bytes && foraDaPagina == o.foraDaPagina && erro == o.erro;
+    }
 };
 
 template <typename Escrever>
@@ -67,7 +70,8 @@ class TesteConversaoDireta : public QObject {
             for (const QString delimitador : {"", "'", "\""})
                 for (const bool incluirCampos : {false, true})
                     for (const bool semCabecalho : {false, true}) {
-                        const ParametrosSaida p{delimitador == "\"" ? "|" : ",", delimitador, formato, "t", incluirCampos};
+                        const ParametrosSaida p{delimitador == "\"" ? "|" : ",", delimitador, formato, "t",
+                                                incluirCampos};
                         const Saida esperada = pelaGrade(texto, config, p, semCabecalho);
                         const Saida obtida = direta(texto, config, p, semCabecalho);
                         if (!(obtida == esperada))
@@ -87,7 +91,8 @@ private slots:
         QTest::newRow("constante, ordem, maiusculas, nomes")
             << pessoas << Linhas{{"[NOVO]", "pais", "", "Brasil"}, {"idade", "anos"}, {"nome", "NOME", "", ">"}};
         QTest::newRow("duas colunas novas e [novo] minusculo")
-            << pessoas << Linhas{{"[NOVO]", "a", "x"}, {"[NOVO]", "b", "", "k"}, {"[novo]", "c", "abc", ">"}, {"cidade", "c"}};
+            << pessoas
+            << Linhas{{"[NOVO]", "a", "x"}, {"[NOVO]", "b", "", "k"}, {"[novo]", "c", "abc", ">"}, {"cidade", "c"}};
         QTest::newRow("valores que a mascara nao aceita: vale a primeira falha coluna a coluna")
             << QByteArray("a,b\n1,x\ny,01/02/2020\n") << Linhas{{"a", "a", "", "[0]"}, {"b", "b", "", "dd/mm/yyyy"}};
         QTest::newRow("mascara que nao funciona") << pessoas << Linhas{{"nome", "n"}, {"idade", "i", "", "[0]/x"}};
@@ -97,9 +102,9 @@ private slots:
             << QByteArray("v\n12\n7\n") << Linhas{{"v", "v", "", "[0.00]"}, {"v", "w", "", "[#0.0]/10"}};
         QTest::newRow("registros mais curtos, mais longos, vazios, VT")
             << QByteArray("a|b\nx\n\ny|z|sobra\n\"q\vr\"|'s'\n") << Linhas{{"b", "B"}, {"a", "A"}};
-        QTest::newRow("varios campos reescritos na mesma linha")
-            << QByteArray("\"a\"\"1\",\"b\"\"2\",\"c\"\"3\",\"d\"\"4\",\"e\"\"5\",f\n\"1\"\"\",\"2\"\"\",\"3\"\"\",\"4\"\"\",5,6\n")
-            << Linhas{{"a\"1", "a"}, {"e\"5", "e"}, {"d\"4", "d"}};
+        QTest::newRow("varios campos reescritos na mesma linha") << QByteArray(
+            "\"a\"\"1\",\"b\"\"2\",\"c\"\"3\",\"d\"\"4\",\"e\"\"5\",f\n\"1\"\"\",\"2\"\"\",\"3\"\"\",\"4\"\"\",5,6\n")
+                                                                 << Linhas{{"a\"1", "a"}, {"e\"5", "e"}, {"d\"4", "d"}};
         QTest::newRow("aspas que cercam o valor e caixa com acentos")
             << QByteArray("nome;medida\n'Lúcia Araújo';12\"\n\"ıß 'x\";'abc\"\n\"\"\"\";'\n")
             << Linhas{{"nome", "N", "", ">"}, {"nome", "n", "", "<"}, {"medida", "m"}};
@@ -122,10 +127,7 @@ private slots:
     }
     void igual_a_grade_em_varios_blocos() { compararOsDoisCaminhos(); }
 
-    void linha_sem_nome_fica_com_a_grade()
-    {
-        QVERIFY(!ConversaoDiretaPossivel(configDe({{"a", "a"}, {"", "vazio"}})));
-    }
+    void linha_sem_nome_fica_com_a_grade() { QVERIFY(!ConversaoDiretaPossivel(configDe({{"a", "a"}, {"", "vazio"}}))); }
 };
 
 QTEST_APPLESS_MAIN(TesteConversaoDireta)

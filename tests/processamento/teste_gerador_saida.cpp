@@ -6,15 +6,20 @@
 
 namespace {
 // The reshaped grid and the mapping table of the worked example.
-GridDados gradeExemplo() { return gradeDe({{"pais", "anos", "NOME"}, {"Brasil", "30", "ANA"}, {"Brasil", "25", "BRUNO"}}); }
+GridDados gradeExemplo()
+{
+    return gradeDe({{"pais", "anos", "NOME"}, {"Brasil", "30", "ANA"}, {"Brasil", "25", "BRUNO"}});
+}
 TabelaMapeamento configExemplo()
 {
-    return configDe({{"[NOVO]", "pais", "", "Brasil", "Brasil"}, {"idade", "anos", "30", ""}, {"nome", "NOME", "Ana", ">", "ANA"}});
+    return configDe(
+        {{"[NOVO]", "pais", "", "Brasil", "Brasil"}, {"idade", "anos", "30", ""}, {"nome", "NOME", "Ana", ">", "ANA"}});
 }
 QStringList gerar(const ParametrosSaida &p, const GridDados &grade, const TabelaMapeamento &config, const QString &modo)
 {
     QStringList linhas;
-    GerarLinhasSaida(p.Separador, p.Delimitador, p.FormatoSaida, p.NomeTabela, p.IncluirCampos, grade, config, linhas, modo);
+    GerarLinhasSaida(p.Separador, p.Delimitador, p.FormatoSaida, p.NomeTabela, p.IncluirCampos, grade, config, linhas,
+                     modo);
     return linhas;
 }
 const QString kInsert = QStringLiteral("INSERT INTO clientes (pais,anos,NOME) VALUES (");
@@ -29,21 +34,29 @@ private slots:
         QTest::addColumn<QString>("modo");
         QTest::addColumn<bool>("incluirCampos");
         QTest::addColumn<QStringList>("esperado");
-        QTest::newRow("TEXT S com campos") << "TEXT" << "S" << true
-                                           << QStringList{"pais,anos,NOME", "'Brasil','30','ANA'", "'Brasil','25','BRUNO'"};
-        QTest::newRow("TEXT S sem campos") << "TEXT" << "S" << false
-                                           << QStringList{"'Brasil','30','ANA'", "'Brasil','25','BRUNO'"};
-        QTest::newRow("EXCEL igual a TEXT") << "EXCEL" << "S" << false
-                                            << QStringList{"'Brasil','30','ANA'", "'Brasil','25','BRUNO'"};
-        QTest::newRow("SQL S sem campos") << "SQL" << "S" << false
-                                          << QStringList{kInsert + "'Brasil','30','ANA');", kInsert + "'Brasil','25','BRUNO');"};
+        QTest::newRow("TEXT S com campos")
+            << "TEXT"
+            << "S" << true << QStringList{"pais,anos,NOME", "'Brasil','30','ANA'", "'Brasil','25','BRUNO'"};
+        QTest::newRow("TEXT S sem campos")
+            << "TEXT"
+            << "S" << false << QStringList{"'Brasil','30','ANA'", "'Brasil','25','BRUNO'"};
+        QTest::newRow("EXCEL igual a TEXT")
+            << "EXCEL"
+            << "S" << false << QStringList{"'Brasil','30','ANA'", "'Brasil','25','BRUNO'"};
+        QTest::newRow("SQL S sem campos")
+            << "SQL"
+            << "S" << false << QStringList{kInsert + "'Brasil','30','ANA');", kInsert + "'Brasil','25','BRUNO');"};
         QTest::newRow("SQL S com campos: o cabecalho vira comando")
-            << "SQL" << "S" << true
+            << "SQL"
+            << "S" << true
             << QStringList{kInsert + "'pais','anos','NOME');", kInsert + "'Brasil','30','ANA');",
                            kInsert + "'Brasil','25','BRUNO');"};
-        QTest::newRow("TEXT C com campos") << "TEXT" << "C" << true << QStringList{"pais,anos,NOME", "'Brasil','30','ANA'"};
-        QTest::newRow("SQL C ignora incluir campos") << "SQL" << "C" << true << QStringList{kInsert + "'Brasil','30','ANA');"};
-        QTest::newRow("JSON nao gera nada") << "JSON" << "S" << true << QStringList{};
+        QTest::newRow("TEXT C com campos") << "TEXT"
+                                           << "C" << true << QStringList{"pais,anos,NOME", "'Brasil','30','ANA'"};
+        QTest::newRow("SQL C ignora incluir campos") << "SQL"
+                                                     << "C" << true << QStringList{kInsert + "'Brasil','30','ANA');"};
+        QTest::newRow("JSON nao gera nada") << "JSON"
+                                            << "S" << true << QStringList{};
     }
     void exemplo()
     {
@@ -63,21 +76,66 @@ private slots:
         QTest::addColumn<QString>("delimitador");
         QTest::addColumn<QString>("separador");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("'abc'") << "'abc'" << "" << "," << "abc";
-        QTest::newRow("\"abc\"") << "\"abc\"" << "" << "," << "abc";
-        QTest::newRow("'abc\" fica") << "'abc\"" << "" << "," << "\"'abc\"\"\"";
-        QTest::newRow("abc' fica") << "abc'" << "" << "," << "abc'";
-        QTest::newRow("12\" fica") << "12\"" << "'" << "," << "'12\"'";
-        QTest::newRow("aspa sozinha fica") << "'" << "" << "," << "'";
-        QTest::newRow("aspa dupla sozinha fica") << "\"" << "'" << "," << "'\"'";
-        QTest::newRow("''abc''") << "''abc''" << "'" << "," << "'''abc'''";
-        QTest::newRow("apostrofo dobrado") << "O'Brien" << "'" << "," << "'O''Brien'";
-        QTest::newRow("aspas duplas dobradas") << "diz \"oi\"." << "\"" << "," << "\"diz \"\"oi\"\".\"";
-        QTest::newRow("separador sem delimitador: RFC 4180") << "1,5" << "" << "," << "\"1,5\"";
-        QTest::newRow("aspas sem delimitador: RFC 4180") << "a\"b" << "" << "," << "\"a\"\"b\"";
-        QTest::newRow("quebra sem delimitador: RFC 4180") << "a\r\nb" << "" << "," << "\"a\r\nb\"";
-        QTest::newRow("virgula com separador |") << "1,5" << "" << "|" << "1,5";
-        QTest::newRow("separador com delimitador fica") << "1,5" << "'" << "," << "'1,5'";
+        QTest::newRow("'abc'") << "'abc'"
+                               << ""
+                               << ","
+                               << "abc";
+        QTest::newRow("\"abc\"") << "\"abc\""
+                                 << ""
+                                 << ","
+                                 << "abc";
+        QTest::newRow("'abc\" fica") << "'abc\""
+                                     << ""
+                                     << ","
+                                     << "\"'abc\"\"\"";
+        QTest::newRow("abc' fica") << "abc'"
+                                   << ""
+                                   << ","
+                                   << "abc'";
+        QTest::newRow("12\" fica") << "12\""
+                                   << "'"
+                                   << ","
+                                   << "'12\"'";
+        QTest::newRow("aspa sozinha fica") << "'"
+                                           << ""
+                                           << ","
+                                           << "'";
+        QTest::newRow("aspa dupla sozinha fica") << "\""
+                                                 << "'"
+                                                 << ","
+                                                 << "'\"'";
+        QTest::newRow("''abc''") << "''abc''"
+                                 << "'"
+                                 << ","
+                                 << "'''abc'''";
+        QTest::newRow("apostrofo dobrado") << "O'Brien"
+                                           << "'"
+                                           << ","
+                                           << "'O''Brien'";
+        QTest::newRow("aspas duplas dobradas") << "diz \"oi\"."
+                                               << "\""
+                                               << ","
+                                               << "\"diz \"\"oi\"\".\"";
+        QTest::newRow("separador sem delimitador: RFC 4180") << "1,5"
+                                                             << ""
+                                                             << ","
+                                                             << "\"1,5\"";
+        QTest::newRow("aspas sem delimitador: RFC 4180") << "a\"b"
+                                                         << ""
+                                                         << ","
+                                                         << "\"a\"\"b\"";
+        QTest::newRow("quebra sem delimitador: RFC 4180") << "a\r\nb"
+                                                          << ""
+                                                          << ","
+                                                          << "\"a\r\nb\"";
+        QTest::newRow("virgula com separador |") << "1,5"
+                                                 << ""
+                                                 << "|"
+                                                 << "1,5";
+        QTest::newRow("separador com delimitador fica") << "1,5"
+                                                        << "'"
+                                                        << ","
+                                                        << "'1,5'";
     }
     void valores()
     {
@@ -88,7 +146,8 @@ private slots:
         const GridDados grade = gradeDe({{"c", "d"}, {celula, "x"}});
         const TabelaMapeamento config = configDe({{"c", "c"}, {"d", "d"}});
         const QString x = delimitador + "x" + delimitador;
-        QCOMPARE(gerar({separador, delimitador, "TEXT", "", false}, grade, config, "S"), QStringList{esperado + separador + x});
+        QCOMPARE(gerar({separador, delimitador, "TEXT", "", false}, grade, config, "S"),
+                 QStringList{esperado + separador + x});
     }
 
     void nomes_com_separador_entre_aspas_no_texto_mas_nao_no_sql()
@@ -96,7 +155,8 @@ private slots:
         const GridDados grade = gradeDe({{"a,b", "c"}, {"1", "2"}});
         const TabelaMapeamento config = configDe({{"a,b", "a,b"}, {"c", "c"}});
         QCOMPARE(gerar({",", "", "TEXT", "", true}, grade, config, "S"), (QStringList{"\"a,b\",c", "1,2"}));
-        QCOMPARE(gerar({",", "", "SQL", "t", false}, grade, config, "S"), QStringList{"INSERT INTO t (a,b,c) VALUES (1,2);"});
+        QCOMPARE(gerar({",", "", "SQL", "t", false}, grade, config, "S"),
+                 QStringList{"INSERT INTO t (a,b,c) VALUES (1,2);"});
     }
 
     void casos_de_borda()
@@ -108,13 +168,15 @@ private slots:
         QCOMPARE(gerar({",", "", "SQL", "t", false}, semColunas, configDe({}), "S"),
                  QStringList{"INSERT INTO t ) VALUES ();"});
         // The separator also parts the names of the head; an empty table name stays empty.
-        QCOMPARE(gerar({"|", "", "SQL", "", false}, gradeDe({{"a", "b"}, {"1", "2"}}), configDe({{"a", "a"}, {"b", "b"}}), "S"),
+        QCOMPARE(gerar({"|", "", "SQL", "", false}, gradeDe({{"a", "b"}, {"1", "2"}}),
+                       configDe({{"a", "a"}, {"b", "b"}}), "S"),
                  QStringList{"INSERT INTO  (a|b) VALUES (1|2);"});
         // A header without records.
         QCOMPARE(gerar({",", "", "TEXT", "", true}, gradeDe({{"a"}}), configDe({{"a", "a"}}), "S"), QStringList{"a"});
         QCOMPARE(gerar({",", "", "TEXT", "", false}, gradeDe({{"a"}}), configDe({{"a", "a"}}), "S"), QStringList{});
         // A mask of blanks makes the sample the output column, even when empty.
-        QCOMPARE(gerar({",", "", "TEXT", "", false}, GridDados(), configDe({{"a", "a", "x", "  ", ""}, {"b", "b", "y"}}), "C"),
+        QCOMPARE(gerar({",", "", "TEXT", "", false}, GridDados(),
+                       configDe({{"a", "a", "x", "  ", ""}, {"b", "b", "y"}}), "C"),
                  QStringList{",y"});
     }
 

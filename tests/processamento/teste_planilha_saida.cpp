@@ -23,16 +23,17 @@ GridDados grade(const QList<QStringList> &linhas)
 QStringList lidoPeloXlrd(const QString &caminho)
 {
     QProcess python;
-    python.start("/usr/bin/python3", {"-c", "import sys, xlrd\n"
-                                   "b = xlrd.open_workbook(sys.argv[1])\n"
-                                   "print('|'.join(b.sheet_names()))\n"
-                                   "s = b.sheet_by_index(b.nsheets - 1)\n"
-                                   "for r in range(s.nrows): print('|'.join(str(v) for v in s.row_values(r)))\n",
-                             caminho});
+    python.start("/usr/bin/python3", {"-c",
+                                      "import sys, xlrd\n"
+                                      "b = xlrd.open_workbook(sys.argv[1])\n"
+                                      "print('|'.join(b.sheet_names()))\n"
+                                      "s = b.sheet_by_index(b.nsheets - 1)\n"
+                                      "for r in range(s.nrows): print('|'.join(str(v) for v in s.row_values(r)))\n",
+                                      caminho});
     python.waitForFinished(60000);
     return QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
-}
+} // namespace
 
 class TestePlanilhaSaida : public QObject {
     Q_OBJECT

@@ -25,7 +25,8 @@ private slots:
         QTest::addColumn<Linhas>("esperado");
         const Linhas pessoas{{"nome", "idade", "cidade"}, {"Ana", "30", "Rio"}, {"Bruno", "25", "Recife"}};
         QTest::newRow("exemplo: constante, ordem, maiusculas, nomes")
-            << pessoas << Linhas{{"[NOVO]", "pais", "", "Brasil"}, {"idade", "anos", "30", ""}, {"nome", "NOME", "Ana", ">"}}
+            << pessoas
+            << Linhas{{"[NOVO]", "pais", "", "Brasil"}, {"idade", "anos", "30", ""}, {"nome", "NOME", "Ana", ">"}}
             << false << Linhas{{"pais", "anos", "NOME"}, {"Brasil", "30", "ANA"}, {"Brasil", "25", "BRUNO"}};
         QTest::newRow("sem linhas de mapeamento tudo sai") << pessoas << Linhas{} << false << Linhas{{}, {}, {}};
         QTest::newRow("so cabecalho: coluna nova sem valores")
@@ -47,14 +48,17 @@ private slots:
             << Linhas{{"x", "x", "y"}, {"1", "2", "3"}} << Linhas{{"x", "x"}, {"x", "x"}, {"y", "y"}} << false
             << Linhas{{"x", "x", "y"}, {"1", "2", "3"}};
         QTest::newRow("colunas sem nome na ordem da entrada")
-            << Linhas{{"a", "", "", "b"}, {"1", "2", "3", "4"}} << Linhas{{"a", "a"}, {"", "v1"}, {"", "v2"}, {"b", "b"}}
-            << false << Linhas{{"a", "v1", "v2", "b"}, {"1", "2", "3", "4"}};
+            << Linhas{{"a", "", "", "b"}, {"1", "2", "3", "4"}}
+            << Linhas{{"a", "a"}, {"", "v1"}, {"", "v2"}, {"b", "b"}} << false
+            << Linhas{{"a", "v1", "v2", "b"}, {"1", "2", "3", "4"}};
         QTest::newRow("colunas novas cada uma com seu valor e sua ordem")
-            << Linhas{{"a"}, {"1"}} << Linhas{{"[NOVO]", "p", "", "P"}, {"a", "a"}, {"[NOVO]", "q", "", "Q"}, {"[NOVO]", "r", "R"}}
-            << false << Linhas{{"p", "a", "q", "r"}, {"P", "1", "Q", "R"}};
+            << Linhas{{"a"}, {"1"}}
+            << Linhas{{"[NOVO]", "p", "", "P"}, {"a", "a"}, {"[NOVO]", "q", "", "Q"}, {"[NOVO]", "r", "R"}} << false
+            << Linhas{{"p", "a", "q", "r"}, {"P", "1", "Q", "R"}};
         QTest::newRow("o mesmo campo duas vezes com mascaras diferentes")
-            << Linhas{{"nome", "uf"}, {"Lúcia", "al"}} << Linhas{{"nome", "N", "", ">"}, {"nome", "n", "", "<"}, {"uf", "UF", "", ">"}}
-            << false << Linhas{{"N", "n", "UF"}, {"LÚCIA", "lúcia", "AL"}};
+            << Linhas{{"nome", "uf"}, {"Lúcia", "al"}}
+            << Linhas{{"nome", "N", "", ">"}, {"nome", "n", "", "<"}, {"uf", "UF", "", ">"}} << false
+            << Linhas{{"N", "n", "UF"}, {"LÚCIA", "lúcia", "AL"}};
         QTest::newRow("nome desejado igual ao de outra linha nao desvia nada")
             << Linhas{{"a", "b"}, {"1", "2"}} << Linhas{{"a", "b", "", ">"}, {"b", "a", "", "[0.0]"}} << false
             << Linhas{{"b", "a"}, {"1", "2.0"}};
@@ -88,9 +92,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ErroFormatacao,
                                  PlanoMapeamento(vistas(nomes), configDe({{"a", "a"}, {"b", "b", "", "[0.00]/x"}})));
         GridDados vazia = gradeDe({{"a", "b"}});
-        QVERIFY_THROWS_EXCEPTION(ErroFormatacao,
-                                 RemodelarGrade(vazia, configDe({{"a", "a", "", "[0]/abc"}}), false,
-                                                VarianteFormatacao::Constante));
+        QVERIFY_THROWS_EXCEPTION(ErroFormatacao, RemodelarGrade(vazia, configDe({{"a", "a", "", "[0]/abc"}}), false,
+                                                                VarianteFormatacao::Constante));
 
         // Record 1 fails in b (no date), record 2 in a (no digits): a comes first.
         GridDados grade = gradeDe({{"a", "b"}, {"1", "x"}, {"y", "01/02/2020"}});
@@ -128,12 +131,15 @@ private slots:
         QTest::addColumn<QStringList>("cabecalho");
         QTest::addColumn<QStringList>("originais");
         QTest::addColumn<QStringList>("ausentes");
-        QTest::newRow("todos presentes, caixa ASCII") << QStringList{"Nome", "idade"} << QStringList{"nome", "IDADE"} << QStringList{};
+        QTest::newRow("todos presentes, caixa ASCII")
+            << QStringList{"Nome", "idade"} << QStringList{"nome", "IDADE"} << QStringList{};
         QTest::newRow("acento, branco final, vazio")
             << QStringList{"AÇÃO", "uf "} << QStringList{"Ação", "uf", "", "uf "} << QStringList{"Ação", "uf", ""};
         QTest::newRow("marcadores e repeticoes")
-            << QStringList{"a"} << QStringList{"[NOVO]", "[novo]", "x", "a", "x", "[ NOVO]"} << QStringList{"x", "[ NOVO]"};
-        QTest::newRow("coluna sem nome casa linha vazia") << QStringList{"a", ""} << QStringList{"", "a"} << QStringList{};
+            << QStringList{"a"} << QStringList{"[NOVO]", "[novo]", "x", "a", "x", "[ NOVO]"}
+            << QStringList{"x", "[ NOVO]"};
+        QTest::newRow("coluna sem nome casa linha vazia")
+            << QStringList{"a", ""} << QStringList{"", "a"} << QStringList{};
     }
     void campos_ausentes()
     {

@@ -10,8 +10,10 @@ private slots:
     {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("vazio") << "" << "d41d8cd98f00b204e9800998ecf8427e";
-        QTest::newRow("ascii") << "abc" << "900150983cd24fb0d6963f7d28e17f72";
+        QTest::newRow("vazio") << ""
+                               << "d41d8cd98f00b204e9800998ecf8427e";
+        QTest::newRow("ascii") << "abc"
+                               << "900150983cd24fb0d6963f7d28e17f72";
         // Every code unit outside ASCII counts as "?": "sé" hashes as "s?".
         QTest::newRow("acento vira interrogacao") << QString::fromUtf8("sé") << QString(GerarMD5("s?"));
         QTest::newRow("fora do BMP, duas unidades") << QString::fromUtf8("a😀") << QString(GerarMD5("a??"));

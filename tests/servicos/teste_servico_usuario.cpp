@@ -54,12 +54,21 @@ private slots:
         QTest::addColumn<QString>("senha");
         QTest::addColumn<QString>("esperado");
         const QString md5Senha = GerarMD5("s3nha");
-        QTest::newRow("consulta: os dois em MD5") << "CONSULTA" << " Ana@x.com " << "s3nha"
-                                                 << GerarMD5(" Ana@x.com ") + "|" + md5Senha + "|CONSULTA";
-        QTest::newRow("cadastro: e-mail como digitado")
-            << "CADASTRO" << " Ana@x.com " << "s3nha" << " Ana@x.com |" + md5Senha + "|CADASTRO";
-        QTest::newRow("reenvio") << "REENVIA_EMAIL" << "a|b@cd.e" << "s3nha" << "a|b@cd.e|" + md5Senha + "|REENVIA_EMAIL";
-        QTest::newRow("operacao desconhecida nao envia nada") << "consulta" << "a@bc.d" << "x" << "";
+        QTest::newRow("consulta: os dois em MD5") << "CONSULTA"
+                                                  << " Ana@x.com "
+                                                  << "s3nha" << GerarMD5(" Ana@x.com ") + "|" + md5Senha + "|CONSULTA";
+        QTest::newRow("cadastro: e-mail como digitado") << "CADASTRO"
+                                                        << " Ana@x.com "
+                                                        << "s3nha"
+                                                        << " Ana@x.com |" + md5Senha + "|CADASTRO";
+        QTest::newRow("reenvio") << "REENVIA_EMAIL"
+                                 << "a|b@cd.e"
+                                 << "s3nha"
+                                 << "a|b@cd.e|" + md5Senha + "|REENVIA_EMAIL";
+        QTest::newRow("operacao desconhecida nao envia nada") << "consulta"
+                                                              << "a@bc.d"
+                                                              << "x"
+                                                              << "";
     }
     void mensagens()
     {
@@ -102,11 +111,14 @@ private slots:
     {
         QTest::addColumn<QString>("resposta");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("codigo") << "INATIVO" << "INATIVO";
+        QTest::newRow("codigo") << "INATIVO"
+                                << "INATIVO";
         QTest::newRow("com barra") << QString::fromUtf8("ERRO|Conta bloqueada & suspensa <já>")
                                    << QString::fromUtf8("ERRO|Conta bloqueada & suspensa <já>");
-        QTest::newRow("caixa diferente") << "ok" << "ok";
-        QTest::newRow("vazia") << "" << "";
+        QTest::newRow("caixa diferente") << "ok"
+                                         << "ok";
+        QTest::newRow("vazia") << ""
+                               << "";
         QTest::newRow("falha SOAP") << QString::fromUtf8("FALHA:Banco indisponível")
                                     << QString::fromUtf8("ERRO:Banco indisponível");
     }
@@ -140,9 +152,9 @@ private slots:
         const QString endereco =
             QStringLiteral("http://127.0.0.1:%1/vorazuru/multi/plandora/serverUsuario.php").arg(PortaSemServico());
         const QString erro = chamar(endereco, "x");
-        QVERIFY2(erro.startsWith(QString::fromUtf8("ERRO:Não foi possível conectar ao serviço de usuários em ")
-                                 + endereco),
-                 qPrintable(erro));
+        QVERIFY2(
+            erro.startsWith(QString::fromUtf8("ERRO:Não foi possível conectar ao serviço de usuários em ") + endereco),
+            qPrintable(erro));
         QVERIFY(chamar("ftp://127.0.0.1/x", "x").contains(QString::fromUtf8("Endereço inválido")));
         const QString outro = QString(php->endpoint()).replace("serverUsuario", "outro");
         QCOMPARE(chamar(outro, "x"),
@@ -159,7 +171,9 @@ private slots:
         const qint64 decorrido = relogio.elapsed();
         qunsetenv("PLANDORA_TIMEOUT");
         php->definirRespostas({{"*", "OK"}});
-        QCOMPARE(erro, QString::fromUtf8("ERRO:O serviço de usuários em %1 não respondeu em 1 segundos.").arg(php->endpoint()));
+        QCOMPARE(
+            erro,
+            QString::fromUtf8("ERRO:O serviço de usuários em %1 não respondeu em 1 segundos.").arg(php->endpoint()));
         QVERIFY2(decorrido < 3500, qPrintable(QString::number(decorrido)));
     }
 
@@ -170,14 +184,18 @@ private slots:
         QTest::addColumn<int>("tipo");
         QTest::addColumn<QString>("texto");
         const QByteArray env = "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\">";
-        QTest::newRow("elemento com outro nome") << env + "<e:Header><x/></e:Header><e:Body><r:getUserResponse xmlns:r=\"u\">"
-                                                          "<resultado>OK &amp; &#13;fim</resultado></r:getUserResponse></e:Body></e:Envelope>"
-                                                 << int(RespostaSoap::Tipo::Valor) << "OK & \rfim";
-        QTest::newRow("sem elemento de retorno") << env + "<e:Body><r xmlns=\"u\"/></e:Body></e:Envelope>"
-                                                 << int(RespostaSoap::Tipo::Valor) << "";
-        QTest::newRow("falha") << env + "<e:Body><e:Fault><faultcode>e:Server</faultcode><faultstring>Caiu</faultstring>"
-                                        "</e:Fault></e:Body></e:Envelope>"
-                               << int(RespostaSoap::Tipo::Falha) << "Caiu";
+        QTest::newRow("elemento com outro nome")
+            << env
+                   + "<e:Header><x/></e:Header><e:Body><r:getUserResponse xmlns:r=\"u\">"
+                     "<resultado>OK &amp; &#13;fim</resultado></r:getUserResponse></e:Body></e:Envelope>"
+            << int(RespostaSoap::Tipo::Valor) << "OK & \rfim";
+        QTest::newRow("sem elemento de retorno")
+            << env + "<e:Body><r xmlns=\"u\"/></e:Body></e:Envelope>" << int(RespostaSoap::Tipo::Valor) << "";
+        QTest::newRow("falha")
+            << env
+                   + "<e:Body><e:Fault><faultcode>e:Server</faultcode><faultstring>Caiu</faultstring>"
+                     "</e:Fault></e:Body></e:Envelope>"
+            << int(RespostaSoap::Tipo::Falha) << "Caiu";
         QTest::newRow("html") << QByteArray("<html><body>502</body></html>") << int(RespostaSoap::Tipo::Invalida) << "";
         QTest::newRow("truncada") << env + "<e:Body><r><v>OK</v>" << int(RespostaSoap::Tipo::Invalida) << "";
         QTest::newRow("com DTD") << "<!DOCTYPE e [<!ENTITY a \"aaaa\">]>" + env

@@ -86,12 +86,17 @@ private slots:
     {
         QTest::addColumn<QString>("celula");
         QTest::addColumn<QString>("lida");
-        QTest::newRow("CR sem LF vira tabulacao") << "a\rb" << "a\tb";
-        QTest::newRow("LF sem CR fica") << "a\nb" << "a\nb";
-        QTest::newRow("tabulacao fica") << "a\tb" << "a\tb";
-        QTest::newRow("virgulas na mascara") << "[#,##0.00]/100" << "[#,##0.00]/100";
+        QTest::newRow("CR sem LF vira tabulacao") << "a\rb"
+                                                  << "a\tb";
+        QTest::newRow("LF sem CR fica") << "a\nb"
+                                        << "a\nb";
+        QTest::newRow("tabulacao fica") << "a\tb"
+                                        << "a\tb";
+        QTest::newRow("virgulas na mascara") << "[#,##0.00]/100"
+                                             << "[#,##0.00]/100";
         QTest::newRow("CR LF e NUL") << QString("a\r\n") + QChar(0) + "b" << QString("a\r\n") + QChar(0) + "b";
-        QTest::newRow("acentos") << "Formatação ÇÃO €" << "Formatação ÇÃO €";
+        QTest::newRow("acentos") << "Formatação ÇÃO €"
+                                 << "Formatação ÇÃO €";
         const QString grande = QString("ação,\t;").repeated(1500000);
         QTest::newRow("10 MB") << grande << grande;
     }
@@ -144,9 +149,15 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("senha");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("servidor fora do ar") << "http://127.0.0.1:1" << "" << "Não foi possível conectar ao servidor de dados";
-        QTest::newRow("senha errada") << "" << "outrasenha" << "Usuário ou senha do servidor de dados incorretos.";
-        QTest::newRow("endereco invalido") << "ftp://x" << "" << "Endereço do servidor de dados inválido";
+        QTest::newRow("servidor fora do ar") << "http://127.0.0.1:1"
+                                             << ""
+                                             << "Não foi possível conectar ao servidor de dados";
+        QTest::newRow("senha errada") << ""
+                                      << "outrasenha"
+                                      << "Usuário ou senha do servidor de dados incorretos.";
+        QTest::newRow("endereco invalido") << "ftp://x"
+                                           << ""
+                                           << "Endereço do servidor de dados inválido";
     }
     void falhas_de_conexao()
     {

@@ -28,11 +28,25 @@ class TesteTextoGrade : public QObject {
 private slots:
     void exemplo_byte_a_byte()
     {
-        const QString esperado = QStringList{"5,3",          "cw 0,150",           "cw 1,200",    "cw 2,200",
-                                             "cw 3,150",     "cw 4,200",           "0,0,Nome Campo Original",
-                                             "1,0,Nome Campo Desejado", "2,0,Entrada", "3,0,Formatação", "4,0,Saída",
-                                             "0,1,id",       "1,1,codigo",         "2,1,1",       "3,1,[0]",
-                                             "4,1,1",        "0,2,nome",           "1,2,nome",    "2,2,Maria"}
+        const QString esperado = QStringList{"5,3",
+                                             "cw 0,150",
+                                             "cw 1,200",
+                                             "cw 2,200",
+                                             "cw 3,150",
+                                             "cw 4,200",
+                                             "0,0,Nome Campo Original",
+                                             "1,0,Nome Campo Desejado",
+                                             "2,0,Entrada",
+                                             "3,0,Formatação",
+                                             "4,0,Saída",
+                                             "0,1,id",
+                                             "1,1,codigo",
+                                             "2,1,1",
+                                             "3,1,[0]",
+                                             "4,1,1",
+                                             "0,2,nome",
+                                             "1,2,nome",
+                                             "2,2,Maria"}
                                      .join("\r\n")
                                  + "\r\n";
         QCOMPARE(EscreverTextoGrade(tabelaExemplo()), esperado);
@@ -42,11 +56,16 @@ private slots:
     {
         QTest::addColumn<QString>("celula");
         QTest::addColumn<QString>("lida");
-        QTest::newRow("virgulas na mascara") << "[#,##0.00]/100" << "[#,##0.00]/100";
-        QTest::newRow("LF sem CR fica") << "a\nb" << "a\nb";
-        QTest::newRow("tabulacao fica") << "a\tb" << "a\tb";
-        QTest::newRow("CR LF volta inteiro") << "a\r\nb" << "a\r\nb";
-        QTest::newRow("CR sem LF vira tabulacao") << "a\rb" << "a\tb";
+        QTest::newRow("virgulas na mascara") << "[#,##0.00]/100"
+                                             << "[#,##0.00]/100";
+        QTest::newRow("LF sem CR fica") << "a\nb"
+                                        << "a\nb";
+        QTest::newRow("tabulacao fica") << "a\tb"
+                                        << "a\tb";
+        QTest::newRow("CR LF volta inteiro") << "a\r\nb"
+                                             << "a\r\nb";
+        QTest::newRow("CR sem LF vira tabulacao") << "a\rb"
+                                                  << "a\tb";
         QTest::newRow("CR e NUL") << QString("a\r\n") + QChar(0) << QString("a\r\n") + QChar(0);
     }
     void ida_e_volta()

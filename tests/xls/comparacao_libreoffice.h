@@ -21,7 +21,8 @@ struct ExportacaoCsv {
 
 // Exports the first sheet of each file to pastaCsv/NAME.csv in one soffice run, with its
 // profile and home in trabalho.
-inline ExportacaoCsv exportarCsvComoMostrado(const QString &trabalho, const QStringList &arquivos, const QString &pastaCsv)
+inline ExportacaoCsv exportarCsvComoMostrado(const QString &trabalho, const QStringList &arquivos,
+                                             const QString &pastaCsv)
 {
     ExportacaoCsv r;
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
@@ -81,11 +82,13 @@ inline QStringList diferencasComLibreOffice(const xls::FolhaLida &f, const QStri
     for (int r = 0; r < linhas; ++r)
         for (int c = 0; c < colunas; ++c) {
             const QString nosso = r < f.linhas && c < f.colunas ? normalizarCelula(f.texto(r, c)) : QString();
-            QString deles = r < int(esperado.size()) && c < esperado[r].size() ? normalizarCelula(esperado[r][c]) : QString();
+            QString deles =
+                r < int(esperado.size()) && c < esperado[r].size() ? normalizarCelula(esperado[r][c]) : QString();
             if (auto d = deliberadas.find({r, c}); d != deliberadas.end())
                 deles = d->second;
             if (nosso != deles)
-                diferencas << QStringLiteral("L%1C%2: lido «%3», LibreOffice «%4»").arg(r + 1).arg(c + 1).arg(nosso, deles);
+                diferencas
+                    << QStringLiteral("L%1C%2: lido «%3», LibreOffice «%4»").arg(r + 1).arg(c + 1).arg(nosso, deles);
         }
     return diferencas;
 }

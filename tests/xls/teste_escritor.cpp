@@ -51,7 +51,8 @@ Folhas lerComLibreOffice(const QString &arquivo, const QStringList &nomes)
     const QString perfil = QUrl::fromLocalFile(dir.filePath(QStringLiteral("perfil"))).toString();
     const QString saida = dir.filePath(QStringLiteral("csv"));
     rodar(QStringLiteral("soffice"),
-          {QStringLiteral("--headless"), QStringLiteral("-env:UserInstallation=") + perfil, QStringLiteral("--convert-to"),
+          {QStringLiteral("--headless"), QStringLiteral("-env:UserInstallation=") + perfil,
+           QStringLiteral("--convert-to"),
            QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
            QStringLiteral("--outdir"), saida, arquivo});
     Folhas r;
@@ -67,7 +68,8 @@ Folhas lerComLibreOffice(const QString &arquivo, const QStringList &nomes)
 // Every INDEX record of every sheet must point at the DBCELL records of that sheet.
 bool indicesApontamDbcell(const QByteArray &workbook)
 {
-    const std::span<const uint8_t> wb(reinterpret_cast<const uint8_t *>(workbook.constData()), std::size_t(workbook.size()));
+    const std::span<const uint8_t> wb(reinterpret_cast<const uint8_t *>(workbook.constData()),
+                                      std::size_t(workbook.size()));
     LeitorRegistros leitor(wb);
     RegistroBiff r;
     while (leitor.proximo(r)) {
@@ -85,7 +87,8 @@ bool indicesApontamDbcell(const QByteArray &workbook)
 // Sheet ids of the TABID record (empty when there is none).
 QList<int> idsDasPlanilhas(const QByteArray &workbook)
 {
-    const std::span<const uint8_t> wb(reinterpret_cast<const uint8_t *>(workbook.constData()), std::size_t(workbook.size()));
+    const std::span<const uint8_t> wb(reinterpret_cast<const uint8_t *>(workbook.constData()),
+                                      std::size_t(workbook.size()));
     LeitorRegistros leitor(wb);
     RegistroBiff r;
     QList<int> ids;
@@ -99,7 +102,8 @@ QList<int> idsDasPlanilhas(const QByteArray &workbook)
 // The cell formats (XF records) of the globals come one after the other.
 bool formatosJuntos(const QByteArray &workbook)
 {
-    const std::span<const uint8_t> wb(reinterpret_cast<const uint8_t *>(workbook.constData()), std::size_t(workbook.size()));
+    const std::span<const uint8_t> wb(reinterpret_cast<const uint8_t *>(workbook.constData()),
+                                      std::size_t(workbook.size()));
     LeitorRegistros leitor(wb);
     RegistroBiff r;
     int trechos = 0;
@@ -116,7 +120,8 @@ bool formatosJuntos(const QByteArray &workbook)
 // (Excel uses them to find strings without reading the whole table).
 bool extsstConsistente(const QByteArray &workbook)
 {
-    const std::span<const uint8_t> wb(reinterpret_cast<const uint8_t *>(workbook.constData()), std::size_t(workbook.size()));
+    const std::span<const uint8_t> wb(reinterpret_cast<const uint8_t *>(workbook.constData()),
+                                      std::size_t(workbook.size()));
     LeitorRegistros leitor(wb);
     RegistroBiff r;
     std::size_t sst = 0;
@@ -166,9 +171,9 @@ void TesteEscritor::pastaNovaLidaPorPares()
     FonteTabela a;
     a.definir(0, 0, "00042");
     a.definir(0, 1, "1,5");
-    a.definir(0, 2, "Ação É ü");            // Latin-1, stored one byte per character
-    a.definir(0, 3, "€ 日本語 😀");           // beyond Latin-1 and beyond the BMP
-    a.definir(0, 5, " espaços  ");          // column 4 stays empty
+    a.definir(0, 2, "Ação É ü");   // Latin-1, stored one byte per character
+    a.definir(0, 3, "€ 日本語 😀"); // beyond Latin-1 and beyond the BMP
+    a.definir(0, 5, " espaços  "); // column 4 stays empty
     a.definir(1, 0, "=1+1");
     a.definir(1, 1, "aspas \"duplas\", vírgula");
     a.definir(1, 2, "quebra\nde linha");
@@ -225,7 +230,7 @@ void TesteEscritor::acrescimosLidosPorPares()
     for (int l = 0; l < 1500; ++l) {
         a.definir(l, 0, "primeira " + std::to_string(l));
         a.definir(l, 1, "comum");
-        b.definir(l, 2, "primeira " + std::to_string(l));  // already in the table
+        b.definir(l, 2, "primeira " + std::to_string(l)); // already in the table
         b.definir(l, 0, "segunda ção " + std::to_string(l));
         c.definir(l, 0, "terceira 日本 " + std::to_string(l));
     }
@@ -235,7 +240,8 @@ void TesteEscritor::acrescimosLidosPorPares()
     gravarPastaNova(arquivo, {&a});
     QCOMPARE(acrescentarFolha(arquivo, b), QStringLiteral("Planilha2"));
     // Two at once, the second repeating the first sheet's texts.
-    QCOMPARE(acrescentarFolhas(arquivo, {&c, &a}), (std::vector<QString>{QStringLiteral("Planilha3"), QStringLiteral("Planilha4")}));
+    QCOMPARE(acrescentarFolhas(arquivo, {&c, &a}),
+             (std::vector<QString>{QStringLiteral("Planilha3"), QStringLiteral("Planilha4")}));
 
     const LidoXlrd lido = lerComXlrd(arquivo);
     QVERIFY(lido.ok);
@@ -264,10 +270,14 @@ void TesteEscritor::acrescentarAPastaDeOutroPrograma_data()
 {
     QTest::addColumn<QString>("programa");
     QTest::addColumn<QString>("nomeEsperado");
-    QTest::newRow("xlwt") << "xlwt" << "Planilha3"; // "planilha2" is taken, whatever the case
-    QTest::newRow("libreoffice, texto rico") << "libreoffice" << "Planilha2";
-    QTest::newRow("gnumeric, com INDEX") << "gnumeric" << "Planilha2"; // INDEX records hold stream positions
-    QTest::newRow("fluxo com o nome antigo") << "book" << "Planilha2"; // Excel 97 content in a "Book" stream
+    QTest::newRow("xlwt") << "xlwt"
+                          << "Planilha3"; // "planilha2" is taken, whatever the case
+    QTest::newRow("libreoffice, texto rico") << "libreoffice"
+                                             << "Planilha2";
+    QTest::newRow("gnumeric, com INDEX") << "gnumeric"
+                                         << "Planilha2"; // INDEX records hold stream positions
+    QTest::newRow("fluxo com o nome antigo") << "book"
+                                             << "Planilha2"; // Excel 97 content in a "Book" stream
 }
 
 void TesteEscritor::acrescentarAPastaDeOutroPrograma()
@@ -294,7 +304,8 @@ void TesteEscritor::acrescentarAPastaDeOutroPrograma()
         for (int l = 0; l < 400; ++l)
             csv.write(QStringLiteral("Ação %1,%2\n").arg(l).arg(l * 1.5).toUtf8());
         csv.close();
-        rodar(QStringLiteral("ssconvert"), {QStringLiteral("--export-type=Gnumeric_Excel:excel_biff8"), csv.fileName(), arquivo});
+        rodar(QStringLiteral("ssconvert"),
+              {QStringLiteral("--export-type=Gnumeric_Excel:excel_biff8"), csv.fileName(), arquivo});
     } else {
         // Rich text (kept as formatting runs in the string table), numbers, and rows
         // enough for several row blocks, so the sheet has an INDEX record.
@@ -310,18 +321,20 @@ void TesteEscritor::acrescentarAPastaDeOutroPrograma()
 <table:table-row><table:table-cell office:value-type="string"><text:p>início <text:span text:style-name="T1">negrito</text:span> meio <text:span text:style-name="T2">itálico 日本</text:span> fim</text:p></table:table-cell></table:table-row>
 )");
         for (int l = 0; l < 400; ++l)
-            fods.write(QStringLiteral("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>Ação %1</text:p>"
-                                      "</table:table-cell><table:table-cell office:value-type=\"float\" office:value=\"%2\"/>"
-                                      "</table:table-row>\n")
+            fods.write(QStringLiteral(
+                           "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>Ação %1</text:p>"
+                           "</table:table-cell><table:table-cell office:value-type=\"float\" office:value=\"%2\"/>"
+                           "</table:table-row>\n")
                            .arg(l)
                            .arg(l * 1.5)
                            .toUtf8());
         fods.write("</table:table></office:spreadsheet></office:body></office:document>\n");
         fods.close();
-        rodar(QStringLiteral("soffice"),
-              {QStringLiteral("--headless"),
-               QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath(QStringLiteral("perfil"))).toString(),
-               QStringLiteral("--convert-to"), QStringLiteral("xls"), QStringLiteral("--outdir"), dir.path(), fods.fileName()});
+        rodar(QStringLiteral("soffice"), {QStringLiteral("--headless"),
+                                          QStringLiteral("-env:UserInstallation=")
+                                              + QUrl::fromLocalFile(dir.filePath(QStringLiteral("perfil"))).toString(),
+                                          QStringLiteral("--convert-to"), QStringLiteral("xls"),
+                                          QStringLiteral("--outdir"), dir.path(), fods.fileName()});
     }
     QVERIFY2(QFileInfo::exists(arquivo), "o outro programa não gravou a pasta");
     const LidoXlrd antes = lerComXlrd(arquivo);

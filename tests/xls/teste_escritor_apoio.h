@@ -72,13 +72,11 @@ public:
 
 inline QString python()
 {
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                 : QStringLiteral("python3");
 }
 
-inline QString scriptPares()
-{
-    return QStringLiteral(XLS_FIXTURES "/../../xls/conferir_com_pares.py");
-}
+inline QString scriptPares() { return QStringLiteral(XLS_FIXTURES "/../../xls/conferir_com_pares.py"); }
 
 inline QByteArray rodar(const QString &programa, const QStringList &argumentos, int msLimite = 240000)
 {
@@ -145,6 +143,5 @@ inline std::string repetir(std::string_view s, int n)
         r += s;
     return r;
 }
-
 
 } // namespace teste_xls

@@ -88,8 +88,10 @@ void TesteConteiner::guardaPastasEClasses()
     const QByteArray classeRaiz = QByteArray::fromHex("2008020000000000c000000000000046");
     const QByteArray classeObjeto = QByteArray::fromHex("0609020000000000c000000000000046");
     ConteinerOle c;
-    c.pastas = {{QString(), classeRaiz}, {QStringLiteral("MBD0001"), classeObjeto}, {QStringLiteral("Vazia"), QByteArray()}};
-    c.fluxos = {{QStringLiteral("Workbook"), QByteArray(5000, 'w')}, {QStringLiteral("MBD0001/\x01Ole"), QByteArray(20, 'o')}};
+    c.pastas = {
+        {QString(), classeRaiz}, {QStringLiteral("MBD0001"), classeObjeto}, {QStringLiteral("Vazia"), QByteArray()}};
+    c.fluxos = {{QStringLiteral("Workbook"), QByteArray(5000, 'w')},
+                {QStringLiteral("MBD0001/\x01Ole"), QByteArray(20, 'o')}};
     gravarConteinerOle(arquivo, c);
 
     const ConteinerOle lido = lerConteinerOle(arquivo);

@@ -63,11 +63,15 @@ void TesteEscritorLimites::limitesRecusadosSemGravar_data()
 {
     QTest::addColumn<int>("linhas");
     QTest::addColumn<int>("colunas");
-    QTest::addColumn<int>("caracteres");    // of cell (last row, last column)
-    QTest::addColumn<bool>("foraDoBmp");    // those characters as surrogate pairs
+    QTest::addColumn<int>("caracteres"); // of cell (last row, last column)
+    QTest::addColumn<bool>("foraDoBmp"); // those characters as surrogate pairs
     QTest::addColumn<QString>("mensagem");
-    QTest::newRow("linhas") << 70000 << 2 << 3 << false << "A planilha tem 70000 linhas; o formato Excel 97-2003 (.xls) aceita no máximo 65536. Nada foi gravado.";
-    QTest::newRow("colunas") << 10 << 257 << 3 << false << "A planilha tem 257 colunas; o formato Excel 97-2003 (.xls) aceita no máximo 256. Nada foi gravado.";
+    QTest::newRow("linhas")
+        << 70000 << 2 << 3 << false
+        << "A planilha tem 70000 linhas; o formato Excel 97-2003 (.xls) aceita no máximo 65536. Nada foi gravado.";
+    QTest::newRow("colunas")
+        << 10 << 257 << 3 << false
+        << "A planilha tem 257 colunas; o formato Excel 97-2003 (.xls) aceita no máximo 256. Nada foi gravado.";
     QTest::newRow("célula longa") << 5 << 3 << 32768 << false << "A célula C5 tem 32768 caracteres";
     QTest::newRow("pares UTF-16") << 1 << 28 << 16384 << true << "A célula AB1 tem 32768 caracteres";
 }
@@ -114,15 +118,24 @@ void TesteEscritorLimites::acrescimoRecusadoNaoAlteraArquivo_data()
 {
     QTest::addColumn<QString>("origem"); // a fixture, or how to make the file
     QTest::addColumn<QString>("mensagem");
-    QTest::newRow("texto") << "texto" << "O arquivo não é uma pasta de trabalho do Excel 97-2003 (.xls).";
-    QTest::newRow("vazio") << "vazio" << "O arquivo não é uma pasta de trabalho do Excel 97-2003 (.xls).";
-    QTest::newRow("truncado") << "truncado" << "";
-    QTest::newRow("sem Workbook") << "sem-workbook" << "O arquivo não é uma pasta de trabalho do Excel 97-2003 (.xls).";
-    QTest::newRow("posição de planilha errada") << "posicao-errada" << "A pasta de trabalho está corrompida";
-    QTest::newRow("tabela de textos truncada") << "sst-truncada" << "A pasta de trabalho está corrompida";
-    QTest::newRow("criptografada") << "criptografada.xls" << "A pasta de trabalho está protegida por senha";
-    QTest::newRow("Excel 95") << "excel95_book.xls" << "A pasta de trabalho foi gravada numa versão do Excel anterior à 97";
-    QTest::newRow("Excel 95 em Workbook") << "excel95_workbook.xls" << "A pasta de trabalho foi gravada numa versão do Excel anterior à 97";
+    QTest::newRow("texto") << "texto"
+                           << "O arquivo não é uma pasta de trabalho do Excel 97-2003 (.xls).";
+    QTest::newRow("vazio") << "vazio"
+                           << "O arquivo não é uma pasta de trabalho do Excel 97-2003 (.xls).";
+    QTest::newRow("truncado") << "truncado"
+                              << "";
+    QTest::newRow("sem Workbook") << "sem-workbook"
+                                  << "O arquivo não é uma pasta de trabalho do Excel 97-2003 (.xls).";
+    QTest::newRow("posição de planilha errada") << "posicao-errada"
+                                                << "A pasta de trabalho está corrompida";
+    QTest::newRow("tabela de textos truncada") << "sst-truncada"
+                                               << "A pasta de trabalho está corrompida";
+    QTest::newRow("criptografada") << "criptografada.xls"
+                                   << "A pasta de trabalho está protegida por senha";
+    QTest::newRow("Excel 95") << "excel95_book.xls"
+                              << "A pasta de trabalho foi gravada numa versão do Excel anterior à 97";
+    QTest::newRow("Excel 95 em Workbook") << "excel95_workbook.xls"
+                                          << "A pasta de trabalho foi gravada numa versão do Excel anterior à 97";
 }
 
 void TesteEscritorLimites::acrescimoRecusadoNaoAlteraArquivo()

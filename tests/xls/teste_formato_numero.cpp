@@ -48,18 +48,18 @@ const Caso kGeral[] = {
 
 const Caso kNumeros[] = {
     {1234.5678, "0", "1235"},
-    {-0.0004, "0", "0"},                 // rounds to zero: no sign
-    {0.125, "0.00", "0,13"},             // half away from zero
-    {2.675, "0.00", "2,68"},             // decimal rounding, not binary
+    {-0.0004, "0", "0"},     // rounds to zero: no sign
+    {0.125, "0.00", "0,13"}, // half away from zero
+    {2.675, "0.00", "2,68"}, // decimal rounding, not binary
     {-1234.5678, "#,##0.00", "-1.234,57"},
     {123456789.123, "#,##0", "123.456.789"},
     {0, "#,###", ""},
     {0.125, "#.##", ",13"},
-    {7, "#.##", "7"},                    // no separator without decimals
+    {7, "#.##", "7"}, // no separator without decimals
     {7, "0.0?", "7,0 "},
     {1, "0,0", "01"},
     {0.5, "0000.00", "0000,50"},
-    {1234.5678, "0.00,", "1,23"},        // a trailing comma divides by 1000
+    {1234.5678, "0.00,", "1,23"}, // a trailing comma divides by 1000
     {123456789.123, "#,##0,,\"M\"", "123M"},
     {1234.5678, "0.0,\"mil\"", "1,2mil"},
     {1235, "#-#", "123-5"},
@@ -67,7 +67,7 @@ const Caso kNumeros[] = {
     // percent and scientific
     {0.125, "0.00%", "12,50%"},
     {0, "#%", "%"},
-    {0.5, "0.0%%", "50,0%%"},            // a second '%' does not scale again
+    {0.5, "0.0%%", "50,0%%"}, // a second '%' does not scale again
     {0.5, "0.00\\%", "0,50%"},
     {1234.5678, "0.00E+00", "1,23E+03"},
     {0, "0.00E+00", "0,00E+00"},
@@ -96,7 +96,7 @@ const Caso kNumeros[] = {
     {-1, "0_);(0)", "(1)"},
     {1, "0_);(0)", "1 "},
     {-1234.5678, "#,##0.00_);(#,##0.00)", "(1.234,57)"},
-    {-0.0004, "[Blue]0;[Red]-0", "-0"},  // the section's own sign stays
+    {-0.0004, "[Blue]0;[Red]-0", "-0"}, // the section's own sign stays
     {0, "0.00;[Red]-0.00;\"zero\"", "zero"},
     {-1234.5678, "0.00;[Red]-0.00;\"zero\"", "-1234,57"},
     {0, "0;-0;;@", ""},
@@ -107,11 +107,11 @@ const Caso kNumeros[] = {
     {-1, "[<0]\"neg\";[>0]\"pos\";\"zero\"", "neg"},
     {1, "[=1]\"um\";0", "um"},
     {-1235, "[Red][<=100]0;[Blue][>100]0", "-1235"}, // the first section keeps the sign
-    {45292.75, "BRL 0.00", "45292,75"},  // letters that are no code: General
+    {45292.75, "BRL 0.00", "45292,75"},              // letters that are no code: General
     {-1234.5, "#,##0.00 [$€-1]", "-1.234,50 €"},
     {150, "[$USD] #,##0.00", "USD 150,00"},
     {-1, "\"texto\"", "texto"},
-    {1234.5678, "0*x", "1235"},          // fill characters have no width to fill
+    {1234.5678, "0*x", "1235"}, // fill characters have no width to fill
     {1234.5678, "0.0_ ", "1234,6 "},
     {-1234.5678, "\\$0.00", "-$1234,57"},
     {-1234.5678, "\"R$ \"#,##0.00", "-R$ 1.234,57"},
@@ -218,11 +218,16 @@ private slots:
     {
         QTest::addColumn<QString>("formato");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("quarta seção") << "0;-0;0;\"<\"@\">\"" << "<txt>";
-        QTest::newRow("só @") << "[Red]@" << "txt";
-        QTest::newRow("sem seção de texto") << "\"texto\"" << "txt";
-        QTest::newRow("geral") << "General" << "txt";
-        QTest::newRow("@ com literais") << "\"nome: \"@" << "nome: txt";
+        QTest::newRow("quarta seção") << "0;-0;0;\"<\"@\">\""
+                                      << "<txt>";
+        QTest::newRow("só @") << "[Red]@"
+                              << "txt";
+        QTest::newRow("sem seção de texto") << "\"texto\""
+                                            << "txt";
+        QTest::newRow("geral") << "General"
+                               << "txt";
+        QTest::newRow("@ com literais") << "\"nome: \"@"
+                                        << "nome: txt";
     }
 
     void textoNaSecaoDeTexto()
@@ -274,10 +279,33 @@ private slots:
     void codigosEstranhos_data()
     {
         QTest::addColumn<QString>("formato");
-        for (const char *c : {"", "[", "\"aberto", "\\", "_", "*", "0;0;0;0;0;0", "[>=]0", "[h", "E+", "0E+",
-                              "?/", "/0", "0/0/0", "#,##,,,", ".....", "[$", "[$-]", "yyyyyyyyyy", "[hhhhh]:mmmmmm",
-                              "ss.000000000000", "0.0000000000000000000000000000000000", "AM/P", "a/", "?/99999999999999999999",
-                              "# ??\?\?/??\?\?", "0E+0000000000"})
+        for (const char *c : {"",
+                              "[",
+                              "\"aberto",
+                              "\\",
+                              "_",
+                              "*",
+                              "0;0;0;0;0;0",
+                              "[>=]0",
+                              "[h",
+                              "E+",
+                              "0E+",
+                              "?/",
+                              "/0",
+                              "0/0/0",
+                              "#,##,,,",
+                              ".....",
+                              "[$",
+                              "[$-]",
+                              "yyyyyyyyyy",
+                              "[hhhhh]:mmmmmm",
+                              "ss.000000000000",
+                              "0.0000000000000000000000000000000000",
+                              "AM/P",
+                              "a/",
+                              "?/99999999999999999999",
+                              "# ??\?\?/??\?\?",
+                              "0E+0000000000"})
             QTest::newRow(c) << QString::fromUtf8(c);
     }
 

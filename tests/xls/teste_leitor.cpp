@@ -27,12 +27,18 @@ QString fixture(const QString &nome) { return QStringLiteral(XLS_FIXTURES "/") +
 
 // Fixtures compared with LibreOffice, in one soffice run.
 const QStringList kComparadas = {
-    QStringLiteral("xlwt_tipos.xls"), QStringLiteral("xlwt_sst_longa.xls"),
-    QStringLiteral("xlwt_1904.xls"), QStringLiteral("libreoffice_calc.xls"),
-    QStringLiteral("gnumeric_tipos.xls"), QStringLiteral("gnumeric_calc.xls"),
-    QStringLiteral("xlwt_horas.xls"), QStringLiteral("libreoffice_horas.xls"),
-    QStringLiteral("gnumeric_horas.xls"), QStringLiteral("xlwt_horas_1904.xls"),
-    QStringLiteral("libreoffice_horas_1904.xls"), QStringLiteral("gnumeric_horas_1904.xls"),
+    QStringLiteral("xlwt_tipos.xls"),
+    QStringLiteral("xlwt_sst_longa.xls"),
+    QStringLiteral("xlwt_1904.xls"),
+    QStringLiteral("libreoffice_calc.xls"),
+    QStringLiteral("gnumeric_tipos.xls"),
+    QStringLiteral("gnumeric_calc.xls"),
+    QStringLiteral("xlwt_horas.xls"),
+    QStringLiteral("libreoffice_horas.xls"),
+    QStringLiteral("gnumeric_horas.xls"),
+    QStringLiteral("xlwt_horas_1904.xls"),
+    QStringLiteral("libreoffice_horas_1904.xls"),
+    QStringLiteral("gnumeric_horas_1904.xls"),
 };
 
 // Cells where this reader deliberately shows something else than LibreOffice:
@@ -45,14 +51,10 @@ struct Deliberada {
     const char *texto;
 };
 const Deliberada kDeliberadas[] = {
-    {"xlwt_tipos.xls", 62, 0, "VERDADEIRO"},
-    {"xlwt_tipos.xls", 62, 1, "FALSO"},
-    {"xlwt_tipos.xls", 63, 3, "VERDADEIRO"},
-    {"xlwt_tipos.xls", 63, 4, "FALSO"},
-    {"gnumeric_tipos.xls", 62, 0, "VERDADEIRO"},
-    {"gnumeric_tipos.xls", 62, 1, "FALSO"},
-    {"gnumeric_tipos.xls", 63, 3, "VERDADEIRO"},
-    {"gnumeric_tipos.xls", 63, 4, "FALSO"},
+    {"xlwt_tipos.xls", 62, 0, "VERDADEIRO"},     {"xlwt_tipos.xls", 62, 1, "FALSO"},
+    {"xlwt_tipos.xls", 63, 3, "VERDADEIRO"},     {"xlwt_tipos.xls", 63, 4, "FALSO"},
+    {"gnumeric_tipos.xls", 62, 0, "VERDADEIRO"}, {"gnumeric_tipos.xls", 62, 1, "FALSO"},
+    {"gnumeric_tipos.xls", 63, 3, "VERDADEIRO"}, {"gnumeric_tipos.xls", 63, 4, "FALSO"},
 };
 
 // Times with a part of a second the format does not show: the spreadsheet rounds them to
@@ -82,7 +84,6 @@ const Celula kSegundosArredondados[] = {
     {55, 3, "0 h 0 min"},
     {58, 3, "23/9"},
 };
-
 
 } // namespace
 
@@ -184,8 +185,9 @@ private slots:
                                << "A pasta de trabalho está protegida por senha e não pode ser lida.";
         QTest::newRow("excel 95 em Book") << "excel95_book.xls"
                                           << "Formato do Excel 5.0/95 não suportado; salve a pasta como Excel 97-2003.";
-        QTest::newRow("excel 95 em Workbook") << "excel95_workbook.xls"
-                                              << "Formato do Excel 5.0/95 não suportado; salve a pasta como Excel 97-2003.";
+        QTest::newRow("excel 95 em Workbook")
+            << "excel95_workbook.xls"
+            << "Formato do Excel 5.0/95 não suportado; salve a pasta como Excel 97-2003.";
         QTest::newRow("não OLE") << "gerar_fixtures.py"
                                  << "O arquivo não é uma pasta de trabalho do Excel 97-2003 (.xls).";
     }

@@ -36,9 +36,9 @@ Grade gradeVariada(unsigned semente)
 {
     std::mt19937 aleatorio(semente);
     Grade g(300, 7);
-    const QString pedacos[] = {QStringLiteral("abc"), QStringLiteral("ção"), QStringLiteral("Ωμέγα"),
+    const QString pedacos[] = {QStringLiteral("abc"),  QStringLiteral("ção"),        QStringLiteral("Ωμέγα"),
                                QStringLiteral("日本"), QStringLiteral("\U0001F600"), QStringLiteral(" "),
-                               QStringLiteral("\n"), QStringLiteral("0123456789"), QStringLiteral("\"';,")};
+                               QStringLiteral("\n"),   QStringLiteral("0123456789"), QStringLiteral("\"';,")};
     for (int l = 0; l < g.linhas(); ++l)
         for (int c = 0; c < g.colunas(); ++c) {
             const unsigned tipo = aleatorio() % 10;
@@ -62,7 +62,10 @@ void conferir(const FolhaLida &f, const Grade &g)
             const QString lido = l < f.linhas && c < f.colunas ? f.texto(l, c) : QString();
             if (lido != g.texto(l, c))
                 QFAIL(qPrintable(QStringLiteral("L%1C%2: %3 caracteres lidos, %4 escritos")
-                                     .arg(l + 1).arg(c + 1).arg(lido.size()).arg(g.texto(l, c).size())));
+                                     .arg(l + 1)
+                                     .arg(c + 1)
+                                     .arg(lido.size())
+                                     .arg(g.texto(l, c).size())));
         }
 }
 

@@ -22,9 +22,21 @@ Bytes operator+(Bytes a, const Bytes &b)
 }
 
 void u16(Bytes &b, unsigned v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); }
-void u32(Bytes &b, uint32_t v) { u16(b, v & 0xFFFF); u16(b, v >> 16); }
-void latin1(Bytes &b, const char *s) { while (*s) b.push_back(uint8_t(*s++)); }
-void utf16(Bytes &b, const QString &s) { for (QChar c : s) u16(b, c.unicode()); }
+void u32(Bytes &b, uint32_t v)
+{
+    u16(b, v & 0xFFFF);
+    u16(b, v >> 16);
+}
+void latin1(Bytes &b, const char *s)
+{
+    while (*s)
+        b.push_back(uint8_t(*s++));
+}
+void utf16(Bytes &b, const QString &s)
+{
+    for (QChar c : s)
+        u16(b, c.unicode());
+}
 
 Bytes registro(unsigned id, const Bytes &corpo)
 {
@@ -147,7 +159,7 @@ private slots:
 
         Pasta p;
         p.globaisExtras = registro(0x00FC, sst) + registro(0x003C, c1) + registro(0x003C, c2) + registro(0x003C, c3)
-            + registro(0x003C, c4);
+                          + registro(0x003C, c4);
         p.folha = celulaSst(0, 0, 0) + celulaSst(0, 1, 1) + celulaSst(1, 0, 2) + celulaSst(1, 1, 3);
         const FolhaLida f = ler(p.montar());
         QCOMPARE(f.texto(0, 0), QStringLiteral("abcdéf"));
@@ -185,7 +197,7 @@ private slots:
         latin1(sst, "x");
         p.globaisExtras = registro(0x00FC, sst);
         p.folha = registro(0x0006, formula) + registro(0x04BC, Bytes(10, 0)) + registro(0x0207, string)
-            + registro(0x003C, cont) + grafico + celulaSst(0, 1, 0);
+                  + registro(0x003C, cont) + grafico + celulaSst(0, 1, 0);
         const FolhaLida f = ler(p.montar());
         QCOMPARE(f.linhas, 1);
         QCOMPARE(f.colunas, 2);
@@ -257,7 +269,9 @@ private slots:
     {
         QTest::addColumn<QByteArray>("fluxo");
         QTest::addColumn<bool>("recusado");
-        auto qb = [](const Bytes &b) { return QByteArray(reinterpret_cast<const char *>(b.data()), qsizetype(b.size())); };
+        auto qb = [](const Bytes &b) {
+            return QByteArray(reinterpret_cast<const char *>(b.data()), qsizetype(b.size()));
+        };
         {
             Pasta p;
             Bytes sst;
@@ -356,7 +370,8 @@ private slots:
     {
         QFETCH(QByteArray, fluxo);
         QFETCH(bool, recusado);
-        const std::span<const uint8_t> s(reinterpret_cast<const uint8_t *>(fluxo.constData()), std::size_t(fluxo.size()));
+        const std::span<const uint8_t> s(reinterpret_cast<const uint8_t *>(fluxo.constData()),
+                                         std::size_t(fluxo.size()));
         try {
             const FolhaLida f = lerPrimeiraFolhaDoFluxo(s, kPtBr);
             QVERIFY2(!recusado, "a pasta foi lida");

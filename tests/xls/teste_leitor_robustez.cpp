@@ -95,10 +95,7 @@ class TesteLeitorRobustez : public QObject {
     Q_OBJECT
 
 private slots:
-    void fluxoTruncado_data()
-    {
-        linhasPorFixture();
-    }
+    void fluxoTruncado_data() { linhasPorFixture(); }
 
     // Every length up to 600 bytes (the globals), then 400 lengths spread over the rest. A
     // cut stream that still loads (the cut falls after the first sheet) loses nothing.
@@ -129,10 +126,7 @@ private slots:
         QVERIFY(recusados >= 600);
     }
 
-    void fluxoComBitsTrocados_data()
-    {
-        linhasPorFixture();
-    }
+    void fluxoComBitsTrocados_data() { linhasPorFixture(); }
 
     // 600 copies per fixture, each with 1 to 8 bits flipped; half of them aim at the
     // record headers (ids and lengths), where a flip changes the most. Then 300 copies
@@ -160,9 +154,9 @@ private slots:
             }
             QVERIFY2(tentar(copia, r, falha), qPrintable(QStringLiteral("semente %1: %2").arg(semente).arg(falha)));
         }
-        const uint16_t ids[] = {0x0809, 0x000A, 0x00FC, 0x003C, 0x041E, 0x00E0, 0x0085, 0x00FD, 0x0204, 0x00D6,
-                                0x0203, 0x027E, 0x00BD, 0x00BE, 0x0006, 0x0207, 0x0205, 0x00E5, 0x0208, 0x007D,
-                                0x0055, 0x0099, 0x023E, 0x00A0, 0x04BC, 0x002F, 0x0022};
+        const uint16_t ids[] = {0x0809, 0x000A, 0x00FC, 0x003C, 0x041E, 0x00E0, 0x0085, 0x00FD, 0x0204,
+                                0x00D6, 0x0203, 0x027E, 0x00BD, 0x00BE, 0x0006, 0x0207, 0x0205, 0x00E5,
+                                0x0208, 0x007D, 0x0055, 0x0099, 0x023E, 0x00A0, 0x04BC, 0x002F, 0x0022};
         for (unsigned semente = 1; semente <= 300; ++semente) {
             std::mt19937 aleatorio(semente);
             QByteArray copia = inteiro;
@@ -177,10 +171,7 @@ private slots:
         qInfo("%s: %d lidas, %d recusadas", qPrintable(arquivo), r.lidas, r.recusadas);
     }
 
-    void registrosDanificados_data()
-    {
-        linhasPorFixture();
-    }
+    void registrosDanificados_data() { linhasPorFixture(); }
 
     // Damage that once read as an empty sheet: the first sheet's position set to 0 (the
     // globals), and a column-information record whose length lost or gained bytes, which

@@ -96,7 +96,8 @@ private slots:
 
         // openpyxl: two sheets of strings.
         QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kLerOpenpyxl), arquivo});
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), QString::fromUtf8(kLerOpenpyxl), arquivo});
         QVERIFY(python.waitForFinished(60000));
         QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
         const QJsonArray folhas = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
@@ -139,7 +140,8 @@ private slots:
         QTest::addColumn<int>("caracteres");
         QTest::addColumn<int>("colunas");
         QTest::addColumn<QString>("trecho");
-        QTest::newRow("célula longa demais") << xls::kMaxCaracteresCelula + 1 << -1 << QStringLiteral("mais de 32.767 caracteres");
+        QTest::newRow("célula longa demais")
+            << xls::kMaxCaracteresCelula + 1 << -1 << QStringLiteral("mais de 32.767 caracteres");
         QTest::newRow("colunas demais") << 1 << xlsx::kMaxColunas + 1 << QStringLiteral("16.384");
     }
 

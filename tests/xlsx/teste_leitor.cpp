@@ -23,12 +23,12 @@ const QLocale kPtBr(QLocale::Portuguese, QLocale::Brazil);
 QString fixture(const QString &nome) { return QStringLiteral(XLSX_FIXTURES "/") + nome; }
 
 const QStringList kComparadas = {
-    QStringLiteral("libreoffice_tipos.xlsx"), QStringLiteral("libreoffice_horas.xlsx"),
+    QStringLiteral("libreoffice_tipos.xlsx"),      QStringLiteral("libreoffice_horas.xlsx"),
     QStringLiteral("libreoffice_horas_1904.xlsx"), QStringLiteral("libreoffice_calc.xlsx"),
-    QStringLiteral("gnumeric_tipos.xlsx"), QStringLiteral("gnumeric_horas.xlsx"),
-    QStringLiteral("gnumeric_horas_1904.xlsx"), QStringLiteral("gnumeric_calc.xlsx"),
-    QStringLiteral("openpyxl_tipos.xlsx"), QStringLiteral("openpyxl_1904.xlsx"),
-    QStringLiteral("vazia_primeira.xlsx"), QStringLiteral("feita_a_mao.xlsx"),
+    QStringLiteral("gnumeric_tipos.xlsx"),         QStringLiteral("gnumeric_horas.xlsx"),
+    QStringLiteral("gnumeric_horas_1904.xlsx"),    QStringLiteral("gnumeric_calc.xlsx"),
+    QStringLiteral("openpyxl_tipos.xlsx"),         QStringLiteral("openpyxl_1904.xlsx"),
+    QStringLiteral("vazia_primeira.xlsx"),         QStringLiteral("feita_a_mao.xlsx"),
 };
 
 // A sheet of 100,000 rows, written at test time by openpyxl.
@@ -63,25 +63,51 @@ struct Deliberada {
     const char *texto;
 };
 const Deliberada kDeliberadas[] = {
-    {"_tipos.xlsx", 13, 3, "1.235"}, {"_tipos.xlsx", 13, 4, "(1.235)"}, {"_tipos.xlsx", 13, 6, "123.456.789"},
-    {"_tipos.xlsx", 14, 2, "0,00"}, {"_tipos.xlsx", 14, 3, "1.234,57"}, {"_tipos.xlsx", 14, 4, "(1.234,57)"},
-    {"_tipos.xlsx", 14, 5, "0,13"}, {"_tipos.xlsx", 14, 6, "123.456.789,12"}, {"_tipos.xlsx", 14, 7, "7,00"},
-    {"_tipos.xlsx", 14, 8, "(0,00)"}, {"_tipos.xlsx", 14, 9, "0,00"},
-    {"_tipos.xlsx", 36, 4, "9/23/2017"}, {"_tipos.xlsx", 37, 4, "23-Sep-17"}, {"_tipos.xlsx", 38, 4, "23-Sep"},
-    {"_tipos.xlsx", 40, 4, "12:00 AM"}, {"_tipos.xlsx", 41, 4, "12:00:00 AM"}, {"_tipos.xlsx", 41, 5, "2:57:47 AM"},
-    {"_tipos.xlsx", 42, 4, "0:00"}, {"_tipos.xlsx", 43, 4, "0:00:00"}, {"_tipos.xlsx", 43, 5, "2:57:47"},
-    {"_tipos.xlsx", 45, 4, "00:00"}, {"_tipos.xlsx", 45, 5, "57:47"}, {"_tipos.xlsx", 48, 4, "23/09/2017"},
-    {"_tipos.xlsx", 49, 4, "sábado, 23 de setembro de 2017"}, {"_tipos.xlsx", 50, 4, "sáb 23/09/17"},
-    {"_tipos.xlsx", 52, 5, "2000-01-01 02:57:47"}, {"_tipos.xlsx", 56, 4, "0 h 0 min"}, {"_tipos.xlsx", 59, 4, "23/9"},
-    {"_horas.xlsx", 2, 4, "14:05"}, {"_horas.xlsx", 3, 4, "14:05:00"}, {"_horas.xlsx", 8, 4, "14:05:00,00"},
+    {"_tipos.xlsx", 13, 3, "1.235"},
+    {"_tipos.xlsx", 13, 4, "(1.235)"},
+    {"_tipos.xlsx", 13, 6, "123.456.789"},
+    {"_tipos.xlsx", 14, 2, "0,00"},
+    {"_tipos.xlsx", 14, 3, "1.234,57"},
+    {"_tipos.xlsx", 14, 4, "(1.234,57)"},
+    {"_tipos.xlsx", 14, 5, "0,13"},
+    {"_tipos.xlsx", 14, 6, "123.456.789,12"},
+    {"_tipos.xlsx", 14, 7, "7,00"},
+    {"_tipos.xlsx", 14, 8, "(0,00)"},
+    {"_tipos.xlsx", 14, 9, "0,00"},
+    {"_tipos.xlsx", 36, 4, "9/23/2017"},
+    {"_tipos.xlsx", 37, 4, "23-Sep-17"},
+    {"_tipos.xlsx", 38, 4, "23-Sep"},
+    {"_tipos.xlsx", 40, 4, "12:00 AM"},
+    {"_tipos.xlsx", 41, 4, "12:00:00 AM"},
+    {"_tipos.xlsx", 41, 5, "2:57:47 AM"},
+    {"_tipos.xlsx", 42, 4, "0:00"},
+    {"_tipos.xlsx", 43, 4, "0:00:00"},
+    {"_tipos.xlsx", 43, 5, "2:57:47"},
+    {"_tipos.xlsx", 45, 4, "00:00"},
+    {"_tipos.xlsx", 45, 5, "57:47"},
+    {"_tipos.xlsx", 48, 4, "23/09/2017"},
+    {"_tipos.xlsx", 49, 4, "sábado, 23 de setembro de 2017"},
+    {"_tipos.xlsx", 50, 4, "sáb 23/09/17"},
+    {"_tipos.xlsx", 52, 5, "2000-01-01 02:57:47"},
+    {"_tipos.xlsx", 56, 4, "0 h 0 min"},
+    {"_tipos.xlsx", 59, 4, "23/9"},
+    {"_horas.xlsx", 2, 4, "14:05"},
+    {"_horas.xlsx", 3, 4, "14:05:00"},
+    {"_horas.xlsx", 8, 4, "14:05:00,00"},
     {"_horas.xlsx", 9, 4, "2:05 PM"},
-    {"_horas_1904.xlsx", 2, 4, "14:05"}, {"_horas_1904.xlsx", 3, 4, "14:05:00"}, {"_horas_1904.xlsx", 8, 4, "14:05:00,00"},
+    {"_horas_1904.xlsx", 2, 4, "14:05"},
+    {"_horas_1904.xlsx", 3, 4, "14:05:00"},
+    {"_horas_1904.xlsx", 8, 4, "14:05:00,00"},
     {"_horas_1904.xlsx", 9, 4, "2:05 PM"},
-    {"openpyxl_tipos.xlsx", 2, 13, "13:37:38"}, {"openpyxl_tipos.xlsx", 2, 16, "1903-05-18 13:37:38"},
-    {"openpyxl_tipos.xlsx", 8, 13, "02:57:47"}, {"openpyxl_tipos.xlsx", 8, 16, "2000-01-01 02:57:47"},
-    {"openpyxl_tipos.xlsx", 6, 12, "07/01/1900"}, {"openpyxl_tipos.xlsx", 6, 15, "sábado, 7 de janeiro de 1900"},
+    {"openpyxl_tipos.xlsx", 2, 13, "13:37:38"},
+    {"openpyxl_tipos.xlsx", 2, 16, "1903-05-18 13:37:38"},
+    {"openpyxl_tipos.xlsx", 8, 13, "02:57:47"},
+    {"openpyxl_tipos.xlsx", 8, 16, "2000-01-01 02:57:47"},
+    {"openpyxl_tipos.xlsx", 6, 12, "07/01/1900"},
+    {"openpyxl_tipos.xlsx", 6, 15, "sábado, 7 de janeiro de 1900"},
     {"openpyxl_tipos.xlsx", 6, 16, "1900-01-07 00:00:00"},
-    {"openpyxl_tipos.xlsx", 9, 2, "06/07/2009"}, {"openpyxl_tipos.xlsx", 9, 3, "6 de jul de 09"},
+    {"openpyxl_tipos.xlsx", 9, 2, "06/07/2009"},
+    {"openpyxl_tipos.xlsx", 9, 3, "6 de jul de 09"},
     {"openpyxl_1904.xlsx", 5, 1, "02/01/1908"},
 };
 
@@ -113,7 +139,8 @@ private slots:
         QVERIFY(trabalho_.isValid());
         grande_ = trabalho_.filePath(QStringLiteral("grande_100k.xlsx"));
         QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kGerarGrande), grande_});
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), QString::fromUtf8(kGerarGrande), grande_});
         QVERIFY(python.waitForFinished(300000));
         QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
 
@@ -179,10 +206,10 @@ private slots:
         QCOMPARE(m.larguraPadraoColunas, 10.71);
         QCOMPARE(m.largurasColunas.at(1), 20.0);
         QCOMPARE(m.alturasLinhas.at(5), 30.0);
-        QCOMPARE(m.texto(0, 2), QStringLiteral("漢字"));                       // phonetic guide left out
+        QCOMPARE(m.texto(0, 2), QStringLiteral("漢字"));                                  // phonetic guide left out
         QCOMPARE(m.texto(0, 3), QStringLiteral("quebra\r com escape e _x0041_ literal")); // _xHHHH_ decoded
         QCOMPARE(m.texto(1, 1), QStringLiteral("rica embutida"));
-        QCOMPARE(m.texto(1, 2), QStringLiteral("01/01/2024 12:30"));             // a cell of type "d"
+        QCOMPARE(m.texto(1, 2), QStringLiteral("01/01/2024 12:30")); // a cell of type "d"
         QCOMPARE(m.texto(3, 0), QStringLiteral("sem referência"));
         QCOMPARE(m.texto(3, 1), QStringLiteral("3,5"));
 
@@ -213,10 +240,10 @@ private slots:
         QVERIFY2(d.isEmpty(), qPrintable(d.mid(0, 30).join(u'\n')));
         QCOMPARE(a.mesclagens.size(), b.mesclagens.size());
         for (std::size_t i = 0; i < a.mesclagens.size(); ++i)
-            QCOMPARE((std::array{a.mesclagens[i].primeiraLinha, a.mesclagens[i].ultimaLinha, a.mesclagens[i].primeiraColuna,
-                                 a.mesclagens[i].ultimaColuna}),
-                     (std::array{b.mesclagens[i].primeiraLinha, b.mesclagens[i].ultimaLinha, b.mesclagens[i].primeiraColuna,
-                                 b.mesclagens[i].ultimaColuna}));
+            QCOMPARE((std::array{a.mesclagens[i].primeiraLinha, a.mesclagens[i].ultimaLinha,
+                                 a.mesclagens[i].primeiraColuna, a.mesclagens[i].ultimaColuna}),
+                     (std::array{b.mesclagens[i].primeiraLinha, b.mesclagens[i].ultimaLinha,
+                                 b.mesclagens[i].primeiraColuna, b.mesclagens[i].ultimaColuna}));
     }
 
     // Damaged and hostile packages: refused quickly with a message that says why.
@@ -225,7 +252,8 @@ private slots:
         QTest::addColumn<QString>("arquivo");
         QTest::addColumn<QString>("trecho");
         const auto linha = [](const char *arquivo, const char *trecho) {
-            QTest::newRow(arquivo) << fixture(QStringLiteral("hostis/") + QLatin1String(arquivo)) << QString::fromUtf8(trecho);
+            QTest::newRow(arquivo) << fixture(QStringLiteral("hostis/") + QLatin1String(arquivo))
+                                   << QString::fromUtf8(trecho);
         };
         linha("bomba_razao.xlsx", "compactação fora de qualquer proporção");
         linha("bomba_3gb.xlsx", "para 3.221.225.472 bytes");
