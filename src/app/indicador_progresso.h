@@ -26,6 +26,8 @@ public:
 
     // May throw OperacaoCancelada (only a cancellable indicator, or one inside it).
     void operator()(int porMil);
+    // What the bar says from now on, before its percentage ("Salvando planilha 3 de 16").
+    void definirTexto(const QString &texto);
     // From here on the work can no longer be undone (it is changing the window): the
     // button goes away and cancelling no longer stops it.
     void encerrarCancelamento();
@@ -36,6 +38,7 @@ public:
 
 private:
     void mostrar();
+    void ajustarTexto();
     void bombearEventos();
 
     QPointer<QStatusBar> barra_;

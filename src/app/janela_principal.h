@@ -199,9 +199,18 @@ private:
     ParametrosSaida parametrosDaBarra() const;
     void mostrarSaidaNoMemo(const std::function<void(int)> &progresso = {});
     void limparSaidaTexto();
-    // EXCEL output: "abc.csv" written from the generated lines, and the output grid filled
-    // with the values that gerar hands on.
+    // EXCEL output: the output grid made from the values that gerar hands on, and "abc.csv"
+    // written from the lines; nothing of the window changes (progresso may stop it, and
+    // "abc.csv" then stays as it was).
+    GridDados prepararSaidaExcel(const SaidaGerada &linhas,
+                                 const std::function<void(const ReceptorCampos &receptor)> &gerar,
+                                 const std::function<void(int)> &progresso);
+    void trocarGradeSaida(GridDados &nova);
+    // The same for the lines shown, put in the window at once.
     void preencherGradeSaidaExcel(const std::function<void(const ReceptorCampos &receptor)> &gerar);
+    // A run's output, made aside, put in the window: the lines in the memo and, for EXCEL
+    // output, the output grid.
+    void mostrarSaidaDaExecucao(SaidaGerada &linhas, GridDados *gradeExcel, const std::function<void(int)> &progresso);
     void relatarMovimento();
     void salvarTexto(const QString &caminho);
     void salvarExcel(const QString &caminho);

@@ -17,6 +17,9 @@ constexpr int kMaxColunas = 16384;
 // It is written beside arquivo under another name and takes its place only once complete:
 // an existing file is replaced, or left as it was on any error. Throws xls::ErroXls (a
 // source over the limits above or a cell over xls::kMaxCaracteresCelula characters too).
-void gravarPastaNova(const QString &arquivo, const std::vector<const xls::FonteFolha *> &folhas);
+// progresso, if given, is told sheet by sheet (not while the finished sheets are packed
+// into the file, which the library does at once).
+void gravarPastaNova(const QString &arquivo, const std::vector<const xls::FonteFolha *> &folhas,
+                     const xls::ProgressoPasta &progresso = {});
 
 } // namespace xlsx
