@@ -17,6 +17,7 @@ struct CancelamentoRoteirizado {
     bool escape = false;
     int cancelamentos = 0;
     QString textoDaBarra; // what the bar said when the command was cancelled
+    QString textoDoBotao; // and the button beside it
 
     void executar(QMainWindow &janela, const std::function<void()> &comando)
     {
@@ -28,6 +29,7 @@ struct CancelamentoRoteirizado {
                 return;
             ++cancelamentos;
             textoDaBarra = barra->text();
+            textoDoBotao = cancelar->text();
             if (escape)
                 QTest::keyClick(janela.centralWidget(), Qt::Key_Escape);
             else
