@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -180,6 +181,27 @@ private slots:
         QCOMPARE(retrato(), antes);
         QCOMPARE(dialogos.avisos.size(), avisos); // no "salvo com sucesso"
         QCOMPARE(dialogos.erros, QStringList());
+        semRastroDoProgresso();
+    }
+
+    // A question shown while cancellable work runs takes the keyboard as usual: Escape
+    // answers it and does not cancel the work.
+    void pergunta_durante_trabalho_cancelavel()
+    {
+        IndicadorProgresso::atrasoMs = 0;
+        {
+            IndicadorProgresso progresso(janela->statusBar(), QStringLiteral("Carregando"), true);
+            progresso(0);
+            QVERIFY(janela->statusBar()->findChild<QPushButton *>("BotaoCancelarProgresso"));
+            QMessageBox pergunta(QMessageBox::Question, QStringLiteral("Plandora"), QStringLiteral("Continuar?"),
+                                 QMessageBox::Yes | QMessageBox::No, janela.get());
+            pergunta.open();
+            QVERIFY(QTest::qWaitForWindowExposed(&pergunta));
+            QTest::keyClick(&pergunta, Qt::Key_Escape);
+            QVERIFY(!pergunta.isVisible());
+            progresso(1); // would throw if the Escape had cancelled
+        }
+        IndicadorProgresso::atrasoMs = 500;
         semRastroDoProgresso();
     }
 };
