@@ -21,6 +21,7 @@
 class BarraFormatos;
 class ClienteTabelaTemplate;
 class Expansor;
+class IndicadorProgresso;
 class ModeloArvoreXml;
 class ModeloArvoreJson;
 class ModeloGridDados;
@@ -208,9 +209,11 @@ private:
     void trocarGradeSaida(GridDados &nova);
     // The same for the lines shown, put in the window at once.
     void preencherGradeSaidaExcel(const std::function<void(const ReceptorCampos &receptor)> &gerar);
-    // A run's output, made aside, put in the window: the lines in the memo and, for EXCEL
-    // output, the output grid.
-    void mostrarSaidaDaExecucao(SaidaGerada &linhas, GridDados *gradeExcel, const std::function<void(int)> &progresso);
+    // A run's output, made aside, in place of the one shown: the lines in the memo and, for
+    // EXCEL output, the output grid (no lines: the output is left empty). The run's bar goes
+    // on from 55%.
+    void mostrarSaidaDaExecucao(SaidaGerada *linhas, GridDados *gradeExcel, IndicadorProgresso &progresso);
+    void limparSaida(); // the text and the tree of the output
     void relatarMovimento();
     void salvarTexto(const QString &caminho);
     void salvarExcel(const QString &caminho);

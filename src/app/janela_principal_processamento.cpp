@@ -94,11 +94,20 @@ void TFPrincipal::preencherGradeSaidaExcel(const std::function<void(const Recept
     trocarGradeSaida(grade);
 }
 
-void TFPrincipal::mostrarSaidaDaExecucao(SaidaGerada &linhas, GridDados *gradeExcel,
-                                         const std::function<void(int)> &progresso)
+void TFPrincipal::limparSaida()
 {
-    saidaGerada_ = std::move(linhas);
-    mostrarSaidaNoMemo(progresso);
+    limparSaidaTexto();
+    TreeViewSaida->clear();
+}
+
+void TFPrincipal::mostrarSaidaDaExecucao(SaidaGerada *linhas, GridDados *gradeExcel, IndicadorProgresso &progresso)
+{
+    limparSaida();
+    if (!linhas)
+        return;
+    progresso(550);
+    saidaGerada_ = std::move(*linhas);
+    mostrarSaidaNoMemo([&progresso](int porMil) { progresso(550 + porMil * 45 / 100); });
     if (gradeExcel)
         trocarGradeSaida(*gradeExcel);
     saidaParaSalvar_ = true;
@@ -157,21 +166,13 @@ void TFPrincipal::BotaoProcessarArquivoGratisClick()
                 return;
             }
             progresso.encerrarCancelamento();
-            limparSaidaTexto();
-            TreeViewSaida->clear();
-            if (linhas) {
-                progresso(550);
-                mostrarSaidaDaExecucao(gerada, excel ? &gradeExcel : nullptr,
-                                       [&progresso](int porMil) { progresso(550 + porMil * 45 / 100); });
-            }
+            mostrarSaidaDaExecucao(linhas ? &gerada : nullptr, excel ? &gradeExcel : nullptr, progresso);
             relatarMovimento();
         });
     }
     if (!falha.isNull()) {
-        if (limpar) {
-            limparSaidaTexto();
-            TreeViewSaida->clear();
-        }
+        if (limpar)
+            limparSaida();
         dialogos_.erro(falha);
     }
 }
@@ -300,8 +301,7 @@ void TFPrincipal::salvarExcel(const QString &caminho)
 
 void TFPrincipal::BotaoVisualizarTextoSaidaClick()
 {
-    limparSaidaTexto();
-    TreeViewSaida->clear();
+    limparSaida();
     const ParametrosSaida parametros = parametrosDaBarra();
     const QString formato = parametros.FormatoSaida;
     if (formatoDeLinhas(formato)) {
@@ -408,23 +408,15 @@ void TFPrincipal::BotaoProcessarArquivoClick()
                 AtualizacaoSuspensa suspensa(*modeloEntrada_);
                 gradeEntrada_ = std::move(remodelada);
             }
-            limparSaidaTexto();
-            TreeViewSaida->clear();
-            if (linhas) {
-                progresso(550);
-                mostrarSaidaDaExecucao(gerada, excel ? &gradeExcel : nullptr,
-                                       [&progresso](int porMil) { progresso(550 + porMil * 45 / 100); });
-            } else if (parametros.FormatoSaida == QLatin1String("XML")
-                       || parametros.FormatoSaida == QLatin1String("JSON")) {
+            mostrarSaidaDaExecucao(linhas ? &gerada : nullptr, excel ? &gradeExcel : nullptr, progresso);
+            if (parametros.FormatoSaida == QLatin1String("XML") || parametros.FormatoSaida == QLatin1String("JSON")) {
                 MontarArvoreSaida(parametros.Delimitador, modelo.NomeNoRaiz, TreeViewSaida, tabelaConfig_);
             }
         });
     }
     if (!falha.isNull()) {
-        if (limpar) {
-            limparSaidaTexto();
-            TreeViewSaida->clear();
-        }
+        if (limpar)
+            limparSaida();
         dialogos_.erro(falha);
     }
 }
