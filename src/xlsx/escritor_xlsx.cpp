@@ -96,7 +96,7 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const xls::FonteF
         throw xls::ErroXls(QStringLiteral("Não foi possível criar a pasta de trabalho %1.").arg(arquivo));
 
     // The rows are written to the library's temporary files; packing them takes the rest.
-    xls::AvancoFolhas avanco(progresso, folhas, 0, 800);
+    xls::AvancoFolhas avanco(progresso, folhas, 0, kPorMilEmpacotando);
     std::string texto;
     for (std::size_t i = 0; i < folhas.size(); ++i) {
         const xls::FonteFolha &folha = *folhas[i];
