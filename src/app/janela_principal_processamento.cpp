@@ -380,9 +380,8 @@ void TFPrincipal::BotaoProcessarArquivoClick()
             SaidaGerada gerada;
             GridDados gradeExcel;
             try {
-                progresso(0);
-                remodelada = gradeEntrada_;
-                RemodelarGrade(remodelada, tabelaConfig_, false, VarianteFormatacao::SomenteMascara);
+                remodelada = GradeRemodelada(gradeEntrada_, tabelaConfig_, false, VarianteFormatacao::SomenteMascara,
+                                             [&progresso](int porMil) { progresso(porMil / 5); });
                 limpar = true;
                 progresso(200);
                 if (linhas) {

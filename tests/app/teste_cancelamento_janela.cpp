@@ -86,8 +86,8 @@ private slots:
     void cleanup() { janela.reset(); }
 
     // Cancelled at each stage of the run: making the lines, filling the output grid,
-    // writing "abc.csv" (more than one block of it) and, with a template, after the input
-    // grid was reshaped aside.
+    // writing "abc.csv" (more than one block of it) and, with a template, while and after
+    // the input grid is reshaped aside.
     void cancelar_processamento_data()
     {
         QTest::addColumn<bool>("comTemplate");
@@ -96,6 +96,7 @@ private slots:
         QTest::newRow("gerando as linhas, Escape") << false << 0 << true;
         QTest::newRow("preenchendo a grade de saida") << false << 301 << false;
         QTest::newRow("gravando abc.csv") << false << 476 << false;
+        QTest::newRow("template, remodelando a grade") << true << 50 << false;
         QTest::newRow("template, grade remodelada") << true << 201 << false;
         QTest::newRow("template, gravando abc.csv") << true << 506 << true;
     }
