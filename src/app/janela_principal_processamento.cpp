@@ -4,7 +4,7 @@
 
 #include "app/carga_memo.h"
 #include "app/chamada_usuario.h"
-#include "entrada/erro_entrada.h"
+#include "nucleo/erro.h"
 #include "xlsx/escritor_xlsx.h"
 #include "app/estado_trabalho.h"
 #include "entrada/formato_entrada.h"
@@ -32,13 +32,6 @@ bool formatoDeLinhas(const QString &formato)
     return formato == QLatin1String("TEXT") || formato == QLatin1String("EXCEL") || formato == QLatin1String("SQL");
 }
 
-// Runs passo and gives back the text of the error it raised, or a null text.
-template <typename Passo>
-QString textoDoErro(Passo &&passo)
-{
-    return FalhaDaCarga(std::forward<Passo>(passo), QStringLiteral("Memória insuficiente para concluir a operação."));
-}
-
 } // namespace
 
 ParametrosSaida TFPrincipal::parametrosDaBarra() const
@@ -46,7 +39,8 @@ ParametrosSaida TFPrincipal::parametrosDaBarra() const
     ParametrosSaida p;
     p.Separador = SeparadorDoItem(ComboBoxSeparador->currentIndex());
     p.Delimitador = DelimitadorDoItem(ComboBoxDelimitador->currentIndex());
-    p.FormatoSaida = EstadoTrabalho::FormatoArquivoSaida;
+    // A code of no output format makes no lines: the window decides that by the code.
+    p.FormatoSaida = FormatoSaidaDoCodigo(EstadoTrabalho::FormatoArquivoSaida).value_or(FormatoSaida::Texto);
     p.NomeTabela = EditNomeTabela->text();
     p.IncluirCampos = CheckBoxIncluirCampos->isChecked();
     return p;
@@ -127,7 +121,7 @@ void TFPrincipal::BotaoProcessarArquivoGratisClick()
     // Checked before anything changes: a table built for another input would lose columns.
     QString recusa = RecusaDosParametros(parametros);
     if (recusa.isNull())
-        recusa = textoDoErro([&] { VerificarCamposDaEntrada(NomesDaGrade(gradeEntrada_), tabelaConfig_); });
+        recusa = FalhaDoPasso([&] { VerificarCamposDaEntrada(NomesDaGrade(gradeEntrada_), tabelaConfig_); });
     if (!recusa.isNull()) {
         dialogos_.aviso(recusa);
         return;
@@ -139,11 +133,11 @@ void TFPrincipal::BotaoProcessarArquivoGratisClick()
     QString falha;
     {
         IndicadorProgresso progresso(statusBar(), QStringLiteral("Processando"), true);
-        falha = textoDoErro([&] {
+        falha = FalhaDoPasso([&] {
             const PlanoMapeamento plano(NomesDaGrade(gradeEntrada_), tabelaConfig_);
             const EntradaPlano entrada{gradeEntrada_, plano, CheckBoxSemCabecalho->isChecked()};
-            const bool linhas = formatoDeLinhas(parametros.FormatoSaida);
-            const bool excel = parametros.FormatoSaida == QLatin1String("EXCEL");
+            const bool linhas = formatoDeLinhas(EstadoTrabalho::FormatoArquivoSaida);
+            const bool excel = parametros.FormatoSaida == FormatoSaida::Excel;
             SaidaGerada gerada;
             GridDados gradeExcel;
             try {
@@ -200,7 +194,8 @@ void TFPrincipal::BotaoSalvarArquivoGratisClick()
         dialogos_.aviso(QStringLiteral("Nenhum arquivo para saída foi selecionado."));
         return;
     }
-    const QString caminho = ArquivoDoFormato(formato);
+    const std::optional<FormatoSaida> tipo = FormatoSaidaDoCodigo(formato);
+    const QString caminho = tipo ? ArquivoDoFormato(*tipo) : QString();
     if (caminho.isEmpty()) {
         dialogos_.aviso(
             QStringLiteral("A saída %1 é gerada só para visualização e não é gravada em arquivo.").arg(formato));
@@ -216,7 +211,7 @@ void TFPrincipal::BotaoSalvarArquivoGratisClick()
         salvarExcel(caminho);
         return;
     }
-    const QString falha = textoDoErro([&] { salvarTexto(caminho); });
+    const QString falha = FalhaDoPasso([&] { salvarTexto(caminho); });
     if (!falha.isNull())
         dialogos_.erro(falha);
 }
@@ -264,7 +259,7 @@ void TFPrincipal::salvarExcel(const QString &caminho)
     const auto gravar = [this, caminho, emXlsx] {
         QStringList nomes;
         bool cancelada = false;
-        const QString falha = textoDoErro([&] {
+        const QString falha = FalhaDoPasso([&] {
             const bool incluirCampos = CheckBoxIncluirCampos->isChecked();
             IndicadorProgresso progresso(statusBar(), QStringLiteral("Salvando"), true);
             // An .xlsx workbook is packed at the end in one go, which cannot be stopped.
@@ -307,9 +302,9 @@ void TFPrincipal::BotaoVisualizarTextoSaidaClick()
 {
     limparSaida();
     const ParametrosSaida parametros = parametrosDaBarra();
-    const QString formato = parametros.FormatoSaida;
+    const QString formato = EstadoTrabalho::FormatoArquivoSaida;
     if (formatoDeLinhas(formato)) {
-        const QString falha = textoDoErro([&] {
+        const QString falha = FalhaDoPasso([&] {
             GerarLinhasSaida(parametros, &gradeEntrada_, tabelaConfig_, ModoGeracao::Configuracao,
                              [this](std::string_view linha) { saidaGerada_.acrescentar(linha); });
             mostrarSaidaNoMemo();
@@ -364,7 +359,8 @@ void TFPrincipal::BotaoProcessarArquivoClick()
     ParametrosSaida parametros;
     parametros.Separador = separador.indice > 0 ? SeparadorDoItem(separador.indice) : QStringLiteral(",");
     parametros.Delimitador = delimitador.indice > 0 ? DelimitadorDoItem(delimitador.indice) : QString();
-    parametros.FormatoSaida = EstadoTrabalho::FormatoArquivoSaida;
+    const QString formato = EstadoTrabalho::FormatoArquivoSaida;
+    parametros.FormatoSaida = FormatoSaidaDoCodigo(formato).value_or(FormatoSaida::Texto);
     parametros.NomeTabela = modelo.NomeTabela;
     parametros.IncluirCampos = modelo.InserirCampos == QLatin1String("S");
     // The input grid is reshaped and the output made aside; they take their places only once
@@ -373,9 +369,9 @@ void TFPrincipal::BotaoProcessarArquivoClick()
     QString falha;
     {
         IndicadorProgresso progresso(statusBar(), QStringLiteral("Processando"), true);
-        falha = textoDoErro([&] {
-            const bool linhas = formatoDeLinhas(parametros.FormatoSaida);
-            const bool excel = parametros.FormatoSaida == QLatin1String("EXCEL");
+        falha = FalhaDoPasso([&] {
+            const bool linhas = formatoDeLinhas(formato);
+            const bool excel = parametros.FormatoSaida == FormatoSaida::Excel;
             GridDados remodelada;
             SaidaGerada gerada;
             GridDados gradeExcel;
@@ -412,7 +408,7 @@ void TFPrincipal::BotaoProcessarArquivoClick()
                 gradeEntrada_ = std::move(remodelada);
             }
             mostrarSaidaDaExecucao(linhas ? &gerada : nullptr, excel ? &gradeExcel : nullptr, progresso);
-            if (parametros.FormatoSaida == QLatin1String("XML") || parametros.FormatoSaida == QLatin1String("JSON")) {
+            if (formato == QLatin1String("XML") || formato == QLatin1String("JSON")) {
                 MontarArvoreSaida(parametros.Delimitador, modelo.NomeNoRaiz, TreeViewSaida, tabelaConfig_);
             }
         });

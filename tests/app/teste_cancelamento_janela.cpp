@@ -4,7 +4,7 @@
 #include "app/estado_trabalho.h"
 #include "app/janela_principal.h"
 #include "layout/tabela_mapeamento.h"
-#include "../arquivos_teste.h"
+#include "../apoio.h"
 #include "cancelamento_roteirizado.h"
 
 #include <QAbstractItemModel>

@@ -3,7 +3,7 @@
 #include "xls/leitor_xls.h"
 #include "processamento/planilha_saida.h"
 #include "xlsx/escritor_xlsx.h"
-#include "../arquivos_teste.h"
+#include "../apoio.h"
 
 #include <QDir>
 #include <algorithm>
