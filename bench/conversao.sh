@@ -3,8 +3,9 @@
 # three fields dropped, two renamed, every value in apostrophes) on the 1,000,000-record
 # file, as (a) text with a header and (b) SQL INSERT statements: `plandora-lote converter`
 # with bench/layout_referencia.txt side by side with the Python csv job and Miller. Checks
-# that the outputs agree, prints times, peak memory and ratios, then times the window
-# doing the text job.
+# that the outputs agree, prints times, peak memory and ratios (also to one bare pass that
+# splits the file and writes its fields back, bench/passagem_nua.cpp), then times the
+# window doing the text job.
 #   bench/conversao.sh [RECORDS]     (default 1000000)
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
@@ -23,6 +24,7 @@ saida="$raiz/bench/dados/saida_conversao"
 mkdir -p "$saida"
 
 printf 'file: %s (%d records, %.1f MiB); best of 3 runs\n' "$csv" "$registros" "$(awk -v b="$tamanho" 'BEGIN{print b/1048576}')"
+nua=$(medir passagem-nua "$construcao/bench/bench_passagem_nua" "$csv" "$saida/nua.csv")
 for modo in text sql; do
   if [ "$modo" = text ]; then opcoes=(--saida TEXT --incluir-campos); else opcoes=(--saida SQL --tabela clientes); fi
   echo "--- ($modo)"
@@ -43,6 +45,8 @@ PY
     printf "python / plandora-lote: %.1fx   miller / plandora-lote: %.1fx   plandora-lote peak memory: %.2fx the file\n",
       c[1] / a[1], b[1] / a[1], a[2] * 1024 / t;
   }'
+  awk -v n="$nosso" -v u="$nua" 'BEGIN { split(n, a, " "); split(u, b, " ");
+    printf "plandora-lote / bare pass: %.1fx\n", a[1] / b[1]; }'
 done
 echo "--- window (text job)"
 LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8 QT_QPA_PLATFORM=offscreen "$construcao/bench/bench_processamento" "$csv" "$layout" TEXT
