@@ -64,8 +64,8 @@ bool ConverterTextoDireto(std::string_view texto, const TabelaMapeamento &config
         CelulasPlano celulas;
         std::string linha;
         const auto escrever = [&](const std::vector<std::string_view> &valores, bool nomes) {
-            montador.montar(valores, nomes, linha);
-            if (!bloco.foraDaPagina && !AcrescentarLinhaArquivo(linha, utf8, codificador, bloco.bytes))
+            if (!bloco.foraDaPagina
+                && !montador.acrescentarAoArquivo(valores, nomes, utf8, codificador, bloco.bytes, linha))
                 bloco.foraDaPagina = true;
         };
         if (b == 0 && parametros.IncluirCampos) {

@@ -32,6 +32,7 @@ public:
     bool geraAlgo() const { return texto_ || sql_; }
     bool sql() const { return sql_; }
     const std::string &separador() const { return separador_; }
+    const std::string &delimitador() const { return delimitador_; }
 
     // A field name (bare) or a value (delimited) as the line writes it, without the
     // separator after it.
@@ -141,6 +142,14 @@ struct MontadorLinha::Dados {
     bool incluirCampos;
 };
 
+namespace {
+// The one ASCII character of a text, or '\0'.
+char asciiUnico(const std::string &texto)
+{
+    return texto.size() == 1 && texto[0] > 0 && static_cast<unsigned char>(texto[0]) < 0x80 ? texto[0] : '\0';
+}
+} // namespace
+
 MontadorLinha::MontadorLinha(const ParametrosSaida &parametros, const TabelaMapeamento &config)
     : dados_(std::make_shared<const Dados>(Dados{Gerador(parametros), std::string(), parametros.IncluirCampos}))
 {
@@ -178,6 +187,66 @@ void MontadorLinha::campos(const std::vector<std::string_view> &celulas, bool li
         campos[i].clear();
         dados_->gerador.campo(campos[i], tirarAspas ? SemAspasExternas(celulas[i]) : celulas[i], nomes);
     }
+}
+
+bool MontadorLinha::acrescentarAoArquivo(const std::vector<std::string_view> &celulas, bool linhaDeNomes, bool utf8,
+                                         const CodificadorAnsi &codificador, std::string &destino,
+                                         std::string &linha) const
+{
+    const Gerador &g = dados_->gerador;
+    const char separador = asciiUnico(g.separador());
+    const char delimitador = asciiUnico(g.delimitador());
+    const auto geral = [&] {
+        montar(celulas, linhaDeNomes, linha);
+        return AcrescentarLinhaArquivo(linha, utf8, codificador, destino);
+    };
+    if (!separador || (!g.delimitador().empty() && !delimitador) || !(utf8 || codificador.windows1252()))
+        return geral();
+    const std::size_t inicio = destino.size();
+    bool coube = true;
+    const auto acrescentar = [&](std::string_view texto, char dobrar) {
+        switch (AcrescentarValor(texto, utf8, dobrar, destino)) {
+        case ValorAcrescentado::Feito:
+            return true;
+        case ValorAcrescentado::ForaDaPagina:
+            coube = false;
+            return true;
+        case ValorAcrescentado::Irregular:
+            break;
+        }
+        return false;
+    };
+    const auto refazer = [&] {
+        destino.resize(inicio);
+        return geral();
+    };
+    if (!acrescentar(dados_->cabeca, '\0'))
+        return refazer();
+    const bool nomes = ehLinhaDeNomes(linhaDeNomes);
+    for (const std::string_view celula : celulas) {
+        const std::string_view valor = SemAspasExternas(celula);
+        if (!nomes && delimitador) {
+            destino.push_back(delimitador);
+            if (!acrescentar(valor, delimitador))
+                return refazer();
+            destino.push_back(delimitador);
+        } else {
+            linha.clear();
+            g.campo(linha, valor, nomes);
+            if (!acrescentar(linha, '\0'))
+                return refazer();
+        }
+        destino.push_back(separador);
+    }
+    if (!celulas.empty())
+        destino.pop_back(); // the separator after the last value
+    if (g.sql())
+        destino += ");";
+    // Encoding keeps the characters up to the space as they are, and makes no others.
+    while (destino.size() > inicio && static_cast<unsigned char>(destino.back()) <= 32)
+        destino.pop_back();
+    destino += "\r\n";
+    return coube;
 }
 
 bool MontadorLinha::ehLinhaDeNomes(bool linhaDeNomes) const

@@ -33,7 +33,84 @@ std::size_t proximoNaoAscii(std::string_view s, std::size_t de)
     return de;
 }
 
+// Flags the bytes of a word that are not ASCII or, with a delimiter, equal to it (the
+// lowest flag is the first such byte: the "has a zero byte" trick on the word xor d).
+template <bool ComDobra>
+std::uint64_t marcas(std::uint64_t palavra, std::uint64_t padrao)
+{
+    constexpr std::uint64_t kUns = 0x0101010101010101ull, kAltos = 0x8080808080808080ull;
+    std::uint64_t m = palavra & kAltos;
+    if constexpr (ComDobra) {
+        const std::uint64_t x = palavra ^ padrao;
+        m |= (x - kUns) & ~x & kAltos;
+    }
+    return m;
+}
+
+template <bool ComDobra>
+ValorAcrescentado acrescentar(std::string_view s, bool emUtf8, char d, std::string &destino)
+{
+    const std::uint64_t padrao = 0x0101010101010101ull * static_cast<unsigned char>(d);
+    const std::size_t n = s.size();
+    ValorAcrescentado resultado = ValorAcrescentado::Feito;
+    std::size_t copiado = 0, i = 0;
+    while (i < n) {
+        // Up to the next byte that needs a look of its own.
+        for (;;) {
+            if (i + 8 <= n) {
+                std::uint64_t palavra;
+                std::memcpy(&palavra, s.data() + i, 8);
+                if (const std::uint64_t m = marcas<ComDobra>(palavra, padrao)) {
+                    i += std::size_t(__builtin_ctzll(m) >> 3);
+                    break;
+                }
+                i += 8;
+                continue;
+            }
+            while (i < n && static_cast<unsigned char>(s[i]) < 0x80 && !(ComDobra && s[i] == d))
+                ++i;
+            break;
+        }
+        if (i >= n)
+            break;
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) { // the delimiter: written twice
+            destino.append(s.data() + copiado, i + 1 - copiado);
+            destino.push_back(d);
+            copiado = ++i;
+            continue;
+        }
+        const std::size_t tamanho = b >= 0xC2 && b <= 0xDF   ? 2
+                                    : b >= 0xE0 && b <= 0xEF ? 3
+                                    : b >= 0xF0 && b <= 0xF4 ? 4
+                                                             : 0;
+        if (emUtf8) {
+            ++i;
+            continue;
+        }
+        if (tamanho == 0 || i + tamanho > n)
+            return ValorAcrescentado::Irregular;
+        for (std::size_t k = 1; k < tamanho; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                return ValorAcrescentado::Irregular;
+        destino.append(s.data() + copiado, i - copiado);
+        std::size_t p = i;
+        const int byte = ByteCp1252(ProximoCodigoUtf8(s, p));
+        if (byte < 0)
+            resultado = ValorAcrescentado::ForaDaPagina;
+        destino.push_back(byte < 0 ? '?' : char(byte));
+        copiado = i = p;
+    }
+    destino.append(s.data() + copiado, n - copiado);
+    return resultado;
+}
+
 } // namespace
+
+ValorAcrescentado AcrescentarValor(std::string_view utf8, bool emUtf8, char dobrar, std::string &destino)
+{
+    return dobrar ? acrescentar<true>(utf8, emUtf8, dobrar, destino) : acrescentar<false>(utf8, emUtf8, '\0', destino);
+}
 
 std::string_view SemBrancosFinais(std::string_view linha)
 {
