@@ -1,6 +1,7 @@
 #include "processamento/conversao_direta.h"
 
 #include "entrada/erro_entrada.h"
+#include "processamento/divisor_inicial.h"
 #include "processamento/gravacao_paralela.h"
 #include "entrada/leitura_texto.h"
 #include "layout/mascara_formatacao.h"
@@ -58,9 +59,7 @@ bool ConverterTextoDireto(std::string_view texto, const TabelaMapeamento &config
     const bool vt = std::memchr(texto.data(), '\v', texto.size()) != nullptr;
 
     const auto gerar = [&](int b, BlocoTexto &bloco) {
-        DivisorCampos divisor;
-        if (!vt)
-            divisor.semTabulacaoVertical();
+        DivisorInicial divisor(delimitador, plano.camposLidos(), vt);
         CelulasPlano celulas;
         std::string linha;
         const auto escrever = [&](const std::vector<std::string_view> &valores, bool nomes) {
@@ -75,7 +74,7 @@ bool ConverterTextoDireto(std::string_view texto, const TabelaMapeamento &config
         const std::string_view parte =
             texto.substr(inicios[std::size_t(b)], inicios[std::size_t(b) + 1] - inicios[std::size_t(b)]);
         ParaCadaLinha(parte, [&](std::string_view registro) {
-            plano.aplicar(divisor.dividir(registro, delimitador), celulas);
+            plano.aplicar(divisor.dividir(registro), celulas);
             escrever(celulas.celulas, false);
         });
     };
