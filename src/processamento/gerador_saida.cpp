@@ -200,53 +200,40 @@ bool MontadorLinha::acrescentarAoArquivo(const std::vector<std::string_view> &ce
         montar(celulas, linhaDeNomes, linha);
         return AcrescentarLinhaArquivo(linha, utf8, codificador, destino);
     };
-    if (!separador || (!g.delimitador().empty() && !delimitador) || !(utf8 || codificador.windows1252()))
+    if (!separador || !delimitador || ehLinhaDeNomes(linhaDeNomes) || !(utf8 || codificador.windows1252()))
         return geral();
-    const std::size_t inicio = destino.size();
-    bool coube = true;
-    const auto acrescentar = [&](std::string_view texto, char dobrar) {
-        switch (AcrescentarValor(texto, utf8, dobrar, destino)) {
-        case ValorAcrescentado::Feito:
-            return true;
-        case ValorAcrescentado::ForaDaPagina:
-            coube = false;
-            return true;
-        case ValorAcrescentado::Irregular:
-            break;
+    // Room for every value with each of its bytes doubled, and what goes around them.
+    std::size_t espaco = dados_->cabeca.size() + 32;
+    for (const std::string_view celula : celulas)
+        espaco += 2 * celula.size() + 3;
+    if (linha.size() < espaco)
+        linha.resize(std::max(espaco, 2 * linha.size()));
+    char *const inicio = linha.data();
+    bool foraDaPagina = false;
+    char *p = EscreverValor(dados_->cabeca, utf8, '\0', inicio, foraDaPagina);
+    for (auto celula = celulas.begin(); p && celula != celulas.end(); ++celula) {
+        *p++ = delimitador;
+        p = EscreverValor(SemAspasExternas(*celula), utf8, delimitador, p, foraDaPagina);
+        if (p) {
+            *p++ = delimitador;
+            *p++ = separador;
         }
-        return false;
-    };
-    const auto refazer = [&] {
-        destino.resize(inicio);
-        return geral();
-    };
-    if (!acrescentar(dados_->cabeca, '\0'))
-        return refazer();
-    const bool nomes = ehLinhaDeNomes(linhaDeNomes);
-    for (const std::string_view celula : celulas) {
-        const std::string_view valor = SemAspasExternas(celula);
-        if (!nomes && delimitador) {
-            destino.push_back(delimitador);
-            if (!acrescentar(valor, delimitador))
-                return refazer();
-            destino.push_back(delimitador);
-        } else {
-            linha.clear();
-            g.campo(linha, valor, nomes);
-            if (!acrescentar(linha, '\0'))
-                return refazer();
-        }
-        destino.push_back(separador);
     }
+    if (!p)
+        return geral();
     if (!celulas.empty())
-        destino.pop_back(); // the separator after the last value
-    if (g.sql())
-        destino += ");";
+        --p; // the separator after the last value
+    if (g.sql()) {
+        *p++ = ')';
+        *p++ = ';';
+    }
     // Encoding keeps the characters up to the space as they are, and makes no others.
-    while (destino.size() > inicio && static_cast<unsigned char>(destino.back()) <= 32)
-        destino.pop_back();
-    destino += "\r\n";
-    return coube;
+    while (p > inicio && static_cast<unsigned char>(p[-1]) <= 32)
+        --p;
+    *p++ = '\r';
+    *p++ = '\n';
+    destino.append(inicio, std::size_t(p - inicio));
+    return !foraDaPagina;
 }
 
 bool MontadorLinha::ehLinhaDeNomes(bool linhaDeNomes) const

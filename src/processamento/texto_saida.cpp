@@ -48,68 +48,75 @@ std::uint64_t marcas(std::uint64_t palavra, std::uint64_t padrao)
 }
 
 template <bool ComDobra>
-ValorAcrescentado acrescentar(std::string_view s, bool emUtf8, char d, std::string &destino)
+bool especial(char c, char d)
+{
+    return static_cast<unsigned char>(c) >= 0x80 || (ComDobra && c == d);
+}
+
+template <bool ComDobra>
+char *escrever(std::string_view s, bool emUtf8, char d, char *p, bool &foraDaPagina)
 {
     const std::uint64_t padrao = 0x0101010101010101ull * static_cast<unsigned char>(d);
-    const std::size_t n = s.size();
-    ValorAcrescentado resultado = ValorAcrescentado::Feito;
-    std::size_t copiado = 0, i = 0;
-    while (i < n) {
-        // Up to the next byte that needs a look of its own.
-        for (;;) {
-            if (i + 8 <= n) {
-                std::uint64_t palavra;
-                std::memcpy(&palavra, s.data() + i, 8);
-                if (const std::uint64_t m = marcas<ComDobra>(palavra, padrao)) {
-                    i += std::size_t(__builtin_ctzll(m) >> 3);
-                    break;
-                }
-                i += 8;
-                continue;
+    const char *q = s.data();
+    const char *const fim = q + s.size();
+    for (;;) {
+        // Up to the next byte that needs a look of its own: eight bytes at a time, copied
+        // before they are looked at (the room after p allows it).
+        bool achou = false;
+        while (fim - q >= 8) {
+            std::uint64_t palavra;
+            std::memcpy(&palavra, q, 8);
+            std::memcpy(p, &palavra, 8);
+            if (const std::uint64_t m = marcas<ComDobra>(palavra, padrao)) {
+                const int k = __builtin_ctzll(m) >> 3;
+                q += k;
+                p += k;
+                achou = true;
+                break;
             }
-            while (i < n && static_cast<unsigned char>(s[i]) < 0x80 && !(ComDobra && s[i] == d))
-                ++i;
-            break;
+            q += 8;
+            p += 8;
         }
-        if (i >= n)
-            break;
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80) { // the delimiter: written twice
-            destino.append(s.data() + copiado, i + 1 - copiado);
-            destino.push_back(d);
-            copiado = ++i;
+        if (!achou) {
+            while (q < fim && !especial<ComDobra>(*q, d))
+                *p++ = *q++;
+            if (q == fim)
+                return p;
+        }
+        const auto b = static_cast<unsigned char>(*q);
+        if (b < 0x80) { // the delimiter, written twice
+            *p++ = d;
+            *p++ = d;
+            ++q;
             continue;
         }
-        const std::size_t tamanho = b >= 0xC2 && b <= 0xDF   ? 2
-                                    : b >= 0xE0 && b <= 0xEF ? 3
-                                    : b >= 0xF0 && b <= 0xF4 ? 4
-                                                             : 0;
         if (emUtf8) {
-            ++i;
+            *p++ = *q++;
             continue;
         }
-        if (tamanho == 0 || i + tamanho > n)
-            return ValorAcrescentado::Irregular;
-        for (std::size_t k = 1; k < tamanho; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-                return ValorAcrescentado::Irregular;
-        destino.append(s.data() + copiado, i - copiado);
-        std::size_t p = i;
-        const int byte = ByteCp1252(ProximoCodigoUtf8(s, p));
-        if (byte < 0)
-            resultado = ValorAcrescentado::ForaDaPagina;
-        destino.push_back(byte < 0 ? '?' : char(byte));
-        copiado = i = p;
+        const std::ptrdiff_t tamanho = b >= 0xC2 && b <= 0xDF   ? 2
+                                       : b >= 0xE0 && b <= 0xEF ? 3
+                                       : b >= 0xF0 && b <= 0xF4 ? 4
+                                                                : 0;
+        if (tamanho == 0 || fim - q < tamanho)
+            return nullptr;
+        for (std::ptrdiff_t k = 1; k < tamanho; ++k)
+            if ((static_cast<unsigned char>(q[k]) & 0xC0) != 0x80)
+                return nullptr;
+        std::size_t posicao = std::size_t(q - s.data());
+        const int byte = ByteCp1252(ProximoCodigoUtf8(s, posicao));
+        foraDaPagina = foraDaPagina || byte < 0;
+        *p++ = byte < 0 ? '?' : char(byte);
+        q += tamanho;
     }
-    destino.append(s.data() + copiado, n - copiado);
-    return resultado;
 }
 
 } // namespace
 
-ValorAcrescentado AcrescentarValor(std::string_view utf8, bool emUtf8, char dobrar, std::string &destino)
+char *EscreverValor(std::string_view utf8, bool emUtf8, char dobrar, char *p, bool &foraDaPagina)
 {
-    return dobrar ? acrescentar<true>(utf8, emUtf8, dobrar, destino) : acrescentar<false>(utf8, emUtf8, '\0', destino);
+    return dobrar ? escrever<true>(utf8, emUtf8, dobrar, p, foraDaPagina)
+                  : escrever<false>(utf8, emUtf8, '\0', p, foraDaPagina);
 }
 
 std::string_view SemBrancosFinais(std::string_view linha)
