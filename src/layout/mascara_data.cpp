@@ -193,7 +193,36 @@ void MascaraData::analisar(QStringView picture, const ConfiguracoesFormato &cfg,
     }
 }
 
-void MascaraData::escrever(const DataHora &d, TextoSaida &saida) const
+namespace {
+// Bytes for a date that is written in ASCII, as most are.
+struct SaidaAscii {
+    std::string &texto;
+    bool ascii = true;
+    void acrescentar(QStringView t)
+    {
+        for (const QChar c : t) {
+            ascii = ascii && c.unicode() < 0x80;
+            texto.push_back(char(c.unicode()));
+        }
+    }
+    void acrescentarNumero(unsigned long long numero, int largura)
+    {
+        EscreverDecimal(numero, largura, [this](char c) { texto.push_back(c); });
+    }
+};
+} // namespace
+
+void MascaraData::escrever(const DataHora &d, TextoSaida &saida) const { escreverEm(d, saida); }
+
+bool MascaraData::escreverAscii(const DataHora &d, std::string &saida) const
+{
+    SaidaAscii ascii{saida};
+    escreverEm(d, ascii);
+    return ascii.ascii;
+}
+
+template <typename Saida>
+void MascaraData::escreverEm(const DataHora &d, Saida &saida) const
 {
     const int diaDaSemana = usaDiaDaSemana_ ? DiaDaSemana(d.ano, d.mes, d.dia) : 0;
     const QChar *textos = textos_.constData();

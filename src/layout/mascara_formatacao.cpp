@@ -7,6 +7,9 @@
 #include "layout/texto_mascara.h"
 
 #include <QVarLengthArray>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 struct MascaraAnalisada {
@@ -105,6 +108,31 @@ void escreverUtf8(char32_t c, char *p)
     p[0] = char(kInicio[n] | c);
 }
 
+// The case form of every character below U+0800 (one or two bytes in UTF-8), worked out once.
+template <bool Maiusculas>
+char32_t trocarLetraCurta(char32_t c)
+{
+    static const auto tabela = [] {
+        std::array<char32_t, 0x800> t{};
+        for (char32_t i = 0; i < t.size(); ++i)
+            t[i] = trocarLetra<Maiusculas>(i);
+        return t;
+    }();
+    return c < 0x800 ? tabela[c] : trocarLetra<Maiusculas>(c);
+}
+
+// Eight ASCII bytes with their letters of the other case changed (the bytes from 'a' to
+// 'z', or 'A' to 'Z', get their 0x20 bit flipped; no carry crosses a byte below 0x80).
+template <bool Maiusculas>
+std::uint64_t trocarCaixaAscii(std::uint64_t palavra)
+{
+    constexpr std::uint64_t kUns = 0x0101010101010101ull;
+    constexpr unsigned char primeira = Maiusculas ? 'a' : 'A', ultima = Maiusculas ? 'z' : 'Z';
+    const std::uint64_t desde = palavra + kUns * (0x80 - primeira);
+    const std::uint64_t depois = palavra + kUns * (0x80 - ultima - 1);
+    return palavra ^ (((desde & ~depois) & (kUns * 0x80)) >> 2);
+}
+
 // The same on UTF-8 text, in place while each letter's case form takes as many bytes as
 // the letter; one that takes more or fewer (ı and I) moves the rest of the text.
 template <bool Maiusculas>
@@ -114,6 +142,16 @@ void trocarCaixaUtf8(std::string_view valor, std::string &saida)
     auto *const inicio = reinterpret_cast<unsigned char *>(saida.data());
     const auto *const fim = inicio + saida.size();
     for (unsigned char *p = inicio; p != fim;) {
+        if (fim - p >= 8) {
+            std::uint64_t palavra;
+            std::memcpy(&palavra, p, 8);
+            if ((palavra & 0x8080808080808080ull) == 0) {
+                palavra = trocarCaixaAscii<Maiusculas>(palavra);
+                std::memcpy(p, &palavra, 8);
+                p += 8;
+                continue;
+            }
+        }
         if (*p < 0x80) {
             *p = (unsigned char)trocarLetra<Maiusculas>(*p);
             ++p;
@@ -125,7 +163,7 @@ void trocarCaixaUtf8(std::string_view valor, std::string &saida)
             ++p;
             continue;
         }
-        const char32_t t = trocarLetra<Maiusculas>(c);
+        const char32_t t = trocarLetraCurta<Maiusculas>(c);
         const int m = tamanhoUtf8(t);
         if (m == n) {
             escreverUtf8(t, reinterpret_cast<char *>(p));
@@ -240,6 +278,13 @@ void MascaraCompilada::aplicarUtf8(std::string_view valor, std::string &saida) c
     if (tipo == TipoMascara::Vazia) {
         saida.clear();
         return;
+    }
+    if (tipo == TipoMascara::Data) {
+        // The common plain date, read and written in bytes.
+        DataHora d;
+        saida.clear();
+        if (analise_->leitor->lerDataSimples(valor, d) && analise_->data->escreverAscii(d, saida))
+            return;
     }
     // Most values are short ASCII: widened on the stack, and the result narrowed back,
     // without the two conversions through the heap.
