@@ -9,7 +9,7 @@
 #   bench/conversao.sh [RECORDS]     (default 1000000)
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
-compartilhado="$raiz/../shared/bench"
+compartilhado="${PLANDORA_COMPARTILHADO:-$raiz/../shared/bench}" # the shared reference data and peer jobs
 registros="${1:-1000000}"
 . "$raiz/bench/comum.sh"
 instalar_pacotes miller time python3
