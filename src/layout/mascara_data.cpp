@@ -194,21 +194,40 @@ void MascaraData::analisar(QStringView picture, const ConfiguracoesFormato &cfg,
 }
 
 namespace {
-// Bytes for a date that is written in ASCII, as most are.
-struct SaidaAscii {
-    std::string &texto;
-    bool ascii = true;
+// Bytes for a date that is written in ASCII, as most are, gathered before they go to texto.
+class SaidaAscii {
+public:
+    explicit SaidaAscii(std::string &texto) : texto_(texto) {}
+    ~SaidaAscii() { descarregar(); }
+    bool ascii() const { return ascii_; }
     void acrescentar(QStringView t)
     {
         for (const QChar c : t) {
-            ascii = ascii && c.unicode() < 0x80;
-            texto.push_back(char(c.unicode()));
+            ascii_ = ascii_ && c.unicode() < 0x80;
+            byte(char(c.unicode()));
         }
     }
     void acrescentarNumero(unsigned long long numero, int largura)
     {
-        EscreverDecimal(numero, largura, [this](char c) { texto.push_back(c); });
+        EscreverDecimal(numero, largura, [this](char c) { byte(c); });
     }
+
+private:
+    void byte(char c)
+    {
+        if (usados_ == sizeof(bytes_))
+            descarregar();
+        bytes_[usados_++] = c;
+    }
+    void descarregar()
+    {
+        texto_.append(bytes_, usados_);
+        usados_ = 0;
+    }
+    std::string &texto_;
+    char bytes_[64];
+    std::size_t usados_ = 0;
+    bool ascii_ = true;
 };
 } // namespace
 
@@ -216,9 +235,9 @@ void MascaraData::escrever(const DataHora &d, TextoSaida &saida) const { escreve
 
 bool MascaraData::escreverAscii(const DataHora &d, std::string &saida) const
 {
-    SaidaAscii ascii{saida};
+    SaidaAscii ascii(saida);
     escreverEm(d, ascii);
-    return ascii.ascii;
+    return ascii.ascii();
 }
 
 template <typename Saida>

@@ -145,12 +145,19 @@ void trocarCaixaUtf8(std::string_view valor, std::string &saida)
         if (fim - p >= 8) {
             std::uint64_t palavra;
             std::memcpy(&palavra, p, 8);
-            if ((palavra & 0x8080808080808080ull) == 0) {
-                palavra = trocarCaixaAscii<Maiusculas>(palavra);
-                std::memcpy(p, &palavra, 8);
+            const std::uint64_t altos = palavra & 0x8080808080808080ull;
+            const std::uint64_t trocada = trocarCaixaAscii<Maiusculas>(palavra);
+            if (altos == 0) {
+                std::memcpy(p, &trocada, 8);
                 p += 8;
                 continue;
             }
+            // The bytes below the first that is not ASCII came out right: a carry only
+            // moves up from such a byte.
+            const int ascii = __builtin_ctzll(altos) >> 3;
+            for (int k = 0; k < ascii; ++k)
+                p[k] = static_cast<unsigned char>(trocada >> (8 * k));
+            p += ascii;
         }
         if (*p < 0x80) {
             *p = (unsigned char)trocarLetra<Maiusculas>(*p);
