@@ -24,10 +24,10 @@ saida="$raiz/bench/dados/saida_conversao"
 mkdir -p "$saida"
 
 printf 'file: %s (%d records, %.1f MiB); best of 3 runs\n' "$csv" "$registros" "$(awk -v b="$tamanho" 'BEGIN{print b/1048576}')"
-nua=$(medir passagem-nua "$construcao/bench/bench_passagem_nua" "$csv" "$saida/nua.csv")
 for modo in text sql; do
   if [ "$modo" = text ]; then opcoes=(--saida TEXT --incluir-campos); else opcoes=(--saida SQL --tabela clientes); fi
   echo "--- ($modo)"
+  nua=$(medir passagem-nua "$construcao/bench/bench_passagem_nua" "$csv" "$saida/nua.csv")
   nosso=$(medir plandora-lote "$lote" --locale pt_BR converter "$csv" --layout "$layout" --delimitador "'" "${opcoes[@]}" -o "$saida/nosso.$modo")
   py=$(medir python python3 "$compartilhado/job_py.py" "$modo" "$csv" "$saida/py.$modo")
   mlr=$(medir miller mlr -S --icsv --onidx put -q -s mode="$modo" -f "$compartilhado/job.mlr" "$csv")

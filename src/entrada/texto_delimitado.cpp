@@ -72,7 +72,7 @@ std::size_t AcharDelimitador(std::string_view texto, char d)
 
 std::size_t AspasDeFechamento(std::string_view resto)
 {
-    std::size_t i = resto.find('"');
+    std::size_t i = AcharDelimitador(resto, '"');
     while (i != std::string_view::npos) {
         std::size_t fim = i;
         while (fim < resto.size() && resto[fim] == '"')
@@ -81,7 +81,8 @@ std::size_t AspasDeFechamento(std::string_view resto)
             return resto.size() - 1;
         if ((fim - i) % 2 == 1)
             return fim - 1;
-        i = resto.find('"', fim);
+        const std::size_t proxima = AcharDelimitador(resto.substr(fim), '"');
+        i = proxima == std::string_view::npos ? proxima : fim + proxima;
     }
     return std::string_view::npos;
 }

@@ -293,6 +293,12 @@ void MascaraCompilada::aplicarUtf8(std::string_view valor, std::string &saida) c
         if (analise_->leitor->lerDataSimples(valor, d) && analise_->data->escreverAscii(d, saida))
             return;
     }
+    aplicarUtf8PorTexto(valor, saida);
+}
+
+// Apart, so that the fast cases above keep a small stack frame.
+[[gnu::noinline]] void MascaraCompilada::aplicarUtf8PorTexto(std::string_view valor, std::string &saida) const
+{
     // Most values are short ASCII: widened on the stack, and the result narrowed back,
     // without the two conversions through the heap.
     QVarLengthArray<char16_t, 128> largo;

@@ -15,7 +15,7 @@ DivisorInicial::DivisorInicial(char delimitador, std::size_t quantos, bool podeT
 
 void DivisorInicial::guardarCitado(std::string_view campo)
 {
-    if (campo.find('"') == kNenhum || campo.find("\"\"") == kNenhum) {
+    if (AcharDelimitador(campo, '"') == kNenhum || campo.find("\"\"") == kNenhum) {
         campos_.push_back(campo);
         return;
     }
