@@ -73,6 +73,9 @@ bool ConverterTextoDireto(std::string_view texto, const TabelaMapeamento &config
         }
         const std::string_view parte =
             texto.substr(inicios[std::size_t(b)], inicios[std::size_t(b) + 1] - inicios[std::size_t(b)]);
+        // Room for the block's lines at once (an SQL line is about half as long again as its
+        // record), rather than growing the buffer by copies.
+        bloco.bytes.reserve(parte.size() * 3 / 2 + 4096);
         ParaCadaLinha(parte, [&](std::string_view registro) {
             plano.aplicar(divisor.dividir(registro), celulas);
             escrever(celulas.celulas, false);
