@@ -5,11 +5,13 @@
 #include "layout/mascara_edicao.h"
 #include "layout/mascara_numero.h"
 #include "layout/texto_mascara.h"
+#include "nucleo/texto_ascii.h"
 
 #include <QVarLengthArray>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 struct MascaraAnalisada {
@@ -34,9 +36,7 @@ template <bool Maiusculas>
 char32_t trocarLetra(char32_t c)
 {
     if (c < 0x80) {
-        if (Maiusculas)
-            return c >= U'a' && c <= U'z' ? c - 32 : c;
-        return c >= U'A' && c <= U'Z' ? c + 32 : c;
+        return Maiusculas ? MaiusculaAscii(c) : MinusculaAscii(c);
     }
     return Maiusculas ? QChar::toUpper(c) : QChar::toLower(c);
 }
@@ -133,55 +133,62 @@ std::uint64_t trocarCaixaAscii(std::uint64_t palavra)
     return palavra ^ (((desde & ~depois) & (kUns * 0x80)) >> 2);
 }
 
-// The same on UTF-8 text, in place while each letter's case form takes as many bytes as
-// the letter; one that takes more or fewer (ı and I) moves the rest of the text.
+// The same on UTF-8 text, written into saida byte for byte while each letter's case form
+// takes as many bytes as the letter; one that takes more or fewer (ı and I) moves the rest.
 template <bool Maiusculas>
 void trocarCaixaUtf8(std::string_view valor, std::string &saida)
 {
-    saida.assign(valor);
-    auto *const inicio = reinterpret_cast<unsigned char *>(saida.data());
-    const auto *const fim = inicio + saida.size();
-    for (unsigned char *p = inicio; p != fim;) {
-        if (fim - p >= 8) {
+    if (std::less_equal<const char *>()(saida.data(), valor.data())
+        && std::less<const char *>()(valor.data(), saida.data() + saida.capacity())) {
+        const std::string copia(valor); // a value inside saida itself
+        trocarCaixaUtf8<Maiusculas>(copia, saida);
+        return;
+    }
+    saida.resize(valor.size());
+    const auto *const origem = reinterpret_cast<const unsigned char *>(valor.data());
+    auto *const destino = reinterpret_cast<unsigned char *>(saida.data());
+    const std::size_t n = valor.size();
+    for (std::size_t i = 0; i < n;) {
+        if (n - i >= 8) {
             std::uint64_t palavra;
-            std::memcpy(&palavra, p, 8);
+            std::memcpy(&palavra, origem + i, 8);
             const std::uint64_t altos = palavra & 0x8080808080808080ull;
             const std::uint64_t trocada = trocarCaixaAscii<Maiusculas>(palavra);
             if (altos == 0) {
-                std::memcpy(p, &trocada, 8);
-                p += 8;
+                std::memcpy(destino + i, &trocada, 8);
+                i += 8;
                 continue;
             }
             // The bytes below the first that is not ASCII came out right: a carry only
             // moves up from such a byte.
             const int ascii = __builtin_ctzll(altos) >> 3;
             for (int k = 0; k < ascii; ++k)
-                p[k] = static_cast<unsigned char>(trocada >> (8 * k));
-            p += ascii;
+                destino[i + std::size_t(k)] = static_cast<unsigned char>(trocada >> (8 * k));
+            i += std::size_t(ascii);
         }
-        if (*p < 0x80) {
-            *p = (unsigned char)trocarLetra<Maiusculas>(*p);
-            ++p;
+        if (origem[i] < 0x80) {
+            destino[i] = (unsigned char)trocarLetra<Maiusculas>(origem[i]);
+            ++i;
             continue;
         }
         char32_t c = 0;
-        const int n = lerUtf8(p, fim, c);
-        if (n == 0) {
-            ++p;
+        const int tamanho = lerUtf8(origem + i, origem + n, c);
+        if (tamanho == 0) { // not UTF-8: kept as it is
+            destino[i] = origem[i];
+            ++i;
             continue;
         }
         const char32_t t = trocarLetraCurta<Maiusculas>(c);
         const int m = tamanhoUtf8(t);
-        if (m == n) {
-            escreverUtf8(t, reinterpret_cast<char *>(p));
-            p += n;
+        if (m == tamanho) {
+            escreverUtf8(t, reinterpret_cast<char *>(destino + i));
+            i += std::size_t(tamanho);
             continue;
         }
-        const std::size_t feito = std::size_t(p - inicio);
         std::string resto;
-        trocarCaixaUtf8<Maiusculas>(valor.substr(feito + std::size_t(n)), resto);
-        saida.resize(feito + std::size_t(m));
-        escreverUtf8(t, saida.data() + feito);
+        trocarCaixaUtf8<Maiusculas>(valor.substr(i + std::size_t(tamanho)), resto);
+        saida.resize(i + std::size_t(m));
+        escreverUtf8(t, saida.data() + i);
         saida += resto;
         return;
     }
