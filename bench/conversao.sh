@@ -3,12 +3,13 @@
 # three fields dropped, two renamed, every value in apostrophes) on the 1,000,000-record
 # file, as (a) text with a header and (b) SQL INSERT statements: `plandora-lote converter`
 # with bench/layout_referencia.txt side by side with the Python csv job and Miller. Checks
-# that the outputs agree, prints times, peak memory and ratios, then times the window
-# doing the text job.
+# that the outputs agree, prints times, peak memory and ratios (also to one bare pass that
+# splits the file and writes its fields back, bench/passagem_nua.cpp), then times the
+# window doing the text job.
 #   bench/conversao.sh [RECORDS]     (default 1000000)
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
-compartilhado="$raiz/../shared/bench"
+compartilhado="${PLANDORA_COMPARTILHADO:-$raiz/../shared/bench}" # the shared reference data and peer jobs
 registros="${1:-1000000}"
 . "$raiz/bench/comum.sh"
 instalar_pacotes miller time python3
@@ -26,6 +27,7 @@ printf 'file: %s (%d records, %.1f MiB); best of 3 runs\n' "$csv" "$registros" "
 for modo in text sql; do
   if [ "$modo" = text ]; then opcoes=(--saida TEXT --incluir-campos); else opcoes=(--saida SQL --tabela clientes); fi
   echo "--- ($modo)"
+  nua=$(medir passagem-nua "$construcao/bench/bench_passagem_nua" "$csv" "$saida/nua.csv")
   nosso=$(medir plandora-lote "$lote" --locale pt_BR converter "$csv" --layout "$layout" --delimitador "'" "${opcoes[@]}" -o "$saida/nosso.$modo")
   py=$(medir python python3 "$compartilhado/job_py.py" "$modo" "$csv" "$saida/py.$modo")
   mlr=$(medir miller mlr -S --icsv --onidx put -q -s mode="$modo" -f "$compartilhado/job.mlr" "$csv")
@@ -43,6 +45,8 @@ PY
     printf "python / plandora-lote: %.1fx   miller / plandora-lote: %.1fx   plandora-lote peak memory: %.2fx the file\n",
       c[1] / a[1], b[1] / a[1], a[2] * 1024 / t;
   }'
+  awk -v n="$nosso" -v u="$nua" 'BEGIN { split(n, a, " "); split(u, b, " ");
+    printf "plandora-lote / bare pass: %.1fx\n", a[1] / b[1]; }'
 done
 echo "--- window (text job)"
 LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8 QT_QPA_PLATFORM=offscreen "$construcao/bench/bench_processamento" "$csv" "$layout" TEXT

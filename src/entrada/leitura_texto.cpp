@@ -326,6 +326,21 @@ TextoArquivo DecodificarTexto(std::string bytes, const QString &codificacao)
     return TextoArquivo(cp1252 ? decodificarCp1252(s) : decodificarComQt(s, pagina), 0, CodificacaoTexto::Ansi);
 }
 
+std::optional<std::size_t> InicioDoTextoSemDecodificar(std::string_view bytes)
+{
+    if (!codificacaoEscolhida().isEmpty() && codificacaoEscolhida() != kAutomatica)
+        return std::nullopt;
+    if (comeca(bytes, {0xEF, 0xBB, 0xBF}))
+        return classificarUtf8EmPartes(bytes.substr(3)) == Utf8::Invalido ? std::nullopt
+                                                                          : std::optional<std::size_t>(3);
+    if (comeca(bytes, {0xFF, 0xFE}) || comeca(bytes, {0xFE, 0xFF}))
+        return std::nullopt;
+    const Utf8 tipo = classificarUtf8EmPartes(bytes);
+    if (tipo == Utf8::Valido || (tipo == Utf8::Ascii && ehCp1252(PaginaDeCodigoAnsi())))
+        return std::size_t(0);
+    return std::nullopt;
+}
+
 std::string CodificarTexto(std::string_view utf8, CodificacaoTexto codificacao)
 {
     switch (codificacao) {

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -55,6 +56,11 @@ void AbrirParaLeitura(QFile &arquivo, const QString &caminho);
 // Decodes raw file bytes by the rule above (exposed for tests), or in the encoding the
 // user chose (CodificacaoLeitura()).
 TextoArquivo DecodificarTexto(std::string bytes);
+
+// Where the text starts in bytes that DecodificarTexto keeps as they are (UTF-8, after its
+// byte-order mark if any, or ASCII in Windows-1252), so that they can be used where they
+// lie; nullopt when it would decode them or refuse them.
+std::optional<std::size_t> InicioDoTextoSemDecodificar(std::string_view bytes);
 
 // The encoding a user chose for reading every text file from now on, for when the
 // detection above guesses wrong: "UTF-8", "Windows-1252", "ISO-8859-1" or "UTF-16" (big

@@ -46,10 +46,12 @@ Contagens contar(std::string_view linha)
     return c;
 }
 
+} // namespace
+
 // Fields are short: rather than a library call per field, look at 8 bytes at a time for
 // a byte equal to d (the "has a zero byte" trick on the bytes xor d; the lowest flag
 // found is the first match).
-std::size_t acharDelimitador(std::string_view texto, char d)
+std::size_t AcharDelimitador(std::string_view texto, char d)
 {
     constexpr uint64_t kUns = 0x0101010101010101ull, kAltos = 0x8080808080808080ull;
     const uint64_t padrao = kUns * static_cast<unsigned char>(d);
@@ -68,11 +70,9 @@ std::size_t acharDelimitador(std::string_view texto, char d)
     return std::string_view::npos;
 }
 
-// A run of double quotes of odd length followed by another character, or a quote that is
-// the last character, closes a quoted field. Returns its position, or npos.
-std::size_t aspasDeFechamento(std::string_view resto)
+std::size_t AspasDeFechamento(std::string_view resto)
 {
-    std::size_t i = resto.find('"');
+    std::size_t i = AcharDelimitador(resto, '"');
     while (i != std::string_view::npos) {
         std::size_t fim = i;
         while (fim < resto.size() && resto[fim] == '"')
@@ -81,12 +81,11 @@ std::size_t aspasDeFechamento(std::string_view resto)
             return resto.size() - 1;
         if ((fim - i) % 2 == 1)
             return fim - 1;
-        i = resto.find('"', fim);
+        const std::size_t proxima = AcharDelimitador(resto.substr(fim), '"');
+        i = proxima == std::string_view::npos ? proxima : fim + proxima;
     }
     return std::string_view::npos;
 }
-
-} // namespace
 
 char DetectarDelimitador(std::string_view linha1, std::string_view linha2)
 {
@@ -141,7 +140,7 @@ const std::vector<std::string_view> &DivisorCampos::dividir(std::string_view res
     pendentes_.clear();
     const bool temVT = podeTerVT_ && std::memchr(resto.data(), '\v', resto.size()) != nullptr;
     std::size_t posD;
-    while (d && (posD = acharDelimitador(resto, d)) != std::string_view::npos) {
+    while (d && (posD = AcharDelimitador(resto, d)) != std::string_view::npos) {
         if (campos_.size() >= kMaximoCamposPorLinha)
             throw ErroEntrada(
                 QStringLiteral("Uma linha do arquivo tem mais de %L1 campos; a grade não comporta tantas colunas.")
@@ -152,7 +151,7 @@ const std::vector<std::string_view> &DivisorCampos::dividir(std::string_view res
             continue;
         }
         const std::string_view aberto = resto.substr(1);
-        const std::size_t fecha = aspasDeFechamento(aberto);
+        const std::size_t fecha = AspasDeFechamento(aberto);
         if (fecha == std::string_view::npos) {
             campos_.emplace_back();
             resto.remove_prefix(posD + 1);

@@ -25,6 +25,13 @@ char DetectarDelimitador(std::string_view linha1, std::string_view linha2);
 // The same for a whole text, from its first two lines.
 char DetectarDelimitadorDoTexto(std::string_view texto);
 
+// The first d in texto, or npos.
+std::size_t AcharDelimitador(std::string_view texto, char d);
+// Where the quoted field that starts before resto closes: at the last quote of a run of
+// odd length followed by another character, or at a quote that is the last character;
+// npos when it never closes.
+std::size_t AspasDeFechamento(std::string_view resto);
+
 // Splits one line into its fields. A delimiter of '\0' makes the whole line one field.
 // The views stay valid until the next call. Throws ErroEntrada past kMaximoCamposPorLinha.
 class DivisorCampos {

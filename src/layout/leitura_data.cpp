@@ -92,6 +92,44 @@ bool LeitorDatas::ler(QStringView valor, DataHora &saida) const
     return lerRapido(valor, saida) || lerGeral(valor, saida) || lerDiaMes(valor, saida) || lerDias(valor, saida);
 }
 
+bool LeitorDatas::lerDataSimples(std::string_view valor, DataHora &saida) const
+{
+    const char *p = valor.data();
+    const char *const fim = p + valor.size();
+    int numeros[3], digitos[3];
+    char separador = '\0';
+    for (int k = 0; k < 3; ++k) {
+        int v = 0, n = 0;
+        for (; p < fim && *p >= '0' && *p <= '9'; ++p, ++n) {
+            if (n == 4)
+                return false;
+            v = v * 10 + (*p - '0');
+        }
+        if (n == 0)
+            return false;
+        numeros[k] = v;
+        digitos[k] = n;
+        if (k == 2)
+            break;
+        if (p == fim)
+            return false;
+        if (k == 0) {
+            const QChar c = QLatin1Char(*p);
+            if (static_cast<unsigned char>(*p) >= 0x80 || !separadorData(c))
+                return false;
+            separador = *p;
+        } else if (*p != separador) {
+            return false;
+        }
+        ++p;
+    }
+    DataHora d;
+    if (p != fim || !montarData(numeros[0], digitos[0], numeros[1], numeros[2], digitos[2], d))
+        return false;
+    saida = d;
+    return true;
+}
+
 bool LeitorDatas::montarData(int n1, int digitos1, int n2, int n3, int digitos3, DataHora &saida) const
 {
     int ano, mes, dia;

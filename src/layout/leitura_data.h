@@ -12,11 +12,16 @@
 
 #include <QStringList>
 #include <QStringView>
+#include <string_view>
 
 class LeitorDatas {
 public:
     explicit LeitorDatas(const ConfiguracoesFormato &cfg);
     bool ler(QStringView valor, DataHora &saida) const;
+    // A date of three numbers and one separator twice (15/03/2021, 2021-03-15), nothing
+    // around it, read from ASCII bytes as ler reads it; false for anything else, which ler
+    // then reads.
+    bool lerDataSimples(std::string_view valor, DataHora &saida) const;
 
 private:
     bool lerRapido(QStringView valor, DataHora &saida) const;

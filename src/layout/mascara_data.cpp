@@ -194,7 +194,55 @@ void MascaraData::analisar(QStringView picture, const ConfiguracoesFormato &cfg,
     }
 }
 
-void MascaraData::escrever(const DataHora &d, TextoSaida &saida) const
+namespace {
+// Bytes for a date that is written in ASCII, as most are, gathered before they go to texto.
+class SaidaAscii {
+public:
+    explicit SaidaAscii(std::string &texto) : texto_(texto) {}
+    ~SaidaAscii() { descarregar(); }
+    bool ascii() const { return ascii_; }
+    void acrescentar(QStringView t)
+    {
+        for (const QChar c : t) {
+            ascii_ = ascii_ && c.unicode() < 0x80;
+            byte(char(c.unicode()));
+        }
+    }
+    void acrescentarNumero(unsigned long long numero, int largura)
+    {
+        EscreverDecimal(numero, largura, [this](char c) { byte(c); });
+    }
+
+private:
+    void byte(char c)
+    {
+        if (usados_ == sizeof(bytes_))
+            descarregar();
+        bytes_[usados_++] = c;
+    }
+    void descarregar()
+    {
+        texto_.append(bytes_, usados_);
+        usados_ = 0;
+    }
+    std::string &texto_;
+    char bytes_[64];
+    std::size_t usados_ = 0;
+    bool ascii_ = true;
+};
+} // namespace
+
+void MascaraData::escrever(const DataHora &d, TextoSaida &saida) const { escreverEm(d, saida); }
+
+bool MascaraData::escreverAscii(const DataHora &d, std::string &saida) const
+{
+    SaidaAscii ascii(saida);
+    escreverEm(d, ascii);
+    return ascii.ascii();
+}
+
+template <typename Saida>
+void MascaraData::escreverEm(const DataHora &d, Saida &saida) const
 {
     const int diaDaSemana = usaDiaDaSemana_ ? DiaDaSemana(d.ano, d.mes, d.dia) : 0;
     const QChar *textos = textos_.constData();

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class TextoSaida;
@@ -17,6 +18,9 @@ class MascaraData {
 public:
     MascaraData(QStringView picture, const ConfiguracoesFormato &cfg);
     void escrever(const DataHora &d, TextoSaida &saida) const;
+    // The same appended to saida when every character written is ASCII; false (saida then
+    // holds part of it) when one is not.
+    bool escreverAscii(const DataHora &d, std::string &saida) const;
 
 private:
     enum class Passo : uint8_t {
@@ -47,6 +51,8 @@ private:
         uint32_t inicio2 = 0, tamanho2 = 0; // MeioDia from noon on
     };
 
+    template <typename Saida>
+    void escreverEm(const DataHora &d, Saida &saida) const;
     void analisar(QStringView picture, const ConfiguracoesFormato &cfg, int nivel);
     void texto(QStringView t);
     void meioDia(QStringView antes, QStringView depois);

@@ -8,6 +8,10 @@
 #include "nucleo/texto_ascii.h"
 
 #include <QVarLengthArray>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <optional>
 
 struct MascaraAnalisada {
@@ -104,38 +108,87 @@ void escreverUtf8(char32_t c, char *p)
     p[0] = char(kInicio[n] | c);
 }
 
-// The same on UTF-8 text, in place while each letter's case form takes as many bytes as
-// the letter; one that takes more or fewer (ı and I) moves the rest of the text.
+// The case form of every character below U+0800 (one or two bytes in UTF-8), worked out once.
+template <bool Maiusculas>
+char32_t trocarLetraCurta(char32_t c)
+{
+    static const auto tabela = [] {
+        std::array<char32_t, 0x800> t{};
+        for (char32_t i = 0; i < t.size(); ++i)
+            t[i] = trocarLetra<Maiusculas>(i);
+        return t;
+    }();
+    return c < 0x800 ? tabela[c] : trocarLetra<Maiusculas>(c);
+}
+
+// Eight ASCII bytes with their letters of the other case changed (the bytes from 'a' to
+// 'z', or 'A' to 'Z', get their 0x20 bit flipped; no carry crosses a byte below 0x80).
+template <bool Maiusculas>
+std::uint64_t trocarCaixaAscii(std::uint64_t palavra)
+{
+    constexpr std::uint64_t kUns = 0x0101010101010101ull;
+    constexpr unsigned char primeira = Maiusculas ? 'a' : 'A', ultima = Maiusculas ? 'z' : 'Z';
+    const std::uint64_t desde = palavra + kUns * (0x80 - primeira);
+    const std::uint64_t depois = palavra + kUns * (0x80 - ultima - 1);
+    return palavra ^ (((desde & ~depois) & (kUns * 0x80)) >> 2);
+}
+
+// The same on UTF-8 text, written into saida byte for byte while each letter's case form
+// takes as many bytes as the letter; one that takes more or fewer (ı and I) moves the rest.
 template <bool Maiusculas>
 void trocarCaixaUtf8(std::string_view valor, std::string &saida)
 {
-    saida.assign(valor);
-    auto *const inicio = reinterpret_cast<unsigned char *>(saida.data());
-    const auto *const fim = inicio + saida.size();
-    for (unsigned char *p = inicio; p != fim;) {
-        if (*p < 0x80) {
-            *p = (unsigned char)trocarLetra<Maiusculas>(*p);
-            ++p;
+    if (std::less_equal<const char *>()(saida.data(), valor.data())
+        && std::less<const char *>()(valor.data(), saida.data() + saida.capacity())) {
+        const std::string copia(valor); // a value inside saida itself
+        trocarCaixaUtf8<Maiusculas>(copia, saida);
+        return;
+    }
+    saida.resize(valor.size());
+    const auto *const origem = reinterpret_cast<const unsigned char *>(valor.data());
+    auto *const destino = reinterpret_cast<unsigned char *>(saida.data());
+    const std::size_t n = valor.size();
+    for (std::size_t i = 0; i < n;) {
+        if (n - i >= 8) {
+            std::uint64_t palavra;
+            std::memcpy(&palavra, origem + i, 8);
+            const std::uint64_t altos = palavra & 0x8080808080808080ull;
+            const std::uint64_t trocada = trocarCaixaAscii<Maiusculas>(palavra);
+            if (altos == 0) {
+                std::memcpy(destino + i, &trocada, 8);
+                i += 8;
+                continue;
+            }
+            // The bytes below the first that is not ASCII came out right: a carry only
+            // moves up from such a byte.
+            const int ascii = __builtin_ctzll(altos) >> 3;
+            for (int k = 0; k < ascii; ++k)
+                destino[i + std::size_t(k)] = static_cast<unsigned char>(trocada >> (8 * k));
+            i += std::size_t(ascii);
+        }
+        if (origem[i] < 0x80) {
+            destino[i] = (unsigned char)trocarLetra<Maiusculas>(origem[i]);
+            ++i;
             continue;
         }
         char32_t c = 0;
-        const int n = lerUtf8(p, fim, c);
-        if (n == 0) {
-            ++p;
+        const int tamanho = lerUtf8(origem + i, origem + n, c);
+        if (tamanho == 0) { // not UTF-8: kept as it is
+            destino[i] = origem[i];
+            ++i;
             continue;
         }
-        const char32_t t = trocarLetra<Maiusculas>(c);
+        const char32_t t = trocarLetraCurta<Maiusculas>(c);
         const int m = tamanhoUtf8(t);
-        if (m == n) {
-            escreverUtf8(t, reinterpret_cast<char *>(p));
-            p += n;
+        if (m == tamanho) {
+            escreverUtf8(t, reinterpret_cast<char *>(destino + i));
+            i += std::size_t(tamanho);
             continue;
         }
-        const std::size_t feito = std::size_t(p - inicio);
         std::string resto;
-        trocarCaixaUtf8<Maiusculas>(valor.substr(feito + std::size_t(n)), resto);
-        saida.resize(feito + std::size_t(m));
-        escreverUtf8(t, saida.data() + feito);
+        trocarCaixaUtf8<Maiusculas>(valor.substr(i + std::size_t(tamanho)), resto);
+        saida.resize(i + std::size_t(m));
+        escreverUtf8(t, saida.data() + i);
         saida += resto;
         return;
     }
@@ -240,6 +293,19 @@ void MascaraCompilada::aplicarUtf8(std::string_view valor, std::string &saida) c
         saida.clear();
         return;
     }
+    if (tipo == TipoMascara::Data) {
+        // The common plain date, read and written in bytes.
+        DataHora d;
+        saida.clear();
+        if (analise_->leitor->lerDataSimples(valor, d) && analise_->data->escreverAscii(d, saida))
+            return;
+    }
+    aplicarUtf8PorTexto(valor, saida);
+}
+
+// Apart, so that the fast cases above keep a small stack frame.
+[[gnu::noinline]] void MascaraCompilada::aplicarUtf8PorTexto(std::string_view valor, std::string &saida) const
+{
     // Most values are short ASCII: widened on the stack, and the result narrowed back,
     // without the two conversions through the heap.
     QVarLengthArray<char16_t, 128> largo;

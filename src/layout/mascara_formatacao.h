@@ -41,6 +41,8 @@ public:
 private:
     // Date, number and edit masks: the output text of one value, into saida.
     void escrever(QStringView valor, TextoSaida &saida) const;
+    // aplicarUtf8 through the text of the value, for the cases without a way of their own.
+    void aplicarUtf8PorTexto(std::string_view valor, std::string &saida) const;
     std::shared_ptr<const MascaraAnalisada> analise_;
 };
 

@@ -5,6 +5,22 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
+// The number in decimal, with zeros in front up to largura digits, to acrescentar(char).
+template <typename Acrescentar>
+void EscreverDecimal(unsigned long long numero, int largura, Acrescentar &&acrescentar)
+{
+    char digitos[24];
+    int n = 0;
+    do {
+        digitos[n++] = char('0' + numero % 10);
+        numero /= 10;
+    } while (numero != 0);
+    for (int i = n; i < largura; ++i)
+        acrescentar('0');
+    while (n > 0)
+        acrescentar(digitos[--n]);
+}
+
 class TextoSaida {
 public:
     void acrescentar(QChar c) { buffer_.append(c.unicode()); }
@@ -17,16 +33,7 @@ public:
     // The number in decimal, with zeros in front up to largura digits.
     void acrescentarNumero(unsigned long long numero, int largura = 1)
     {
-        char16_t digitos[24];
-        int n = 0;
-        do {
-            digitos[n++] = char16_t(u'0' + numero % 10);
-            numero /= 10;
-        } while (numero != 0);
-        for (int i = n; i < largura; ++i)
-            buffer_.append(u'0');
-        while (n > 0)
-            buffer_.append(digitos[--n]);
+        EscreverDecimal(numero, largura, [this](char c) { buffer_.append(char16_t(c)); });
     }
     qsizetype tamanho() const { return buffer_.size(); }
     QStringView vista() const { return QStringView(buffer_.constData(), buffer_.size()); }

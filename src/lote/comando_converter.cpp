@@ -1,6 +1,7 @@
 // plandora-lote converter: what "Processar Arquivo" then "Salvar Arquivo" do in the
 // window, with the options on the command line and the mapping table from a file.
 
+#include "lote/arquivo_mapeado.h"
 #include "lote/carga_entrada.h"
 #include "processamento/conversao_direta.h"
 #include "entrada/erro_entrada.h"
@@ -124,11 +125,16 @@ int converterDireto(const Pedido &pedido, FormatoEntrada formatoEntrada, const T
     int status = 1;
     const QString falha = FalhaDoPasso([&] {
         try {
-            const TextoArquivo texto = LerArquivoTexto(pedido.arquivo);
+            // A file already in UTF-8 (or plain ASCII) is converted where it lies.
+            const ArquivoMapeado mapeado(pedido.arquivo);
+            const std::optional<std::size_t> inicio =
+                mapeado.bytes().empty() ? std::nullopt : InicioDoTextoSemDecodificar(mapeado.bytes());
+            const TextoArquivo lido = inicio ? TextoArquivo() : LerArquivoTexto(pedido.arquivo);
+            const std::string_view texto = inicio ? mapeado.bytes().substr(*inicio) : lido.texto();
             progresso.etapa(QStringLiteral("Convertendo"));
             const auto escrever = [&](QIODevice &destino, bool utf8) {
-                return ConverterTextoDireto(texto.texto(), config, pedido.parametros, pedido.semCabecalho, destino,
-                                            utf8, [&progresso](int porMil) { progresso(porMil); });
+                return ConverterTextoDireto(texto, config, pedido.parametros, pedido.semCabecalho, destino, utf8,
+                                            [&progresso](int porMil) { progresso(porMil); });
             };
             status = gravarTexto(pedido, escrever) ? 0 : 1;
         } catch (const ErroEntrada &erro) {

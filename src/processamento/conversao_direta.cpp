@@ -2,6 +2,7 @@
 
 #include "entrada/erro_entrada.h"
 #include "nucleo/texto_ascii.h"
+#include "processamento/divisor_inicial.h"
 #include "processamento/gravacao_paralela.h"
 #include "entrada/leitura_texto.h"
 #include "layout/mascara_formatacao.h"
@@ -59,14 +60,12 @@ DesfechoGravacao ConverterTextoDireto(std::string_view texto, const TabelaMapeam
     const bool vt = std::memchr(texto.data(), '\v', texto.size()) != nullptr;
 
     const auto gerar = [&](int b, BlocoTexto &bloco) {
-        DivisorCampos divisor;
-        if (!vt)
-            divisor.semTabulacaoVertical();
+        DivisorInicial divisor(delimitador, plano.camposLidos(), vt);
         CelulasPlano celulas;
         std::string linha;
         const auto escrever = [&](const std::vector<std::string_view> &valores, bool nomes) {
-            montador.montar(valores, nomes, linha);
-            if (!bloco.foraDaPagina && !AcrescentarLinhaArquivo(linha, utf8, codificador, bloco.bytes))
+            if (!bloco.foraDaPagina
+                && !montador.acrescentarAoArquivo(valores, nomes, utf8, codificador, bloco.bytes, linha))
                 bloco.foraDaPagina = true;
         };
         if (b == 0 && parametros.IncluirCampos) {
@@ -75,8 +74,11 @@ DesfechoGravacao ConverterTextoDireto(std::string_view texto, const TabelaMapeam
         }
         const std::string_view parte =
             texto.substr(inicios[std::size_t(b)], inicios[std::size_t(b) + 1] - inicios[std::size_t(b)]);
+        // Room for the block's lines at once (an SQL line is about half as long again as its
+        // record), rather than growing the buffer by copies.
+        bloco.bytes.reserve(parte.size() * 3 / 2 + 4096);
         ParaCadaLinha(parte, [&](std::string_view registro) {
-            plano.aplicar(divisor.dividir(registro, delimitador), celulas);
+            plano.aplicar(divisor.dividir(registro), celulas);
             escrever(celulas.celulas, false);
         });
     };

@@ -107,8 +107,8 @@ DesfechoGravacao GravarLinhasDoPlano(const ParametrosSaida &parametros, const Ta
             [&](int b, BlocoTexto &bloco) {
                 std::string linha;
                 percorrerBloco(parametros, entrada, b, [&](const std::vector<std::string_view> &celulas, bool nomes) {
-                    montador.montar(celulas, nomes, linha);
-                    if (!bloco.foraDaPagina && !AcrescentarLinhaArquivo(linha, utf8, codificador, bloco.bytes))
+                    if (!bloco.foraDaPagina
+                        && !montador.acrescentarAoArquivo(celulas, nomes, utf8, codificador, bloco.bytes, linha))
                         bloco.foraDaPagina = true;
                 });
             },

@@ -34,6 +34,7 @@ public:
     bool geraAlgo() const { return texto_ || sql_; }
     bool sql() const { return sql_; }
     const std::string &separador() const { return separador_; }
+    const std::string &delimitador() const { return delimitador_; }
 
     // A field name (bare) or a value (delimited) as the line writes it, without the
     // separator after it.
@@ -143,6 +144,14 @@ struct MontadorLinha::Dados {
     bool incluirCampos;
 };
 
+namespace {
+// The one ASCII character of a text, or '\0'.
+char asciiUnico(const std::string &texto)
+{
+    return texto.size() == 1 && texto[0] > 0 && static_cast<unsigned char>(texto[0]) < 0x80 ? texto[0] : '\0';
+}
+} // namespace
+
 MontadorLinha::MontadorLinha(const ParametrosSaida &parametros, const TabelaMapeamento &config)
     : dados_(std::make_shared<const Dados>(Dados{Gerador(parametros), std::string(), parametros.IncluirCampos}))
 {
@@ -180,6 +189,53 @@ void MontadorLinha::campos(const std::vector<std::string_view> &celulas, bool li
         campos[i].clear();
         dados_->gerador.campo(campos[i], tirarAspas ? SemAspasExternas(celulas[i]) : celulas[i], nomes);
     }
+}
+
+bool MontadorLinha::acrescentarAoArquivo(const std::vector<std::string_view> &celulas, bool linhaDeNomes, bool utf8,
+                                         const CodificadorAnsi &codificador, std::string &destino,
+                                         std::string &linha) const
+{
+    const Gerador &g = dados_->gerador;
+    const char separador = asciiUnico(g.separador());
+    const char delimitador = asciiUnico(g.delimitador());
+    const auto geral = [&] {
+        montar(celulas, linhaDeNomes, linha);
+        return AcrescentarLinhaArquivo(linha, utf8, codificador, destino);
+    };
+    if (!separador || !delimitador || ehLinhaDeNomes(linhaDeNomes) || !(utf8 || codificador.windows1252()))
+        return geral();
+    // Room for every value with each of its bytes doubled, and what goes around them.
+    std::size_t espaco = dados_->cabeca.size() + 32;
+    for (const std::string_view celula : celulas)
+        espaco += 2 * celula.size() + 3;
+    if (linha.size() < espaco)
+        linha.resize(std::max(espaco, 2 * linha.size()));
+    char *const inicio = linha.data();
+    bool foraDaPagina = false;
+    char *p = EscreverValor(dados_->cabeca, utf8, '\0', inicio, foraDaPagina);
+    for (auto celula = celulas.begin(); p && celula != celulas.end(); ++celula) {
+        *p++ = delimitador;
+        p = EscreverValor(SemAspasExternas(*celula), utf8, delimitador, p, foraDaPagina);
+        if (p) {
+            *p++ = delimitador;
+            *p++ = separador;
+        }
+    }
+    if (!p)
+        return geral();
+    if (!celulas.empty())
+        --p; // the separator after the last value
+    if (g.sql()) {
+        *p++ = ')';
+        *p++ = ';';
+    }
+    // Encoding keeps the characters up to the space as they are, and makes no others.
+    while (p > inicio && static_cast<unsigned char>(p[-1]) <= 32)
+        --p;
+    *p++ = '\r';
+    *p++ = '\n';
+    destino.append(inicio, std::size_t(p - inicio));
+    return !foraDaPagina;
 }
 
 bool MontadorLinha::ehLinhaDeNomes(bool linhaDeNomes) const

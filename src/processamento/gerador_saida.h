@@ -10,6 +10,7 @@
 
 #include "grade/grid_dados.h"
 #include "layout/tabela_mapeamento.h"
+#include "processamento/texto_saida.h"
 
 #include <QString>
 #include <QStringList>
@@ -62,6 +63,13 @@ public:
     // the separators between them.
     void campos(const std::vector<std::string_view> &celulas, bool linhaDeNomes, std::vector<std::string> &campos,
                 bool tirarAspas = true) const;
+    // The line appended to destino as a text file holds it (AcrescentarLinhaArquivo of
+    // montar's line). A line of delimited values, with a separator and a delimiter of one
+    // ASCII character each, in UTF-8 or Windows-1252, is written into linha in one pass,
+    // encoded on the way; any other is built there first. False when a character does not
+    // fit the code page.
+    bool acrescentarAoArquivo(const std::vector<std::string_view> &celulas, bool linhaDeNomes, bool utf8,
+                              const CodificadorAnsi &codificador, std::string &destino, std::string &linha) const;
 
 private:
     bool ehLinhaDeNomes(bool linhaDeNomes) const;

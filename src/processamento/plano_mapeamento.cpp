@@ -78,6 +78,7 @@ PlanoMapeamento::PlanoMapeamento(const std::vector<std::string_view> &nomes, con
             const std::string chave = chaveDoNome(original.toStdString());
             const std::vector<int> &iguais = indice.at(chave);
             coluna.origem = iguais[std::min(usos[chave]++, iguais.size() - 1)];
+            camposLidos_ = std::max(camposLidos_, std::size_t(coluna.origem) + 1);
             if (comMascara) {
                 coluna.mascara = MascaraCompilada(mascara);
                 coluna.formata = true;

@@ -43,6 +43,8 @@ public:
                     VarianteFormatacao variante = VarianteFormatacao::Constante);
 
     std::size_t colunas() const { return colunas_.size(); }
+    // How many of a record's first fields the plan reads; the rest never matter.
+    std::size_t camposLidos() const { return camposLidos_; }
     // The output names, "Nome Campo Desejado" of every row.
     const std::vector<std::string> &nomesSaida() const { return nomes_; }
     // The output cells of one record (a field the record lacks is empty). Throws
@@ -62,6 +64,7 @@ private:
     };
     std::vector<Coluna> colunas_;
     std::vector<std::string> nomes_;
+    std::size_t camposLidos_ = 0;
 };
 
 // The names in column 0 of the mapping rows (new-column rows aside) that match none of

@@ -33,7 +33,91 @@ std::size_t proximoNaoAscii(std::string_view s, std::size_t de)
     return de;
 }
 
+// Flags the bytes of a word that are not ASCII or, with a delimiter, equal to it (the
+// lowest flag is the first such byte: the "has a zero byte" trick on the word xor d).
+template <bool ComDobra>
+std::uint64_t marcas(std::uint64_t palavra, std::uint64_t padrao)
+{
+    constexpr std::uint64_t kUns = 0x0101010101010101ull, kAltos = 0x8080808080808080ull;
+    std::uint64_t m = palavra & kAltos;
+    if constexpr (ComDobra) {
+        const std::uint64_t x = palavra ^ padrao;
+        m |= (x - kUns) & ~x & kAltos;
+    }
+    return m;
+}
+
+template <bool ComDobra>
+bool especial(char c, char d)
+{
+    return static_cast<unsigned char>(c) >= 0x80 || (ComDobra && c == d);
+}
+
+template <bool ComDobra>
+char *escrever(std::string_view s, bool emUtf8, char d, char *p, bool &foraDaPagina)
+{
+    const std::uint64_t padrao = 0x0101010101010101ull * static_cast<unsigned char>(d);
+    const char *q = s.data();
+    const char *const fim = q + s.size();
+    for (;;) {
+        // Up to the next byte that needs a look of its own: eight bytes at a time, copied
+        // before they are looked at (the room after p allows it).
+        bool achou = false;
+        while (fim - q >= 8) {
+            std::uint64_t palavra;
+            std::memcpy(&palavra, q, 8);
+            std::memcpy(p, &palavra, 8);
+            if (const std::uint64_t m = marcas<ComDobra>(palavra, padrao)) {
+                const int k = __builtin_ctzll(m) >> 3;
+                q += k;
+                p += k;
+                achou = true;
+                break;
+            }
+            q += 8;
+            p += 8;
+        }
+        if (!achou) {
+            while (q < fim && !especial<ComDobra>(*q, d))
+                *p++ = *q++;
+            if (q == fim)
+                return p;
+        }
+        const auto b = static_cast<unsigned char>(*q);
+        if (b < 0x80) { // the delimiter, written twice
+            *p++ = d;
+            *p++ = d;
+            ++q;
+            continue;
+        }
+        if (emUtf8) {
+            *p++ = *q++;
+            continue;
+        }
+        const std::ptrdiff_t tamanho = b >= 0xC2 && b <= 0xDF   ? 2
+                                       : b >= 0xE0 && b <= 0xEF ? 3
+                                       : b >= 0xF0 && b <= 0xF4 ? 4
+                                                                : 0;
+        if (tamanho == 0 || fim - q < tamanho)
+            return nullptr;
+        for (std::ptrdiff_t k = 1; k < tamanho; ++k)
+            if ((static_cast<unsigned char>(q[k]) & 0xC0) != 0x80)
+                return nullptr;
+        std::size_t posicao = std::size_t(q - s.data());
+        const int byte = ByteCp1252(ProximoCodigoUtf8(s, posicao));
+        foraDaPagina = foraDaPagina || byte < 0;
+        *p++ = byte < 0 ? '?' : char(byte);
+        q += tamanho;
+    }
+}
+
 } // namespace
+
+char *EscreverValor(std::string_view utf8, bool emUtf8, char dobrar, char *p, bool &foraDaPagina)
+{
+    return dobrar ? escrever<true>(utf8, emUtf8, dobrar, p, foraDaPagina)
+                  : escrever<false>(utf8, emUtf8, '\0', p, foraDaPagina);
+}
 
 std::string_view SemBrancosFinais(std::string_view linha)
 {

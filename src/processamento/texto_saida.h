@@ -21,6 +21,8 @@ public:
     // Appends the text in the code page; characters that do not fit become '?' and make
     // it return false.
     bool codificar(std::string_view utf8, std::string &destino) const;
+    // Whether the code page is Windows-1252, which EscreverValor writes itself.
+    bool windows1252() const { return cp1252_; }
 
 private:
     QString pagina_;
@@ -31,6 +33,13 @@ private:
 // in the code page, then CR LF. False when a character does not fit the code page.
 bool AcrescentarLinhaArquivo(std::string_view utf8, bool emUtf8, const CodificadorAnsi &codificador,
                              std::string &destino);
+
+// Writes a value of a line at p as UTF-8 (emUtf8) or in Windows-1252, in one pass, each
+// byte equal to dobrar written twice (a delimiter inside a value) unless dobrar is '\0'.
+// p needs room for twice the value and 8 bytes more. Returns the end of what it wrote, or
+// nullptr when the value is not well-formed UTF-8 (to be encoded another way). A
+// character that is not in the code page is written as '?' and sets foraDaPagina.
+char *EscreverValor(std::string_view utf8, bool emUtf8, char dobrar, char *p, bool &foraDaPagina);
 
 // Lines gathered in UTF-8, as the output memo and the output files take them.
 class SaidaGerada {

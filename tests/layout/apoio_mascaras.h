@@ -30,8 +30,13 @@ inline void conferirResultado()
     QFETCH(QString, mascara);
     QFETCH(QString, valor);
     QFETCH(QString, esperado);
+    const MascaraCompilada compilada(mascara, configuracoesPtBR());
     try {
-        QCOMPARE(MascaraCompilada(mascara, configuracoesPtBR()).aplicar(valor), esperado);
+        QCOMPARE(compilada.aplicar(valor), esperado);
+        // The UTF-8 entry point (with its byte fast paths) writes the same text.
+        std::string utf8 = "texto anterior";
+        compilada.aplicarUtf8(valor.toStdString(), utf8);
+        QCOMPARE(QString::fromStdString(utf8), esperado);
     } catch (const ErroFormatacao &erro) {
         QFAIL(qPrintable(QStringLiteral("falhou: ") + erro.mensagem()));
     }
@@ -50,5 +55,12 @@ inline void conferirFalha()
     } catch (const ErroFormatacao &erro) {
         QCOMPARE(erro.mensagem(), esperado);
         QCOMPARE(QString::fromUtf8(erro.what()), esperado);
+    }
+    try {
+        std::string utf8;
+        compilada.aplicarUtf8(valor.toStdString(), utf8);
+        QFAIL(qPrintable(QStringLiteral("deu resultado em UTF-8: ") + QString::fromStdString(utf8)));
+    } catch (const ErroFormatacao &erro) {
+        QCOMPARE(erro.mensagem(), esperado);
     }
 }

@@ -32,6 +32,7 @@ private slots:
         caso("dias negativos", completa, "-1,25", "29/12/1899 06:00:00.000");
         caso("dia zero", completa, "0", "30/12/1899 00:00:00.000");
         caso("29 de fevereiro bissexto", completa, "29/02/2024", "29/02/2024 00:00:00.000");
+        caso("separador misturado", completa, "15/03-2021", "15/03/2021 00:00:00.000");
     }
     void valores_aceitos() { conferirResultado(); }
 
@@ -54,6 +55,9 @@ private slots:
         caso("ponto decimal em pt_BR", "dd/mm/yyyy", "12.5", mensagem);
         caso("lixo depois da data", "dd/mm/yyyy", "15/03/2021 xyz", mensagem);
         caso("dias alem de 9999", "dd/mm/yyyy", "2958466", mensagem);
+        caso("31 de abril", "yyyy-mm-dd", "31/04/2021", mensagem);
+        caso("dia com cinco digitos", "yyyy-mm-dd", "00015/03/2021", mensagem);
+        caso("ano com cinco digitos", "yyyy-mm-dd", "15/03/20210", mensagem);
     }
     void valores_recusados() { conferirFalha(); }
 

@@ -107,6 +107,10 @@ private slots:
     {
         colunasCasos();
         caso("acentos para cima", ">", "Lúcia Araújo, ação", "LÚCIA ARAÚJO, AÇÃO");
+        caso("texto longo, vizinhos das letras ficam", ">", "abcdefghijklmnopqrstuvwxyz @[`{~ ABCXYZ lúcia araújo",
+             "ABCDEFGHIJKLMNOPQRSTUVWXYZ @[`{~ ABCXYZ LÚCIA ARAÚJO");
+        caso("texto longo para baixo", "<", "ABCDEFGHIJKLMNOPQRSTUVWXYZ @[`{~ abcxyz ÁÉÍ",
+             "abcdefghijklmnopqrstuvwxyz @[`{~ abcxyz áéí");
         caso("acentos para baixo", "<", "AÇÃO Ñ 1-Z É", "ação ñ 1-z é");
         caso("eszett fica", ">", "Straße", "STRAßE");
         caso("eszett maiusculo desce", "<", "STRAẞE", "straße");

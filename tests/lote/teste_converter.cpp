@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,6 +59,34 @@ private slots:
         QCOMPARE(arquivo.status, 0);
         QVERIFY(arquivo.erro.startsWith("Arquivo salvo com sucesso em: "));
         QCOMPARE(lerArquivo(destino), e.saida);
+    }
+
+    // The file is read in place when its bytes are already the text (UTF-8, with or without
+    // its mark) and decoded first otherwise: the output is the same.
+    void mesma_saida_em_qualquer_codificacao_data()
+    {
+        QTest::addColumn<QByteArray>("marca");
+        QTest::addColumn<QString>("codificacao");
+        QTest::newRow("UTF-8 com marca") << QByteArray("\xEF\xBB\xBF") << "UTF-8";
+        QTest::newRow("Windows-1252") << QByteArray() << "windows-1252";
+        QTest::newRow("UTF-16LE com marca") << QByteArray("\xFF\xFE") << "UTF-16LE";
+    }
+    void mesma_saida_em_qualquer_codificacao()
+    {
+        QFETCH(QByteArray, marca);
+        QFETCH(QString, codificacao);
+        QStringEncoder codificador(codificacao.toLatin1().constData());
+        const QByteArray bytes = marca + QByteArray(codificador(QString::fromUtf8(lerArquivo(kClientes))));
+        QVERIFY(!codificador.hasError());
+        QTemporaryDir pasta;
+        const QString entrada = pasta.filePath("clientes.csv");
+        QFile arquivo(entrada);
+        QVERIFY(arquivo.open(QIODevice::WriteOnly) && arquivo.write(bytes) == bytes.size());
+        arquivo.close();
+        const Execucao e = executar(QStringList{"converter", entrada, "--saida", "TEXT", "--layout", kLayout,
+                                                "--incluir-campos", "--delimitador", "'"});
+        QCOMPARE(e.erro, QByteArray());
+        QCOMPARE(e.saida, lerArquivo(fixture("converter/esperado_texto.txt")));
     }
 
     void layout_ida_e_volta()

@@ -111,6 +111,9 @@ private slots:
         QTest::newRow("so cabecalho") << QByteArray("a,b") << Linhas{{"b", "b"}, {"[NOVO]", "n", "", "k"}};
         QTest::newRow("campo que a entrada nao tem: recusado antes de tudo")
             << pessoas << Linhas{{"sumiu", "s"}, {"nome", "nome"}, {"idade", "idade"}, {"cidade", "cidade"}};
+        QTest::newRow("aspas abertas depois do ultimo campo lido")
+            << QByteArray("a,b,c\n\"x,\"\"y\"\"\",\"z\n1,\"2,3\n\"\"\"\",\"q\"r,\"s\"\"\n")
+            << Linhas{{"b", "b", "", ">"}, {"a", "a"}};
         QTest::newRow("fora da pagina de codigo") << QByteArray("a\nΩ\n") << Linhas{{"a", "a"}};
     }
     void igual_a_grade() { compararOsDoisCaminhos(); }

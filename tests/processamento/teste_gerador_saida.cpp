@@ -183,6 +183,49 @@ private slots:
                  QStringList{",y"});
     }
 
+    // The line written straight into the file's bytes must be the line montar builds,
+    // trimmed and encoded as AcrescentarLinhaArquivo does, for every option.
+    void linha_do_arquivo_numa_passagem_data()
+    {
+        QTest::addColumn<QByteArrayList>("celulas");
+        QTest::newRow("simples") << QByteArrayList{"Ana", "30"};
+        QTest::newRow("delimitador dentro e em volta")
+            << QByteArrayList{"O'Neil", "a''b", "'cercado'", "abcdefgh'ijklmno'"};
+        QTest::newRow("aspas duplas, separadores e quebras")
+            << QByteArrayList{"a,b", "diz \"oi\"", "linha\r\nnova", "x|y;z\tw"};
+        QTest::newRow("acentos e fora da pagina") << QByteArrayList{"Lúcia Araújo", "€ 5 ŠŽ", "ááááááááá'é", "Ω", "😀"};
+        QTest::newRow("UTF-8 irregular") << QByteArrayList{"a\xC3", "\xE9t\xE9", "\xC3(", "\xF0\x9F\x98", "\xC0\xAF"};
+        QTest::newRow("brancos e controles no fim") << QByteArrayList{"a", "  \t\x01"};
+        QTest::newRow("so brancos") << QByteArrayList{" "};
+        QTest::newRow("sem celulas") << QByteArrayList{};
+    }
+    void linha_do_arquivo_numa_passagem()
+    {
+        QFETCH(QByteArrayList, celulas);
+        std::vector<std::string_view> vistas;
+        for (const QByteArray &c : celulas)
+            vistas.emplace_back(c.constData(), std::size_t(c.size()));
+        const TabelaMapeamento config = configDe({{"a", "a"}, {"b", "b"}});
+        const CodificadorAnsi codificador;
+        for (const FormatoSaida formato : {FormatoSaida::Texto, FormatoSaida::Sql})
+            for (const QString separador : {",", "\t", ";", "§"})
+                for (const QString delimitador : {"", "'", "\"", "ab"})
+                    for (const bool nomes : {false, true})
+                        for (const bool utf8 : {false, true}) {
+                            const MontadorLinha montador({separador, delimitador, formato, "t", true}, config);
+                            std::string linha, esperada = "x ", obtida = "x ";
+                            montador.montar(vistas, nomes, linha);
+                            const bool coube = AcrescentarLinhaArquivo(linha, utf8, codificador, esperada);
+                            const bool coubeObtida =
+                                montador.acrescentarAoArquivo(vistas, nomes, utf8, codificador, obtida, linha);
+                            if (coube != coubeObtida || (coube && esperada != obtida))
+                                qWarning() << int(formato) << separador << delimitador << nomes << utf8;
+                            QCOMPARE(coubeObtida, coube);
+                            if (coube) // a line out of the code page is thrown away
+                                QCOMPARE(QByteArray::fromStdString(obtida), QByteArray::fromStdString(esperada));
+                        }
+    }
+
     void arvore_de_saida()
     {
         QCOMPARE(TextosArvoreSaida("'", configExemplo()), (QStringList{"pais: 'Brasil'", "anos: '30'", "NOME: 'ANA'"}));

@@ -1,0 +1,30 @@
+#include "lote/arquivo_mapeado.h"
+
+#include <QFile>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+ArquivoMapeado::ArquivoMapeado(const QString &caminho)
+{
+    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        void *mapa = ::mmap(nullptr, std::size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (mapa != MAP_FAILED) {
+            mapa_ = mapa;
+            tamanho_ = std::size_t(info.st_size);
+            ::madvise(mapa_, tamanho_, MADV_SEQUENTIAL);
+        }
+    }
+    ::close(fd);
+}
+
+ArquivoMapeado::~ArquivoMapeado()
+{
+    if (mapa_)
+        ::munmap(mapa_, tamanho_);
+}
