@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -63,6 +65,24 @@ private slots:
         QCOMPARE(janela->gradeEntrada().celula(3, 3), QString("'Belo Horizonte'"));
         QCOMPARE(janela->TMSFNCSpreadGridEntrada->model()->headerData(2, Qt::Horizontal).toString(), QString("C"));
         QVERIFY(lerArquivo(documentos.filePath("abc.csv")).startsWith("id,nome,cidade\r\n1,'Ana','Rio'\r\n"));
+    }
+
+    // The staging file that cannot be written stops the load before the window changes.
+    void sql_sem_arquivo_de_trabalho_nada_muda()
+    {
+        dialogos.arquivos.enqueue(arquivo("a.csv", "a,b\n1,2"));
+        janela->ButtonEntradaTextClick();
+        QFile::remove(documentos.filePath("abc.csv"));
+        QVERIFY(QDir(documentos.path()).mkdir("abc.csv"));
+        dialogos.arquivos.enqueue(fixture("sql/clientes.sql"));
+        janela->ButtonEntradaSqlClick();
+        QVERIFY(QDir(documentos.path()).rmdir("abc.csv"));
+        QCOMPARE(dialogos.erros.size(), 1);
+        QVERIFY(dialogos.erros[0].startsWith("Ocorreu um erro ao tentar processar o arquivo SQL."));
+        QVERIFY(dialogos.erros[0].contains("abc.csv"));
+        QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("TEXT"));
+        QCOMPARE(janela->TMSFMXMemoTextoEntrada->toPlainText(), QString("a,b\n1,2"));
+        QCOMPARE(janela->gradeEntrada().celula(2, 2), QString("2"));
     }
 
     void sql_sem_insert_so_avisa()
