@@ -1,8 +1,7 @@
 #include "xlsx/xml_parte.h"
 
 #include "xls/erro_xls.h"
-
-#include <charconv>
+#include "xlsx/eventos_xml.h"
 
 namespace xlsx {
 
@@ -89,12 +88,7 @@ double numero(QStringView valor, double padrao)
             return padrao;
         texto[n++] = char(c.unicode());
     }
-    double v = 0;
-    const char *inicio = texto, *fimTexto = texto + n;
-    if (*inicio == '+')
-        ++inicio;
-    const auto [p, erro] = std::from_chars(inicio, fimTexto, v);
-    return erro == std::errc() && p == fimTexto ? v : padrao;
+    return numero(std::string_view(texto, std::size_t(n)), padrao);
 }
 
 } // namespace xlsx
