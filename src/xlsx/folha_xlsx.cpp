@@ -132,13 +132,21 @@ xls::FolhaLida lerFolha(EventosXml &xml, const std::vector<QString> &strings, co
     const QString &parte = xml.nomeParte();
     xls::FolhaLida saida;
     const xls::ContextoFormato &ctx = formatador.contexto();
-    std::vector<const xls::FormatoNumero *> formatoDoXf(estilos.formatoDoXf.size() + 1, nullptr);
-    auto formato = [&](int xf) -> const xls::FormatoNumero & {
+    struct FormatoDoXf {
+        const xls::FormatoNumero *formato = nullptr;
+        bool inteirosComoDigitos = false; // whole numbers show as their plain digits (General)
+    };
+    std::vector<FormatoDoXf> formatoDoXf(estilos.formatoDoXf.size() + 1);
+    auto formato = [&](int xf) -> const FormatoDoXf & {
         const std::size_t i =
             xf >= 0 && std::size_t(xf) < estilos.formatoDoXf.size() ? std::size_t(xf) : estilos.formatoDoXf.size();
-        if (!formatoDoXf[i])
-            formatoDoXf[i] = &formatador.formato(i < estilos.formatoDoXf.size() ? estilos.formatoDoXf[i] : 0);
-        return *formatoDoXf[i];
+        FormatoDoXf &f = formatoDoXf[i];
+        if (!f.formato) {
+            f.formato = &formatador.formato(i < estilos.formatoDoXf.size() ? estilos.formatoDoXf[i] : 0);
+            f.inteirosComoDigitos =
+                f.formato->geral() && f.formato->numero(-12, ctx) == u"-12" && f.formato->numero(345, ctx) == u"345";
+        }
+        return f;
     };
 
     // Formats can make texts far longer than the cells behind them: the texts of one sheet
@@ -147,6 +155,9 @@ xls::FolhaLida lerFolha(EventosXml &xml, const std::vector<QString> &strings, co
     uint64_t caracteres = 0;
 
     std::vector<Celula> celulas;
+    // Room for the cells the part can hold (a cell takes some 20 bytes at least), reserved
+    // and not touched: the list never moves while it grows.
+    celulas.reserve(std::size_t(std::min<uint64_t>(xml.tamanho() / 24, uint64_t(1) << 24)));
     std::vector<Colunas> colunas;
     int linhas = 0, ncolunas = 0;
     bool emDados = false, vistaLida = false;
@@ -164,7 +175,8 @@ xls::FolhaLida lerFolha(EventosXml &xml, const std::vector<QString> &strings, co
         if (!temValor && !temTextoEmbutido && !temFormula)
             return; // a formatted empty cell
         QString texto;
-        const xls::FormatoNumero &f = formato(xf);
+        const FormatoDoXf &doXf = formato(xf);
+        const xls::FormatoNumero &f = *doXf.formato;
         // Values outside ASCII are read as text, as they come.
         const bool simples = ascii(valor);
         switch (tipo) {
@@ -204,7 +216,12 @@ xls::FolhaLida lerFolha(EventosXml &xml, const std::vector<QString> &strings, co
             if (temValor && !valor.empty()) {
                 const double v = simples ? numero(aparado(valor), std::nan(""))
                                          : numero(QStringView(deUtf8(valor).trimmed()), std::nan(""));
-                texto = std::isnan(v) ? deUtf8(valor) : f.numero(v, ctx);
+                if (std::isnan(v))
+                    texto = deUtf8(valor);
+                else if (doXf.inteirosComoDigitos && std::fabs(v) < 1e15 && v == std::trunc(v))
+                    texto = QString::number(int64_t(v));
+                else
+                    texto = f.numero(v, ctx);
             }
             break;
         }

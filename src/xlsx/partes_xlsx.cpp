@@ -54,7 +54,8 @@ QString lerTextoRico(EventosXml &xml)
         }
     }
     QString saida = QString::fromUtf8(texto.data(), qsizetype(texto.size()));
-    decodificarEscapes(saida);
+    if (texto.find("_x") != std::string::npos)
+        decodificarEscapes(saida);
     return saida;
 }
 
