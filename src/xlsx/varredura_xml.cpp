@@ -15,8 +15,10 @@ namespace xlsx {
 namespace {
 
 constexpr std::size_t kPedaco = std::size_t(1) << 18;
-// A single tag or text longer than this is left to the full reader.
+// A single tag or text longer than this, elements nested deeper or with more attributes
+// are left to the full reader.
 constexpr std::size_t kMaxToken = std::size_t(8) << 20;
+constexpr std::size_t kMaxProfundidade = 256, kMaxAtributos = 64;
 
 [[noreturn]] void fora() { throw ForaDaVarredura{}; }
 
@@ -389,7 +391,7 @@ bool VarreduraXml::lerInicio(const char *p, const char *fim, bool &evento)
     if (q >= fim)
         return false;
     const std::string_view qualificado(p + 1, std::size_t(q - p - 1));
-    if (qualificado.empty() || (raizLida_ && aberturas_.empty()))
+    if (qualificado.empty() || (raizLida_ && aberturas_.empty()) || aberturas_.size() >= kMaxProfundidade)
         fora();
     atributos_.clear();
     const std::size_t prefixosAntes = prefixos_.size();
@@ -443,12 +445,14 @@ bool VarreduraXml::lerInicio(const char *p, const char *fim, bool &evento)
         const bool decodificarValor = conferirCaracteres(bruto, true);
         if (nomeAtributo == "xmlns" || nomeAtributo.substr(0, 6) == "xmlns:") {
             if (nomeAtributo.size() > 6) {
-                if (bruto.empty())
+                if (bruto.empty() || prefixos_.size() == kMaxAtributos)
                     fora();
                 prefixos_.push_back({std::string(nomeAtributo.substr(6)), aberturas_.size() + 1});
             }
             continue;
         }
+        if (atributos_.size() == kMaxAtributos)
+            fora();
         atributos_.push_back({nomeAtributo, bruto, decodificarValor});
     }
     // Names qualified by declared prefixes, each attribute once.
