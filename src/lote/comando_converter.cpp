@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 namespace {
 
@@ -293,6 +294,11 @@ int comandoConverter(const QStringList &argumentos)
     pedido.destino = lidos.valor(QStringLiteral("-o"));
     if (pedido.formatoSaida == QLatin1String("EXCEL") && pedido.destino.isEmpty())
         return usoErrado("a saída EXCEL precisa de -o ARQUIVO (ou -o - para a saída padrão)");
+    // A workbook's bytes would only garble a terminal: they go to standard output when it is
+    // a pipe or a file.
+    if (pedido.formatoSaida == QLatin1String("EXCEL") && pedido.destino == kSaidaPadrao && isatty(STDOUT_FILENO) == 1)
+        return usoErrado("com -o -, a saída EXCEL (uma pasta de trabalho binária) não é escrita num terminal: "
+                         "redirecione a saída padrão (> SAIDA.xls) ou use -o ARQUIVO");
     if (pedido.formatoSaida != QLatin1String("EXCEL") && pedido.destino == kSaidaPadrao)
         pedido.destino.clear(); // text goes to standard output without -o as well
     return converter(pedido);

@@ -33,7 +33,8 @@ const ComandoLote kComandos[] = {
      "    Faz o que \"Processar Arquivo\" e \"Salvar Arquivo\" fazem na janela. Sem --layout,\n"
      "    usa a tabela de mapeamento montada a partir da entrada. TEXT e SQL vão para -o ou\n"
      "    para a saída padrão; EXCEL precisa de -o (pasta nova, ou uma planilha acrescentada;\n"
-     "    com -o -, uma pasta nova na saída padrão; -o NOME.xlsx grava uma pasta .xlsx nova).\n"
+     "    com -o -, uma pasta .xls nova na saída padrão, se ela não for um terminal;\n"
+     "    -o NOME.xlsx grava uma pasta .xlsx nova).\n"
      "    --template toma do template guardado no servidor de dados (PLANDORA_DADOS_URL) os\n"
      "    formatos, as opções e a tabela de mapeamento; as opções dadas na linha de comando\n"
      "    valem sobre as dele.\n",

@@ -2,6 +2,7 @@
 // widths and zoom, in one pass over the stream.
 
 #include "xls/erro_xls.h"
+#include "xlsx/eventos_xml.h"
 #include "xlsx/partes_xlsx.h"
 
 #include <QDateTime>
@@ -33,19 +34,19 @@ enum class Tipo {
     Data
 };
 
-Tipo tipoDaCelula(QStringView t)
+Tipo tipoDaCelula(std::string_view t)
 {
-    if (t == u"s")
+    if (t == "s")
         return Tipo::Compartilhada;
-    if (t == u"inlineStr")
+    if (t == "inlineStr")
         return Tipo::Embutida;
-    if (t == u"str")
+    if (t == "str")
         return Tipo::Formula;
-    if (t == u"e")
+    if (t == "e")
         return Tipo::Erro;
-    if (t == u"b")
+    if (t == "b")
         return Tipo::Logico;
-    if (t == u"d")
+    if (t == "d")
         return Tipo::Data;
     return Tipo::Numero;
 }
@@ -62,15 +63,15 @@ struct Colunas {
 }
 
 // "AB12" -> column 27, row 11 (from 0); false for anything else or beyond the sheet's limits.
-bool lerReferencia(QStringView ref, int &linha, int &coluna)
+bool lerReferencia(std::string_view ref, int &linha, int &coluna)
 {
-    qsizetype i = 0;
+    std::size_t i = 0;
     long long c = 0, l = 0;
-    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 0x80 && i < 4)
-        c = c * 26 + (ref[i++].toUpper().unicode() - 'A' + 1);
-    const qsizetype letras = i;
-    while (i < ref.size() && ref[i] >= u'0' && ref[i] <= u'9' && i - letras < 8)
-        l = l * 10 + (ref[i++].unicode() - '0');
+    while (i < ref.size() && unsigned((ref[i] | 0x20) - 'a') < 26u && i < 4)
+        c = c * 26 + ((ref[i++] | 0x20) - 'a' + 1);
+    const std::size_t letras = i;
+    while (i < ref.size() && unsigned(ref[i] - '0') < 10u && i - letras < 8)
+        l = l * 10 + (ref[i++] - '0');
     if (letras == 0 || i == letras || i != ref.size() || c > kMaxColunas || l < 1 || l > kMaxLinhas)
         return false;
     linha = int(l - 1);
@@ -104,21 +105,48 @@ bool serialDeData(QStringView valor, bool datas1904, double &serial)
     return true;
 }
 
-} // namespace
-
-xls::FolhaLida lerFolhaXlsx(const PacoteZip &pacote, const QString &parte, const std::vector<QString> &strings,
-                            const Estilos &estilos, xls::FormatadorNumeros &formatador)
+// Blanks cut as QString::trimmed() cuts them, for values in ASCII.
+std::string_view aparado(std::string_view v)
 {
+    const auto branco = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!v.empty() && branco(v.front()))
+        v.remove_prefix(1);
+    while (!v.empty() && branco(v.back()))
+        v.remove_suffix(1);
+    return v;
+}
+
+bool ascii(std::string_view v)
+{
+    for (const char c : v)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+QString deUtf8(std::string_view v) { return QString::fromUtf8(v.data(), qsizetype(v.size())); }
+
+xls::FolhaLida lerFolha(EventosXml &xml, const std::vector<QString> &strings, const Estilos &estilos,
+                        xls::FormatadorNumeros &formatador)
+{
+    const QString &parte = xml.nomeParte();
     xls::FolhaLida saida;
-    XmlParte xml(pacote, parte);
     const xls::ContextoFormato &ctx = formatador.contexto();
-    std::vector<const xls::FormatoNumero *> formatoDoXf(estilos.formatoDoXf.size() + 1, nullptr);
-    auto formato = [&](int xf) -> const xls::FormatoNumero & {
+    struct FormatoDoXf {
+        const xls::FormatoNumero *formato = nullptr;
+        bool inteirosComoDigitos = false; // whole numbers show as their plain digits (General)
+    };
+    std::vector<FormatoDoXf> formatoDoXf(estilos.formatoDoXf.size() + 1);
+    auto formato = [&](int xf) -> const FormatoDoXf & {
         const std::size_t i =
             xf >= 0 && std::size_t(xf) < estilos.formatoDoXf.size() ? std::size_t(xf) : estilos.formatoDoXf.size();
-        if (!formatoDoXf[i])
-            formatoDoXf[i] = &formatador.formato(i < estilos.formatoDoXf.size() ? estilos.formatoDoXf[i] : 0);
-        return *formatoDoXf[i];
+        FormatoDoXf &f = formatoDoXf[i];
+        if (!f.formato) {
+            f.formato = &formatador.formato(i < estilos.formatoDoXf.size() ? estilos.formatoDoXf[i] : 0);
+            f.inteirosComoDigitos =
+                f.formato->geral() && f.formato->numero(-12, ctx) == u"-12" && f.formato->numero(345, ctx) == u"345";
+        }
+        return f;
     };
 
     // Formats can make texts far longer than the cells behind them: the texts of one sheet
@@ -127,6 +155,9 @@ xls::FolhaLida lerFolhaXlsx(const PacoteZip &pacote, const QString &parte, const
     uint64_t caracteres = 0;
 
     std::vector<Celula> celulas;
+    // Room for the cells the part can hold (a cell takes some 20 bytes at least), reserved
+    // and not touched: the list never moves while it grows.
+    celulas.reserve(std::size_t(std::min<uint64_t>(xml.tamanho() / 24, uint64_t(1) << 24)));
     std::vector<Colunas> colunas;
     int linhas = 0, ncolunas = 0;
     bool emDados = false, vistaLida = false;
@@ -136,17 +167,21 @@ xls::FolhaLida lerFolhaXlsx(const PacoteZip &pacote, const QString &parte, const
     bool emCelula = false, emValor = false, temValor = false, temFormula = false, temTextoEmbutido = false;
     int linha = 0, coluna = 0, xf = 0;
     Tipo tipo = Tipo::Numero;
-    QString valor, textoEmbutido;
+    std::string valor;
+    QString textoEmbutido;
 
     auto fecharCelula = [&] {
         emCelula = false;
         if (!temValor && !temTextoEmbutido && !temFormula)
             return; // a formatted empty cell
         QString texto;
-        const xls::FormatoNumero &f = formato(xf);
+        const FormatoDoXf &doXf = formato(xf);
+        const xls::FormatoNumero &f = *doXf.formato;
+        // Values outside ASCII are read as text, as they come.
+        const bool simples = ascii(valor);
         switch (tipo) {
         case Tipo::Compartilhada: {
-            const int i = inteiro(QStringView(valor).trimmed(), -1);
+            const int i = simples ? inteiro(aparado(valor), -1) : inteiro(deUtf8(valor).trimmed(), -1);
             if (temValor && i >= 0 && std::size_t(i) < strings.size())
                 texto = f.texto(strings[std::size_t(i)]);
             break;
@@ -154,28 +189,39 @@ xls::FolhaLida lerFolhaXlsx(const PacoteZip &pacote, const QString &parte, const
         case Tipo::Embutida:
             texto = f.texto(textoEmbutido);
             break;
-        case Tipo::Formula:
-            decodificarEscapes(valor);
-            texto = f.texto(valor);
+        case Tipo::Formula: {
+            QString v = deUtf8(valor);
+            decodificarEscapes(v);
+            texto = f.texto(v);
             break;
+        }
         case Tipo::Erro:
-            texto = valor;
+            texto = deUtf8(valor);
             break;
         case Tipo::Logico:
             if (temValor) {
-                const bool v = valor.trimmed() != u"0" && valor.trimmed() != u"false";
+                const QString aparadoV = simples ? QString() : deUtf8(valor).trimmed();
+                const bool v = simples ? aparado(valor) != "0" && aparado(valor) != "false"
+                                       : aparadoV != u"0" && aparadoV != u"false";
                 texto = f.geral() ? (v ? ctx.verdadeiro : ctx.falso) : f.numero(v ? 1 : 0, ctx);
             }
             break;
         case Tipo::Data: {
             double serial = 0;
-            texto = serialDeData(valor.trimmed(), ctx.datas1904, serial) ? f.numero(serial, ctx) : valor;
+            texto =
+                serialDeData(deUtf8(valor).trimmed(), ctx.datas1904, serial) ? f.numero(serial, ctx) : deUtf8(valor);
             break;
         }
         case Tipo::Numero:
-            if (temValor && !valor.isEmpty()) {
-                const double v = numero(QStringView(valor).trimmed(), std::nan(""));
-                texto = std::isnan(v) ? valor : f.numero(v, ctx);
+            if (temValor && !valor.empty()) {
+                const double v = simples ? numero(aparado(valor), std::nan(""))
+                                         : numero(QStringView(deUtf8(valor).trimmed()), std::nan(""));
+                if (std::isnan(v))
+                    texto = deUtf8(valor);
+                else if (doXf.inteirosComoDigitos && std::fabs(v) < 1e15 && v == std::trunc(v))
+                    texto = QString::number(int64_t(v));
+                else
+                    texto = f.numero(v, ctx);
             }
             break;
         }
@@ -196,74 +242,75 @@ xls::FolhaLida lerFolhaXlsx(const PacoteZip &pacote, const QString &parte, const
 
     while (xml.proximo()) {
         switch (xml.tipo()) {
-        case QXmlStreamReader::StartElement: {
-            const QStringView nome = xml.nome();
+        case EventosXml::Inicio: {
+            const std::string_view nome = xml.nome();
             if (emCelula) {
-                if (nome == u"v") {
+                if (nome == "v") {
                     emValor = temValor = true;
-                    valor.truncate(0); // keeps its buffer for the next cell
-                } else if (nome == u"f") {
+                    valor.clear(); // keeps its buffer for the next cell
+                } else if (nome == "f") {
                     temFormula = true;
-                } else if (nome == u"is") {
+                } else if (nome == "is") {
                     textoEmbutido = lerTextoRico(xml);
                     temTextoEmbutido = true;
                 }
-            } else if (emDados && nome == u"c") {
+            } else if (emDados && nome == "c") {
                 emCelula = true;
                 emValor = temValor = temFormula = temTextoEmbutido = false;
-                valor.truncate(0);
-                const QStringView ref = xml.atributo(QLatin1StringView("r"));
-                if (ref.isEmpty()) {
+                valor.clear();
+                const std::string_view ref = xml.atributo("r");
+                if (ref.empty()) {
                     linha = std::max(linhaAtual, 0);
                     coluna = colunaAtual + 1;
                     if (coluna >= kMaxColunas)
                         danificada(parte, QStringLiteral("uma linha tem células além da última coluna"));
                 } else if (!lerReferencia(ref, linha, coluna)) {
-                    danificada(parte, QStringLiteral("a referência de célula \"%1\" é inválida").arg(ref.left(40)));
+                    danificada(parte,
+                               QStringLiteral("a referência de célula \"%1\" é inválida").arg(deUtf8(ref).left(40)));
                 }
                 colunaAtual = coluna;
-                xf = inteiro(xml.atributo(QLatin1StringView("s")), 0);
-                tipo = tipoDaCelula(xml.atributo(QLatin1StringView("t")));
-            } else if (emDados && nome == u"row") {
-                const int r = inteiro(xml.atributo(QLatin1StringView("r")), 0);
+                xf = inteiro(xml.atributo("s"), 0);
+                tipo = tipoDaCelula(xml.atributo("t"));
+            } else if (emDados && nome == "row") {
+                const int r = inteiro(xml.atributo("r"), 0);
                 linhaAtual = r >= 1 ? r - 1 : linhaAtual + 1;
                 if (linhaAtual >= kMaxLinhas)
                     danificada(parte, QStringLiteral("há linhas além da última linha da planilha"));
                 colunaAtual = -1;
-                if (valorVerdadeiro(xml.atributo(QLatin1StringView("hidden"))))
+                if (valorVerdadeiro(xml.atributo("hidden")))
                     saida.alturasLinhas[linhaAtual] = 0;
-                else if (valorVerdadeiro(xml.atributo(QLatin1StringView("customHeight"))))
-                    saida.alturasLinhas[linhaAtual] =
-                        std::clamp(numero(xml.atributo(QLatin1StringView("ht")), 15), 0.0, 409.5);
-            } else if (nome == u"sheetData") {
+                else if (valorVerdadeiro(xml.atributo("customHeight")))
+                    saida.alturasLinhas[linhaAtual] = std::clamp(numero(xml.atributo("ht"), 15), 0.0, 409.5);
+            } else if (nome == "sheetData") {
                 emDados = true;
-            } else if (nome == u"col") {
-                const int primeira = inteiro(xml.atributo(QLatin1StringView("min")), 0) - 1;
-                const int ultima = std::min(inteiro(xml.atributo(QLatin1StringView("max")), 0), kMaxColunas) - 1;
-                const QStringView largura = xml.atributo(QLatin1StringView("width"));
-                if (primeira >= 0 && ultima >= primeira && !largura.isEmpty())
+            } else if (nome == "col") {
+                const int primeira = inteiro(xml.atributo("min"), 0) - 1;
+                const int ultima = std::min(inteiro(xml.atributo("max"), 0), kMaxColunas) - 1;
+                const std::string_view largura = xml.atributo("width");
+                if (primeira >= 0 && ultima >= primeira && !largura.empty())
                     colunas.push_back({primeira, ultima,
-                                       valorVerdadeiro(xml.atributo(QLatin1StringView("hidden")))
+                                       valorVerdadeiro(xml.atributo("hidden"))
                                            ? 0.0
                                            : larguraDeCaracteres(std::clamp(numero(largura, 0), 0.0, 255.0))});
-            } else if (nome == u"sheetFormatPr") {
-                const QStringView padrao = xml.atributo(QLatin1StringView("defaultColWidth"));
-                if (!padrao.isEmpty()) {
+            } else if (nome == "sheetFormatPr") {
+                const std::string_view padrao = xml.atributo("defaultColWidth");
+                if (!padrao.empty()) {
                     saida.larguraPadraoColunas = larguraDeCaracteres(std::clamp(numero(padrao, 8.43), 0.0, 255.0));
                 } else {
                     // Characters of the digit plus padding, the whole rounded up to 8 pixels.
-                    const int base = std::clamp(inteiro(xml.atributo(QLatin1StringView("baseColWidth")), 8), 0, 255);
+                    const int base = std::clamp(inteiro(xml.atributo("baseColWidth"), 8), 0, 255);
                     saida.larguraPadraoColunas = larguraMostrada((base * 7 + 5 + 7) / 8 * 8);
                 }
-            } else if (nome == u"sheetView" && !vistaLida) {
+            } else if (nome == "sheetView" && !vistaLida) {
                 vistaLida = true;
-                saida.zoomPorCento = std::clamp(inteiro(xml.atributo(QLatin1StringView("zoomScale")), 100), 10, 400);
-            } else if (nome == u"mergeCell") {
-                const QStringView ref = xml.atributo(QLatin1StringView("ref"));
-                const qsizetype doisPontos = ref.indexOf(u':');
+                saida.zoomPorCento = std::clamp(inteiro(xml.atributo("zoomScale"), 100), 10, 400);
+            } else if (nome == "mergeCell") {
+                const std::string_view ref = xml.atributo("ref");
+                const std::size_t doisPontos = ref.find(':');
                 xls::Mesclagem m;
-                if (doisPontos > 0 && lerReferencia(ref.left(doisPontos), m.primeiraLinha, m.primeiraColuna)
-                    && lerReferencia(ref.mid(doisPontos + 1), m.ultimaLinha, m.ultimaColuna)) {
+                if (doisPontos != std::string_view::npos && doisPontos > 0
+                    && lerReferencia(ref.substr(0, doisPontos), m.primeiraLinha, m.primeiraColuna)
+                    && lerReferencia(ref.substr(doisPontos + 1), m.ultimaLinha, m.ultimaColuna)) {
                     if (m.primeiraLinha > m.ultimaLinha)
                         std::swap(m.primeiraLinha, m.ultimaLinha);
                     if (m.primeiraColuna > m.ultimaColuna)
@@ -273,21 +320,19 @@ xls::FolhaLida lerFolhaXlsx(const PacoteZip &pacote, const QString &parte, const
             }
             break;
         }
-        case QXmlStreamReader::EndElement: {
-            const QStringView nome = xml.nome();
-            if (emCelula && nome == u"v")
+        case EventosXml::Fim: {
+            const std::string_view nome = xml.nome();
+            if (emCelula && nome == "v")
                 emValor = false;
-            else if (emCelula && nome == u"c")
+            else if (emCelula && nome == "c")
                 fecharCelula();
-            else if (nome == u"sheetData")
+            else if (nome == "sheetData")
                 emDados = false;
             break;
         }
-        case QXmlStreamReader::Characters:
+        case EventosXml::Texto:
             if (emValor)
                 valor += xml.conteudo();
-            break;
-        default:
             break;
         }
     }
@@ -332,6 +377,14 @@ xls::FolhaLida lerFolhaXlsx(const PacoteZip &pacote, const QString &parte, const
     for (Celula &c : celulas)
         saida.textos[std::size_t(c.linha) * std::size_t(ncolunas) + std::size_t(c.coluna)] = std::move(c.texto);
     return saida;
+}
+
+} // namespace
+
+xls::FolhaLida lerFolhaXlsx(const PacoteZip &pacote, const QString &parte, const std::vector<QString> &strings,
+                            const Estilos &estilos, xls::FormatadorNumeros &formatador)
+{
+    return lerParte(pacote, parte, [&](EventosXml &xml) { return lerFolha(xml, strings, estilos, formatador); });
 }
 
 } // namespace xlsx

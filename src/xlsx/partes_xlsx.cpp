@@ -30,50 +30,53 @@ void decodificarEscapes(QString &texto)
     texto = std::move(saida);
 }
 
-QString lerTextoRico(XmlParte &xml)
+QString lerTextoRico(EventosXml &xml)
 {
-    QString texto;
+    std::string texto;
     int profundidade = 0, fonetica = 0;
     bool emTexto = false;
     while (xml.proximo()) {
-        if (xml.tipo() == QXmlStreamReader::StartElement) {
+        if (xml.tipo() == EventosXml::Inicio) {
             ++profundidade;
-            if (xml.nome() == u"rPh")
+            if (xml.nome() == "rPh")
                 ++fonetica;
-            else if (xml.nome() == u"t" && fonetica == 0)
+            else if (xml.nome() == "t" && fonetica == 0)
                 emTexto = true;
-        } else if (xml.tipo() == QXmlStreamReader::EndElement) {
+        } else if (xml.tipo() == EventosXml::Fim) {
             if (profundidade-- == 0)
                 break;
-            if (xml.nome() == u"rPh")
+            if (xml.nome() == "rPh")
                 --fonetica;
-            else if (xml.nome() == u"t")
+            else if (xml.nome() == "t")
                 emTexto = false;
         } else if (emTexto) {
             texto += xml.conteudo();
         }
     }
-    decodificarEscapes(texto);
-    return texto;
+    QString saida = QString::fromUtf8(texto.data(), qsizetype(texto.size()));
+    if (texto.find("_x") != std::string::npos)
+        decodificarEscapes(saida);
+    return saida;
 }
 
 std::vector<QString> lerStringsCompartilhadas(const PacoteZip &pacote, const QString &parte)
 {
-    std::vector<QString> strings;
-    XmlParte xml(pacote, parte);
-    // Each text of the table costs far more in memory than its few bytes in the part: the
-    // table is bounded as the cells of a sheet are.
-    constexpr std::size_t kMaxStrings = std::size_t(64) << 20;
-    while (xml.proximo())
-        if (xml.inicio(QLatin1StringView("si"))) {
-            if (strings.size() >= kMaxStrings)
-                throw xls::ErroXls(
-                    QStringLiteral("A pasta de trabalho é grande demais para ser lida: sua tabela de textos "
-                                   "tem mais de %1 milhões de itens.")
-                        .arg(kMaxStrings / 1000000));
-            strings.push_back(lerTextoRico(xml));
-        }
-    return strings;
+    return lerParte(pacote, parte, [](EventosXml &xml) {
+        std::vector<QString> strings;
+        // Each text of the table costs far more in memory than its few bytes in the part: the
+        // table is bounded as the cells of a sheet are.
+        constexpr std::size_t kMaxStrings = std::size_t(64) << 20;
+        while (xml.proximo())
+            if (xml.inicio("si")) {
+                if (strings.size() >= kMaxStrings)
+                    throw xls::ErroXls(
+                        QStringLiteral("A pasta de trabalho é grande demais para ser lida: sua tabela de textos "
+                                       "tem mais de %1 milhões de itens.")
+                            .arg(kMaxStrings / 1000000));
+                strings.push_back(lerTextoRico(xml));
+            }
+        return strings;
+    });
 }
 
 Estilos lerEstilos(const PacoteZip &pacote, const QString &parte)

@@ -3,6 +3,7 @@
 
 #include "xls/formato_numero.h"
 #include "xls/leitor_xls.h"
+#include "xlsx/eventos_xml.h"
 #include "xlsx/pacote_zip.h"
 #include "xlsx/xml_parte.h"
 
@@ -21,7 +22,7 @@ std::vector<QString> lerStringsCompartilhadas(const PacoteZip &pacote, const QSt
 // The text of a string item (<si>, <is>) whose start element xml stands on: its <t>
 // texts joined (rich text runs included, phonetic guides left out), escapes decoded.
 // Leaves xml on the item's end element.
-QString lerTextoRico(XmlParte &xml);
+QString lerTextoRico(EventosXml &xml);
 
 // Characters the workbook wrote as "_xHHHH_" back to themselves.
 void decodificarEscapes(QString &texto);

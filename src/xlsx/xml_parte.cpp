@@ -1,14 +1,16 @@
 #include "xlsx/xml_parte.h"
 
 #include "xls/erro_xls.h"
-
-#include <charconv>
+#include "xlsx/eventos_xml.h"
 
 namespace xlsx {
 
 namespace {
 constexpr std::size_t kPedaco = std::size_t(1) << 18;
-}
+// The XML reader takes time that grows with the square of an element's attributes; no
+// workbook writes more than a few dozen.
+constexpr int kMaxAtributos = 1000;
+} // namespace
 
 XmlParte::XmlParte(const PacoteZip &pacote, const QString &parte) : parte_(pacote.abrir(parte)), buffer_(kPedaco) {}
 
@@ -17,8 +19,36 @@ void XmlParte::alimentar()
     const std::size_t n = parte_->ler(buffer_.data(), buffer_.size());
     if (n == 0)
         esgotada_ = true;
-    else
+    else {
+        contarAtributos(buffer_.data(), n);
         xml_.addData(QByteArray(buffer_.data(), qsizetype(n)));
+    }
+}
+
+void XmlParte::contarAtributos(const char *dados, std::size_t n)
+{
+    for (const char *p = dados, *fim = dados + n; p < fim; ++p) {
+        const char c = *p;
+        if (estado_ == 't') {
+            if (c == '<') {
+                estado_ = '<';
+                atributosDaMarca_ = 0;
+            }
+        } else if (estado_ == '<') {
+            if (c == '>')
+                estado_ = 't';
+            else if (c == '"' || c == '\'')
+                estado_ = c;
+            else if (c == '=' && ++atributosDaMarca_ > kMaxAtributos)
+                throw xls::ErroXls(
+                    QStringLiteral("A pasta de trabalho foi recusada: a parte %1 tem um elemento com mais de %2 "
+                                   "atributos.")
+                        .arg(parte_->nome())
+                        .arg(kMaxAtributos));
+        } else if (c == estado_) {
+            estado_ = '<';
+        }
+    }
 }
 
 bool XmlParte::proximo()
@@ -89,12 +119,7 @@ double numero(QStringView valor, double padrao)
             return padrao;
         texto[n++] = char(c.unicode());
     }
-    double v = 0;
-    const char *inicio = texto, *fimTexto = texto + n;
-    if (*inicio == '+')
-        ++inicio;
-    const auto [p, erro] = std::from_chars(inicio, fimTexto, v);
-    return erro == std::errc() && p == fimTexto ? v : padrao;
+    return numero(std::string_view(texto, std::size_t(n)), padrao);
 }
 
 } // namespace xlsx

@@ -34,12 +34,16 @@ public:
 
 private:
     void alimentar();
+    void contarAtributos(const char *dados, std::size_t n);
     std::unique_ptr<ParteZip> parte_;
     QXmlStreamReader xml_;
     mutable QXmlStreamAttributes atributos_;
     mutable bool atributosLidos_ = false;
     std::vector<char> buffer_;
     bool esgotada_ = false;
+    // Where the bytes fed so far end: in text, in a tag, or in a quoted value (its quote).
+    char estado_ = 't';
+    int atributosDaMarca_ = 0;
 };
 
 // Attribute values as the workbook writes them.

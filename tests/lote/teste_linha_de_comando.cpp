@@ -6,6 +6,9 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 class TesteLinhaDeComando : public QObject {
     Q_OBJECT
@@ -100,6 +103,21 @@ private slots:
         QCOMPARE(folha.linhas, 2);
         QCOMPARE(folha.texto(1, 0), QString("Ana"));
         QCOMPARE(folha.texto(1, 1), QString("5,5"));
+    }
+
+    // ... but not to a terminal, where its bytes would only garble the screen.
+    void planilha_nao_vai_ao_terminal()
+    {
+        const int mestre = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        QVERIFY(mestre >= 0 && grantpt(mestre) == 0 && unlockpt(mestre) == 0);
+        const Execucao e = executar({"converter", "-", "--saida", "EXCEL", "-o", "-"}, {},
+                                    QString::fromLocal8Bit(ptsname(mestre)), "nome\nAna\n");
+        char lido[64];
+        const ssize_t n = read(mestre, lido, sizeof lido);
+        close(mestre);
+        QCOMPARE(e.status, 2);
+        QVERIFY2(e.erro.contains("não é escrita num terminal"), e.erro.constData());
+        QCOMPARE(n, ssize_t(-1)); // nothing reached the terminal
     }
 
     void entrada_padrao_invalida_e_erro()

@@ -268,6 +268,7 @@ private slots:
         linha("referencia_invalida.xlsx", "a referência de célula \"XFE1\" é inválida");
         linha("xml_malformado.xlsx", "XML inválido na parte xl/worksheets/sheet1.xml (linha 8)");
         linha("entidades.xlsx", "declaração de tipo de documento (DTD)");
+        linha("atributos_demais.xlsx", "tem um elemento com mais de 1000 atributos");
         linha("truncada.xlsx", "o pacote zip não pode ser lido");
     }
 
