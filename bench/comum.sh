@@ -7,7 +7,7 @@ csv_referencia() {
   raiz="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
   csv="$raiz/bench/dados/clientes_$1.csv"
   mkdir -p "$raiz/bench/dados"
-  [ -s "$csv" ] || python3 "$raiz/../shared/bench/gen_csv.py" "$1" "$csv"
+  [ -s "$csv" ] || python3 "${PLANDORA_COMPARTILHADO:-$raiz/../shared/bench}/gen_csv.py" "$1" "$csv"
   echo "$csv"
 }
 
