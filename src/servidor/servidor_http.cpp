@@ -159,10 +159,15 @@ bool corpoBinario(const httplib::Request &req)
     return req.get_header_value("Content-Type").rfind("application/octet-stream", 0) == 0;
 }
 
-// Reads the body a piece at a time into guardar; false when it passes limite (the rest
-// is not kept) or the connection failed.
-bool lerCorpo(const httplib::Request &req, const httplib::ContentReader &leitor, qint64 limite,
-              const std::function<bool(const char *, size_t)> &guardar)
+enum class Leitura {
+    Completa,
+    GrandeDemais, // past the limit: the rest was not kept
+    Interrompida
+};
+
+// Reads the body a piece at a time into guardar.
+Leitura lerCorpo(const httplib::Request &req, const httplib::ContentReader &leitor, qint64 limite,
+                 const std::function<bool(const char *, size_t)> &guardar)
 {
     const bool comTamanho = req.has_header("Content-Length");
     bool numero = false;
@@ -179,7 +184,7 @@ bool lerCorpo(const httplib::Request &req, const httplib::ContentReader &leitor,
         }
         return guardar(dados, tamanho);
     });
-    return ok && !excedeu;
+    return excedeu ? Leitura::GrandeDemais : ok ? Leitura::Completa : Leitura::Interrompida;
 }
 
 void montarEventos(httplib::Server &srv, ServicoEventos &eventos, const OpcoesHttp &opcoes)
@@ -208,14 +213,21 @@ void montarEventos(httplib::Server &srv, ServicoEventos &eventos, const OpcoesHt
             pedido.consulta.append({QString::fromStdString(nome), QString::fromStdString(valor)});
         pedido.respostaBinaria = req.get_header_value("Accept").find("application/octet-stream") != std::string::npos;
         QTemporaryFile corpo;
-        bool lido = false;
+        Leitura lido = Leitura::Interrompida;
         if (corpoBinario(req)) {
+            const QString semDisco = QStringLiteral("O servidor não conseguiu guardar o arquivo; nada foi gravado.");
             if (!corpo.open())
-                return recusar(req, leitor, res, 500, QStringLiteral("O servidor não conseguiu guardar o arquivo."));
-            lido = lerCorpo(req, leitor, opcoes.limiteUpload, [&corpo](const char *dados, size_t tamanho) {
-                return corpo.write(dados, qint64(tamanho)) == qint64(tamanho);
+                return recusar(req, leitor, res, 500, semDisco);
+            bool gravou = true;
+            lido = lerCorpo(req, leitor, opcoes.limiteUpload, [&corpo, &gravou](const char *dados, size_t tamanho) {
+                gravou = corpo.write(dados, qint64(tamanho)) == qint64(tamanho);
+                return gravou;
             });
-            lido = lido && corpo.flush();
+            if (!gravou || (lido == Leitura::Completa && !corpo.flush())) {
+                Registrar(QStringLiteral("envio não guardado: %1").arg(corpo.errorString()));
+                res.set_header("Connection", "close");
+                return responderDados(res, ServicoDados::erro(500, semDisco));
+            }
             pedido.arquivoEnviado = corpo.fileName();
         } else {
             lido = lerCorpo(req, leitor, limiteCorpoJson(opcoes), [&pedido](const char *dados, size_t tamanho) {
@@ -223,10 +235,14 @@ void montarEventos(httplib::Server &srv, ServicoEventos &eventos, const OpcoesHt
                 return true;
             });
         }
-        if (!lido) {
-            Registrar(QStringLiteral("envio grande demais ou interrompido (%1)").arg(origem(req)));
+        if (lido != Leitura::Completa) {
+            const bool grande = lido == Leitura::GrandeDemais;
+            Registrar(
+                QStringLiteral("envio %1 (%2)").arg(grande ? u"grande demais recusado" : u"interrompido", origem(req)));
             res.set_header("Connection", "close");
-            return responderDados(res, ServicoDados::erro(413, grandeDemais));
+            return responderDados(
+                res, grande ? ServicoDados::erro(413, grandeDemais)
+                            : ServicoDados::erro(400, QStringLiteral("O envio foi interrompido antes do fim.")));
         }
         const QString evento = QString::fromStdString(req.matches[1].str());
         const RespostaEvento resposta = eventos.atender(evento, pedido);
