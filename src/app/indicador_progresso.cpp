@@ -146,7 +146,7 @@ void IndicadorProgresso::operator()(int porMil)
 void IndicadorProgresso::bytes(qint64 feitos, qint64 total)
 {
     if (externo_ || relogio_.elapsed() < atrasoMs)
-        return operator()(0);
+        return;
     mostrar();
     if (progresso_) {
         const QLocale local;
@@ -156,5 +156,4 @@ void IndicadorProgresso::bytes(qint64 feitos, qint64 total)
         progresso_->setFormat(texto);
         progresso_->setValue(total > 0 ? int(std::min<qint64>(1000, feitos * 1000 / total)) : 0);
     }
-    bombearEventos();
 }

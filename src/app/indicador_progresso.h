@@ -27,7 +27,8 @@ public:
     // May throw OperacaoCancelada (only a cancellable indicator, or one inside it).
     void operator()(int porMil);
     // A transfer's progress: the bar tells the bytes moved of the whole (total < 1:
-    // not known yet).
+    // not known yet). For work that waits in an event loop of its own, which keeps the
+    // window painted: this call processes no events.
     void bytes(qint64 feitos, qint64 total);
     // From here on the work can no longer be undone (it is changing the window): the
     // button goes away and cancelling no longer stops it.

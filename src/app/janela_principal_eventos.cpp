@@ -3,6 +3,7 @@
 
 #include "app/janela_principal.h"
 
+#include "app/carga_memo.h"
 #include "app/indicador_progresso.h"
 #include "templates/conexao_eventos.h"
 #include "entrada/leitura_texto.h"
@@ -61,7 +62,12 @@ void TFPrincipal::DownloadClick()
         }
         if (!arquivo.commit())
             return naoGravou();
-        TMSFMXMemoTextoSaida->setPlainText(LerArquivoTexto(destino).paraQString());
+        {
+            // A large result is shown as large inputs are: in pieces, cut past what a memo takes.
+            IndicadorProgresso progresso(statusBar(), QStringLiteral("Carregando"));
+            carregarMemo(TMSFMXMemoTextoSaida, realceSaida, LerArquivoTexto(destino).paraQString(),
+                         EsquemaRealce::sql(), [&progresso](int porMil) { progresso(porMil); });
+        }
         dialogos_.aviso(QStringLiteral("Download concluído... Arquivo salvo em: %1").arg(destino));
     } catch (const ErroDados &e) {
         dialogos_.erro(QStringLiteral("O download falhou: %1").arg(e.texto));
