@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -256,6 +257,13 @@ private slots:
         const QByteArray primeiro = retorno();
         QVERIFY(primeiro.contains("'Ana'"));
         QCOMPARE(primeiro, ConexaoEventos().baixar("retorno.csv"));
+        // The same bytes plandora-lote converter --template makes of that file.
+        QProcess converter;
+        converter.start(PLANDORA_LOTE, {"converter", pasta.filePath("clientes.csv"), "--template",
+                                        QString::number(idTemplate), "-o", "-"});
+        QVERIFY(converter.waitForFinished(30000));
+        QCOMPARE(converter.exitCode(), 0);
+        QCOMPARE(primeiro, converter.readAllStandardOutput());
         QVERIFY(janela->TMSFMXMemoTextoSaida->toPlainText().contains("'Ana'"));
 
         enviar("id,nome\n2,José\n3,Rui\n");
