@@ -24,8 +24,23 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
+
+// Records the text of every progress bar put in the status bar, at each change of its value.
+class VigiaDeBarras : public QObject {
+public:
+    explicit VigiaDeBarras(QStringList &vistos) : vistos_(vistos) {}
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::ChildAdded)
+            if (auto *barra = qobject_cast<QProgressBar *>(static_cast<QChildEvent *>(evento)->child()))
+                connect(barra, &QProgressBar::valueChanged, this, [this, barra] { vistos_ << barra->text(); });
+        return QObject::eventFilter(objeto, evento);
+    }
+
+private:
+    QStringList &vistos_;
+};
 
 class TesteEventosJanela : public QObject {
     Q_OBJECT
@@ -56,18 +71,13 @@ class TesteEventosJanela : public QObject {
         janela->TreeViewSaida->addTopLevelItem(new QTreeWidgetItem(QStringList{"árvore anterior"}));
     }
 
-    // The texts the status bar's progress showed while acao ran.
+    // The texts the status bar's progress showed while acao ran, each as it was set.
     template <typename Acao>
     QStringList progressoDurante(Acao acao)
     {
         QStringList vistos;
-        QTimer vigia;
-        connect(&vigia, &QTimer::timeout, this, [&] {
-            if (auto *barra = janela->statusBar()->findChild<QProgressBar *>())
-                if (!vistos.contains(barra->text()))
-                    vistos << barra->text();
-        });
-        vigia.start(10);
+        VigiaDeBarras vigia(vistos);
+        janela->statusBar()->installEventFilter(&vigia);
         IndicadorProgresso::atrasoMs = 0;
         acao();
         IndicadorProgresso::atrasoMs = 500;
