@@ -213,6 +213,12 @@ class LimiteDeUpload(unittest.TestCase):
                     status, _, resposta = pedir_bruto(servidor, caminho, cabecalhos=BINARIO, **corpo)
                     self.assertEqual(status, esperado, resposta)
                     self.assertTrue(servidor.vivo())
+            with tempfile.NamedTemporaryFile(suffix=".csv") as grande:
+                grande.write(b"x" * 100_000)
+                grande.flush()
+                enviado = lote(servidor, "enviar", grande.name, "--template", "1")
+                self.assertEqual(enviado.returncode, 1)
+                self.assertIn("grande demais", enviado.stderr.decode())
             status, r = pedir_evento(servidor, "FileList", {})
             self.assertEqual((status, r["result"]), (200, ""))
         finally:
