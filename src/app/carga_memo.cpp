@@ -21,8 +21,8 @@ constexpr qsizetype kLinhaMaximaExibida = 100000;
 // note; the data keep everything.
 constexpr qsizetype kMaximoExibido = 16 * 1024 * 1024;
 
-// The text with its over-long lines cut; cortou tells whether any was.
-QString paraExibir(const QString &texto, bool &cortou)
+// The text with its over-long lines cut; a null text when no line is that long.
+QString comLinhasCortadas(const QString &texto)
 {
     QString exibido;
     qsizetype inicio = 0;
@@ -43,8 +43,7 @@ QString paraExibir(const QString &texto, bool &cortou)
             exibido += texto.at(fim);
         inicio = fim + quebra;
     }
-    cortou = !exibido.isNull();
-    return cortou ? exibido : texto;
+    return exibido;
 }
 
 } // namespace
@@ -59,8 +58,11 @@ bool carregarMemo(QPlainTextEdit *memo, RealceSintaxe *realce, const QString &te
         if (fim <= 0)
             fim = kMaximoExibido;
     }
-    bool cortouLinha = false;
-    QString texto = paraExibir(longo ? textoArquivo.left(fim) : textoArquivo, cortouLinha);
+    QString texto = longo ? textoArquivo.left(fim) : textoArquivo;
+    const QString cortado = comLinhasCortadas(texto);
+    const bool cortouLinha = !cortado.isNull();
+    if (cortouLinha)
+        texto = cortado;
     if (longo) {
         // The note at both ends: whoever opens the memo sees it without scrolling 16 million characters.
         const QString nota =
@@ -86,11 +88,11 @@ bool carregarMemo(QPlainTextEdit *memo, RealceSintaxe *realce, const QString &te
         documento->setUndoRedoEnabled(false);
         QTextCursor cursor(documento);
         for (qsizetype inicio = 0; inicio < texto.size();) {
-            qsizetype fim = texto.indexOf(QLatin1Char('\n'), std::min(texto.size(), inicio + kPedacoMemo));
-            fim = fim < 0 ? texto.size() : fim + 1;
+            qsizetype fimPedaco = texto.indexOf(QLatin1Char('\n'), std::min(texto.size(), inicio + kPedacoMemo));
+            fimPedaco = fimPedaco < 0 ? texto.size() : fimPedaco + 1;
             cursor.movePosition(QTextCursor::End);
-            cursor.insertText(texto.mid(inicio, fim - inicio));
-            inicio = fim;
+            cursor.insertText(texto.mid(inicio, fimPedaco - inicio));
+            inicio = fimPedaco;
             if (progresso)
                 progresso(int(1000 * inicio / texto.size()));
         }

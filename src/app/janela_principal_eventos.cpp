@@ -38,7 +38,7 @@ void TFPrincipal::UploadClick()
                                     [&progresso](qint64 feitos, qint64 total) { progresso.bytes(feitos, total); });
         dialogos_.aviso(resultado);
     } catch (const ErroDados &e) {
-        dialogos_.erro(QStringLiteral("O envio falhou: %1").arg(e.texto));
+        dialogos_.erro(QStringLiteral("O envio falhou: %1").arg(e.mensagem()));
     }
 }
 
@@ -70,7 +70,7 @@ void TFPrincipal::DownloadClick()
         }
         dialogos_.aviso(QStringLiteral("Download concluído... Arquivo salvo em: %1").arg(destino));
     } catch (const ErroDados &e) {
-        dialogos_.erro(QStringLiteral("O download falhou: %1").arg(e.texto));
+        dialogos_.erro(QStringLiteral("O download falhou: %1").arg(e.mensagem()));
     } catch (const std::exception &e) {
         dialogos_.erro(QStringLiteral("O download falhou: %1").arg(QString::fromUtf8(e.what())));
     }
@@ -82,6 +82,6 @@ void TFPrincipal::FileListClick()
         const QString lista = ConexaoEventos().listar();
         dialogos_.aviso(lista.isEmpty() ? QStringLiteral("Não há arquivos no servidor.") : lista);
     } catch (const ErroDados &e) {
-        dialogos_.erro(QStringLiteral("A lista de arquivos não pôde ser obtida: %1").arg(e.texto));
+        dialogos_.erro(QStringLiteral("A lista de arquivos não pôde ser obtida: %1").arg(e.mensagem()));
     }
 }

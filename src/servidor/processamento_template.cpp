@@ -16,13 +16,15 @@
 namespace {
 
 // The lines in the code page or, only if a character does not fit, again as UTF-8.
-void gravarSaida(QFileDevice &saida, const std::function<bool(QIODevice &, bool, bool &)> &escrever)
+void gravarSaida(QFileDevice &saida, const std::function<DesfechoGravacao(QIODevice &, bool)> &escrever)
 {
     for (const bool utf8 : {false, true}) {
-        bool foraDaPagina = false;
-        if (!saida.seek(0) || !saida.resize(0) || !escrever(saida, utf8, foraDaPagina) || !saida.flush())
+        if (!saida.seek(0) || !saida.resize(0))
             throw ErroEntrada(QStringLiteral("Não foi possível gravar a saída: %1").arg(saida.errorString()));
-        if (!foraDaPagina)
+        const DesfechoGravacao desfecho = escrever(saida, utf8);
+        if (desfecho == DesfechoGravacao::FalhaDeEscrita || !saida.flush())
+            throw ErroEntrada(QStringLiteral("Não foi possível gravar a saída: %1").arg(saida.errorString()));
+        if (desfecho != DesfechoGravacao::ForaDaPagina)
             return;
     }
 }
@@ -52,7 +54,7 @@ ResultadoTemplate ProcessarComTemplate(const TTemplateVO &modelo, const QString 
     parametros.Separador = SeparadorDoItem(separador.indice);
     parametros.Delimitador = delimitador.indice > 0 ? DelimitadorDoItem(delimitador.indice) : QString();
     // EXCEL output goes back as comma-separated lines: the same values a sheet would hold.
-    parametros.FormatoSaida = saida == u"EXCEL" ? QStringLiteral("TEXT") : saida;
+    parametros.FormatoSaida = saida == u"SQL" ? FormatoSaida::Sql : FormatoSaida::Texto;
     if (saida == u"EXCEL")
         parametros.Separador = QStringLiteral(",");
     parametros.NomeTabela = !modelo.NomeTabela.isEmpty() ? modelo.NomeTabela : modelo.NomeNoRaiz;
@@ -61,45 +63,50 @@ ResultadoTemplate ProcessarComTemplate(const TTemplateVO &modelo, const QString 
         r.erro = recusa;
         return r;
     }
-    const QString formato = modelo.FormatoEntrada.isEmpty() ? FormatoEntrada::Texto : modelo.FormatoEntrada;
+    const std::optional<FormatoEntrada> formato =
+        modelo.FormatoEntrada.isEmpty() ? FormatoEntrada::Texto : FormatoEntradaDoCodigo(modelo.FormatoEntrada);
+    if (!formato) {
+        r.erro = QStringLiteral("O arquivo não pôde ser processado com o template \"%1\": A leitura de arquivos %2 "
+                                "ainda não está disponível nesta versão.")
+                     .arg(modelo.Nome, modelo.FormatoEntrada);
+        return r;
+    }
 
     TabelaMapeamento config;
-    const QString falha = FalhaDaCarga(
-        [&] {
-            LerTextoGrade(modelo.Configuracoes, config);
-            // Delimited text with a full mapping goes straight from the file's text, as
-            // plandora-lote converter does: no grid, so about the file's size in memory.
-            if (formato == FormatoEntrada::Texto && config.rowCount() > 0 && ConversaoDiretaPossivel(config)) {
-                const TextoArquivo texto = LerArquivoTexto(arquivo);
-                if (texto.texto().empty())
-                    throw ErroEntrada(QStringLiteral("O arquivo não tem registros para processar."));
-                gravarSaida(saidaArquivo, [&](QIODevice &destino, bool utf8, bool &foraDaPagina) {
-                    return ConverterTextoDireto(texto.texto(), config, parametros, false, destino, utf8, foraDaPagina);
-                });
-                qsizetype linhas = 0;
-                ParaCadaLinha(texto.texto(), [&linhas](std::string_view) {
-                    ++linhas;
-                    return true;
-                });
-                r.registros = std::max<qsizetype>(0, linhas - 1); // the first line holds the field names
-                return;
-            }
-            GridDados grade;
-            const ResultadoCarga carga = CarregarGradeEntrada(grade, arquivo, formato);
-            if (!carga.gradePreenchida)
+    const QString falha = FalhaDoPasso([&] {
+        LerTextoGrade(modelo.Configuracoes, config);
+        // Delimited text with a full mapping goes straight from the file's text, as
+        // plandora-lote converter does: no grid, so about the file's size in memory.
+        if (formato == FormatoEntrada::Texto && config.rowCount() > 0 && ConversaoDiretaPossivel(config)) {
+            const TextoArquivo texto = LerArquivoTexto(arquivo);
+            if (texto.texto().empty())
                 throw ErroEntrada(QStringLiteral("O arquivo não tem registros para processar."));
-            if (config.rowCount() == 0)
-                MontarConfigDadosSaida(config, grade, formato);
-            const std::vector<std::string_view> nomes = NomesDaGrade(grade);
-            VerificarCamposDaEntrada(nomes, config);
-            const PlanoMapeamento plano(nomes, config);
-            const EntradaPlano entrada{grade, plano, false};
-            gravarSaida(saidaArquivo, [&](QIODevice &destino, bool utf8, bool &foraDaPagina) {
-                return GravarLinhasDoPlano(parametros, config, entrada, destino, utf8, foraDaPagina);
+            gravarSaida(saidaArquivo, [&](QIODevice &destino, bool utf8) {
+                return ConverterTextoDireto(texto.texto(), config, parametros, false, destino, utf8);
             });
-            r.registros = std::max(0, grade.rowCount() - 2); // row 1 holds the field names
-        },
-        QStringLiteral("Memória insuficiente para processar o arquivo."));
+            qsizetype linhas = 0;
+            ParaCadaLinha(texto.texto(), [&linhas](std::string_view) {
+                ++linhas;
+                return true;
+            });
+            r.registros = std::max<qsizetype>(0, linhas - 1); // the first line holds the field names
+            return;
+        }
+        GridDados grade;
+        const ResultadoCarga carga = CarregarGradeEntrada(grade, arquivo, *formato);
+        if (!carga.gradePreenchida)
+            throw ErroEntrada(QStringLiteral("O arquivo não tem registros para processar."));
+        if (config.rowCount() == 0)
+            MontarConfigDadosSaida(config, &grade);
+        const std::vector<std::string_view> nomes = NomesDaGrade(grade);
+        VerificarCamposDaEntrada(nomes, config);
+        const PlanoMapeamento plano(nomes, config);
+        const EntradaPlano entrada{grade, plano, false};
+        gravarSaida(saidaArquivo, [&](QIODevice &destino, bool utf8) {
+            return GravarLinhasDoPlano(parametros, config, entrada, destino, utf8);
+        });
+        r.registros = std::max(0, grade.rowCount() - 2); // row 1 holds the field names
+    });
     if (!falha.isNull()) {
         r.erro = QStringLiteral("O arquivo não pôde ser processado com o template \"%1\": %2").arg(modelo.Nome, falha);
     }
