@@ -20,6 +20,9 @@ public:
     FiltroCancelamento(QPushButton *botao, bool &cancelado) : botao_(botao), cancelado_(cancelado) {}
     bool eventFilter(QObject *objeto, QEvent *evento) override
     {
+        // A question or a message shown meanwhile takes the input as usual.
+        if (QApplication::activeModalWidget())
+            return false;
         switch (evento->type()) {
         case QEvent::KeyPress:
             if (static_cast<QKeyEvent *>(evento)->key() == Qt::Key_Escape)
@@ -102,10 +105,7 @@ void IndicadorProgresso::mostrar()
     if (barra_ && !progresso_) {
         progresso_ = new QProgressBar;
         progresso_->setRange(0, 1000);
-        progresso_->setFormat(texto_ + QStringLiteral(" %p%"));
-        // "Carregando 100%" on one line, whatever the style's margins.
-        progresso_->setMinimumWidth(progresso_->fontMetrics().horizontalAdvance(texto_ + QStringLiteral(" 100%")) + 40);
-        progresso_->setMaximumWidth(std::max(260, progresso_->minimumWidth()));
+        ajustarTexto();
         barra_->addPermanentWidget(progresso_);
         if (cancelavel_) {
             cancelar_ = new QPushButton(QStringLiteral("Cancelar"));
@@ -117,6 +117,23 @@ void IndicadorProgresso::mostrar()
             qApp->installEventFilter(filtro_);
         }
     }
+}
+
+void IndicadorProgresso::ajustarTexto()
+{
+    progresso_->setFormat(texto_ + QStringLiteral(" %p%"));
+    // "Carregando 100%" on one line, whatever the style's margins.
+    progresso_->setMinimumWidth(progresso_->fontMetrics().horizontalAdvance(texto_ + QStringLiteral(" 100%")) + 40);
+    progresso_->setMaximumWidth(std::max(260, progresso_->minimumWidth()));
+}
+
+void IndicadorProgresso::definirTexto(const QString &texto)
+{
+    if (texto == texto_)
+        return;
+    texto_ = texto;
+    if (progresso_)
+        ajustarTexto();
 }
 
 void IndicadorProgresso::bombearEventos()

@@ -30,6 +30,8 @@ public:
     // not known yet). For work that waits in an event loop of its own, which keeps the
     // window painted: this call processes no events.
     void bytes(qint64 feitos, qint64 total);
+    // What the bar says from now on, before its percentage ("Salvando planilha 3 de 16").
+    void definirTexto(const QString &texto);
     // From here on the work can no longer be undone (it is changing the window): the
     // button goes away and cancelling no longer stops it.
     void encerrarCancelamento();
@@ -40,6 +42,7 @@ public:
 
 private:
     void mostrar();
+    void ajustarTexto();
     void bombearEventos();
 
     QPointer<QStatusBar> barra_;

@@ -22,6 +22,7 @@
 class BarraFormatos;
 class ClienteTabelaTemplate;
 class Expansor;
+class IndicadorProgresso;
 class ModeloArvoreXml;
 class ModeloArvoreJson;
 class ModeloGridDados;
@@ -200,9 +201,20 @@ private:
     ParametrosSaida parametrosDaBarra() const;
     void mostrarSaidaNoMemo(const std::function<void(int)> &progresso = {});
     void limparSaidaTexto();
-    // EXCEL output: "abc.csv" written from the generated lines, and the output grid filled
-    // with the values that gerar hands on.
+    // EXCEL output: the output grid made from the values that gerar hands on, and "abc.csv"
+    // written from the lines; nothing of the window changes (progresso may stop it, and
+    // "abc.csv" then stays as it was).
+    GridDados prepararSaidaExcel(const SaidaGerada &linhas,
+                                 const std::function<void(const ReceptorCampos &receptor)> &gerar,
+                                 const std::function<void(int)> &progresso);
+    void trocarGradeSaida(GridDados &nova);
+    // The same for the lines shown, put in the window at once.
     void preencherGradeSaidaExcel(const std::function<void(const ReceptorCampos &receptor)> &gerar);
+    // A run's output, made aside, in place of the one shown: the lines in the memo and, for
+    // EXCEL output, the output grid (no lines: the output is left empty). The run's bar goes
+    // on from 55%.
+    void mostrarSaidaDaExecucao(SaidaGerada *linhas, GridDados *gradeExcel, IndicadorProgresso &progresso);
+    void limparSaida(); // the text and the tree of the output
     void relatarMovimento();
     void salvarTexto(const QString &caminho);
     void salvarExcel(const QString &caminho);

@@ -53,11 +53,58 @@ void TFPrincipal::mostrarSaidaNoMemo(const std::function<void(int)> &progresso)
     memoSaidaEditado_ = false;
 }
 
+GridDados TFPrincipal::prepararSaidaExcel(const SaidaGerada &linhas,
+                                          const std::function<void(const ReceptorCampos &)> &gerar,
+                                          const std::function<void(int)> &progresso)
+{
+    // Filling the grid takes most of the time, writing "abc.csv" the rest.
+    GridDados grade;
+    const std::size_t total = std::max<std::size_t>(1, linhas.linhas());
+    std::size_t feitas = 0;
+    PreencherGradeSaida(grade, [&](const ReceptorCampos &receptor) {
+        gerar([&](const std::vector<std::string> &campos) {
+            if (progresso && feitas % 4096 == 0)
+                progresso(int(std::min(feitas, total) * 700 / total));
+            ++feitas;
+            receptor(campos);
+        });
+    });
+    GravarArquivoTexto(CaminhoNosDocumentos(ArquivoSaida::Intermediario), linhas, [&progresso](int porMil) {
+        if (progresso)
+            progresso(700 + porMil * 3 / 10);
+    });
+    return grade;
+}
+
+void TFPrincipal::trocarGradeSaida(GridDados &nova)
+{
+    AtualizacaoSuspensa suspensa(*modeloSaida_);
+    gradeSaida_ = std::move(nova);
+}
+
 void TFPrincipal::preencherGradeSaidaExcel(const std::function<void(const ReceptorCampos &)> &gerar)
 {
-    GravarArquivoTexto(CaminhoNosDocumentos(ArquivoSaida::Intermediario), saidaGerada_);
-    AtualizacaoSuspensa suspensa(*modeloSaida_);
-    PreencherGradeSaida(gradeSaida_, gerar);
+    GridDados grade = prepararSaidaExcel(saidaGerada_, gerar, {});
+    trocarGradeSaida(grade);
+}
+
+void TFPrincipal::limparSaida()
+{
+    limparSaidaTexto();
+    TreeViewSaida->clear();
+}
+
+void TFPrincipal::mostrarSaidaDaExecucao(SaidaGerada *linhas, GridDados *gradeExcel, IndicadorProgresso &progresso)
+{
+    limparSaida();
+    if (!linhas)
+        return;
+    progresso(550);
+    saidaGerada_ = std::move(*linhas);
+    mostrarSaidaNoMemo([&progresso](int porMil) { progresso(550 + porMil * 45 / 100); });
+    if (gradeExcel)
+        trocarGradeSaida(*gradeExcel);
+    saidaParaSalvar_ = true;
 }
 
 void TFPrincipal::BotaoProcessarArquivoGratisClick()
@@ -79,34 +126,49 @@ void TFPrincipal::BotaoProcessarArquivoGratisClick()
         dialogos_.aviso(recusa);
         return;
     }
-    // The input grid is only read: the plan takes its records one by one. The output shown
-    // so far stays until the new one is complete.
-    IndicadorProgresso progresso(statusBar(), QStringLiteral("Processando"));
-    const QString falha = FalhaDoPasso([&] {
-        const PlanoMapeamento plano(NomesDaGrade(gradeEntrada_), tabelaConfig_);
-        const EntradaPlano entrada{gradeEntrada_, plano, CheckBoxSemCabecalho->isChecked()};
-        const bool linhas = formatoDeLinhas(EstadoTrabalho::FormatoArquivoSaida);
-        SaidaGerada gerada;
-        if (linhas)
-            GerarLinhasDoPlano(
-                parametros, tabelaConfig_, entrada, [&gerada](std::string_view linha) { gerada.acrescentar(linha); },
-                [&progresso](int porMil) { progresso(porMil * 55 / 100); });
-        limparSaidaTexto();
-        TreeViewSaida->clear();
-        if (linhas) {
-            saidaGerada_ = std::move(gerada);
-            progresso(550);
-            mostrarSaidaNoMemo([&progresso](int porMil) { progresso(550 + porMil * 4 / 10); });
-            if (parametros.FormatoSaida == FormatoSaida::Excel)
-                preencherGradeSaidaExcel([&](const ReceptorCampos &receptor) {
-                    GerarCamposDoPlano(parametros, tabelaConfig_, entrada, receptor);
-                });
-            saidaParaSalvar_ = true;
-        }
-        relatarMovimento();
-    });
-    if (!falha.isNull())
+    // The input grid is only read: the plan takes its records one by one. The new output is
+    // made aside and takes the place of the one shown only once complete: until then
+    // "Cancelar" leaves the window and the files as they were.
+    bool limpar = false; // a failure once the lines are made leaves no output to save
+    QString falha;
+    {
+        IndicadorProgresso progresso(statusBar(), QStringLiteral("Processando"), true);
+        falha = FalhaDoPasso([&] {
+            const PlanoMapeamento plano(NomesDaGrade(gradeEntrada_), tabelaConfig_);
+            const EntradaPlano entrada{gradeEntrada_, plano, CheckBoxSemCabecalho->isChecked()};
+            const bool linhas = formatoDeLinhas(EstadoTrabalho::FormatoArquivoSaida);
+            const bool excel = parametros.FormatoSaida == FormatoSaida::Excel;
+            SaidaGerada gerada;
+            GridDados gradeExcel;
+            try {
+                progresso(0);
+                if (linhas)
+                    GerarLinhasDoPlano(
+                        parametros, tabelaConfig_, entrada,
+                        [&gerada](std::string_view linha) { gerada.acrescentar(linha); },
+                        [&progresso, excel](int porMil) { progresso(porMil * (excel ? 300 : 550) / 1000); });
+                limpar = true;
+                if (linhas && excel)
+                    gradeExcel = prepararSaidaExcel(
+                        gerada,
+                        [&](const ReceptorCampos &receptor) {
+                            GerarCamposDoPlano(parametros, tabelaConfig_, entrada, receptor);
+                        },
+                        [&progresso](int porMil) { progresso(300 + porMil * 250 / 1000); });
+            } catch (const OperacaoCancelada &) {
+                limpar = false;
+                return;
+            }
+            progresso.encerrarCancelamento();
+            mostrarSaidaDaExecucao(linhas ? &gerada : nullptr, excel ? &gradeExcel : nullptr, progresso);
+            relatarMovimento();
+        });
+    }
+    if (!falha.isNull()) {
+        if (limpar)
+            limparSaida();
         dialogos_.erro(falha);
+    }
 }
 
 // Every run is reported to the user service for the signed-in user. Its reply says
@@ -165,16 +227,29 @@ void TFPrincipal::BotaoSalvarXlsxClick()
 
 void TFPrincipal::salvarTexto(const QString &caminho)
 {
-    // What the memo shows, unless it still holds the generated lines untouched.
+    // What the memo shows, unless it still holds the generated lines untouched; it takes
+    // the place of the lines once saved.
+    SaidaGerada doMemo;
     if (memoSaidaEditado_) {
-        saidaGerada_.limpar();
         const QString texto = TMSFMXMemoTextoSaida->toPlainText();
         if (!texto.isEmpty())
             for (const QString &linha : texto.split(QLatin1Char('\n')))
-                saidaGerada_.acrescentar(linha.toStdString());
+                doMemo.acrescentar(linha.toStdString());
+    }
+    bool utf8 = false;
+    {
+        IndicadorProgresso progresso(statusBar(), QStringLiteral("Salvando"), true);
+        try {
+            utf8 = GravarArquivoTexto(caminho, memoSaidaEditado_ ? doMemo : saidaGerada_,
+                                      [&progresso](int porMil) { progresso(porMil); });
+        } catch (const OperacaoCancelada &) {
+            return; // the file being written is gone; an older one stays as it was
+        }
+    }
+    if (memoSaidaEditado_) {
+        saidaGerada_ = std::move(doMemo);
         memoSaidaEditado_ = false;
     }
-    const bool utf8 = GravarArquivoTexto(caminho, saidaGerada_);
     dialogos_.aviso(MensagemArquivoSalvo(caminho, utf8));
 }
 
@@ -182,14 +257,31 @@ void TFPrincipal::salvarExcel(const QString &caminho)
 {
     const bool emXlsx = CaminhoXlsx(caminho);
     const auto gravar = [this, caminho, emXlsx] {
+        QStringList nomes;
+        bool cancelada = false;
         const QString falha = FalhaDoPasso([&] {
             const bool incluirCampos = CheckBoxIncluirCampos->isChecked();
-            const QStringList nomes = emXlsx ? GravarGradeEmFolhasXlsx(caminho, gradeSaida_, incluirCampos)
-                                             : GravarGradeEmFolhas(caminho, gradeSaida_, incluirCampos);
-            dialogos_.aviso(MensagemArquivoSalvo(caminho, false, nomes));
+            IndicadorProgresso progresso(statusBar(), QStringLiteral("Salvando"), true);
+            // An .xlsx workbook is packed at the end in one go, which cannot be stopped.
+            const int semVolta = emXlsx ? xlsx::kPorMilEmpacotando : 1001;
+            const auto porFolha = [&progresso, semVolta](int folha, int folhas, int porMil) {
+                progresso.definirTexto(folhas > 1 ? QStringLiteral("Salvando planilha %1 de %2").arg(folha).arg(folhas)
+                                                  : QStringLiteral("Salvando"));
+                progresso(porMil);
+                if (porMil >= semVolta)
+                    progresso.encerrarCancelamento();
+            };
+            try {
+                nomes = emXlsx ? GravarGradeEmFolhasXlsx(caminho, gradeSaida_, incluirCampos, porFolha)
+                               : GravarGradeEmFolhas(caminho, gradeSaida_, incluirCampos, porFolha);
+            } catch (const OperacaoCancelada &) {
+                cancelada = true; // the file being written is gone; an older one stays as it was
+            }
         });
         if (!falha.isNull())
             dialogos_.erro(falha);
+        else if (!cancelada)
+            dialogos_.aviso(MensagemArquivoSalvo(caminho, false, nomes));
     };
     if (gradeSaida_.rowCount() - 1 <= (emXlsx ? xlsx::kMaxLinhas : xls::kMaxLinhas)) {
         gravar();
@@ -208,8 +300,7 @@ void TFPrincipal::salvarExcel(const QString &caminho)
 
 void TFPrincipal::BotaoVisualizarTextoSaidaClick()
 {
-    limparSaidaTexto();
-    TreeViewSaida->clear();
+    limparSaida();
     const ParametrosSaida parametros = parametrosDaBarra();
     const QString formato = EstadoTrabalho::FormatoArquivoSaida;
     if (formatoDeLinhas(formato)) {
@@ -272,26 +363,59 @@ void TFPrincipal::BotaoProcessarArquivoClick()
     parametros.FormatoSaida = FormatoSaidaDoCodigo(formato).value_or(FormatoSaida::Texto);
     parametros.NomeTabela = modelo.NomeTabela;
     parametros.IncluirCampos = modelo.InserirCampos == QLatin1String("S");
-    const QString falha = FalhaDoPasso([&] {
-        {
-            AtualizacaoSuspensa suspensa(*modeloEntrada_);
-            RemodelarGrade(gradeEntrada_, tabelaConfig_, false, VarianteFormatacao::SomenteMascara);
-        }
-        limparSaidaTexto();
-        TreeViewSaida->clear();
-        if (formatoDeLinhas(formato)) {
-            GerarLinhasSaida(parametros, &gradeEntrada_, tabelaConfig_, ModoGeracao::Dados,
-                             [this](std::string_view linha) { saidaGerada_.acrescentar(linha); });
-            mostrarSaidaNoMemo();
-            if (parametros.FormatoSaida == FormatoSaida::Excel)
-                preencherGradeSaidaExcel([&](const ReceptorCampos &receptor) {
-                    GerarCamposSaida(parametros, &gradeEntrada_, tabelaConfig_, ModoGeracao::Dados, receptor);
-                });
-            saidaParaSalvar_ = true;
-        } else if (formato == QLatin1String("XML") || formato == QLatin1String("JSON")) {
-            MontarArvoreSaida(parametros.Delimitador, modelo.NomeNoRaiz, TreeViewSaida, tabelaConfig_);
-        }
-    });
-    if (!falha.isNull())
+    // The input grid is reshaped and the output made aside; they take their places only once
+    // complete, so "Cancelar" leaves the window and the files as they were.
+    bool limpar = false; // a failure once the grid is reshaped leaves no output to save
+    QString falha;
+    {
+        IndicadorProgresso progresso(statusBar(), QStringLiteral("Processando"), true);
+        falha = FalhaDoPasso([&] {
+            const bool linhas = formatoDeLinhas(formato);
+            const bool excel = parametros.FormatoSaida == FormatoSaida::Excel;
+            GridDados remodelada;
+            SaidaGerada gerada;
+            GridDados gradeExcel;
+            try {
+                remodelada = GradeRemodelada(gradeEntrada_, tabelaConfig_, false, VarianteFormatacao::SomenteMascara,
+                                             [&progresso](int porMil) { progresso(porMil / 5); });
+                limpar = true;
+                progresso(200);
+                if (linhas) {
+                    const long long registros = std::max(1, remodelada.rowCount());
+                    const int faixa = excel ? 200 : 350;
+                    long long feitas = 0;
+                    GerarLinhasSaida(parametros, &remodelada, tabelaConfig_, ModoGeracao::Dados,
+                                     [&](std::string_view linha) {
+                                         if (feitas++ % 4096 == 0)
+                                             progresso(200 + int(faixa * std::min(feitas, registros) / registros));
+                                         gerada.acrescentar(linha);
+                                     });
+                }
+                if (linhas && excel)
+                    gradeExcel = prepararSaidaExcel(
+                        gerada,
+                        [&](const ReceptorCampos &receptor) {
+                            GerarCamposSaida(parametros, &remodelada, tabelaConfig_, ModoGeracao::Dados, receptor);
+                        },
+                        [&progresso](int porMil) { progresso(400 + porMil * 150 / 1000); });
+            } catch (const OperacaoCancelada &) {
+                limpar = false;
+                return;
+            }
+            progresso.encerrarCancelamento();
+            {
+                AtualizacaoSuspensa suspensa(*modeloEntrada_);
+                gradeEntrada_ = std::move(remodelada);
+            }
+            mostrarSaidaDaExecucao(linhas ? &gerada : nullptr, excel ? &gradeExcel : nullptr, progresso);
+            if (formato == QLatin1String("XML") || formato == QLatin1String("JSON")) {
+                MontarArvoreSaida(parametros.Delimitador, modelo.NomeNoRaiz, TreeViewSaida, tabelaConfig_);
+            }
+        });
+    }
+    if (!falha.isNull()) {
+        if (limpar)
+            limparSaida();
         dialogos_.erro(falha);
+    }
 }

@@ -4,14 +4,15 @@
 
 #include <QFileInfo>
 
-QStringList GravarFolhasExcel(const QString &caminho, const std::vector<const xls::FonteFolha *> &folhas)
+QStringList GravarFolhasExcel(const QString &caminho, const std::vector<const xls::FonteFolha *> &folhas,
+                              const xls::ProgressoPasta &progresso)
 {
     QStringList nomes;
     if (QFileInfo::exists(caminho)) {
-        for (const QString &nome : xls::acrescentarFolhas(caminho, folhas))
+        for (const QString &nome : xls::acrescentarFolhas(caminho, folhas, progresso))
             nomes << nome;
     } else {
-        xls::gravarPastaNova(caminho, folhas);
+        xls::gravarPastaNova(caminho, folhas, progresso);
         for (std::size_t i = 0; i < folhas.size(); ++i)
             nomes << QStringLiteral("Planilha%1").arg(i + 1);
     }
@@ -45,22 +46,24 @@ std::vector<FolhaDaGrade> dividirEmFolhas(const GridDados &grade, bool repetirPr
 }
 } // namespace
 
-QStringList GravarGradeEmFolhas(const QString &caminho, const GridDados &grade, bool repetirPrimeira)
+QStringList GravarGradeEmFolhas(const QString &caminho, const GridDados &grade, bool repetirPrimeira,
+                                const xls::ProgressoPasta &progresso)
 {
     const std::vector<FolhaDaGrade> folhas = dividirEmFolhas(grade, repetirPrimeira, xls::kMaxLinhas);
     std::vector<const xls::FonteFolha *> fontes;
     for (const FolhaDaGrade &folha : folhas)
         fontes.push_back(&folha);
-    return GravarFolhasExcel(caminho, fontes);
+    return GravarFolhasExcel(caminho, fontes, progresso);
 }
 
-QStringList GravarGradeEmFolhasXlsx(const QString &caminho, const GridDados &grade, bool repetirPrimeira)
+QStringList GravarGradeEmFolhasXlsx(const QString &caminho, const GridDados &grade, bool repetirPrimeira,
+                                    const xls::ProgressoPasta &progresso)
 {
     const std::vector<FolhaDaGrade> folhas = dividirEmFolhas(grade, repetirPrimeira, xlsx::kMaxLinhas);
     std::vector<const xls::FonteFolha *> fontes;
     for (const FolhaDaGrade &folha : folhas)
         fontes.push_back(&folha);
-    xlsx::gravarPastaNova(caminho, fontes);
+    xlsx::gravarPastaNova(caminho, fontes, progresso);
     QStringList nomes;
     for (std::size_t i = 0; i < folhas.size(); ++i)
         nomes << QStringLiteral("Planilha%1").arg(i + 1);

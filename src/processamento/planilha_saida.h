@@ -34,7 +34,9 @@ private:
 // Writes each source as one sheet: a new workbook when caminho does not exist; otherwise
 // the sheets go after the workbook's own, which remain. Throws xls::ErroXls; if any
 // sheet is more than the format holds, nothing is written. Returns the sheets' names.
-QStringList GravarFolhasExcel(const QString &caminho, const std::vector<const xls::FonteFolha *> &folhas);
+// progresso, if given, is told sheet by sheet and may stop the save (see ProgressoPasta).
+QStringList GravarFolhasExcel(const QString &caminho, const std::vector<const xls::FonteFolha *> &folhas,
+                              const xls::ProgressoPasta &progresso = {});
 
 // Each grid as one sheet (grid row 1 and column 1 to the sheet's first row and column A).
 QStringList GravarGradesExcel(const QString &caminho, const std::vector<const GridDados *> &grades);
@@ -42,12 +44,14 @@ QStringList GravarGradesExcel(const QString &caminho, const std::vector<const Gr
 // The grid as sheets of at most xls::kMaxLinhas rows each (one sheet when it fits), as
 // GravarFolhasExcel writes them; with repetirPrimeira, the grid's row 1 is repeated at
 // the top of every sheet after the first. Returns the sheets' names.
-QStringList GravarGradeEmFolhas(const QString &caminho, const GridDados &grade, bool repetirPrimeira);
+QStringList GravarGradeEmFolhas(const QString &caminho, const GridDados &grade, bool repetirPrimeira,
+                                const xls::ProgressoPasta &progresso = {});
 
 // The grid as a new .xlsx workbook (replacing caminho once complete), in sheets of at most
 // xlsx::kMaxLinhas rows each, split and named as GravarGradeEmFolhas does. Throws
 // xls::ErroXls. Returns the sheets' names.
-QStringList GravarGradeEmFolhasXlsx(const QString &caminho, const GridDados &grade, bool repetirPrimeira);
+QStringList GravarGradeEmFolhasXlsx(const QString &caminho, const GridDados &grade, bool repetirPrimeira,
+                                    const xls::ProgressoPasta &progresso = {});
 
 // Whether a file name asks for an .xlsx workbook.
 bool CaminhoXlsx(const QString &caminho);

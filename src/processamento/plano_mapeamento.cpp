@@ -176,7 +176,8 @@ void PercorrerGrade(const GridDados &grade, int de, int ate, const ReceptorRegis
     }
 }
 
-void RemodelarGrade(GridDados &grade, const TabelaMapeamento &config, bool semCabecalho, VarianteFormatacao variante)
+GridDados GradeRemodelada(const GridDados &grade, const TabelaMapeamento &config, bool semCabecalho,
+                          VarianteFormatacao variante, const std::function<void(int porMil)> &progresso)
 {
     const PlanoMapeamento plano(NomesDaGrade(grade), config, variante);
     const int primeiro = PrimeiroRegistroDaGrade(semCabecalho);
@@ -187,7 +188,10 @@ void RemodelarGrade(GridDados &grade, const TabelaMapeamento &config, bool semCa
         nova.setCelulaUtf8(int(j) + 1, 1, plano.nomesSaida()[j]);
     CelulasPlano celulas;
     int linha = 2;
+    const long long registros = std::max(1, grade.rowCount() - primeiro);
     const auto formatar = [&](const std::vector<std::string_view> &campos) {
+        if (progresso && (linha - 2) % 4096 == 0)
+            progresso(int(1000LL * (linha - 2) / registros));
         plano.aplicar(campos, celulas);
         for (std::size_t j = 0; j < celulas.celulas.size(); ++j)
             nova.setCelulaUtf8(int(j) + 1, linha, celulas.celulas[j]);
@@ -202,5 +206,10 @@ void RemodelarGrade(GridDados &grade, const TabelaMapeamento &config, bool semCa
         plano.relatarFalhaPorColuna(percorrer);
     }
     nova.usarRotulosA1();
-    grade = std::move(nova);
+    return nova;
+}
+
+void RemodelarGrade(GridDados &grade, const TabelaMapeamento &config, bool semCabecalho, VarianteFormatacao variante)
+{
+    grade = GradeRemodelada(grade, config, semCabecalho, variante);
 }

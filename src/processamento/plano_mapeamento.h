@@ -86,3 +86,6 @@ void PercorrerGrade(const GridDados &grade, int de, int ate, const ReceptorRegis
 // The grid reshaped by the table, for a command that goes on from it: row 1 the output
 // names, then one row per record, one data column per mapping row.
 void RemodelarGrade(GridDados &grade, const TabelaMapeamento &config, bool semCabecalho, VarianteFormatacao variante);
+// The same as a new grid, the given one untouched; progresso, if given, hears how far it got.
+GridDados GradeRemodelada(const GridDados &grade, const TabelaMapeamento &config, bool semCabecalho,
+                          VarianteFormatacao variante, const std::function<void(int porMil)> &progresso = {});

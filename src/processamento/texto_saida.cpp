@@ -129,7 +129,8 @@ bool AcrescentarLinhaArquivo(std::string_view utf8, bool emUtf8, const Codificad
     return true;
 }
 
-bool GravarArquivoTexto(const QString &caminho, const SaidaGerada &saida)
+bool GravarArquivoTexto(const QString &caminho, const SaidaGerada &saida,
+                        const std::function<void(int porMil)> &progresso)
 {
     const bool utf8 = !saida.cabeNaPaginaAnsi();
     QSaveFile arquivo(caminho);
@@ -143,10 +144,16 @@ bool GravarArquivoTexto(const QString &caminho, const SaidaGerada &saida)
         gravou = gravou && arquivo.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
         bytes.clear();
     };
+    // QSaveFile drops what it wrote unless committed, also when progresso throws.
+    if (progresso)
+        progresso(0);
     for (std::size_t i = 0; i < saida.linhas(); ++i) {
         AcrescentarLinhaArquivo(saida.linha(i), utf8, codificador, bytes);
-        if (bytes.size() >= (1u << 20))
+        if (bytes.size() >= (1u << 20)) {
             descarregar();
+            if (progresso)
+                progresso(int((i + 1) * 1000 / saida.linhas()));
+        }
     }
     descarregar();
     if (!gravou || !arquivo.commit())

@@ -5,6 +5,7 @@
 // byte-order mark instead, so that nothing is replaced by a question mark.
 
 #include <QString>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,5 +52,9 @@ private:
 };
 
 // Writes saida to caminho (replacing it) as a text file. Throws ErroProcessamento.
-// Returns whether the file went as UTF-8 with a byte-order mark.
-bool GravarArquivoTexto(const QString &caminho, const SaidaGerada &saida);
+// Returns whether the file went as UTF-8 with a byte-order mark. The file is written
+// beside caminho and takes its place once complete; progresso, if given, is told the
+// thousandths written, and when it throws the half-written file goes and caminho stays
+// as it was.
+bool GravarArquivoTexto(const QString &caminho, const SaidaGerada &saida,
+                        const std::function<void(int porMil)> &progresso = {});

@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <algorithm>
 #include <iterator>
 #include <map>
@@ -159,7 +160,8 @@ ConteinerOle lerConteinerOle(const QString &arquivo)
     return std::move(leitura.conteiner);
 }
 
-void gravarConteinerOle(const QString &arquivoPedido, const ConteinerOle &conteiner)
+void gravarConteinerOle(const QString &arquivoPedido, const ConteinerOle &conteiner,
+                        const std::function<void(int porMil)> &progresso)
 {
     iniciarGsf();
     const std::vector<FluxoOle> &fluxos = conteiner.fluxos;
@@ -203,6 +205,23 @@ void gravarConteinerOle(const QString &arquivoPedido, const ConteinerOle &contei
     }
 
     bool ok = true;
+    // What stopped the writing from outside (the caller's progress), thrown again once
+    // the container is closed and the temporary file removed.
+    std::exception_ptr interrupcao;
+    qsizetype total = 0, escritos = 0;
+    for (const FluxoOle &f : fluxos)
+        total += f.dados.size();
+    const auto informar = [&] {
+        if (!progresso)
+            return;
+        try {
+            progresso(total > 0 ? int(escritos * 1000 / total) : 0);
+        } catch (...) {
+            interrupcao = std::current_exception();
+            ok = false;
+        }
+    };
+    informar();
     // Storages created so far, by path; closed after their streams, innermost first.
     std::map<QString, GsfOutfile *> pastas;
     std::vector<GsfOutfile *> ordemPastas;
@@ -262,6 +281,9 @@ void gravarConteinerOle(const QString &arquivoPedido, const ConteinerOle &contei
             ok = gsf_output_write(fluxo, size_t(bloco), reinterpret_cast<const guint8 *>(p));
             p += bloco;
             resta -= bloco;
+            escritos += bloco;
+            if (ok)
+                informar();
         }
         ok = gsf_output_close(fluxo) && ok;
         g_object_unref(fluxo);
@@ -279,6 +301,10 @@ void gravarConteinerOle(const QString &arquivoPedido, const ConteinerOle &contei
     if (!gsf_output_is_closed(saida))
         ok = gsf_output_close(saida) && ok;
     g_object_unref(saida);
+    if (interrupcao) {
+        QFile::remove(temporario);
+        std::rethrow_exception(interrupcao);
+    }
     if (!ok)
         falhar(detalhe.isEmpty() ? QStringLiteral("falha de escrita (disco cheio ou sem permissão?).") : detalhe);
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace xls {
@@ -37,8 +38,11 @@ struct ConteinerOle {
     std::vector<PastaOle> pastas;
 };
 
-// The same as lerFluxosOle and gravarFluxosOle, storages included.
+// The same as lerFluxosOle and gravarFluxosOle, storages included. progresso, if given,
+// is told the thousandths of the bytes written; when it throws, the temporary file goes
+// and the exception goes on.
 ConteinerOle lerConteinerOle(const QString &arquivo);
-void gravarConteinerOle(const QString &arquivo, const ConteinerOle &conteiner);
+void gravarConteinerOle(const QString &arquivo, const ConteinerOle &conteiner,
+                        const std::function<void(int porMil)> &progresso = {});
 
 } // namespace xls

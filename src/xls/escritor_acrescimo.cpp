@@ -8,6 +8,7 @@
 #include "xls/escritor_folha.h"
 #include "xls/escritor_sst.h"
 #include "xls/escritor_xls.h"
+#include "xls/progresso_pasta.h"
 #include "xls/registros_biff.h"
 
 #include <algorithm>
@@ -198,7 +199,8 @@ QString acrescentarFolha(const QString &arquivo, const FonteFolha &folha)
     return acrescentarFolhas(arquivo, {&folha}).front();
 }
 
-std::vector<QString> acrescentarFolhas(const QString &arquivo, const std::vector<const FonteFolha *> &folhas)
+std::vector<QString> acrescentarFolhas(const QString &arquivo, const std::vector<const FonteFolha *> &folhas,
+                                       const ProgressoPasta &progresso)
 {
     if (folhas.empty() || std::find(folhas.begin(), folhas.end(), nullptr) != folhas.end())
         throw ErroXls(QStringLiteral("Não há planilha a acrescentar.") + kNaoAlterado);
@@ -254,11 +256,14 @@ std::vector<QString> acrescentarFolhas(const QString &arquivo, const std::vector
         sst.carregarExistente(g.corposSst);
     std::vector<FolhaPreparada> novas;
     qsizetype bytesNovas = 0;
+    AvancoFolhas avanco(progresso, folhas, 0, kPorMilCelulas);
     for (const FonteFolha *folha : folhas) {
-        novas.push_back(prepararFolha(*folha, sst, xfTexto));
+        const int indice = int(novas.size());
+        novas.push_back(prepararFolha(*folha, sst, xfTexto, [&avanco, indice](int l) { avanco.linha(indice, l); }));
         bytesNovas += novas.back().celulas.size() + 16 * qsizetype(novas.back().maiorTexto.size()) + 512;
     }
     sst.encerrarBusca();
+    avanco.concluido();
 
     QByteArray saida;
     saida.reserve(original.size() + sst.bytesMaximos() + bytesNovas + 64 * qsizetype(nomes.size()) + 8192);
@@ -351,7 +356,7 @@ std::vector<QString> acrescentarFolhas(const QString &arquivo, const std::vector
                       + kNaoAlterado);
 
     fluxoWorkbook->dados = saida;
-    gravarConteinerOle(arquivo, conteiner);
+    gravarConteinerOle(arquivo, conteiner, gravacaoDoConteiner(progresso, int(folhas.size())));
     return nomes;
 }
 

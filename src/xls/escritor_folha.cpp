@@ -88,7 +88,8 @@ void completarFluxoWorkbook(QByteArray &workbook)
         workbook.append(4096 - workbook.size(), '\0');
 }
 
-FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t xfTexto)
+FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t xfTexto,
+                             const std::function<void(int linha)> &aCadaLinha)
 {
     const int linhas = std::max(0, fonte.linhas());
     const int colunas = std::max(0, fonte.colunas());
@@ -113,6 +114,8 @@ FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t x
     registro[8] = char(xfTexto & 0xFF);
     registro[9] = char(xfTexto >> 8);
     for (int l = 0; l < linhas; ++l) {
+        if (aCadaLinha)
+            aCadaLinha(l);
         bool linhaUsada = false;
         for (int c = 0; c < colunas; ++c) {
             const std::string_view texto = fonte.textoUtf8(l, c);

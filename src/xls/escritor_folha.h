@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace xls {
@@ -20,8 +21,10 @@ struct FolhaPreparada {
 };
 
 // Throws ErroXls (nothing has been written yet) when the sheet is over the format's
-// limits. Cells use the cell format xfTexto; empty texts are left out.
-FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t xfTexto);
+// limits. Cells use the cell format xfTexto; empty texts are left out. aCadaLinha, if
+// given, is told each row before it is read.
+FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t xfTexto,
+                             const std::function<void(int linha)> &aCadaLinha = {});
 
 // Appends the sheet's substream (BOF to EOF) to saida.
 void gravarFolha(QByteArray &saida, const FolhaPreparada &folha, bool selecionada);

@@ -7,6 +7,7 @@
 #include "xls/escritor_bytes.h"
 #include "xls/escritor_folha.h"
 #include "xls/escritor_sst.h"
+#include "xls/progresso_pasta.h"
 
 #include <initializer_list>
 
@@ -144,7 +145,8 @@ void gravarGlobais(QByteArray &wb, const std::vector<QString> &nomes, std::vecto
 
 } // namespace
 
-void gravarPastaNova(const QString &arquivo, const std::vector<const FonteFolha *> &folhas)
+void gravarPastaNova(const QString &arquivo, const std::vector<const FonteFolha *> &folhas,
+                     const ProgressoPasta &progresso)
 {
     if (folhas.empty())
         throw ErroXls(QStringLiteral("Uma pasta de trabalho precisa de pelo menos uma planilha. Nada foi gravado."));
@@ -153,14 +155,19 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const FonteFolha 
     preparadas.reserve(folhas.size());
     std::vector<QString> nomes;
     qsizetype bytesFolhas = 0;
+    // Reading the cells takes most of the time, then the file is written.
+    AvancoFolhas avanco(progresso, folhas, 0, kPorMilCelulas);
     for (const FonteFolha *fonte : folhas) {
         if (!fonte)
             throw ErroXls(QStringLiteral("Planilha ausente na lista a gravar. Nada foi gravado."));
-        preparadas.push_back(prepararFolha(*fonte, sst, kXfTextoPastaNova));
+        const int indice = int(preparadas.size());
+        preparadas.push_back(
+            prepararFolha(*fonte, sst, kXfTextoPastaNova, [&avanco, indice](int l) { avanco.linha(indice, l); }));
         bytesFolhas += preparadas.back().celulas.size() + 512 + 16 * qsizetype(preparadas.back().maiorTexto.size());
         nomes.push_back(QStringLiteral("Planilha%1").arg(nomes.size() + 1));
     }
     sst.encerrarBusca();
+    avanco.concluido();
 
     // The whole stream is reserved at once: large blocks only take memory as they are
     // written, and nothing is copied while the stream grows.
@@ -177,8 +184,10 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const FonteFolha 
     completarFluxoWorkbook(wb);
     // The root's class id marks the container as an Excel 97-2003 workbook.
     static const char kClasseExcel[16] = {0x20, 0x08, 0x02, 0, 0, 0, 0, 0, char(0xC0), 0, 0, 0, 0, 0, 0, 0x46};
-    gravarConteinerOle(arquivo, ConteinerOle{{FluxoOle{QStringLiteral("Workbook"), wb}},
-                                             {PastaOle{QString(), QByteArray(kClasseExcel, 16)}}});
+    gravarConteinerOle(
+        arquivo,
+        ConteinerOle{{FluxoOle{QStringLiteral("Workbook"), wb}}, {PastaOle{QString(), QByteArray(kClasseExcel, 16)}}},
+        gravacaoDoConteiner(progresso, int(folhas.size())));
 }
 
 } // namespace xls

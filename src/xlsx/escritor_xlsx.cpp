@@ -1,6 +1,7 @@
 #include "xlsx/escritor_xlsx.h"
 
 #include "xls/erro_xls.h"
+#include "xls/progresso_pasta.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -62,7 +63,8 @@ struct Pasta {
 
 } // namespace
 
-void gravarPastaNova(const QString &arquivo, const std::vector<const xls::FonteFolha *> &folhas)
+void gravarPastaNova(const QString &arquivo, const std::vector<const xls::FonteFolha *> &folhas,
+                     const xls::ProgressoPasta &progresso)
 {
     std::size_t celulas = 0;
     for (const xls::FonteFolha *f : folhas) {
@@ -93,6 +95,8 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const xls::FonteF
     if (!pasta.pasta)
         throw xls::ErroXls(QStringLiteral("Não foi possível criar a pasta de trabalho %1.").arg(arquivo));
 
+    // The rows are written to the library's temporary files; packing them takes the rest.
+    xls::AvancoFolhas avanco(progresso, folhas, 0, kPorMilEmpacotando);
     std::string texto;
     for (std::size_t i = 0; i < folhas.size(); ++i) {
         const xls::FonteFolha &folha = *folhas[i];
@@ -100,7 +104,8 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const xls::FonteF
         lxw_worksheet *planilha = workbook_add_worksheet(pasta.pasta, nome.constData());
         if (!planilha)
             throw xls::ErroXls(QStringLiteral("Não foi possível criar a planilha %1.").arg(QString::fromUtf8(nome)));
-        for (int r = 0; r < folha.linhas(); ++r)
+        for (int r = 0; r < folha.linhas(); ++r) {
+            avanco.linha(int(i), r);
             for (int c = 0; c < folha.colunas(); ++c) {
                 const std::string_view t = folha.textoUtf8(r, c);
                 if (t.empty())
@@ -116,7 +121,9 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const xls::FonteF
                         worksheet_write_string(planilha, lxw_row_t(r), lxw_col_t(c), texto.c_str(), nullptr))
                     throw xls::ErroXls(falhaDaBiblioteca(erro));
             }
+        }
     }
+    avanco.concluido(); // the last moment the save can still be stopped
     const lxw_error erro = workbook_close(std::exchange(pasta.pasta, nullptr));
     if (erro != LXW_NO_ERROR)
         throw xls::ErroXls(falhaDaBiblioteca(erro));

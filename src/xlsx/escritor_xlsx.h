@@ -13,10 +13,15 @@ namespace xlsx {
 constexpr int kMaxLinhas = 1048576;
 constexpr int kMaxColunas = 16384;
 
+constexpr int kPorMilEmpacotando = 800;
+
 // A new workbook at arquivo, one sheet per source, named "Planilha1", "Planilha2", ...
 // It is written beside arquivo under another name and takes its place only once complete:
 // an existing file is replaced, or left as it was on any error. Throws xls::ErroXls (a
 // source over the limits above or a cell over xls::kMaxCaracteresCelula characters too).
-void gravarPastaNova(const QString &arquivo, const std::vector<const xls::FonteFolha *> &folhas);
+// progresso, if given, is told sheet by sheet, up to kPorMilEmpacotando: the finished
+// sheets are then packed into the file at once, and the save can no longer be stopped.
+void gravarPastaNova(const QString &arquivo, const std::vector<const xls::FonteFolha *> &folhas,
+                     const xls::ProgressoPasta &progresso = {});
 
 } // namespace xlsx

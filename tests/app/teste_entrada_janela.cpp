@@ -6,6 +6,7 @@
 #include "app/janela_principal.h"
 #include "app/realce_sintaxe.h"
 #include "../apoio.h"
+#include "cancelamento_roteirizado.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QProgressBar>
 #include <QStatusBar>
-#include <QTimer>
 
 namespace {
 const QString kPrefixoTexto = QStringLiteral(
@@ -170,24 +170,12 @@ private slots:
             texto += QByteArray::number(i) + ";um valor qualquer de exemplo\n";
         dialogos.arquivos.enqueue(arquivo("grande.csv", texto));
         texto.clear();
-        int cliques = 0;
-        QTimer vigia;
-        connect(&vigia, &QTimer::timeout, this, [&] {
-            auto *cancelar = janela->statusBar()->findChild<QPushButton *>("BotaoCancelarProgresso");
-            if (!cancelar || cliques++)
-                return;
-            QCOMPARE(cancelar->text(), QString("Cancelar"));
-            if (escape)
-                QTest::keyClick(janela->TMSFNCSpreadGridEntrada, Qt::Key_Escape);
-            else
-                QTest::mouseClick(cancelar, Qt::LeftButton);
-        });
-        vigia.start(0);
-        IndicadorProgresso::atrasoMs = 0; // "Cancelar" shows with the first progress
-        janela->PanelBotoesEntrada->botaoText()->click();
-        IndicadorProgresso::atrasoMs = 500;
-        vigia.stop();
-        QCOMPARE(cliques, 1);
+        CancelamentoRoteirizado cancelamento;
+        cancelamento.escape = escape;
+        cancelamento.executar(*janela, [&] { janela->PanelBotoesEntrada->botaoText()->click(); });
+        QCOMPARE(cancelamento.cancelamentos, 1);
+        QCOMPARE(cancelamento.textoDoBotao, QString("Cancelar"));
+        QVERIFY(cancelamento.textoDaBarra.startsWith("Carregando"));
         QCOMPARE(retrato(), antes);
         QVERIFY(dialogos.erros.isEmpty());
         QVERIFY(janela->PanelBotoesEntrada->botaoSql()->isChecked());

@@ -2,7 +2,11 @@
 #include "xls/erro_xls.h"
 #include "xls/leitor_xls.h"
 #include "processamento/planilha_saida.h"
+#include "xlsx/escritor_xlsx.h"
+#include "../apoio.h"
 
+#include <QDir>
+#include <algorithm>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +37,9 @@ QStringList lidoPeloXlrd(const QString &caminho)
     python.waitForFinished(60000);
     return QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
+
+// What a caller's progress throws to stop a save.
+struct Interrupcao {};
 } // namespace
 
 class TestePlanilhaSaida : public QObject {
@@ -79,6 +86,62 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(xls::ErroXls, GravarGradesExcel(caminho, {&boa, &enorme}));
         QVERIFY(arquivo.open(QIODevice::ReadOnly));
         QCOMPARE(arquivo.readAll(), antes);
+    }
+
+    // A workbook of several sheets tells its progress sheet by sheet, in order; stopped by
+    // the progress at the second sheet, it leaves no file behind and an older one whole.
+    void progresso_por_planilha_data()
+    {
+        QTest::addColumn<QString>("escritor");
+        QTest::newRow("xls nova") << "xls";
+        QTest::newRow("xls acrescentada") << "xls+";
+        QTest::newRow("xlsx") << "xlsx";
+    }
+    void progresso_por_planilha()
+    {
+        QFETCH(QString, escritor);
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(escritor == "xlsx" ? "SaidaExcel.xlsx" : "SaidaExcel.xls");
+        QList<QStringList> linhas;
+        for (int i = 0; i < 9000; ++i)
+            linhas << QStringList{QString::number(i), "valor " + QString::number(i % 7)};
+        const GridDados dados = grade(linhas);
+        const FolhaDaGrade a(dados, 1, 9000, 0), b(dados, 1, 3000, 0), c(dados, 1, 9000, 0);
+        const std::vector<const xls::FonteFolha *> folhas{&a, &b, &c};
+        const auto gravar = [&](const xls::ProgressoPasta &progresso) {
+            if (escritor == "xlsx")
+                xlsx::gravarPastaNova(caminho, folhas, progresso);
+            else
+                GravarFolhasExcel(caminho, folhas, progresso);
+        };
+        const auto primeiraVez = [&] {
+            QDir(pasta.path()).removeRecursively();
+            QDir().mkpath(pasta.path());
+            if (escritor == "xls+")
+                GravarGradesExcel(caminho, {&dados});
+        };
+
+        primeiraVez();
+        QList<int> planilhas, porMil;
+        gravar([&](int folha, int total, int p) {
+            QCOMPARE(total, 3);
+            planilhas << folha;
+            porMil << p;
+        });
+        planilhas.erase(std::unique(planilhas.begin(), planilhas.end()), planilhas.end());
+        QCOMPARE(planilhas, (QList<int>{1, 2, 3}));
+        QVERIFY(std::is_sorted(porMil.begin(), porMil.end()));
+        QVERIFY(porMil.size() > 6 && porMil.first() >= 0 && porMil.last() <= 1000);
+
+        primeiraVez();
+        const QStringList arquivos = QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden);
+        const QByteArray antes = lerArquivo(caminho);
+        QVERIFY_THROWS_EXCEPTION(Interrupcao, gravar([](int folha, int, int) {
+                                     if (folha == 2)
+                                         throw Interrupcao{};
+                                 }));
+        QCOMPARE(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden), arquivos);
+        QCOMPARE(lerArquivo(caminho), antes);
     }
 };
 
