@@ -32,9 +32,12 @@ try:
     env = dict(os.environ, PLANDORA_DADOS_URL=s.url_dados, PLANDORA_EVENTOS_URL=s.url_eventos, PLANDORA_TIMEOUT="600")
     lote = os.environ["LOTE"]
     with tempfile.TemporaryDirectory() as pasta:
+        def cliente(*args):
+            r = subprocess.run(["/usr/bin/time", "-f", "%M", lote, *args], env=env, check=True, capture_output=True)
+            return int(r.stderr.decode().strip().splitlines()[-1])
         inicio = time.monotonic()
-        subprocess.run([lote, "enviar", csv, "--template", "referencia"], env=env, check=True)
-        subprocess.run([lote, "baixar", "-o", os.path.join(pasta, "retorno.csv")], env=env, check=True)
+        pico_enviar = cliente("enviar", csv, "--template", "referencia")
+        pico_baixar = cliente("baixar", "-o", os.path.join(pasta, "retorno.csv"))
         total = time.monotonic() - inicio
         with open(f"/proc/{s.processo.pid}/status") as f:
             pico = next(int(l.split()[1]) for l in f if l.startswith("VmHWM"))
@@ -47,6 +50,7 @@ try:
     tamanho = os.path.getsize(csv)
     print(f"servidor (enviar + baixar): {total:8.2f} s, pico do servidor {pico / 1024:8.1f} MiB "
           f"({pico * 1024 / tamanho:.1f}x o arquivo)")
+    print(f"clientes: enviar pico {pico_enviar / 1024:8.1f} MiB, baixar pico {pico_baixar / 1024:8.1f} MiB")
     print(f"converter --template local: {tempo_local:8.2f} s, pico {pico_local / 1024:8.1f} MiB")
     print("resultados iguais" if iguais else "RESULTADOS DIFERENTES  <-- CHECK")
 finally:

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -157,4 +158,19 @@ void IndicadorProgresso::operator()(int porMil)
     if (progresso_)
         progresso_->setValue(porMil);
     bombearEventos();
+}
+
+void IndicadorProgresso::bytes(qint64 feitos, qint64 total)
+{
+    if (externo_ || relogio_.elapsed() < atrasoMs)
+        return;
+    mostrar();
+    if (progresso_) {
+        const QLocale local;
+        QString texto = texto_ + QLatin1Char(' ') + local.formattedDataSize(feitos);
+        if (total > 0)
+            texto += QStringLiteral(" de ") + local.formattedDataSize(total);
+        progresso_->setFormat(texto);
+        progresso_->setValue(total > 0 ? int(std::min<qint64>(1000, feitos * 1000 / total)) : 0);
+    }
 }

@@ -26,6 +26,10 @@ public:
 
     // May throw OperacaoCancelada (only a cancellable indicator, or one inside it).
     void operator()(int porMil);
+    // A transfer's progress: the bar tells the bytes moved of the whole (total < 1:
+    // not known yet). For work that waits in an event loop of its own, which keeps the
+    // window painted: this call processes no events.
+    void bytes(qint64 feitos, qint64 total);
     // What the bar says from now on, before its percentage ("Salvando planilha 3 de 16").
     void definirTexto(const QString &texto);
     // From here on the work can no longer be undone (it is changing the window): the

@@ -3,6 +3,8 @@
 
 #include "app/janela_principal.h"
 
+#include "app/carga_memo.h"
+#include "app/indicador_progresso.h"
 #include "templates/conexao_eventos.h"
 #include "entrada/leitura_texto.h"
 #include "entrada/pasta_documentos.h"
@@ -11,6 +13,7 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QStatusBar>
 
 void TFPrincipal::UploadClick()
 {
@@ -26,11 +29,14 @@ void TFPrincipal::UploadClick()
         dialogos_.erro(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(caminho, arquivo.errorString()));
         return;
     }
-    const QByteArray conteudo = arquivo.readAll();
-    FBytesToTransfer = conteudo.size();
+    FBytesToTransfer = arquivo.size();
     try {
-        dialogos_.aviso(
-            ConexaoEventos().enviar(QFileInfo(caminho).fileName(), conteudo, QString::number(ObjetoTemplate->Id)));
+        // Sent as it is read from the disk; the bar tells the bytes sent.
+        IndicadorProgresso progresso(statusBar(), QStringLiteral("Enviando"));
+        const QString resultado =
+            ConexaoEventos().enviar(QFileInfo(caminho).fileName(), arquivo, QString::number(ObjetoTemplate->Id),
+                                    [&progresso](qint64 feitos, qint64 total) { progresso.bytes(feitos, total); });
+        dialogos_.aviso(resultado);
     } catch (const ErroDados &e) {
         dialogos_.erro(QStringLiteral("O envio falhou: %1").arg(e.mensagem()));
     }
@@ -40,15 +46,28 @@ void TFPrincipal::DownloadClick()
 {
     const QString destino = CaminhoNosDocumentos(QStringLiteral("retorno.csv"));
     try {
-        const QByteArray bytes = ConexaoEventos().baixar(QStringLiteral("retorno.csv"));
-        // Written whole or not at all: a failed download leaves the previous file as it was.
+        // Written as it arrives and kept only once all of it came: a failed download
+        // leaves the previous file as it was.
         QSaveFile arquivo(destino);
-        if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() || !arquivo.commit()) {
+        const auto naoGravou = [&] {
             dialogos_.erro(
                 QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(destino, arquivo.errorString()));
-            return;
+        };
+        if (!arquivo.open(QIODevice::WriteOnly))
+            return naoGravou();
+        {
+            IndicadorProgresso progresso(statusBar(), QStringLiteral("Baixando"));
+            ConexaoEventos().baixar(QStringLiteral("retorno.csv"), arquivo,
+                                    [&progresso](qint64 feitos, qint64 total) { progresso.bytes(feitos, total); });
         }
-        TMSFMXMemoTextoSaida->setPlainText(LerArquivoTexto(destino).paraQString());
+        if (!arquivo.commit())
+            return naoGravou();
+        {
+            // A large result is shown as large inputs are: in pieces, cut past what a memo takes.
+            IndicadorProgresso progresso(statusBar(), QStringLiteral("Carregando"));
+            carregarMemo(TMSFMXMemoTextoSaida, realceSaida, LerArquivoTexto(destino).paraQString(),
+                         EsquemaRealce::sql(), [&progresso](int porMil) { progresso(porMil); });
+        }
         dialogos_.aviso(QStringLiteral("Download concluído... Arquivo salvo em: %1").arg(destino));
     } catch (const ErroDados &e) {
         dialogos_.erro(QStringLiteral("O download falhou: %1").arg(e.mensagem()));

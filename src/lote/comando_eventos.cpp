@@ -43,9 +43,8 @@ int comandoEnviar(const QStringList &argumentos)
         escreverErro(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(lidos.arquivo, arquivo.errorString()));
         return 1;
     }
-    const QByteArray conteudo = arquivo.readAll();
     return comServidor([&] {
-        const QString resultado = ConexaoEventos().enviar(QFileInfo(lidos.arquivo).fileName(), conteudo, modelo);
+        const QString resultado = ConexaoEventos().enviar(QFileInfo(lidos.arquivo).fileName(), arquivo, modelo);
         return escreverSaida((resultado + QLatin1Char('\n')).toUtf8()) ? 0 : 1;
     });
 }
@@ -64,17 +63,25 @@ int comandoBaixar(const QStringList &argumentos)
     const QString nome = lidos.arquivo;
     const QString destino = lidos.valor(QStringLiteral("-o"), QFileInfo(nome).fileName());
     return comServidor([&] {
-        const QByteArray bytes = ConexaoEventos().baixar(nome);
-        if (destino == u"-")
+        if (destino == u"-") {
+            const QByteArray bytes = ConexaoEventos().baixar(nome);
             return escreverSaida(bytes) ? 0 : 1;
-        // Written whole or not at all: a failed download leaves no half file.
+        }
+        // Written as it arrives, and kept only once all of it came: a failed download
+        // leaves no half file.
         QSaveFile arquivo(destino);
-        if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() || !arquivo.commit()) {
+        if (!arquivo.open(QIODevice::WriteOnly)) {
             escreverErro(
                 QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(destino, arquivo.errorString()));
             return 1;
         }
-        escreverErro(QStringLiteral("Download concluído: %1 (%2 bytes).").arg(destino).arg(bytes.size()));
+        ConexaoEventos().baixar(nome, arquivo);
+        if (!arquivo.commit()) {
+            escreverErro(
+                QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(destino, arquivo.errorString()));
+            return 1;
+        }
+        escreverErro(QStringLiteral("Download concluído: %1 (%2 bytes).").arg(destino).arg(QFileInfo(destino).size()));
         return 0;
     });
 }

@@ -49,18 +49,34 @@ RespostaHttp ExecutarPedidoHttp(const PedidoHttp &pedido)
     QNetworkRequest requisicao(pedido.url);
     for (const auto &[nome, valor] : pedido.cabecalhos)
         requisicao.setRawHeader(nome, valor);
-    std::unique_ptr<QNetworkReply> resposta(pedido.metodoPost ? rede.post(requisicao, pedido.corpo)
-                                                              : rede.get(requisicao));
+    if (pedido.fonte)
+        requisicao.setHeader(QNetworkRequest::ContentLengthHeader, pedido.fonte->size() - pedido.fonte->pos());
+    std::unique_ptr<QNetworkReply> resposta(!pedido.metodoPost ? rede.get(requisicao)
+                                            : pedido.fonte     ? rede.post(requisicao, pedido.fonte)
+                                                               : rede.post(requisicao, pedido.corpo));
     QEventLoop laco;
     QTimer relogio;
     relogio.setSingleShot(true);
     bool esgotado = false, grandeDemais = false;
+    QString falhaDestino;
     QObject::connect(resposta.get(), &QNetworkReply::finished, &laco, &QEventLoop::quit);
     QObject::connect(&relogio, &QTimer::timeout, &laco, [&] {
         esgotado = true;
         resposta->abort();
     });
+    if (pedido.progresso && pedido.fonte)
+        QObject::connect(resposta.get(), &QNetworkReply::uploadProgress, &laco, pedido.progresso);
+    if (pedido.progresso && pedido.destino)
+        QObject::connect(resposta.get(), &QNetworkReply::downloadProgress, &laco, pedido.progresso);
     QObject::connect(resposta.get(), &QNetworkReply::readyRead, &laco, [&] {
+        if (pedido.destino && resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200) {
+            const QByteArray parte = resposta->readAll();
+            if (pedido.destino->write(parte) != parte.size()) {
+                falhaDestino = pedido.destino->errorString();
+                resposta->abort();
+            }
+            return;
+        }
         if (resposta->bytesAvailable() > pedido.limiteResposta) {
             grandeDemais = true;
             resposta->abort();
@@ -76,6 +92,11 @@ RespostaHttp ExecutarPedidoHttp(const PedidoHttp &pedido)
                               .arg(pedido.descricao, endereco, QString::number(pedido.tempoLimiteMs / 1000.0));
         return resultado;
     }
+    if (!falhaDestino.isNull()) {
+        resultado.falha =
+            QStringLiteral("Não foi possível gravar o que veio do %1: %2").arg(pedido.descricao, falhaDestino);
+        return resultado;
+    }
     if (grandeDemais) {
         resultado.falha = QStringLiteral("A resposta do %1 em %2 é grande demais.").arg(pedido.descricao, endereco);
         return resultado;
@@ -87,6 +108,21 @@ RespostaHttp ExecutarPedidoHttp(const PedidoHttp &pedido)
         return resultado;
     }
     resultado.status = status.toInt();
+    if (resposta->error() != QNetworkReply::NoError && resultado.status == 200) {
+        // The answer began but was cut off: what arrived is not the whole of it.
+        resultado.falha = QStringLiteral("A conexão com o %1 em %2 caiu no meio da resposta: %3.")
+                              .arg(pedido.descricao, endereco, motivoDaRede(resposta->error()));
+        return resultado;
+    }
+    if (pedido.destino && resultado.status == 200) {
+        const QByteArray resto = resposta->readAll();
+        if (pedido.destino->write(resto) != resto.size()) {
+            resultado.falha = QStringLiteral("Não foi possível gravar o que veio do %1: %2")
+                                  .arg(pedido.descricao, pedido.destino->errorString());
+            return resultado;
+        }
+        return resultado;
+    }
     resultado.corpo = resposta->readAll();
     return resultado;
 }

@@ -3,9 +3,11 @@
 // user input queued, so windows keep repainting but take no clicks or keys meanwhile.
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QPair>
 #include <QUrl>
+#include <functional>
 
 struct PedidoHttp {
     QUrl url;
@@ -15,6 +17,13 @@ struct PedidoHttp {
     int tempoLimiteMs = 30000;
     qint64 limiteResposta = 4 * 1024 * 1024;
     QString descricao; // what the address is, for the error texts ("serviço de usuários")
+    // Large transfers: fonte, when set, is POSTed instead of corpo, read as it goes (open,
+    // of known size); destino, when set, takes a 200 answer's body as it arrives, with no
+    // limit (other answers still go to corpo); progresso is told the bytes of fonte sent
+    // or of destino received (total -1 when unknown).
+    QIODevice *fonte = nullptr;
+    QIODevice *destino = nullptr;
+    std::function<void(qint64 feitos, qint64 total)> progresso;
 };
 
 struct RespostaHttp {

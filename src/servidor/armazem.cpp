@@ -1,5 +1,6 @@
 #include "servidor/armazem.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -47,7 +48,17 @@ const QStringList kMigracoes[] = {
         "CREATE TABLE arquivos (nome VARCHAR(255) PRIMARY KEY, id_template BIGINT NOT NULL,"
         " tamanho BIGINT NOT NULL, momento BIGINT NOT NULL, conteudo %BYTES% NOT NULL)",
     },
+    {
+        // A file's bytes in parts of a mebibyte, so that storing or fetching a large one
+        // never holds it whole in memory.
+        "CREATE TABLE arquivos_partes (nome VARCHAR(255) NOT NULL, ordem INTEGER NOT NULL,"
+        " conteudo %BYTES% NOT NULL, PRIMARY KEY (nome, ordem))",
+        "INSERT INTO arquivos_partes (nome, ordem, conteudo) SELECT nome, 0, conteudo FROM arquivos",
+        "ALTER TABLE arquivos DROP COLUMN conteudo",
+    },
 };
+
+constexpr qint64 kTamanhoParte = 1024 * 1024;
 
 const char *kColunasTemplate = "id, id_usuario, md5_id_usuario, nome, md5_nome, formato_entrada, formato_saida,"
                                " nome_tabela, nome_no_raiz, separador, delimitador, configuracoes, inserir_campos";
@@ -435,21 +446,75 @@ void Armazem::gravarArquivos(const QList<ArquivoGuardado> &arquivos)
 {
     d->transacao([&](QSqlDatabase &db) {
         for (const ArquivoGuardado &a : arquivos) {
+            QFile origem(a.caminho);
+            QBuffer memoria(const_cast<QByteArray *>(&a.conteudo));
+            QIODevice &fonte = a.caminho.isEmpty() ? static_cast<QIODevice &>(memoria) : origem;
+            if (!fonte.open(QIODevice::ReadOnly))
+                throw ErroArmazem(QStringLiteral("Não foi possível ler %1: %2").arg(a.caminho, fonte.errorString()));
+            executar(db, "DELETE FROM arquivos_partes WHERE nome = ?", {a.nome});
             executar(db, "DELETE FROM arquivos WHERE nome = ?", {a.nome});
-            executar(db, "INSERT INTO arquivos (nome, id_template, tamanho, momento, conteudo) VALUES (?, ?, ?, ?, ?)",
-                     {a.nome, a.idTemplate, qint64(a.conteudo.size()), a.momento, a.conteudo});
+            qint64 tamanho = 0;
+            for (int ordem = 0;; ++ordem) {
+                const QByteArray parte = fonte.read(kTamanhoParte);
+                if (parte.isEmpty())
+                    break;
+                tamanho += parte.size();
+                executar(db, "INSERT INTO arquivos_partes (nome, ordem, conteudo) VALUES (?, ?, ?)",
+                         {a.nome, ordem, parte});
+            }
+            if (!fonte.atEnd())
+                throw ErroArmazem(QStringLiteral("Não foi possível ler %1: %2").arg(a.caminho, fonte.errorString()));
+            executar(db, "INSERT INTO arquivos (nome, id_template, tamanho, momento) VALUES (?, ?, ?, ?)",
+                     {a.nome, a.idTemplate, tamanho, a.momento});
         }
         return 0;
     });
 }
 
-std::optional<QByteArray> Armazem::arquivo(const QString &nome)
+bool Armazem::copiarArquivo(const QString &nome, QIODevice &destino)
 {
     QSqlDatabase db = d->conexao();
-    QSqlQuery q = executar(db, "SELECT conteudo FROM arquivos WHERE nome = ?", {nome});
-    if (!q.next())
+    // One read transaction: a file stored again meanwhile is not mixed with this one.
+    if (!db.transaction())
+        falhar(db, db.lastError());
+    try {
+        QSqlQuery existe = executar(db, "SELECT tamanho FROM arquivos WHERE nome = ?", {nome});
+        if (!existe.next()) {
+            db.rollback();
+            return false;
+        }
+        existe.finish();
+        QSqlQuery partes(db);
+        partes.setForwardOnly(true);
+        if (!partes.prepare("SELECT conteudo FROM arquivos_partes WHERE nome = ? ORDER BY ordem"))
+            falhar(db, partes.lastError());
+        partes.addBindValue(nome);
+        if (!partes.exec())
+            falhar(db, partes.lastError());
+        while (partes.next()) {
+            const QByteArray parte = partes.value(0).toByteArray();
+            if (destino.write(parte) != parte.size())
+                throw ErroArmazem(QStringLiteral("Não foi possível copiar o arquivo: %1").arg(destino.errorString()));
+        }
+        if (partes.lastError().isValid())
+            falhar(db, partes.lastError());
+        partes.finish();
+        db.commit();
+        return true;
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+std::optional<QByteArray> Armazem::arquivo(const QString &nome)
+{
+    QByteArray bytes;
+    QBuffer memoria(&bytes);
+    memoria.open(QIODevice::WriteOnly);
+    if (!copiarArquivo(nome, memoria))
         return std::nullopt;
-    return q.value(0).toByteArray();
+    return bytes;
 }
 
 QList<ArquivoGuardado> Armazem::arquivos()
@@ -459,6 +524,6 @@ QList<ArquivoGuardado> Armazem::arquivos()
     QList<ArquivoGuardado> lista;
     while (q.next())
         lista.append(
-            {q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(), {}});
+            {q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(), {}, {}});
     return lista;
 }

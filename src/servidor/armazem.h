@@ -6,6 +6,7 @@
 #include "nucleo/erro.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -64,6 +65,7 @@ struct ArquivoGuardado {
     qint64 tamanho = 0;
     qint64 momento = 0; // seconds since 1970, UTC
     QByteArray conteudo;
+    QString caminho; // when set, the bytes are read from this file instead of conteudo
 };
 
 // How the store is opened: to serve (creating it and bringing its schema up to date), or
@@ -110,7 +112,11 @@ public:
     QList<qint64> aplicarTemplates(const QList<AlteracaoTemplate> &alteracoes);
 
     // Files kept by name (a name stored again replaces the file); all of a call or none.
+    // A file is read and stored a part at a time: its tamanho is what was stored.
     void gravarArquivos(const QList<ArquivoGuardado> &arquivos);
+    // Writes the stored file's bytes to destino, a part at a time; false when there is
+    // no file of that name.
+    bool copiarArquivo(const QString &nome, QIODevice &destino);
     std::optional<QByteArray> arquivo(const QString &nome);
     QList<ArquivoGuardado> arquivos(); // without their bytes, by name
 

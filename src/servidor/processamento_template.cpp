@@ -3,16 +3,35 @@
 #include "layout/config_dados_saida.h"
 #include "entrada/erro_entrada.h"
 #include "entrada/formato_entrada.h"
+#include "processamento/conversao_direta.h"
 #include "processamento/geracao_plano.h"
+#include "entrada/leitura_texto.h"
 #include "processamento/processamento_local.h"
 #include "templates/registro_template.h"
 #include "templates/texto_grade.h"
 
-#include <QBuffer>
-#include <QTemporaryFile>
 #include <algorithm>
+#include <functional>
 
-ResultadoTemplate ProcessarComTemplate(const TTemplateVO &modelo, const QByteArray &arquivo)
+namespace {
+
+// The lines in the code page or, only if a character does not fit, again as UTF-8.
+void gravarSaida(QFileDevice &saida, const std::function<DesfechoGravacao(QIODevice &, bool)> &escrever)
+{
+    for (const bool utf8 : {false, true}) {
+        if (!saida.seek(0) || !saida.resize(0))
+            throw ErroEntrada(QStringLiteral("Não foi possível gravar a saída: %1").arg(saida.errorString()));
+        const DesfechoGravacao desfecho = escrever(saida, utf8);
+        if (desfecho == DesfechoGravacao::FalhaDeEscrita || !saida.flush())
+            throw ErroEntrada(QStringLiteral("Não foi possível gravar a saída: %1").arg(saida.errorString()));
+        if (desfecho != DesfechoGravacao::ForaDaPagina)
+            return;
+    }
+}
+
+} // namespace
+
+ResultadoTemplate ProcessarComTemplate(const TTemplateVO &modelo, const QString &arquivo, QFileDevice &saidaArquivo)
 {
     ResultadoTemplate r;
     const QString saida = modelo.FormatoSaida.trimmed().toUpper();
@@ -53,42 +72,43 @@ ResultadoTemplate ProcessarComTemplate(const TTemplateVO &modelo, const QByteArr
         return r;
     }
 
-    // The readers take a file: the bytes go to a temporary one whose name is ours.
-    QTemporaryFile temporario;
-    if (!temporario.open() || temporario.write(arquivo) != arquivo.size() || !temporario.flush()) {
-        r.erro =
-            QStringLiteral("Não foi possível guardar o arquivo para processá-lo: %1").arg(temporario.errorString());
-        return r;
-    }
-    GridDados grade;
     TabelaMapeamento config;
     const QString falha = FalhaDoPasso([&] {
-        const ResultadoCarga carga = CarregarGradeEntrada(grade, temporario.fileName(), *formato);
+        LerTextoGrade(modelo.Configuracoes, config);
+        // Delimited text with a full mapping goes straight from the file's text, as
+        // plandora-lote converter does: no grid, so about the file's size in memory.
+        if (formato == FormatoEntrada::Texto && config.rowCount() > 0 && ConversaoDiretaPossivel(config)) {
+            const TextoArquivo texto = LerArquivoTexto(arquivo);
+            if (texto.texto().empty())
+                throw ErroEntrada(QStringLiteral("O arquivo não tem registros para processar."));
+            gravarSaida(saidaArquivo, [&](QIODevice &destino, bool utf8) {
+                return ConverterTextoDireto(texto.texto(), config, parametros, false, destino, utf8);
+            });
+            qsizetype linhas = 0;
+            ParaCadaLinha(texto.texto(), [&linhas](std::string_view) {
+                ++linhas;
+                return true;
+            });
+            r.registros = std::max<qsizetype>(0, linhas - 1); // the first line holds the field names
+            return;
+        }
+        GridDados grade;
+        const ResultadoCarga carga = CarregarGradeEntrada(grade, arquivo, *formato);
         if (!carga.gradePreenchida)
             throw ErroEntrada(QStringLiteral("O arquivo não tem registros para processar."));
-        LerTextoGrade(modelo.Configuracoes, config);
         if (config.rowCount() == 0)
             MontarConfigDadosSaida(config, &grade);
         const std::vector<std::string_view> nomes = NomesDaGrade(grade);
         VerificarCamposDaEntrada(nomes, config);
         const PlanoMapeamento plano(nomes, config);
         const EntradaPlano entrada{grade, plano, false};
-        for (const bool utf8 : {false, true}) {
-            QBuffer memoria;
-            memoria.open(QIODevice::WriteOnly);
-            const DesfechoGravacao desfecho = GravarLinhasDoPlano(parametros, config, entrada, memoria, utf8);
-            if (desfecho == DesfechoGravacao::FalhaDeEscrita)
-                throw ErroEntrada(QStringLiteral("Não foi possível gerar a saída."));
-            if (desfecho == DesfechoGravacao::ForaDaPagina)
-                continue;
-            r.saida = memoria.data();
-            break;
-        }
+        gravarSaida(saidaArquivo, [&](QIODevice &destino, bool utf8) {
+            return GravarLinhasDoPlano(parametros, config, entrada, destino, utf8);
+        });
         r.registros = std::max(0, grade.rowCount() - 2); // row 1 holds the field names
     });
     if (!falha.isNull()) {
         r.erro = QStringLiteral("O arquivo não pôde ser processado com o template \"%1\": %2").arg(modelo.Nome, falha);
-        r.saida.clear();
     }
     return r;
 }

@@ -4,13 +4,13 @@
 
 #include "templates/template_vo.h"
 
-#include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
 struct ResultadoTemplate {
-    QString erro;     // non-empty: nothing was made, and this says why
-    QByteArray saida; // the output lines
+    QString erro; // non-empty: nothing usable was made, and this says why
     qsizetype registros = 0;
 };
 
-ResultadoTemplate ProcessarComTemplate(const TTemplateVO &modelo, const QByteArray &arquivo);
+// arquivo: the file to read; the output lines are written to saida from its start.
+ResultadoTemplate ProcessarComTemplate(const TTemplateVO &modelo, const QString &arquivo, QFileDevice &saida);

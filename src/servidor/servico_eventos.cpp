@@ -6,6 +6,7 @@
 #include "nucleo/erro.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
@@ -19,13 +20,16 @@ struct Recusa {
 
 QByteArray json(const QJsonObject &objeto) { return QJsonDocument(objeto).toJson(QJsonDocument::Compact); }
 
-// The request's parameters, by name in any case.
+// The request's parameters, by name in any case: the JSON body's first, then the query
+// string's.
 class Parametros {
 public:
-    explicit Parametros(const QByteArray &pedido)
+    explicit Parametros(const PedidoEvento &pedido) : consulta_(pedido.consulta)
     {
+        if (pedido.json.isEmpty())
+            return;
         QJsonParseError erro;
-        const QJsonDocument doc = QJsonDocument::fromJson(pedido, &erro);
+        const QJsonDocument doc = QJsonDocument::fromJson(pedido.json, &erro);
         if (erro.error != QJsonParseError::NoError || !doc.isObject())
             throw Recusa{400, QStringLiteral("Pedido inválido: o corpo deve ser um objeto JSON em UTF-8.")};
         objeto_ = doc.object();
@@ -35,6 +39,9 @@ public:
         for (auto it = objeto_.begin(); it != objeto_.end(); ++it)
             if (it.key().compare(QLatin1String(nome), Qt::CaseInsensitive) == 0)
                 return it.value();
+        for (const auto &[chave, texto] : consulta_)
+            if (chave.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0)
+                return texto;
         return QJsonValue::Undefined;
     }
     QString texto(const char *nome) const
@@ -47,6 +54,7 @@ public:
 
 private:
     QJsonObject objeto_;
+    QList<QPair<QString, QString>> consulta_;
 };
 
 QString nomeArquivo(const Parametros &p)
@@ -103,7 +111,7 @@ TTemplateVO templateDoPedido(Armazem &armazem, const QString &idOuNome)
 
 } // namespace
 
-RespostaDados ServicoEventos::atender(const QString &evento, const QByteArray &pedido)
+RespostaEvento ServicoEventos::atender(const QString &evento, const PedidoEvento &pedido)
 {
     try {
         if (evento.compare(u"SendReplicationFile", Qt::CaseInsensitive) == 0)
@@ -115,18 +123,19 @@ RespostaDados ServicoEventos::atender(const QString &evento, const QByteArray &p
         throw Recusa{404, QStringLiteral("Evento desconhecido.")};
     } catch (const Recusa &r) {
         Registrar(QStringLiteral("evento recusado: %1").arg(r.texto));
-        return ServicoDados::erro(r.status, r.texto);
+        return {ServicoDados::erro(r.status, r.texto), {}};
     } catch (const std::bad_alloc &) {
         Registrar(QStringLiteral("evento sem memória"));
-        return ServicoDados::erro(500, TextoSemMemoria());
+        return {ServicoDados::erro(500, TextoSemMemoria()), {}};
     } catch (const std::exception &e) {
         Registrar(QStringLiteral("evento falhou: %1").arg(QString::fromUtf8(e.what())));
-        return ServicoDados::erro(500, QStringLiteral("Falha no banco de dados do servidor; nada foi gravado. "
-                                                      "Tente de novo mais tarde."));
+        return {ServicoDados::erro(500, QStringLiteral("Falha no banco de dados do servidor; nada foi gravado. "
+                                                       "Tente de novo mais tarde.")),
+                {}};
     }
 }
 
-RespostaDados ServicoEventos::enviar(const QByteArray &pedido)
+RespostaEvento ServicoEventos::enviar(const PedidoEvento &pedido)
 {
     const Parametros p(pedido);
     const QString nome = nomeArquivo(p);
@@ -135,25 +144,38 @@ RespostaDados ServicoEventos::enviar(const QByteArray &pedido)
     const QString idTemplate = p.texto("IdTemplate").trimmed();
     if (idTemplate.isEmpty())
         throw Recusa{400, QStringLiteral("O pedido não diz o template (IdTemplate).")};
-    const QJsonValue fileSend = p.valor("FileSend");
-    if (!fileSend.isString())
-        throw Recusa{400, QStringLiteral("O pedido não traz o arquivo (FileSend, em base64).")};
-    const auto decodificado =
-        QByteArray::fromBase64Encoding(fileSend.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decodificado)
-        throw Recusa{400, QStringLiteral("O arquivo enviado (FileSend) não está em base64.")};
-    const QByteArray &bytes = *decodificado;
-    if (bytes.size() > limiteUpload_)
-        throw Recusa{413, QStringLiteral("Arquivo grande demais (limite de %1 bytes).").arg(limiteUpload_)};
+
+    // The engine reads files: a file sent in base64 is decoded to one whose name is ours.
+    QTemporaryFile decodificado;
+    QString entrada = pedido.arquivoEnviado;
+    if (entrada.isEmpty()) {
+        const QJsonValue fileSend = p.valor("FileSend");
+        if (!fileSend.isString())
+            throw Recusa{400, QStringLiteral("O pedido não traz o arquivo (FileSend, em base64, ou o corpo binário).")};
+        const auto bytes =
+            QByteArray::fromBase64Encoding(fileSend.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (bytes.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
+            throw Recusa{400, QStringLiteral("O arquivo enviado (FileSend) não está em base64.")};
+        if (bytes.decoded.size() > limiteUpload_)
+            throw Recusa{413, QStringLiteral("Arquivo grande demais (limite de %1 bytes).").arg(limiteUpload_)};
+        if (!decodificado.open() || decodificado.write(bytes.decoded) != bytes.decoded.size() || !decodificado.flush())
+            throw Recusa{500, QStringLiteral("Não foi possível guardar o arquivo para processá-lo: %1")
+                                  .arg(decodificado.errorString())};
+        entrada = decodificado.fileName();
+    }
     const TTemplateVO modelo = templateDoPedido(armazem_, idTemplate);
-    const ResultadoTemplate r = ProcessarComTemplate(modelo, bytes);
+    QTemporaryFile saida;
+    if (!saida.open())
+        throw Recusa{500, QStringLiteral("Não foi possível criar o arquivo do resultado: %1").arg(saida.errorString())};
+    const ResultadoTemplate r = ProcessarComTemplate(modelo, entrada, saida);
     if (!r.erro.isEmpty())
         throw Recusa{422, r.erro};
     const qint64 agora = QDateTime::currentSecsSinceEpoch();
-    armazem_.gravarArquivos(
-        {{nome, modelo.Id, bytes.size(), agora, bytes}, {nomeRetorno(), modelo.Id, r.saida.size(), agora, r.saida}});
+    ArquivoGuardado enviado{nome, modelo.Id, 0, agora, {}, entrada};
+    ArquivoGuardado retorno{nomeRetorno(), modelo.Id, 0, agora, {}, saida.fileName()};
+    armazem_.gravarArquivos({enviado, retorno});
     Registrar(QStringLiteral("SendReplicationFile: %1 bytes, template %2, %3 registros")
-                  .arg(bytes.size())
+                  .arg(QFileInfo(entrada).size())
                   .arg(modelo.Id)
                   .arg(r.registros));
     const QString resultado = QStringLiteral("%L1 registros processados com o template \"%2\" (ID %3); "
@@ -162,22 +184,35 @@ RespostaDados ServicoEventos::enviar(const QByteArray &pedido)
                                   .arg(modelo.Nome)
                                   .arg(modelo.Id)
                                   .arg(nomeRetorno());
-    return {200, json({{QStringLiteral("sucesso"), true}, {QStringLiteral("Result"), resultado}})};
+    return {{200, json({{QStringLiteral("sucesso"), true}, {QStringLiteral("Result"), resultado}})}, {}};
 }
 
-RespostaDados ServicoEventos::baixar(const QByteArray &pedido)
+RespostaEvento ServicoEventos::baixar(const PedidoEvento &pedido)
 {
     const Parametros p(pedido);
     const QString nome = nomeArquivo(p);
+    const Recusa desconhecido{404, QStringLiteral("Não há arquivo chamado \"%1\" no servidor.").arg(nome)};
+    if (pedido.respostaBinaria) {
+        auto arquivo = std::make_shared<QTemporaryFile>();
+        if (!arquivo->open())
+            throw Recusa{500, QStringLiteral("Não foi possível preparar o arquivo: %1").arg(arquivo->errorString())};
+        if (!armazem_.copiarArquivo(nome, *arquivo))
+            throw desconhecido;
+        if (!arquivo->flush())
+            throw Recusa{500, QStringLiteral("Não foi possível preparar o arquivo: %1").arg(arquivo->errorString())};
+        Registrar(QStringLiteral("DownloadFile: %1 bytes").arg(arquivo->size()));
+        return {{}, arquivo};
+    }
     const std::optional<QByteArray> bytes = armazem_.arquivo(nome);
     if (!bytes)
-        throw Recusa{404, QStringLiteral("Não há arquivo chamado \"%1\" no servidor.").arg(nome)};
+        throw desconhecido;
     Registrar(QStringLiteral("DownloadFile: %1 bytes").arg(bytes->size()));
-    return {200, json({{QStringLiteral("sucesso"), true},
-                       {QStringLiteral("Result"), QString::fromLatin1(bytes->toBase64())}})};
+    return {{200, json({{QStringLiteral("sucesso"), true},
+                        {QStringLiteral("Result"), QString::fromLatin1(bytes->toBase64())}})},
+            {}};
 }
 
-RespostaDados ServicoEventos::listar()
+RespostaEvento ServicoEventos::listar()
 {
     QString texto;
     for (const ArquivoGuardado &a : armazem_.arquivos())
@@ -186,5 +221,5 @@ RespostaDados ServicoEventos::listar()
                      .arg(a.idTemplate)
                      .arg(a.tamanho)
                      .arg(QDateTime::fromSecsSinceEpoch(a.momento, Qt::UTC).toString(Qt::ISODate));
-    return {200, json({{QStringLiteral("sucesso"), true}, {QStringLiteral("result"), texto}})};
+    return {{200, json({{QStringLiteral("sucesso"), true}, {QStringLiteral("result"), texto}})}, {}};
 }

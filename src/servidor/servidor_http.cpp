@@ -5,6 +5,7 @@
 #include "servidor/registro.h"
 #include "servidor/soap.h"
 
+#include <QTemporaryFile>
 #include <httplib.h>
 #include <atomic>
 #include <chrono>
@@ -148,29 +149,115 @@ void montarDados(httplib::Server &srv, ServicoDados &dados, const OpcoesHttp &op
     });
 }
 
-// A sent file travels in base64 inside the JSON body: a third larger, plus the other
-// parameters. A body over that is refused from its Content-Length, before it is read.
-qsizetype limiteCorpoEventos(const OpcoesHttp &opcoes)
+// A sent file travels as the raw body, or in base64 inside a JSON one: a third larger,
+// plus the other parameters. A body over its limit is refused from its Content-Length
+// before it is read, and a chunked one as soon as it passes the limit.
+qint64 limiteCorpoJson(const OpcoesHttp &opcoes) { return (opcoes.limiteUpload + 2) / 3 * 4 + 64 * 1024; }
+
+bool corpoBinario(const httplib::Request &req)
 {
-    return qsizetype((opcoes.limiteUpload + 2) / 3 * 4 + 64 * 1024);
+    return req.get_header_value("Content-Type").rfind("application/octet-stream", 0) == 0;
+}
+
+enum class Leitura {
+    Completa,
+    GrandeDemais, // past the limit: the rest was not kept
+    Interrompida
+};
+
+// Reads the body a piece at a time into guardar.
+Leitura lerCorpo(const httplib::Request &req, const httplib::ContentReader &leitor, qint64 limite,
+                 const std::function<bool(const char *, size_t)> &guardar)
+{
+    const bool comTamanho = req.has_header("Content-Length");
+    bool numero = false;
+    const qint64 declarado = QByteArray::fromStdString(req.get_header_value("Content-Length")).toLongLong(&numero);
+    bool excedeu = comTamanho && (!numero || declarado > limite);
+    qint64 lidos = 0;
+    // A body refused from its length is still drained, so that the answer reaches the
+    // client; a chunked one is cut off.
+    const bool ok = leitor([&](const char *dados, size_t tamanho) {
+        lidos += qint64(tamanho);
+        if (excedeu || lidos > limite) {
+            excedeu = true;
+            return comTamanho;
+        }
+        return guardar(dados, tamanho);
+    });
+    return excedeu ? Leitura::GrandeDemais : ok ? Leitura::Completa : Leitura::Interrompida;
 }
 
 void montarEventos(httplib::Server &srv, ServicoEventos &eventos, const OpcoesHttp &opcoes)
 {
-    limitar(srv, limiteCorpoEventos(opcoes));
+    limitar(srv, std::max(limiteCorpoJson(opcoes), opcoes.limiteUpload));
     srv.set_read_timeout(60);
     srv.set_write_timeout(60);
-    srv.Post(std8(CaminhoEventos()) + R"(/([A-Za-z]+))", [&eventos, &opcoes](const httplib::Request &req,
-                                                                             httplib::Response &res) {
+    const auto recusar = [&opcoes](const httplib::Request &req, const httplib::ContentReader &leitor,
+                                   httplib::Response &res, int status, const QString &texto) {
+        lerCorpo(req, leitor, std::max(limiteCorpoJson(opcoes), opcoes.limiteUpload),
+                 [](const char *, size_t) { return true; });
+        responderDados(res, ServicoDados::erro(status, texto));
+    };
+    srv.Post(std8(CaminhoEventos()) + R"(/([A-Za-z]+))", [&eventos, &opcoes,
+                                                          recusar](const httplib::Request &req, httplib::Response &res,
+                                                                   const httplib::ContentReader &leitor) {
         if (!credenciaisCertas(req, opcoes)) {
             Registrar(QStringLiteral("evento sem credenciais válidas (%1)").arg(origem(req)));
             res.set_header("WWW-Authenticate", "Basic realm=\"plandora\"");
+            return recusar(req, leitor, res, 401, QStringLiteral("Usuário ou senha do servidor de dados incorretos."));
+        }
+        const QString grandeDemais =
+            QStringLiteral("Arquivo grande demais (limite de %1 bytes).").arg(opcoes.limiteUpload);
+        PedidoEvento pedido;
+        for (const auto &[nome, valor] : req.params)
+            pedido.consulta.append({QString::fromStdString(nome), QString::fromStdString(valor)});
+        pedido.respostaBinaria = req.get_header_value("Accept").find("application/octet-stream") != std::string::npos;
+        QTemporaryFile corpo;
+        Leitura lido = Leitura::Interrompida;
+        if (corpoBinario(req)) {
+            const QString semDisco = QStringLiteral("O servidor não conseguiu guardar o arquivo; nada foi gravado.");
+            if (!corpo.open())
+                return recusar(req, leitor, res, 500, semDisco);
+            bool gravou = true;
+            lido = lerCorpo(req, leitor, opcoes.limiteUpload, [&corpo, &gravou](const char *dados, size_t tamanho) {
+                gravou = corpo.write(dados, qint64(tamanho)) == qint64(tamanho);
+                return gravou;
+            });
+            if (!gravou || (lido == Leitura::Completa && !corpo.flush())) {
+                Registrar(QStringLiteral("envio não guardado: %1").arg(corpo.errorString()));
+                res.set_header("Connection", "close");
+                return responderDados(res, ServicoDados::erro(500, semDisco));
+            }
+            pedido.arquivoEnviado = corpo.fileName();
+        } else {
+            lido = lerCorpo(req, leitor, limiteCorpoJson(opcoes), [&pedido](const char *dados, size_t tamanho) {
+                pedido.json.append(dados, qsizetype(tamanho));
+                return true;
+            });
+        }
+        if (lido != Leitura::Completa) {
+            const bool grande = lido == Leitura::GrandeDemais;
+            Registrar(
+                QStringLiteral("envio %1 (%2)").arg(grande ? u"grande demais recusado" : u"interrompido", origem(req)));
+            res.set_header("Connection", "close");
             return responderDados(
-                res, ServicoDados::erro(401, QStringLiteral("Usuário ou senha do servidor de dados incorretos.")));
+                res, grande ? ServicoDados::erro(413, grandeDemais)
+                            : ServicoDados::erro(400, QStringLiteral("O envio foi interrompido antes do fim.")));
         }
         const QString evento = QString::fromStdString(req.matches[1].str());
-        responderDados(res,
-                       eventos.atender(evento, QByteArray::fromRawData(req.body.data(), qsizetype(req.body.size()))));
+        const RespostaEvento resposta = eventos.atender(evento, pedido);
+        if (!resposta.arquivo)
+            return responderDados(res, resposta.dados);
+        // The file goes as it is stored, a piece at a time, straight from disk.
+        const auto arquivo = resposta.arquivo;
+        res.set_content_provider(size_t(arquivo->size()), "application/octet-stream",
+                                 [arquivo](size_t inicio, size_t tamanho, httplib::DataSink &destino) {
+                                     const QByteArray parte =
+                                         arquivo->seek(qint64(inicio))
+                                             ? arquivo->read(qint64(std::min<size_t>(tamanho, 256 * 1024)))
+                                             : QByteArray();
+                                     return !parte.isEmpty() && destino.write(parte.constData(), size_t(parte.size()));
+                                 });
     });
     srv.set_error_handler([&opcoes](const httplib::Request &req, httplib::Response &res) {
         if (res.status == 413) {

@@ -42,6 +42,15 @@ QJsonObject ConexaoDados::pedir(const QString &operacao, const QJsonObject &corp
 QJsonObject ConexaoDados::pedirEm(const QString &caminho, const QJsonObject &corpo, const QString &descricao,
                                   qint64 limite) const
 {
+    PedidoHttp pedido;
+    pedido.corpo = QJsonDocument(corpo).toJson(QJsonDocument::Compact);
+    pedido.cabecalhos = {{"Content-Type", "application/json; charset=utf-8"}};
+    pedido.limiteResposta = limite;
+    return pedirEm(caminho, std::move(pedido), descricao);
+}
+
+QJsonObject ConexaoDados::pedirEm(const QString &caminho, PedidoHttp pedido, const QString &descricao) const
+{
     const QUrl endereco(url_ + caminho);
     if (!endereco.isValid() || (endereco.scheme() != u"http" && endereco.scheme() != u"https"))
         throw ErroDados(QStringLiteral("Endereço inválido do %1: %2.").arg(descricao, url_));
@@ -49,19 +58,17 @@ QJsonObject ConexaoDados::pedirEm(const QString &caminho, const QJsonObject &cor
     if (!credenciais.erro.isEmpty())
         throw ErroDados(credenciais.erro);
 
-    PedidoHttp pedido;
     pedido.url = endereco;
     pedido.metodoPost = true;
-    pedido.corpo = QJsonDocument(corpo).toJson(QJsonDocument::Compact);
-    pedido.cabecalhos = {
-        {"Content-Type", "application/json; charset=utf-8"},
-        {"Authorization", "Basic " + (credenciais.usuario + QLatin1Char(':') + credenciais.senha).toUtf8().toBase64()}};
+    pedido.cabecalhos.append(
+        {"Authorization", "Basic " + (credenciais.usuario + QLatin1Char(':') + credenciais.senha).toUtf8().toBase64()});
     pedido.tempoLimiteMs = milissegundos_;
-    pedido.limiteResposta = limite;
     pedido.descricao = descricao;
     const RespostaHttp resposta = ExecutarPedidoHttp(pedido);
     if (!resposta.falha.isEmpty())
         throw ErroDados(resposta.falha);
+    if (pedido.destino && resposta.status == 200)
+        return {};
 
     const QJsonDocument doc = QJsonDocument::fromJson(resposta.corpo);
     const QJsonObject objeto = doc.object();

@@ -4,6 +4,7 @@
 // bounds it). Failures are thrown as ErroDados carrying the text to show.
 
 #include "nucleo/erro.h"
+#include "servicos/chamada_http.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -30,6 +31,10 @@ public:
     // service in the error texts, limite bounds the answer's size in bytes.
     QJsonObject pedirEm(const QString &caminho, const QJsonObject &corpo, const QString &descricao,
                         qint64 limite) const;
+    // The same with the body and the answer's handling as pedido has them (its address,
+    // credentials and time-out are filled in here). A 200 answer taken by pedido.destino
+    // gives an empty object.
+    QJsonObject pedirEm(const QString &caminho, PedidoHttp pedido, const QString &descricao) const;
 
 private:
     QString url_;

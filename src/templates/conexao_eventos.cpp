@@ -3,12 +3,15 @@
 #include "servicos/chamada_http.h"
 #include "servicos/servico_usuario.h"
 
+#include <QBuffer>
+#include <QJsonDocument>
+#include <QUrl>
 #include <algorithm>
 
 namespace {
 
-// A download of the largest file the server takes, in base64 inside JSON.
-constexpr qint64 kLimiteResposta = qint64(1536) * 1024 * 1024;
+// The JSON answers (files come as raw bytes, straight to their destination).
+constexpr qint64 kLimiteResposta = qint64(16) * 1024 * 1024;
 
 const QString kDescricao = QStringLiteral("servidor de eventos");
 
@@ -22,27 +25,40 @@ ConexaoEventos::ConexaoEventos()
 {
 }
 
-QString ConexaoEventos::enviar(const QString &nome, const QByteArray &conteudo, const QString &idTemplate) const
+QString ConexaoEventos::enviar(const QString &nome, QIODevice &arquivo, const QString &idTemplate,
+                               const ProgressoTransferencia &progresso) const
 {
-    const QJsonObject r = conexao_.pedirEm(caminho("SendReplicationFile"),
-                                           {{QStringLiteral("Arquivo"), nome},
-                                            {QStringLiteral("Diretorio"), QString()},
-                                            {QStringLiteral("IdTemplate"), idTemplate},
-                                            {QStringLiteral("FileSend"), QString::fromLatin1(conteudo.toBase64())}},
-                                           kDescricao, kLimiteResposta);
-    return r.value(QStringLiteral("Result")).toString();
+    PedidoHttp pedido;
+    pedido.fonte = &arquivo;
+    pedido.cabecalhos = {{"Content-Type", "application/octet-stream"}};
+    pedido.progresso = progresso;
+    pedido.limiteResposta = kLimiteResposta;
+    const QString consulta = QStringLiteral("?Arquivo=%1&Diretorio=&IdTemplate=%2")
+                                 .arg(QString::fromLatin1(QUrl::toPercentEncoding(nome)),
+                                      QString::fromLatin1(QUrl::toPercentEncoding(idTemplate)));
+    return conexao_.pedirEm(caminho("SendReplicationFile") + consulta, std::move(pedido), kDescricao)
+        .value(QStringLiteral("Result"))
+        .toString();
+}
+
+void ConexaoEventos::baixar(const QString &nome, QIODevice &destino, const ProgressoTransferencia &progresso) const
+{
+    PedidoHttp pedido;
+    pedido.corpo = QJsonDocument(QJsonObject{{QStringLiteral("Arquivo"), nome}}).toJson(QJsonDocument::Compact);
+    pedido.cabecalhos = {{"Content-Type", "application/json; charset=utf-8"}, {"Accept", "application/octet-stream"}};
+    pedido.destino = &destino;
+    pedido.progresso = progresso;
+    pedido.limiteResposta = kLimiteResposta;
+    conexao_.pedirEm(caminho("DownloadFile"), std::move(pedido), kDescricao);
 }
 
 QByteArray ConexaoEventos::baixar(const QString &nome) const
 {
-    const QJsonObject r =
-        conexao_.pedirEm(caminho("DownloadFile"), {{QStringLiteral("Arquivo"), nome}}, kDescricao, kLimiteResposta);
-    const auto bytes = QByteArray::fromBase64Encoding(r.value(QStringLiteral("Result")).toString().toLatin1(),
-                                                      QByteArray::AbortOnBase64DecodingErrors);
-    if (!bytes)
-        throw ErroDados(
-            QStringLiteral("Resposta inesperada do %1 em %2: o arquivo não veio em base64.").arg(kDescricao, url()));
-    return *bytes;
+    QByteArray bytes;
+    QBuffer memoria(&bytes);
+    memoria.open(QIODevice::WriteOnly);
+    baixar(nome, memoria);
+    return bytes;
 }
 
 QString ConexaoEventos::listar() const

@@ -6,6 +6,11 @@
 #include "templates/conexao_dados.h"
 
 #include <QByteArray>
+#include <QIODevice>
+#include <functional>
+
+// Told the bytes moved so far and the whole (-1 while unknown).
+using ProgressoTransferencia = std::function<void(qint64 feitos, qint64 total)>;
 
 class ConexaoEventos {
 public:
@@ -15,8 +20,13 @@ public:
 
     QString url() const { return conexao_.url(); }
 
+    // Sends arquivo's bytes (open for reading) as they are, read as they go. Returns
     // Result: the server's text on what it did.
-    QString enviar(const QString &nome, const QByteArray &conteudo, const QString &idTemplate) const;
+    QString enviar(const QString &nome, QIODevice &arquivo, const QString &idTemplate,
+                   const ProgressoTransferencia &progresso = {}) const;
+    // Writes the stored file's bytes to destino as they arrive; on a failure destino may
+    // hold part of them.
+    void baixar(const QString &nome, QIODevice &destino, const ProgressoTransferencia &progresso = {}) const;
     QByteArray baixar(const QString &nome) const;
     QString listar() const;
 

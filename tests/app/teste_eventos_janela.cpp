@@ -11,10 +11,36 @@
 #include "../apoio.h"
 #include "../servidor_real.h"
 
+#include "app/indicador_progresso.h"
+
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
+
+// Records the text of every progress bar put in the status bar, at each change of its value.
+class VigiaDeBarras : public QObject {
+public:
+    explicit VigiaDeBarras(QStringList &vistos) : vistos_(vistos) {}
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::ChildAdded)
+            if (auto *barra = qobject_cast<QProgressBar *>(static_cast<QChildEvent *>(evento)->child()))
+                connect(barra, &QProgressBar::valueChanged, this, [this, barra] { vistos_ << barra->text(); });
+        return QObject::eventFilter(objeto, evento);
+    }
+
+private:
+    QStringList &vistos_;
+};
 
 class TesteEventosJanela : public QObject {
     Q_OBJECT
@@ -28,6 +54,34 @@ class TesteEventosJanela : public QObject {
     {
         QFile f(documentos.filePath("retorno.csv"));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The input loaded and mapped as text, then a template opened on it (its output
+    // format set as opening it does).
+    void prepararTemplate(const QString &saida, const QString &delimitador = "0")
+    {
+        dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("entrada.csv"), "id,nome\n1,Ana\n2,Rui\n"));
+        janela->ButtonEntradaTextClick();
+        janela->ButtonSaidaTextClick();
+        janela->tabelaConfig().setCelula(ColunaConfig::Desejado, 2, "NOME");
+        janela->ObjetoTemplate =
+            TTemplateVO{idTemplate, 1, {}, "t", {}, "TEXT", saida, "clientes", "clientes", "0", delimitador, {}, "N"};
+        EstadoTrabalho::FormatoArquivoSaida = saida;
+        janela->TMSFMXMemoTextoSaida->setPlainText("saída anterior");
+        janela->TreeViewSaida->addTopLevelItem(new QTreeWidgetItem(QStringList{"árvore anterior"}));
+    }
+
+    // The texts the status bar's progress showed while acao ran, each as it was set.
+    template <typename Acao>
+    QStringList progressoDurante(Acao acao)
+    {
+        QStringList vistos;
+        VigiaDeBarras vigia(vistos);
+        janela->statusBar()->installEventFilter(&vigia);
+        IndicadorProgresso::atrasoMs = 0;
+        acao();
+        IndicadorProgresso::atrasoMs = 500;
+        return vistos;
     }
 
     void enviar(const QByteArray &conteudo)
@@ -121,6 +175,70 @@ private slots:
         QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText().trimmed(), esperado);
     }
 
+    void processar_com_template_por_formato_data()
+    {
+        QTest::addColumn<QString>("saida");
+        QTest::newRow("EXCEL") << "EXCEL";
+        QTest::newRow("JSON") << "JSON";
+        QTest::newRow("XML") << "XML";
+        QTest::newRow("nenhum formato") << "";
+    }
+    void processar_com_template_por_formato()
+    {
+        QFETCH(QString, saida);
+        QFile::remove(documentos.filePath("abc.csv"));
+        prepararTemplate(saida, "1");
+        janela->BotaoProcessarArquivoClick();
+        QCOMPARE(dialogos.erros, QStringList());
+        QCOMPARE(dialogos.avisos, QStringList());
+        // The input grid is reshaped in every case: its headers carry the desired names.
+        QCOMPARE(janela->gradeEntrada().celula(2, 1), QString("NOME"));
+        QCOMPARE(janela->gradeEntrada().celula(2, 3), QString("Rui"));
+        const QString memo = janela->TMSFMXMemoTextoSaida->toPlainText();
+        QTreeWidgetItem *raiz = janela->TreeViewSaida->topLevelItem(0);
+        if (saida == "EXCEL") {
+            // As local processing: the lines in the memo, the staging file, the output grid.
+            QCOMPARE(memo.trimmed(), QString("'1','Ana'\n'2','Rui'"));
+            QCOMPARE(lerArquivo(documentos.filePath("abc.csv")), QByteArray("'1','Ana'\r\n'2','Rui'\r\n"));
+            QCOMPARE(janela->gradeSaida().celula(1, 1), QString("'1'"));
+            QCOMPARE(janela->gradeSaida().celula(2, 2), QString("'Rui'"));
+            QCOMPARE(raiz, nullptr);
+        } else if (!saida.isEmpty()) {
+            // The tree of the mapping under the template's root name; no lines.
+            QCOMPARE(memo, QString());
+            QVERIFY(raiz);
+            QCOMPARE(raiz->text(0), QString("clientes"));
+            QCOMPARE(raiz->childCount(), 2);
+            QVERIFY2(raiz->child(1)->text(0).startsWith("NOME"), qPrintable(raiz->child(1)->text(0)));
+            QCOMPARE(janela->TreeViewSaida->topLevelItemCount(), 1);
+        } else {
+            // Nothing chosen: the output is cleared and nothing else is made.
+            QCOMPARE(memo, QString());
+            QCOMPARE(raiz, nullptr);
+            QVERIFY(!QFile::exists(documentos.filePath("abc.csv")));
+        }
+    }
+
+    void segunda_execucao_na_grade_remodelada()
+    {
+        // One mapping row that renames its field: the first run reshapes the grid, and the
+        // second finds no field of that name any more.
+        prepararTemplate("TEXT");
+        TabelaMapeamento &config = janela->tabelaConfig();
+        config.setRowCount(2);
+        config.setCelula(ColunaConfig::Desejado, 1, "codigo");
+        janela->BotaoProcessarArquivoClick();
+        QCOMPARE(dialogos.erros, QStringList());
+        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText().trimmed(), QString("1\n2"));
+        QCOMPARE(janela->gradeEntrada().celula(1, 1), QString("codigo"));
+        QCOMPARE(janela->gradeEntrada().columnCount(), 2);
+        janela->BotaoProcessarArquivoClick();
+        QCOMPARE(dialogos.avisos, QStringList{"Devolve mensagem do servidor informando que arquivo não tem a mesma "
+                                              "quantidade de colunas do template"});
+        QCOMPARE(janela->gradeEntrada().celula(1, 1), QString("codigo"));
+        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText().trimmed(), QString("1\n2"));
+    }
+
     void mapeamento_com_linha_a_mais_nao_muda_a_grade()
     {
         dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("entrada.csv"), "id,nome\n1,Ana\n"));
@@ -149,6 +267,13 @@ private slots:
         const QByteArray primeiro = retorno();
         QVERIFY(primeiro.contains("'Ana'"));
         QCOMPARE(primeiro, ConexaoEventos().baixar("retorno.csv"));
+        // The same bytes plandora-lote converter --template makes of that file.
+        QProcess converter;
+        converter.start(PLANDORA_LOTE, {"converter", pasta.filePath("clientes.csv"), "--template",
+                                        QString::number(idTemplate), "-o", "-"});
+        QVERIFY(converter.waitForFinished(30000));
+        QCOMPARE(converter.exitCode(), 0);
+        QCOMPARE(primeiro, converter.readAllStandardOutput());
         QVERIFY(janela->TMSFMXMemoTextoSaida->toPlainText().contains("'Ana'"));
 
         enviar("id,nome\n2,José\n3,Rui\n");
@@ -171,6 +296,54 @@ private slots:
         QVERIFY2(dialogos.erros[1].startsWith("O envio falhou: "), qPrintable(dialogos.erros[1]));
         QVERIFY(dialogos.erros[0].size() > QString("O download falhou: ").size());
         QCOMPARE(retorno(), antes);
+    }
+
+    void transferencias_mostram_os_bytes()
+    {
+        janela->ObjetoTemplate = TTemplateVO();
+        janela->ObjetoTemplate->Id = idTemplate;
+        QByteArray grande = "id,nome\n";
+        for (int i = 0; grande.size() < 4 * 1024 * 1024; ++i)
+            grande += QByteArray::number(i) + ",um nome qualquer de exemplo\n";
+        dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("clientes.csv"), grande));
+        const QStringList envio = progressoDurante([&] { janela->UploadClick(); });
+        QCOMPARE(dialogos.erros, QStringList());
+        QVERIFY2(envio.filter(QRegularExpression("^Enviando .+ de .+")).size() > 0, qPrintable(envio.join(" | ")));
+        const QStringList download = progressoDurante([&] { janela->DownloadClick(); });
+        QCOMPARE(dialogos.erros, QStringList());
+        QVERIFY2(download.filter(QRegularExpression("^Baixando .+ de .+")).size() > 0,
+                 qPrintable(download.join(" | ")));
+        QCOMPARE(retorno(), ConexaoEventos().baixar("retorno.csv"));
+        QVERIFY(!janela->statusBar()->findChild<QProgressBar *>());
+    }
+
+    void servidor_que_cai_no_meio_do_download()
+    {
+        // A server that announces a long answer, sends its start and drops the connection.
+        QTcpServer queCai;
+        QVERIFY(queCai.listen(QHostAddress::LocalHost));
+        connect(&queCai, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket *conexao = queCai.nextPendingConnection();
+            connect(conexao, &QTcpSocket::readyRead, conexao, [conexao] {
+                conexao->readAll();
+                conexao->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                               "Content-Length: 100000\r\n\r\n"
+                               + QByteArray(5000, 'x'));
+                conexao->flush();
+                conexao->disconnectFromHost();
+            });
+        });
+        gravarArquivo(documentos.filePath("retorno.csv"), "o download anterior\n");
+        const QStringList arquivos = QDir(documentos.path()).entryList(QDir::Files);
+        const QByteArray url = qgetenv("PLANDORA_EVENTOS_URL");
+        qputenv("PLANDORA_EVENTOS_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(queCai.serverPort()));
+        janela->DownloadClick();
+        qputenv("PLANDORA_EVENTOS_URL", url);
+        QCOMPARE(dialogos.erros.size(), 1);
+        QVERIFY2(dialogos.erros[0].startsWith("O download falhou: A conexão com o servidor de eventos"),
+                 qPrintable(dialogos.erros[0]));
+        QCOMPARE(retorno(), QByteArray("o download anterior\n"));
+        QCOMPARE(QDir(documentos.path()).entryList(QDir::Files), arquivos); // no half file beside it
     }
 };
 

@@ -4,14 +4,17 @@ one before, and refusals (unknown template, tree outputs, oversized or broken up
 store nothing and leave the server up."""
 
 import base64
+import http.client
+import json
 import os
 import socket
+import sqlite3
 import subprocess
 import threading
 import tempfile
 import unittest
 
-from apoio import CasoComServidor, Servidor, pedir_dados, pedir_evento
+from apoio import CasoComServidor, Servidor, pedir_dados, pedir_evento, USUARIO_DADOS, SENHA_DADOS
 
 LOTE = os.environ.get("PLANDORA_LOTE", "plandora-lote")
 ENTRADA = "id,nome,valor\n1,Ana,\"1,5\"\n2,José,30\n3,Rui,7\n".encode("utf-8")
@@ -47,6 +50,27 @@ def enviar(servidor, nome, conteudo, template):
     return pedir_evento(servidor, "SendReplicationFile", {
         "Arquivo": nome, "Diretorio": "", "IdTemplate": template,
         "FileSend": base64.b64encode(conteudo).decode()})
+
+
+def pedir_bruto(servidor, caminho, corpo=b"", cabecalhos=None, pedacos=None):
+    """(status, Content-Type, body) of a raw POST to the event port; pedacos sends the body chunked."""
+    conexao = http.client.HTTPConnection("127.0.0.1", servidor.porta_eventos, timeout=60)
+    par = base64.b64encode(f"{USUARIO_DADOS}:{SENHA_DADOS}".encode()).decode()
+    todos = {"Authorization": f"Basic {par}", **(cabecalhos or {})}
+    try:
+        if pedacos is not None:
+            conexao.request("POST", caminho, body=iter(pedacos), headers=todos, encode_chunked=True)
+        else:
+            conexao.request("POST", caminho, body=corpo, headers=todos)
+        r = conexao.getresponse()
+        return r.status, r.getheader("Content-Type"), r.read()
+    except (ConnectionError, http.client.HTTPException):
+        return None, None, b""
+    finally:
+        conexao.close()
+
+
+BINARIO = {"Content-Type": "application/octet-stream"}
 
 
 def baixar(servidor, nome="retorno.csv"):
@@ -100,6 +124,24 @@ class Eventos(CasoComServidor):
         arquivos = self.lista()
         self.assertEqual(arquivos["clientes.csv"][1:3], [str(self.ids["texto"]), str(len(ENTRADA))])
         self.assertIn("retorno.csv", arquivos)
+
+    def test_corpo_e_resposta_binarios(self):
+        """The raw form: parameters in the query string, the file as the body, the download as bytes."""
+        local = lote(self.servidor, "converter", self.entrada, "--template", "texto")
+        status, _, corpo = pedir_bruto(self.servidor, "/eventos/sendreplicationfile?arquivo=a%26b%20c.csv&IDTEMPLATE=texto",
+                                       ENTRADA, BINARIO)
+        self.assertEqual(status, 200, corpo)
+        self.assertIn("3 registros", json.loads(corpo)["Result"])
+        for nome, esperado in [("retorno.csv", local.stdout), ("a&b c.csv", ENTRADA)]:
+            with self.subTest(nome):
+                status, tipo, corpo = pedir_bruto(self.servidor, "/eventos/DownloadFile",
+                                                  json.dumps({"Arquivo": nome}).encode(),
+                                                  {"Accept": "application/octet-stream"})
+                self.assertEqual((status, tipo, corpo), (200, "application/octet-stream", esperado))
+        status, tipo, corpo = pedir_bruto(self.servidor, "/eventos/DownloadFile?Arquivo=nenhum.csv", b"",
+                                          {"Accept": "application/octet-stream"})
+        self.assertEqual(status, 404)
+        self.assertIn("nenhum.csv", json.loads(corpo)["erro"], "errors stay JSON")
 
     def test_recusas_nada_gravam(self):
         antes = self.lista()
@@ -160,8 +202,47 @@ class LimiteDeUpload(unittest.TestCase):
             status, r = enviar(servidor, "grande.csv", b"x" * 1001, "1")
             self.assertEqual(status, 413, r)
             self.assertTrue(servidor.vivo())
+            # The raw body: refused from its Content-Length, or cut off once a chunked one
+            # passes the limit; at the limit it goes on to the template (unknown here).
+            caminho = "/eventos/SendReplicationFile?Arquivo=grande.csv&IdTemplate=1"
+            casos = [("Content-Length acima", dict(corpo=b"x" * 100_000), 413),
+                     ("chunked acima", dict(pedacos=[b"x" * 600] * 3), 413),
+                     ("no limite", dict(corpo=b"x" * 1000), 404)]
+            for nome, corpo, esperado in casos:
+                with self.subTest(nome):
+                    status, _, resposta = pedir_bruto(servidor, caminho, cabecalhos=BINARIO, **corpo)
+                    self.assertEqual(status, esperado, resposta)
+                    self.assertTrue(servidor.vivo())
+            with tempfile.NamedTemporaryFile(suffix=".csv") as grande:
+                grande.write(b"x" * 100_000)
+                grande.flush()
+                enviado = lote(servidor, "enviar", grande.name, "--template", "1")
+                self.assertEqual(enviado.returncode, 1)
+                self.assertIn("grande demais", enviado.stderr.decode())
             status, r = pedir_evento(servidor, "FileList", {})
             self.assertEqual((status, r["result"]), (200, ""))
+        finally:
+            servidor.parar()
+
+
+class ArmazemAnterior(unittest.TestCase):
+    def test_arquivos_guardados_inteiros_continuam_legiveis(self):
+        """A store from before files were kept in parts: its files come back the same after the upgrade."""
+        if os.environ.get("PLANDORA_TESTE_BANCO"):
+            self.skipTest("the old store is built with SQLite")
+        pasta = tempfile.mkdtemp(prefix="plandora-armazem-")
+        Servidor(pasta=pasta).parar_processo()
+        with sqlite3.connect(os.path.join(pasta, "plandora.sqlite")) as db:
+            db.executescript("DROP TABLE arquivos_partes; DROP TABLE arquivos;"
+                             "CREATE TABLE arquivos (nome VARCHAR(255) PRIMARY KEY, id_template BIGINT NOT NULL,"
+                             " tamanho BIGINT NOT NULL, momento BIGINT NOT NULL, conteudo BLOB NOT NULL);"
+                             "DELETE FROM esquema WHERE versao > 3;")
+            db.execute("INSERT INTO arquivos VALUES ('retorno.csv', 1, ?, 0, ?)", (len(ENTRADA), ENTRADA))
+        servidor = Servidor(pasta=pasta)
+        try:
+            self.assertEqual(baixar(servidor), (200, ENTRADA))
+            status, r = pedir_evento(servidor, "FileList", {})
+            self.assertEqual(r["result"].split("\t")[:3], ["retorno.csv", "1", str(len(ENTRADA))])
         finally:
             servidor.parar()
 
