@@ -1,13 +1,13 @@
 # Shared by the benchmark scripts (sourced, not run).
 
 # The reference customer CSV of N records (bench/dados/clientes_N.csv, made once from the
-# shared generator); prints its path.
+# shared generator in $PLANDORA_COMPARTILHADO, by default ../shared/bench); prints its path.
 csv_referencia() {
   local raiz csv
   raiz="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
   csv="$raiz/bench/dados/clientes_$1.csv"
   mkdir -p "$raiz/bench/dados"
-  [ -s "$csv" ] || python3 "$raiz/../shared/bench/gen_csv.py" "$1" "$csv"
+  [ -s "$csv" ] || python3 "${PLANDORA_COMPARTILHADO:-$raiz/../shared/bench}/gen_csv.py" "$1" "$csv"
   echo "$csv"
 }
 

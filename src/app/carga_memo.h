@@ -8,9 +8,19 @@
 
 #include <QString>
 #include <functional>
+#include <span>
+#include <string_view>
 
 class QPlainTextEdit;
 
 // Returns false when some line was cut for display.
 bool carregarMemo(QPlainTextEdit *memo, RealceSintaxe *realce, const QString &textoArquivo, EsquemaRealce esquema,
+                  const std::function<void(int)> &progresso = {});
+
+// The same for a UTF-8 text given as pieces one after another (a character may be split
+// between two). Only the part shown is decoded, so a text of hundreds of megabytes costs
+// the memo no more than the 16 million characters it shows.
+bool carregarMemo(QPlainTextEdit *memo, RealceSintaxe *realce, std::span<const std::string_view> pedacosUtf8,
+                  EsquemaRealce esquema, const std::function<void(int)> &progresso = {});
+bool carregarMemo(QPlainTextEdit *memo, RealceSintaxe *realce, std::string_view textoUtf8, EsquemaRealce esquema,
                   const std::function<void(int)> &progresso = {});

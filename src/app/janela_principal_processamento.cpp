@@ -55,7 +55,7 @@ ParametrosSaida TFPrincipal::parametrosDaBarra() const
 void TFPrincipal::mostrarSaidaNoMemo(const std::function<void(int)> &progresso)
 {
     // A memo that shows the output cut is read-only: saving takes the generated lines.
-    carregarMemo(TMSFMXMemoTextoSaida, realceSaida, saidaGerada_.textoParaMemo(), EsquemaRealce::sql(), progresso);
+    carregarMemo(TMSFMXMemoTextoSaida, realceSaida, saidaGerada_.textoEmPedacos(), EsquemaRealce::sql(), progresso);
     memoSaidaEditado_ = false;
 }
 

@@ -5,6 +5,7 @@
 #include "processamento/erro_processamento.h"
 
 #include <QSaveFile>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -86,18 +87,31 @@ bool CodificadorAnsi::codificar(std::string_view utf8, std::string &destino) con
     return coube;
 }
 
+namespace {
+constexpr std::size_t kBlocoSaida = std::size_t(4) << 20;
+}
+
 void SaidaGerada::limpar()
 {
-    texto_.clear();
-    inicios_.clear();
+    blocos_ = {};
+    iniciosBlocos_ = {};
+    inicios_ = {};
+    tamanho_ = 0;
     cabeNaPagina_ = true;
 }
 
 void SaidaGerada::acrescentar(std::string_view linha)
 {
-    inicios_.push_back(texto_.size());
-    texto_.append(linha);
-    texto_.push_back('\n');
+    const std::size_t ocupa = linha.size() + 1;
+    if (blocos_.empty() || blocos_.back().capacity() - blocos_.back().size() < ocupa) {
+        iniciosBlocos_.push_back(tamanho_);
+        blocos_.emplace_back().reserve(std::max(kBlocoSaida, ocupa));
+    }
+    std::string &bloco = blocos_.back();
+    inicios_.push_back(tamanho_);
+    bloco.append(linha);
+    bloco.push_back('\n');
+    tamanho_ += ocupa;
     if (cabeNaPagina_)
         cabeNaPagina_ = codificador_.cabe(linha);
 }
@@ -105,16 +119,20 @@ void SaidaGerada::acrescentar(std::string_view linha)
 std::string_view SaidaGerada::linha(std::size_t i) const
 {
     const std::size_t inicio = inicios_[i];
-    const std::size_t fim = i + 1 < inicios_.size() ? inicios_[i + 1] : texto_.size();
-    return std::string_view(texto_).substr(inicio, fim - inicio - 1);
+    const std::size_t k =
+        std::size_t(std::upper_bound(iniciosBlocos_.begin(), iniciosBlocos_.end(), inicio) - iniciosBlocos_.begin())
+        - 1;
+    const std::size_t fimBloco = iniciosBlocos_[k] + blocos_[k].size();
+    const std::size_t fim = i + 1 < inicios_.size() && inicios_[i + 1] < fimBloco ? inicios_[i + 1] : fimBloco;
+    return std::string_view(blocos_[k]).substr(inicio - iniciosBlocos_[k], fim - inicio - 1);
 }
 
-QString SaidaGerada::textoParaMemo() const
+std::vector<std::string_view> SaidaGerada::textoEmPedacos() const
 {
-    std::string_view texto(texto_);
-    if (!texto.empty())
-        texto.remove_suffix(1);
-    return QString::fromUtf8(texto.data(), qsizetype(texto.size()));
+    std::vector<std::string_view> pedacos(blocos_.begin(), blocos_.end());
+    if (!pedacos.empty())
+        pedacos.back().remove_suffix(1); // the last line's LF
+    return pedacos;
 }
 
 bool AcrescentarLinhaArquivo(std::string_view utf8, bool emUtf8, const CodificadorAnsi &codificador,

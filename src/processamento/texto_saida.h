@@ -31,7 +31,9 @@ private:
 bool AcrescentarLinhaArquivo(std::string_view utf8, bool emUtf8, const CodificadorAnsi &codificador,
                              std::string &destino);
 
-// Lines gathered in UTF-8, as the output memo and the output files take them.
+// Lines gathered in UTF-8, as the output memo and the output files take them. They go
+// into blocks of a few megabytes that never move once written: a long output costs its
+// own bytes and little more, and growing copies nothing.
 class SaidaGerada {
 public:
     void limpar();
@@ -40,12 +42,14 @@ public:
     std::string_view linha(std::size_t i) const;
     // Whether every line fits the ANSI code page.
     bool cabeNaPaginaAnsi() const { return cabeNaPagina_; }
-    // The lines joined by LF, for the memo.
-    QString textoParaMemo() const;
+    // The lines joined by LF, for the memo, as pieces to be read one after another.
+    std::vector<std::string_view> textoEmPedacos() const;
 
 private:
-    std::string texto_;
-    std::vector<std::size_t> inicios_;
+    std::vector<std::string> blocos_;        // lines, each followed by LF
+    std::vector<std::size_t> iniciosBlocos_; // where each block starts in the joined text
+    std::vector<std::size_t> inicios_;       // where each line starts in the joined text
+    std::size_t tamanho_ = 0;
     CodificadorAnsi codificador_;
     bool cabeNaPagina_ = true;
 };

@@ -1,5 +1,6 @@
 // The output lines of text, Excel and SQL output, from the grid and from the samples.
 #include "processamento/gerador_saida.h"
+#include "processamento/texto_saida.h"
 #include "grade_de_teste.h"
 
 #include <QTest>
@@ -178,6 +179,37 @@ private slots:
         QCOMPARE(gerar({",", "", "TEXT", "", false}, GridDados(),
                        configDe({{"a", "a", "x", "  ", ""}, {"b", "b", "y"}}), "C"),
                  QStringList{",y"});
+    }
+
+    void saida_gerada_em_blocos()
+    {
+        // Enough lines to fill several blocks, a line longer than a block, empty lines and
+        // multi-byte characters: every line comes back whole, and the pieces join to the text.
+        std::vector<std::string> esperadas;
+        for (int i = 0; i < 120000; ++i)
+            esperadas.push_back(i % 7 == 0 ? std::string() : "INSERT ('ção " + std::to_string(i) + "');");
+        esperadas.insert(esperadas.begin() + 60000, std::string(5 << 20, 'x'));
+        SaidaGerada saida;
+        QVERIFY(saida.textoEmPedacos().empty());
+        for (const std::string &linha : esperadas)
+            saida.acrescentar(linha);
+        QCOMPARE(saida.linhas(), esperadas.size());
+        std::string juntas;
+        for (std::size_t i = 0; i < esperadas.size(); ++i) {
+            if (saida.linha(i) != esperadas[i])
+                QFAIL(qPrintable(QString("linha %1").arg(i)));
+            juntas += esperadas[i] + (i + 1 < esperadas.size() ? "\n" : "");
+        }
+        const std::vector<std::string_view> pedacos = saida.textoEmPedacos();
+        QVERIFY(pedacos.size() > 2);
+        std::string lidas;
+        for (const std::string_view pedaco : pedacos)
+            lidas += pedaco;
+        QVERIFY(lidas == juntas);
+        saida.limpar();
+        saida.acrescentar("");
+        QCOMPARE(saida.linhas(), std::size_t(1));
+        QCOMPARE(saida.linha(0), std::string_view());
     }
 
     void arvore_de_saida()
