@@ -1,9 +1,12 @@
 #include "app/carga_memo.h"
 
+#include "entrada/leitura_texto.h"
+
 #include <QPlainTextEdit>
 #include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <utility>
 
 namespace {
 
@@ -108,19 +111,6 @@ bool mostrar(QPlainTextEdit *memo, RealceSintaxe *realce, QStringView inicio, qs
     return inteiro;
 }
 
-// How many UTF-16 code units the UTF-8 text decodes to: one per byte that starts a
-// character, one more for a character outside the basic plane.
-qsizetype unidadesUtf16(std::string_view utf8)
-{
-    qsizetype unidades = 0;
-    for (const char c : utf8) {
-        const auto b = static_cast<unsigned char>(c);
-        unidades += (b & 0xC0) != 0x80;
-        unidades += b >= 0xF0;
-    }
-    return unidades;
-}
-
 } // namespace
 
 bool carregarMemo(QPlainTextEdit *memo, RealceSintaxe *realce, const QString &textoArquivo, EsquemaRealce esquema,
@@ -129,38 +119,131 @@ bool carregarMemo(QPlainTextEdit *memo, RealceSintaxe *realce, const QString &te
     return mostrar(memo, realce, textoArquivo, textoArquivo.size(), std::move(esquema), progresso);
 }
 
-bool carregarMemo(QPlainTextEdit *memo, RealceSintaxe *realce, std::span<const std::string_view> pedacosUtf8,
-                  EsquemaRealce esquema, const std::function<void(int)> &progresso)
+namespace {
+
+// How the start of a UTF-8 text is shown. Most texts need no cut inside a line: their
+// shown part then goes into the memo decoded a piece at a time, and only texts with a
+// line cut for display are decoded whole first.
+struct InicioUtf8 {
+    std::size_t bytesAte = 0;      // the prefix holding the first kMaximoExibido + 1 characters
+    std::size_t bytesExibidos = 0; // the shown part, when no cut inside a line is needed
+    qsizetype exibidos = 0;        // its characters
+    bool semCortes = false;
+};
+
+InicioUtf8 examinar(std::string_view utf8, bool longo)
 {
-    // Each byte gives at most one UTF-16 unit: decoding as many bytes as units are still
-    // missing never goes far past what is shown.
-    std::size_t bytes = 0;
-    for (const std::string_view pedaco : pedacosUtf8)
-        bytes += pedaco.size();
-    QString inicio;
-    inicio.reserve(qsizetype(std::min<std::size_t>(bytes, kMaximoExibido + 2)));
-    QStringDecoder decodificador(QStringDecoder::Utf8);
-    bool inteiro = true;
-    for (std::string_view pedaco : pedacosUtf8) {
-        while (!pedaco.empty() && inicio.size() <= kMaximoExibido) {
-            const std::size_t parte = std::min(pedaco.size(), std::size_t(kMaximoExibido + 1 - inicio.size()));
-            inicio += decodificador.decode(QByteArrayView(pedaco.data(), qsizetype(parte)));
-            pedaco.remove_prefix(parte);
+    InicioUtf8 r;
+    qsizetype unidades = 0, inicioLinha = 0, ultimaQuebra = -1;
+    bool linhaLonga = false;
+    std::size_t i = 0;
+    for (; i < utf8.size() && unidades <= kMaximoExibido; ++i) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b == '\n' || b == '\r') {
+            linhaLonga = linhaLonga || unidades - inicioLinha > kLinhaMaximaExibida;
+            inicioLinha = unidades + 1;
+            if (b == '\n') {
+                ultimaQuebra = unidades;
+                r.bytesExibidos = i;
+            }
         }
-        inteiro = inteiro && pedaco.empty();
+        unidades += ((b & 0xC0) != 0x80) + (b >= 0xF0);
     }
-    qsizetype total = inicio.size();
-    if (!inteiro) {
-        total = 0;
-        for (const std::string_view pedaco : pedacosUtf8)
-            total += unidadesUtf16(pedaco);
-        total = std::max(total, inicio.size());
+    // The rest of a character begun.
+    while (i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80)
+        ++i;
+    r.bytesAte = i;
+    if (longo) {
+        r.exibidos = ultimaQuebra;
+        r.semCortes = ultimaQuebra > 0 && !linhaLonga;
+    } else {
+        r.bytesExibidos = utf8.size();
+        r.exibidos = unidades;
+        r.semCortes = !linhaLonga && unidades - inicioLinha <= kLinhaMaximaExibida;
     }
-    return mostrar(memo, realce, inicio, total, std::move(esquema), progresso);
+    return r;
+}
+
+// Shows the start of a UTF-8 text of total characters (all of it when it is no longer
+// than kMaximoExibido).
+bool mostrarUtf8(QPlainTextEdit *memo, RealceSintaxe *realce, std::string_view utf8, qsizetype total,
+                 EsquemaRealce esquema, const std::function<void(int)> &progresso)
+{
+    const bool longo = total > kMaximoExibido;
+    const InicioUtf8 inicio = examinar(utf8, longo);
+    if (!inicio.semCortes)
+        return mostrar(memo, realce, QString::fromUtf8(utf8.data(), qsizetype(inicio.bytesAte)), total,
+                       std::move(esquema), progresso);
+    const std::string_view texto = utf8.substr(0, inicio.bytesExibidos);
+    const QString nota =
+        longo ? QStringLiteral("[… exibidos só os primeiros %L1 de %L2 caracteres; os dados continuam completos]")
+                    .arg(inicio.exibidos)
+                    .arg(total)
+              : QString();
+    memo->setReadOnly(longo);
+    if (longo)
+        memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    if (progresso)
+        progresso(0);
+    realce->setDocument(nullptr);
+    realce->usarEsquema(std::move(esquema));
+    const qsizetype exibidos = longo ? inicio.exibidos + 2 * (nota.size() + 1) : inicio.exibidos;
+    if (exibidos <= kPedacoMemo) {
+        memo->setPlainText(QString::fromUtf8(texto.data(), qsizetype(texto.size())));
+    } else {
+        QTextDocument *documento = memo->document();
+        documento->clear();
+        documento->setUndoRedoEnabled(false);
+        QTextCursor cursor(documento);
+        if (longo)
+            cursor.insertText(nota + QLatin1Char('\n'));
+        // Pieces end after a line break, never inside a character.
+        for (std::size_t de = 0; de < texto.size();) {
+            std::size_t ate = texto.find('\n', std::min(texto.size(), de + std::size_t(kPedacoMemo)));
+            ate = ate == std::string_view::npos ? texto.size() : ate + 1;
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(QString::fromUtf8(texto.data() + de, qsizetype(ate - de)));
+            de = ate;
+            if (progresso)
+                progresso(int(1000 * de / texto.size()));
+        }
+        if (longo) {
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(QLatin1Char('\n') + nota);
+        }
+        documento->setUndoRedoEnabled(true);
+        memo->moveCursor(QTextCursor::Start);
+    }
+    if (exibidos <= kMaximoParaColorir)
+        realce->setDocument(memo->document());
+    return !longo;
+}
+
+} // namespace
+
+bool carregarMemo(QPlainTextEdit *memo, RealceSintaxe *realce, const PedacosUtf8 &texto, EsquemaRealce esquema,
+                  const std::function<void(int)> &progresso)
+{
+    // Only the start is gathered: each byte is at most one character, so once the bytes
+    // gathered hold more characters than are shown the rest is not needed.
+    std::string inicio;
+    std::size_t unidades = 0;
+    bool completo = false;
+    while (unidades <= std::size_t(kMaximoExibido)) {
+        const std::string_view pedaco = texto.proximo();
+        if (pedaco.empty()) {
+            completo = true;
+            break;
+        }
+        inicio += pedaco;
+        unidades += UnidadesUtf16(pedaco);
+    }
+    return mostrarUtf8(memo, realce, inicio, qsizetype(completo ? unidades : std::max(unidades, texto.unidades)),
+                       std::move(esquema), progresso);
 }
 
 bool carregarMemo(QPlainTextEdit *memo, RealceSintaxe *realce, std::string_view textoUtf8, EsquemaRealce esquema,
                   const std::function<void(int)> &progresso)
 {
-    return carregarMemo(memo, realce, std::span<const std::string_view>(&textoUtf8, 1), std::move(esquema), progresso);
+    return mostrarUtf8(memo, realce, textoUtf8, qsizetype(UnidadesUtf16(textoUtf8)), std::move(esquema), progresso);
 }

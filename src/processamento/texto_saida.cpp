@@ -5,6 +5,7 @@
 #include "processamento/erro_processamento.h"
 
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -91,48 +92,89 @@ namespace {
 constexpr std::size_t kBlocoSaida = std::size_t(4) << 20;
 }
 
+SaidaGerada::SaidaGerada() = default;
+SaidaGerada::~SaidaGerada() = default;
+SaidaGerada::SaidaGerada(SaidaGerada &&) noexcept = default;
+SaidaGerada &SaidaGerada::operator=(SaidaGerada &&) noexcept = default;
+
 void SaidaGerada::limpar()
 {
-    blocos_ = {};
+    atual_ = {};
     iniciosBlocos_ = {};
     inicios_ = {};
-    tamanho_ = 0;
+    tamanho_ = unidades_ = 0;
+    guardados_.reset();
     cabeNaPagina_ = true;
+}
+
+void SaidaGerada::guardarBloco()
+{
+    if (!guardados_) {
+        guardados_ = std::make_unique<QTemporaryFile>();
+        if (!guardados_->open())
+            throw ErroProcessamento(QStringLiteral("Não foi possível criar um arquivo temporário para a saída: %1")
+                                        .arg(guardados_->errorString()));
+    }
+    if (!guardados_->seek(guardados_->size())
+        || guardados_->write(atual_.data(), qint64(atual_.size())) != qint64(atual_.size()))
+        throw ErroProcessamento(
+            QStringLiteral("Não foi possível gravar a saída no arquivo temporário: %1").arg(guardados_->errorString()));
+    atual_.clear();
 }
 
 void SaidaGerada::acrescentar(std::string_view linha)
 {
     const std::size_t ocupa = linha.size() + 1;
-    if (blocos_.empty() || blocos_.back().capacity() - blocos_.back().size() < ocupa) {
+    if (iniciosBlocos_.empty() || atual_.capacity() - atual_.size() < ocupa) {
+        if (!iniciosBlocos_.empty())
+            guardarBloco();
         iniciosBlocos_.push_back(tamanho_);
-        blocos_.emplace_back().reserve(std::max(kBlocoSaida, ocupa));
+        if (atual_.capacity() < std::max(kBlocoSaida, ocupa) || atual_.capacity() > 2 * kBlocoSaida) {
+            atual_ = {};
+            atual_.reserve(std::max(kBlocoSaida, ocupa));
+        }
     }
-    std::string &bloco = blocos_.back();
     inicios_.push_back(tamanho_);
-    bloco.append(linha);
-    bloco.push_back('\n');
+    atual_.append(linha);
+    atual_.push_back('\n');
     tamanho_ += ocupa;
+    unidades_ += UnidadesUtf16(linha) + 1;
     if (cabeNaPagina_)
         cabeNaPagina_ = codificador_.cabe(linha);
 }
 
-std::string_view SaidaGerada::linha(std::size_t i) const
+std::string_view SaidaGerada::bloco(std::size_t k, std::string &buffer) const
 {
-    const std::size_t inicio = inicios_[i];
-    const std::size_t k =
-        std::size_t(std::upper_bound(iniciosBlocos_.begin(), iniciosBlocos_.end(), inicio) - iniciosBlocos_.begin())
-        - 1;
-    const std::size_t fimBloco = iniciosBlocos_[k] + blocos_[k].size();
-    const std::size_t fim = i + 1 < inicios_.size() && inicios_[i + 1] < fimBloco ? inicios_[i + 1] : fimBloco;
-    return std::string_view(blocos_[k]).substr(inicio - iniciosBlocos_[k], fim - inicio - 1);
+    if (k + 1 == iniciosBlocos_.size())
+        return atual_;
+    const std::size_t inicio = iniciosBlocos_[k], tamanho = iniciosBlocos_[k + 1] - inicio;
+    buffer.resize(tamanho);
+    if (!guardados_->seek(qint64(inicio)) || guardados_->read(buffer.data(), qint64(tamanho)) != qint64(tamanho))
+        throw ErroProcessamento(
+            QStringLiteral("Não foi possível ler a saída do arquivo temporário: %1").arg(guardados_->errorString()));
+    return buffer;
 }
 
-std::vector<std::string_view> SaidaGerada::textoEmPedacos() const
+std::string_view SaidaGerada::pedaco(std::size_t k, std::string &buffer) const
 {
-    std::vector<std::string_view> pedacos(blocos_.begin(), blocos_.end());
-    if (!pedacos.empty())
-        pedacos.back().remove_suffix(1); // the last line's LF
-    return pedacos;
+    std::string_view texto = bloco(k, buffer);
+    if (k + 1 == iniciosBlocos_.size())
+        texto.remove_suffix(1); // the last line's LF
+    return texto;
+}
+
+void SaidaGerada::paraCadaLinha(const std::function<void(std::string_view)> &linha) const
+{
+    std::string buffer;
+    std::size_t i = 0;
+    for (std::size_t k = 0; k < iniciosBlocos_.size(); ++k) {
+        const std::string_view texto = bloco(k, buffer);
+        const std::size_t inicio = iniciosBlocos_[k], fim = inicio + texto.size();
+        for (; i < inicios_.size() && inicios_[i] < fim; ++i) {
+            const std::size_t ate = i + 1 < inicios_.size() && inicios_[i + 1] < fim ? inicios_[i + 1] : fim;
+            linha(texto.substr(inicios_[i] - inicio, ate - inicios_[i] - 1));
+        }
+    }
 }
 
 bool AcrescentarLinhaArquivo(std::string_view utf8, bool emUtf8, const CodificadorAnsi &codificador,
@@ -161,11 +203,11 @@ bool GravarArquivoTexto(const QString &caminho, const SaidaGerada &saida)
         gravou = gravou && arquivo.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
         bytes.clear();
     };
-    for (std::size_t i = 0; i < saida.linhas(); ++i) {
-        AcrescentarLinhaArquivo(saida.linha(i), utf8, codificador, bytes);
+    saida.paraCadaLinha([&](std::string_view linha) {
+        AcrescentarLinhaArquivo(linha, utf8, codificador, bytes);
         if (bytes.size() >= (1u << 20))
             descarregar();
-    }
+    });
     descarregar();
     if (!gravou || !arquivo.commit())
         throw ErroProcessamento(

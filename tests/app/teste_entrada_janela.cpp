@@ -238,6 +238,9 @@ private slots:
         while (enorme.size() < 20 * 1024 * 1024) // past 16 million characters
             enorme += "linha com ção e 🙂 " + QByteArray::number(enorme.size()) + "\n";
         QTest::newRow("texto cortado") << enorme << 9 * 1024 * 1024 + 1;
+        QTest::newRow("texto cortado com linha cortada")
+            << "início\n" + QByteArray(150000, 'y') + "\r\n" + enorme << 5 * 1024 * 1024;
+        QTest::newRow("texto grande sem corte") << enorme.left(4200 * 1024).replace('\n', "\r\n") << 1000;
     }
     void memo_de_utf8_igual_ao_de_texto()
     {
@@ -247,9 +250,20 @@ private slots:
         RealceSintaxe realce1(nullptr, EsquemaRealce::sql()), realce2(nullptr, EsquemaRealce::sql());
         const bool inteiro = carregarMemo(&deTexto, &realce1, QString::fromUtf8(utf8), EsquemaRealce::sql());
         const std::string_view bytes(utf8.constData(), std::size_t(utf8.size()));
-        const std::vector<std::string_view> pedacos{bytes.substr(0, std::size_t(corte)),
-                                                    bytes.substr(std::size_t(corte))};
-        QCOMPARE(carregarMemo(&deUtf8, &realce2, pedacos, EsquemaRealce::sql()), inteiro);
+        std::vector<std::string_view> pedacos;
+        for (const std::string_view pedaco : {bytes.substr(0, std::size_t(corte)), bytes.substr(std::size_t(corte))})
+            if (!pedaco.empty())
+                pedacos.push_back(pedaco);
+        std::size_t proximo = 0;
+        const PedacosUtf8 texto{[&] { return proximo < pedacos.size() ? pedacos[proximo++] : std::string_view(); },
+                                std::size_t(QString::fromUtf8(utf8).size())};
+        QCOMPARE(carregarMemo(&deUtf8, &realce2, texto, EsquemaRealce::sql()), inteiro);
+        QCOMPARE(deUtf8.toPlainText(), deTexto.toPlainText());
+        if (utf8.size() < 1024 * 1024) { // the same path, given one piece
+            QPlainTextEdit deUmTexto;
+            QCOMPARE(carregarMemo(&deUmTexto, &realce2, bytes, EsquemaRealce::sql()), inteiro);
+            QCOMPARE(deUmTexto.toPlainText(), deTexto.toPlainText());
+        }
         QCOMPARE(deUtf8.toPlainText(), deTexto.toPlainText());
         QCOMPARE(deUtf8.isReadOnly(), deTexto.isReadOnly());
         if (utf8.size() > 20 * 1024 * 1024) {

@@ -3,6 +3,8 @@
 #include "processamento/texto_saida.h"
 #include "grade_de_teste.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -183,33 +185,49 @@ private slots:
 
     void saida_gerada_em_blocos()
     {
-        // Enough lines to fill several blocks, a line longer than a block, empty lines and
-        // multi-byte characters: every line comes back whole, and the pieces join to the text.
+        // Enough lines to fill several blocks (those before the last go to the temporary
+        // file), a line longer than a block, empty lines and multi-byte characters: every
+        // line comes back whole and in order, the pieces join to the text, and the file
+        // written holds every line.
         std::vector<std::string> esperadas;
-        for (int i = 0; i < 120000; ++i)
+        for (int i = 0; i < 300000; ++i)
             esperadas.push_back(i % 7 == 0 ? std::string() : "INSERT ('ção " + std::to_string(i) + "');");
         esperadas.insert(esperadas.begin() + 60000, std::string(5 << 20, 'x'));
         SaidaGerada saida;
-        QVERIFY(saida.textoEmPedacos().empty());
+        QCOMPARE(saida.blocos(), std::size_t(0));
         for (const std::string &linha : esperadas)
             saida.acrescentar(linha);
         QCOMPARE(saida.linhas(), esperadas.size());
+        std::size_t i = 0;
+        bool iguais = true;
+        saida.paraCadaLinha(
+            [&](std::string_view linha) { iguais = iguais && i < esperadas.size() && linha == esperadas[i++]; });
+        QVERIFY(iguais && i == esperadas.size());
         std::string juntas;
-        for (std::size_t i = 0; i < esperadas.size(); ++i) {
-            if (saida.linha(i) != esperadas[i])
-                QFAIL(qPrintable(QString("linha %1").arg(i)));
-            juntas += esperadas[i] + (i + 1 < esperadas.size() ? "\n" : "");
-        }
-        const std::vector<std::string_view> pedacos = saida.textoEmPedacos();
-        QVERIFY(pedacos.size() > 2);
-        std::string lidas;
-        for (const std::string_view pedaco : pedacos)
-            lidas += pedaco;
+        for (const std::string &linha : esperadas)
+            juntas += linha + "\n";
+        juntas.pop_back();
+        QVERIFY(saida.blocos() > 2);
+        std::string lidas, buffer;
+        for (std::size_t k = 0; k < saida.blocos(); ++k)
+            lidas += saida.pedaco(k, buffer);
         QVERIFY(lidas == juntas);
+        QCOMPARE(saida.unidadesUtf16(), std::size_t(QString::fromStdString(juntas).size()));
+
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath("saida.txt");
+        QVERIFY(!GravarArquivoTexto(caminho, saida));
+        QFile arquivo(caminho);
+        QVERIFY(arquivo.open(QIODevice::ReadOnly));
+        const QList<QByteArray> gravadas = arquivo.readAll().split('\n');
+        QCOMPARE(std::size_t(gravadas.size()), esperadas.size() + 1);
+        QCOMPARE(gravadas[60000], QByteArray(5 << 20, 'x') + "\r");
+        QCOMPARE(gravadas[60002], QByteArray("INSERT ('\xE7\xE3o 60001');\r"));
+
         saida.limpar();
         saida.acrescentar("");
         QCOMPARE(saida.linhas(), std::size_t(1));
-        QCOMPARE(saida.linha(0), std::string_view());
+        QCOMPARE(saida.pedaco(0, buffer), std::string_view());
     }
 
     void arvore_de_saida()
