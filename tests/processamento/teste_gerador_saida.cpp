@@ -1,10 +1,12 @@
 // The output lines of text, Excel and SQL output, from the grid and from the samples.
 #include "processamento/gerador_saida.h"
+#include "processamento/erro_processamento.h"
 #include "processamento/texto_saida.h"
 #include "grade_de_teste.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 namespace {
@@ -228,6 +230,26 @@ private slots:
         saida.acrescentar("");
         QCOMPARE(saida.linhas(), std::size_t(1));
         QCOMPARE(saida.pedaco(0, buffer), std::string_view());
+    }
+
+    void saida_sem_arquivo_temporario_diz_por_que()
+    {
+        // An output past one block needs the temporary file: without one the run stops
+        // with a message, it does not lose lines.
+        QTemporaryFile naoPasta; // a file where the folder should be
+        QVERIFY(naoPasta.open());
+        const QByteArray antes = qgetenv("TMPDIR");
+        qputenv("TMPDIR", naoPasta.fileName().toLocal8Bit());
+        SaidaGerada saida;
+        QString mensagem;
+        try {
+            for (int i = 0; i < 100; ++i)
+                saida.acrescentar(std::string(100000, 'x'));
+        } catch (const ErroProcessamento &erro) {
+            mensagem = erro.mensagem();
+        }
+        qputenv("TMPDIR", antes);
+        QVERIFY(mensagem.startsWith("Não foi possível criar um arquivo temporário para a saída"));
     }
 
     void arvore_de_saida()
