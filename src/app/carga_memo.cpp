@@ -3,7 +3,6 @@
 #include "entrada/leitura_texto.h"
 
 #include <QPlainTextEdit>
-#include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <utility>
@@ -50,6 +49,84 @@ QString paraExibir(QStringView texto)
     return exibido;
 }
 
+// The characters of texto from de to ate, as the memo takes them.
+QString decodificado(QStringView texto, std::size_t de, std::size_t ate)
+{
+    return texto.mid(qsizetype(de), qsizetype(ate - de)).toString();
+}
+QString decodificado(std::string_view utf8, std::size_t de, std::size_t ate)
+{
+    return QString::fromUtf8(utf8.data() + de, qsizetype(ate - de));
+}
+
+// Where the piece of texto that starts at de ends: after the first line break once it
+// holds kPedacoMemo characters or bytes, or at the end.
+std::size_t fimDoPedaco(QStringView texto, std::size_t de)
+{
+    const qsizetype quebra = texto.indexOf(QLatin1Char('\n'), std::min(texto.size(), qsizetype(de) + kPedacoMemo));
+    return quebra < 0 ? std::size_t(texto.size()) : std::size_t(quebra + 1);
+}
+std::size_t fimDoPedaco(std::string_view utf8, std::size_t de)
+{
+    const std::size_t quebra = utf8.find('\n', std::min(utf8.size(), de + std::size_t(kPedacoMemo)));
+    return quebra == std::string_view::npos ? utf8.size() : quebra + 1;
+}
+
+// Puts texto (a QStringView, or UTF-8 in a std::string_view), of caracteres characters,
+// into the memo, with the note at both ends when there is one; inteiro tells whether it
+// is the whole text, uncut.
+template <typename Texto>
+bool preencher(QPlainTextEdit *memo, RealceSintaxe *realce, EsquemaRealce esquema, Texto texto, qsizetype caracteres,
+               const QString &nota, bool inteiro, const std::function<void(int)> &progresso)
+{
+    // What the memo shows cut cannot be edited back into the data.
+    memo->setReadOnly(!inteiro);
+    if (!inteiro) // still read by keyboard: arrows, Page Up/Down, Ctrl+Home/End
+        memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    if (progresso)
+        progresso(0);
+    realce->setDocument(nullptr);
+    realce->usarEsquema(std::move(esquema));
+    const qsizetype exibidos = nota.isEmpty() ? caracteres : caracteres + 2 * (nota.size() + 1);
+    if (exibidos <= kPedacoMemo) {
+        memo->setPlainText(decodificado(texto, 0, std::size_t(texto.size())));
+    } else {
+        QTextDocument *documento = memo->document();
+        documento->clear();
+        documento->setUndoRedoEnabled(false);
+        QTextCursor cursor(documento);
+        if (!nota.isEmpty())
+            cursor.insertText(nota + QLatin1Char('\n'));
+        const std::size_t tamanho = std::size_t(texto.size());
+        for (std::size_t de = 0; de < tamanho;) {
+            const std::size_t ate = fimDoPedaco(texto, de);
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(decodificado(texto, de, ate));
+            de = ate;
+            if (progresso)
+                progresso(int(1000 * de / tamanho));
+        }
+        if (!nota.isEmpty()) {
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(QLatin1Char('\n') + nota);
+        }
+        documento->setUndoRedoEnabled(true);
+        memo->moveCursor(QTextCursor::Start);
+    }
+    if (exibidos <= kMaximoParaColorir)
+        realce->setDocument(memo->document());
+    return inteiro;
+}
+
+// The note at both ends of a text shown cut: whoever opens the memo sees it without
+// scrolling 16 million characters.
+QString notaDoCorte(qsizetype exibidos, qsizetype total)
+{
+    return QStringLiteral("[… exibidos só os primeiros %L1 de %L2 caracteres; os dados continuam completos]")
+        .arg(exibidos)
+        .arg(total);
+}
+
 // Shows inicio, the start of a text of total characters that holds at least the first
 // kMaximoExibido + 1 of them (all of them when there are fewer).
 bool mostrar(QPlainTextEdit *memo, RealceSintaxe *realce, QStringView inicio, qsizetype total, EsquemaRealce esquema,
@@ -65,50 +142,8 @@ bool mostrar(QPlainTextEdit *memo, RealceSintaxe *realce, QStringView inicio, qs
     const QString cortado = paraExibir(inicio.left(fim));
     const bool cortouLinha = !cortado.isNull();
     const QStringView texto = cortouLinha ? QStringView(cortado) : inicio.left(fim);
-    // The note at both ends: whoever opens the memo sees it without scrolling 16 million characters.
-    const QString nota =
-        longo ? QStringLiteral("[… exibidos só os primeiros %L1 de %L2 caracteres; os dados continuam completos]")
-                    .arg(fim)
-                    .arg(total)
-              : QString();
-    const bool inteiro = !longo && !cortouLinha;
-    // What the memo shows cut cannot be edited back into the data.
-    memo->setReadOnly(!inteiro);
-    if (!inteiro) // still read by keyboard: arrows, Page Up/Down, Ctrl+Home/End
-        memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    if (progresso)
-        progresso(0);
-    realce->setDocument(nullptr);
-    realce->usarEsquema(std::move(esquema));
-    const qsizetype exibidos = longo ? texto.size() + 2 * (nota.size() + 1) : texto.size();
-    if (exibidos <= kPedacoMemo) {
-        memo->setPlainText(texto.toString());
-    } else {
-        QTextDocument *documento = memo->document();
-        documento->clear();
-        documento->setUndoRedoEnabled(false);
-        QTextCursor cursor(documento);
-        if (longo)
-            cursor.insertText(nota + QLatin1Char('\n'));
-        for (qsizetype de = 0; de < texto.size();) {
-            qsizetype ate = texto.indexOf(QLatin1Char('\n'), std::min(texto.size(), de + kPedacoMemo));
-            ate = ate < 0 ? texto.size() : ate + 1;
-            cursor.movePosition(QTextCursor::End);
-            cursor.insertText(texto.mid(de, ate - de).toString());
-            de = ate;
-            if (progresso)
-                progresso(int(1000 * de / texto.size()));
-        }
-        if (longo) {
-            cursor.movePosition(QTextCursor::End);
-            cursor.insertText(QLatin1Char('\n') + nota);
-        }
-        documento->setUndoRedoEnabled(true);
-        memo->moveCursor(QTextCursor::Start);
-    }
-    if (exibidos <= kMaximoParaColorir)
-        realce->setDocument(memo->document());
-    return inteiro;
+    return preencher(memo, realce, std::move(esquema), texto, texto.size(), longo ? notaDoCorte(fim, total) : QString(),
+                     !longo && !cortouLinha, progresso);
 }
 
 } // namespace
@@ -174,49 +209,8 @@ bool mostrarUtf8(QPlainTextEdit *memo, RealceSintaxe *realce, std::string_view u
     if (!inicio.semCortes)
         return mostrar(memo, realce, QString::fromUtf8(utf8.data(), qsizetype(inicio.bytesAte)), total,
                        std::move(esquema), progresso);
-    const std::string_view texto = utf8.substr(0, inicio.bytesExibidos);
-    const QString nota =
-        longo ? QStringLiteral("[… exibidos só os primeiros %L1 de %L2 caracteres; os dados continuam completos]")
-                    .arg(inicio.exibidos)
-                    .arg(total)
-              : QString();
-    memo->setReadOnly(longo);
-    if (longo)
-        memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    if (progresso)
-        progresso(0);
-    realce->setDocument(nullptr);
-    realce->usarEsquema(std::move(esquema));
-    const qsizetype exibidos = longo ? inicio.exibidos + 2 * (nota.size() + 1) : inicio.exibidos;
-    if (exibidos <= kPedacoMemo) {
-        memo->setPlainText(QString::fromUtf8(texto.data(), qsizetype(texto.size())));
-    } else {
-        QTextDocument *documento = memo->document();
-        documento->clear();
-        documento->setUndoRedoEnabled(false);
-        QTextCursor cursor(documento);
-        if (longo)
-            cursor.insertText(nota + QLatin1Char('\n'));
-        // Pieces end after a line break, never inside a character.
-        for (std::size_t de = 0; de < texto.size();) {
-            std::size_t ate = texto.find('\n', std::min(texto.size(), de + std::size_t(kPedacoMemo)));
-            ate = ate == std::string_view::npos ? texto.size() : ate + 1;
-            cursor.movePosition(QTextCursor::End);
-            cursor.insertText(QString::fromUtf8(texto.data() + de, qsizetype(ate - de)));
-            de = ate;
-            if (progresso)
-                progresso(int(1000 * de / texto.size()));
-        }
-        if (longo) {
-            cursor.movePosition(QTextCursor::End);
-            cursor.insertText(QLatin1Char('\n') + nota);
-        }
-        documento->setUndoRedoEnabled(true);
-        memo->moveCursor(QTextCursor::Start);
-    }
-    if (exibidos <= kMaximoParaColorir)
-        realce->setDocument(memo->document());
-    return !longo;
+    return preencher(memo, realce, std::move(esquema), utf8.substr(0, inicio.bytesExibidos), inicio.exibidos,
+                     longo ? notaDoCorte(inicio.exibidos, total) : QString(), !longo, progresso);
 }
 
 } // namespace
