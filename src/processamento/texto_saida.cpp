@@ -4,6 +4,7 @@
 #include "entrada/leitura_texto.h"
 #include "processamento/erro_processamento.h"
 
+#include <QDir>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <algorithm>
@@ -110,7 +111,7 @@ void SaidaGerada::limpar()
 void SaidaGerada::guardarBloco()
 {
     if (!guardados_) {
-        guardados_ = std::make_unique<QTemporaryFile>();
+        guardados_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/plandora-saida-XXXXXX"));
         if (!guardados_->open())
             throw ErroProcessamento(QStringLiteral("Não foi possível criar um arquivo temporário para a saída: %1")
                                         .arg(guardados_->errorString()));
