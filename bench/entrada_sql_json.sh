@@ -55,7 +55,6 @@ pasta="${PLANDORA_BUILD:-$raiz/build}"
 cmake -S "$raiz" -B "$pasta" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$pasta" --target plandora-lote >/dev/null
 lote="$pasta/src/lote/plandora-lote"
-# The SQL load writes its staging file abc.csv into the documents folder.
 export PLANDORA_DOCUMENTOS="$dados"
 
 tamanho() { stat -c %s "$1"; }

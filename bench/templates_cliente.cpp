@@ -116,7 +116,7 @@ int main(int argc, char **argv)
         }
         std::printf("%s: %.3f s\n", qPrintable(a[0]), relogio.nsecsElapsed() / 1e9);
     } catch (const ErroDados &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.texto));
+        std::fprintf(stderr, "%s\n", qPrintable(e.mensagem()));
         return 1;
     }
     return 0;

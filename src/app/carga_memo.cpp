@@ -24,8 +24,8 @@ constexpr qsizetype kLinhaMaximaExibida = 100000;
 // note; the data keep everything.
 constexpr qsizetype kMaximoExibido = 16 * 1024 * 1024;
 
-// The text with its over-long lines cut; a null text when none was.
-QString paraExibir(QStringView texto)
+// The text with its over-long lines cut; a null text when no line is that long.
+QString comLinhasCortadas(QStringView texto)
 {
     QString exibido;
     qsizetype inicio = 0;
@@ -139,7 +139,7 @@ bool mostrar(QPlainTextEdit *memo, RealceSintaxe *realce, QStringView inicio, qs
         if (fim <= 0)
             fim = kMaximoExibido;
     }
-    const QString cortado = paraExibir(inicio.left(fim));
+    const QString cortado = comLinhasCortadas(inicio.left(fim));
     const bool cortouLinha = !cortado.isNull();
     const QStringView texto = cortouLinha ? QStringView(cortado) : inicio.left(fim);
     return preencher(memo, realce, std::move(esquema), texto, texto.size(), longo ? notaDoCorte(fim, total) : QString(),

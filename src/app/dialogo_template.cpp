@@ -161,7 +161,7 @@ bool TFTemplate::prepararAbrir()
             tabela_.atualizar();
         tabela_.abrir();
     } catch (const ErroDados &e) {
-        dialogos_.erro(e.texto);
+        dialogos_.erro(e.mensagem());
         return false;
     }
     modelo_->recarregar();
@@ -237,7 +237,7 @@ void TFTemplate::SalvarTemplate(Resposta AResult)
         tabela_.postar();
         tabela_.aplicarAtualizacoes();
     } catch (const ErroDados &e) {
-        dialogos_.erro(e.texto);
+        dialogos_.erro(e.mensagem());
         return;
     }
     dialogos_.aviso(QStringLiteral("Template salvo com sucesso"));

@@ -300,7 +300,7 @@ QWidget *TFPrincipal::montarPanelSaida()
     h->addWidget(ButtonDeleteRow);
     h->addStretch(1);
     // Captions and widths before any input: the table has no rows yet.
-    ::MontarConfigDadosSaida(tabelaConfig_, gradeEntrada_, QString());
+    ::MontarConfigDadosSaida(tabelaConfig_, nullptr);
     modeloConfig_ = new ModeloTabelaMapeamento(tabelaConfig_, this);
     GridConfigDadosSaida = criarGrade(ExpanderConfigSaida, QStringLiteral("GridConfigDadosSaida"), modeloConfig_);
     ligarGradeConfig();

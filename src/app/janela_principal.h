@@ -8,6 +8,7 @@
 #include "grade/grid_dados.h"
 #include "layout/tabela_mapeamento.h"
 #include "processamento/texto_saida.h"
+#include "entrada/formato_entrada.h"
 #include "entrada/leitor_xml.h"
 #include "entrada/leitura_texto.h"
 #include "templates/template_vo.h"
@@ -169,7 +170,7 @@ private:
     void ligarTeclado();
     // janela_principal_codificacao.cpp
     QWidget *montarLinhaCodificacao(QWidget *pai);
-    bool confirmarSeBinario(const QString &formato, const QString &arquivo);
+    bool confirmarSeBinario(FormatoEntrada formato, const QString &arquivo);
     QWidget *montarPanelEntrada();
     QWidget *montarPanelSaida();
     void definirLarguraPanelEntrada(int largura);
@@ -180,9 +181,9 @@ private:
     using CargaPronta = std::function<void()>;
     // The frame every input command shares; preparar does the format's own part.
     // Without `arquivo`, the user chooses the file.
-    void executarEntrada(const QString &formato, const std::function<CargaPronta(const QString &arquivo)> &preparar,
+    void executarEntrada(FormatoEntrada formato, const std::function<CargaPronta(const QString &arquivo)> &preparar,
                          const QString &arquivo = {});
-    void mostrarVisaoEntrada(const QString &formato);
+    void mostrarVisaoEntrada(FormatoEntrada formato);
     void trocarGradeEntrada(GridDados &nova);
     CargaPronta prepararTexto(const QString &caminho);
     CargaPronta prepararExcel(const QString &caminho);

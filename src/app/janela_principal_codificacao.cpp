@@ -33,7 +33,7 @@ QWidget *TFPrincipal::montarLinhaCodificacao(QWidget *pai)
     return linha;
 }
 
-bool TFPrincipal::confirmarSeBinario(const QString &formato, const QString &arquivo)
+bool TFPrincipal::confirmarSeBinario(FormatoEntrada formato, const QString &arquivo)
 {
     if (formato == FormatoEntrada::Excel)
         return true;

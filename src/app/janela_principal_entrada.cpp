@@ -5,6 +5,7 @@
 #include "app/barra_formatos.h"
 #include "app/dialogos.h"
 #include "entrada/erro_entrada.h"
+#include "nucleo/erro.h"
 #include "app/estado_trabalho.h"
 #include "app/expansor.h"
 #include "entrada/formato_entrada.h"
@@ -31,7 +32,7 @@
 
 void TFPrincipal::AbrirArquivo(const QString &arquivo)
 {
-    const QString formato = FormatoPorExtensao(arquivo);
+    const FormatoEntrada formato = FormatoPorExtensao(arquivo);
     executarEntrada(
         formato,
         [this, formato](const QString &caminho) {
@@ -75,7 +76,7 @@ void TFPrincipal::ButtonEntradaXmlClick()
 
 // The file is read into new structures first and they take the place of the old ones
 // only once all of it was read: a load that fails leaves the window as it was.
-void TFPrincipal::executarEntrada(const QString &formato,
+void TFPrincipal::executarEntrada(FormatoEntrada formato,
                                   const std::function<CargaPronta(const QString &arquivo)> &preparar,
                                   const QString &dado)
 {
@@ -97,7 +98,7 @@ void TFPrincipal::executarEntrada(const QString &formato,
         return;
     }
     bool cancelada = false;
-    const QString falha = FalhaDaCarga([&] {
+    const QString falha = FalhaDoPasso([&] {
         CargaPronta aplicar;
         try {
             // Reading the file touches nothing of the window: "Cancelar" may stop it.
@@ -111,7 +112,7 @@ void TFPrincipal::executarEntrada(const QString &formato,
             return;
         IndicadorProgresso::encerrarCancelamentoEmCurso();
         EstadoTrabalho::ConfigMontada = false;
-        EstadoTrabalho::FormatoArquivoEntrada = formato;
+        EstadoTrabalho::FormatoArquivoEntrada = CodigoFormato(formato);
         EstadoTrabalho::CaminhoArquivoEntrada = arquivo;
         ExpanderConfigEntrada->setTitulo(QStringLiteral("Arquivo de Entrada [") + arquivo + QStringLiteral("]"));
         mostrarVisaoEntrada(formato);
@@ -124,7 +125,7 @@ void TFPrincipal::executarEntrada(const QString &formato,
         dialogos_.erro(MensagemErroEntrada(formato, falha));
 }
 
-void TFPrincipal::mostrarVisaoEntrada(const QString &formato)
+void TFPrincipal::mostrarVisaoEntrada(FormatoEntrada formato)
 {
     if (formato == FormatoEntrada::Json)
         pilhaEntrada->setCurrentWidget(LayoutTreeViewJSONEntrada);
@@ -238,6 +239,9 @@ TFPrincipal::CargaPronta TFPrincipal::prepararSql(const QString &caminho)
         dialogos_.aviso(MensagemSqlInvalido());
         return {};
     }
+    // The window keeps the records as delimited text in the documents folder.
+    GravarArquivoTrabalhoSql(*resultado);
+    resultado->linhas = {};
     return [this, progresso, grade, resultado] {
         trocarGradeEntrada(*grade);
         carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, resultado->script.texto(), EsquemaRealce::sql(),

@@ -32,7 +32,7 @@ void TFPrincipal::UploadClick()
         dialogos_.aviso(
             ConexaoEventos().enviar(QFileInfo(caminho).fileName(), conteudo, QString::number(ObjetoTemplate->Id)));
     } catch (const ErroDados &e) {
-        dialogos_.erro(QStringLiteral("O envio falhou: %1").arg(e.texto));
+        dialogos_.erro(QStringLiteral("O envio falhou: %1").arg(e.mensagem()));
     }
 }
 
@@ -51,7 +51,7 @@ void TFPrincipal::DownloadClick()
         TMSFMXMemoTextoSaida->setPlainText(LerArquivoTexto(destino).paraQString());
         dialogos_.aviso(QStringLiteral("Download concluído... Arquivo salvo em: %1").arg(destino));
     } catch (const ErroDados &e) {
-        dialogos_.erro(QStringLiteral("O download falhou: %1").arg(e.texto));
+        dialogos_.erro(QStringLiteral("O download falhou: %1").arg(e.mensagem()));
     } catch (const std::exception &e) {
         dialogos_.erro(QStringLiteral("O download falhou: %1").arg(QString::fromUtf8(e.what())));
     }
@@ -63,6 +63,6 @@ void TFPrincipal::FileListClick()
         const QString lista = ConexaoEventos().listar();
         dialogos_.aviso(lista.isEmpty() ? QStringLiteral("Não há arquivos no servidor.") : lista);
     } catch (const ErroDados &e) {
-        dialogos_.erro(QStringLiteral("A lista de arquivos não pôde ser obtida: %1").arg(e.texto));
+        dialogos_.erro(QStringLiteral("A lista de arquivos não pôde ser obtida: %1").arg(e.mensagem()));
     }
 }

@@ -4,7 +4,7 @@
 
 #include "app/carga_memo.h"
 #include "app/chamada_usuario.h"
-#include "entrada/erro_entrada.h"
+#include "nucleo/erro.h"
 #include "xlsx/escritor_xlsx.h"
 #include "app/estado_trabalho.h"
 #include "entrada/formato_entrada.h"
@@ -32,13 +32,6 @@ bool formatoDeLinhas(const QString &formato)
     return formato == QLatin1String("TEXT") || formato == QLatin1String("EXCEL") || formato == QLatin1String("SQL");
 }
 
-// Runs passo and gives back the text of the error it raised, or a null text.
-template <typename Passo>
-QString textoDoErro(Passo &&passo)
-{
-    return FalhaDaCarga(std::forward<Passo>(passo), QStringLiteral("Memória insuficiente para concluir a operação."));
-}
-
 } // namespace
 
 ParametrosSaida TFPrincipal::parametrosDaBarra() const
@@ -46,7 +39,8 @@ ParametrosSaida TFPrincipal::parametrosDaBarra() const
     ParametrosSaida p;
     p.Separador = SeparadorDoItem(ComboBoxSeparador->currentIndex());
     p.Delimitador = DelimitadorDoItem(ComboBoxDelimitador->currentIndex());
-    p.FormatoSaida = EstadoTrabalho::FormatoArquivoSaida;
+    // A code of no output format makes no lines: the window decides that by the code.
+    p.FormatoSaida = FormatoSaidaDoCodigo(EstadoTrabalho::FormatoArquivoSaida).value_or(FormatoSaida::Texto);
     p.NomeTabela = EditNomeTabela->text();
     p.IncluirCampos = CheckBoxIncluirCampos->isChecked();
     return p;
@@ -85,7 +79,7 @@ void TFPrincipal::BotaoProcessarArquivoGratisClick()
     // Checked before anything changes: a table built for another input would lose columns.
     QString recusa = RecusaDosParametros(parametros);
     if (recusa.isNull())
-        recusa = textoDoErro([&] { VerificarCamposDaEntrada(NomesDaGrade(gradeEntrada_), tabelaConfig_); });
+        recusa = FalhaDoPasso([&] { VerificarCamposDaEntrada(NomesDaGrade(gradeEntrada_), tabelaConfig_); });
     if (!recusa.isNull()) {
         dialogos_.aviso(recusa);
         return;
@@ -93,10 +87,10 @@ void TFPrincipal::BotaoProcessarArquivoGratisClick()
     // The input grid is only read: the plan takes its records one by one. The output shown
     // so far stays until the new one is complete.
     IndicadorProgresso progresso(statusBar(), QStringLiteral("Processando"));
-    const QString falha = textoDoErro([&] {
+    const QString falha = FalhaDoPasso([&] {
         const PlanoMapeamento plano(NomesDaGrade(gradeEntrada_), tabelaConfig_);
         const EntradaPlano entrada{gradeEntrada_, plano, CheckBoxSemCabecalho->isChecked()};
-        const bool linhas = formatoDeLinhas(parametros.FormatoSaida);
+        const bool linhas = formatoDeLinhas(EstadoTrabalho::FormatoArquivoSaida);
         SaidaGerada gerada;
         if (linhas)
             GerarLinhasDoPlano(
@@ -108,7 +102,7 @@ void TFPrincipal::BotaoProcessarArquivoGratisClick()
             saidaGerada_ = std::move(gerada);
             progresso(550);
             mostrarSaidaNoMemo([&progresso](int porMil) { progresso(550 + porMil * 4 / 10); });
-            if (parametros.FormatoSaida == QLatin1String("EXCEL"))
+            if (parametros.FormatoSaida == FormatoSaida::Excel)
                 preencherGradeSaidaExcel([&](const ReceptorCampos &receptor) {
                     GerarCamposDoPlano(parametros, tabelaConfig_, entrada, receptor);
                 });
@@ -143,7 +137,8 @@ void TFPrincipal::BotaoSalvarArquivoGratisClick()
         dialogos_.aviso(QStringLiteral("Nenhum arquivo para saída foi selecionado."));
         return;
     }
-    const QString caminho = ArquivoDoFormato(formato);
+    const std::optional<FormatoSaida> tipo = FormatoSaidaDoCodigo(formato);
+    const QString caminho = tipo ? ArquivoDoFormato(*tipo) : QString();
     if (caminho.isEmpty()) {
         dialogos_.aviso(
             QStringLiteral("A saída %1 é gerada só para visualização e não é gravada em arquivo.").arg(formato));
@@ -159,7 +154,7 @@ void TFPrincipal::BotaoSalvarArquivoGratisClick()
         salvarExcel(caminho);
         return;
     }
-    const QString falha = textoDoErro([&] { salvarTexto(caminho); });
+    const QString falha = FalhaDoPasso([&] { salvarTexto(caminho); });
     if (!falha.isNull())
         dialogos_.erro(falha);
 }
@@ -192,7 +187,7 @@ void TFPrincipal::salvarExcel(const QString &caminho)
 {
     const bool emXlsx = CaminhoXlsx(caminho);
     const auto gravar = [this, caminho, emXlsx] {
-        const QString falha = textoDoErro([&] {
+        const QString falha = FalhaDoPasso([&] {
             const bool incluirCampos = CheckBoxIncluirCampos->isChecked();
             const QStringList nomes = emXlsx ? GravarGradeEmFolhasXlsx(caminho, gradeSaida_, incluirCampos)
                                              : GravarGradeEmFolhas(caminho, gradeSaida_, incluirCampos);
@@ -221,9 +216,9 @@ void TFPrincipal::BotaoVisualizarTextoSaidaClick()
     limparSaidaTexto();
     TreeViewSaida->clear();
     const ParametrosSaida parametros = parametrosDaBarra();
-    const QString formato = parametros.FormatoSaida;
+    const QString formato = EstadoTrabalho::FormatoArquivoSaida;
     if (formatoDeLinhas(formato)) {
-        const QString falha = textoDoErro([&] {
+        const QString falha = FalhaDoPasso([&] {
             GerarLinhasSaida(parametros, &gradeEntrada_, tabelaConfig_, ModoGeracao::Configuracao,
                              [this](std::string_view linha) { saidaGerada_.acrescentar(linha); });
             mostrarSaidaNoMemo();
@@ -278,27 +273,27 @@ void TFPrincipal::BotaoProcessarArquivoClick()
     ParametrosSaida parametros;
     parametros.Separador = separador.indice > 0 ? SeparadorDoItem(separador.indice) : QStringLiteral(",");
     parametros.Delimitador = delimitador.indice > 0 ? DelimitadorDoItem(delimitador.indice) : QString();
-    parametros.FormatoSaida = EstadoTrabalho::FormatoArquivoSaida;
+    const QString formato = EstadoTrabalho::FormatoArquivoSaida;
+    parametros.FormatoSaida = FormatoSaidaDoCodigo(formato).value_or(FormatoSaida::Texto);
     parametros.NomeTabela = modelo.NomeTabela;
     parametros.IncluirCampos = modelo.InserirCampos == QLatin1String("S");
-    const QString falha = textoDoErro([&] {
+    const QString falha = FalhaDoPasso([&] {
         {
             AtualizacaoSuspensa suspensa(*modeloEntrada_);
             RemodelarGrade(gradeEntrada_, tabelaConfig_, false, VarianteFormatacao::SomenteMascara);
         }
         limparSaidaTexto();
         TreeViewSaida->clear();
-        if (formatoDeLinhas(parametros.FormatoSaida)) {
+        if (formatoDeLinhas(formato)) {
             GerarLinhasSaida(parametros, &gradeEntrada_, tabelaConfig_, ModoGeracao::Dados,
                              [this](std::string_view linha) { saidaGerada_.acrescentar(linha); });
             mostrarSaidaNoMemo();
-            if (parametros.FormatoSaida == QLatin1String("EXCEL"))
+            if (parametros.FormatoSaida == FormatoSaida::Excel)
                 preencherGradeSaidaExcel([&](const ReceptorCampos &receptor) {
                     GerarCamposSaida(parametros, &gradeEntrada_, tabelaConfig_, ModoGeracao::Dados, receptor);
                 });
             saidaParaSalvar_ = true;
-        } else if (parametros.FormatoSaida == QLatin1String("XML")
-                   || parametros.FormatoSaida == QLatin1String("JSON")) {
+        } else if (formato == QLatin1String("XML") || formato == QLatin1String("JSON")) {
             MontarArvoreSaida(parametros.Delimitador, modelo.NomeNoRaiz, TreeViewSaida, tabelaConfig_);
         }
     });

@@ -66,7 +66,7 @@ void TFPrincipal::aplicarLargurasConfig()
 void TFPrincipal::MontarConfigDadosSaida()
 {
     EstadoTrabalho::ConfigMontada = true;
-    ::MontarConfigDadosSaida(tabelaConfig_, gradeEntrada_, EstadoTrabalho::FormatoArquivoEntrada);
+    ::MontarConfigDadosSaida(tabelaConfig_, EstadoTrabalho::FormatoArquivoEntrada.isEmpty() ? nullptr : &gradeEntrada_);
     modeloConfig_->recarregar();
     aplicarLargurasConfig();
 }

@@ -10,7 +10,7 @@ bool instalar(QCoreApplication &aplicacao, const QLocale &local)
     const QString pasta = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     auto *tradutor = new QTranslator(&aplicacao);
     // "qtbase" holds the widgets' texts; some locales only ship the older "qt" catalogue.
-    for (const QString catalogo : {QStringLiteral("qtbase"), QStringLiteral("qt")})
+    for (const QString &catalogo : {QStringLiteral("qtbase"), QStringLiteral("qt")})
         if (tradutor->load(local, catalogo, QStringLiteral("_"), pasta)
             && QCoreApplication::installTranslator(tradutor))
             return true;

@@ -1,6 +1,8 @@
 #include "entrada/analisador_json.h"
 
 #include "entrada/erro_entrada.h"
+#include "nucleo/texto_ascii.h"
+#include "nucleo/texto_json.h"
 #include "entrada/leitura_texto.h"
 
 #include <algorithm>
@@ -68,7 +70,7 @@ std::string AnalisadorJson::descreverPosicao(std::string_view texto, std::size_t
     posicao = std::min(posicao, texto.size());
     std::size_t linha = 1, inicioLinha = 0;
     for (std::size_t i = 0; i < posicao; ++i) {
-        if (texto[i] == '\n' || (texto[i] == '\r' && (i + 1 >= texto.size() || texto[i + 1] != '\n'))) {
+        if (TerminaLinha(texto, i)) {
             ++linha;
             inicioLinha = i + 1;
         }
@@ -339,50 +341,6 @@ std::size_t AnalisadorJson::pularConteudo()
             filhos += d == base + 1 + (abre ? 1 : 0);
         }
     }
-}
-
-void EscreverTextoJson(std::string &saida, std::string_view texto)
-{
-    static constexpr char kHex[] = "0123456789abcdef";
-    saida.push_back('"');
-    std::size_t inicio = 0;
-    for (std::size_t i = 0; i < texto.size(); ++i) {
-        const auto c = static_cast<unsigned char>(texto[i]);
-        if (c != '"' && c != '\\' && c >= 0x20)
-            continue;
-        saida.append(texto.substr(inicio, i - inicio));
-        inicio = i + 1;
-        saida.push_back('\\');
-        switch (c) {
-        case '"':
-            saida.push_back('"');
-            break;
-        case '\\':
-            saida.push_back('\\');
-            break;
-        case '\b':
-            saida.push_back('b');
-            break;
-        case '\f':
-            saida.push_back('f');
-            break;
-        case '\n':
-            saida.push_back('n');
-            break;
-        case '\r':
-            saida.push_back('r');
-            break;
-        case '\t':
-            saida.push_back('t');
-            break;
-        default:
-            saida.append("u00");
-            saida.push_back(kHex[c >> 4]);
-            saida.push_back(kHex[c & 0xF]);
-        }
-    }
-    saida.append(texto.substr(inicio));
-    saida.push_back('"');
 }
 
 namespace {

@@ -85,10 +85,6 @@ private:
     std::string buffer_;
 };
 
-// Appends texto as a JSON string, in double quotes: the double quote, the backslash and
-// control characters escaped, everything else as it is.
-void EscreverTextoJson(std::string &saida, std::string_view texto);
-
 // Appends the value whose first token was just read, in compact form: no blanks or line
 // breaks between tokens, strings and names through EscreverTextoJson, numbers as written.
 void EscreverValorCompacto(AnalisadorJson &analisador, AnalisadorJson::Token primeiro, std::string &saida);

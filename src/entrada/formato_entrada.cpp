@@ -7,17 +7,93 @@
 #include "entrada/planilha_excel.h"
 
 #include <QFileInfo>
+#include <array>
 
-QString MensagemErroEntrada(const QString &formato, const QString &erro)
+namespace {
+
+ResultadoCarga carregarTexto(GridDados &grade, const QString &caminho, const FuncaoProgresso &progresso)
 {
-    const QString nome = formato == FormatoEntrada::Texto ? QStringLiteral("TEXTO") : formato;
+    CarregarEntradaTexto(grade, caminho, progresso);
+    return {};
+}
+
+ResultadoCarga carregarExcel(GridDados &grade, const QString &caminho, const FuncaoProgresso &)
+{
+    CarregarEntradaExcel(grade, caminho);
+    return {};
+}
+
+ResultadoCarga carregarSql(GridDados &grade, const QString &caminho, const FuncaoProgresso &progresso)
+{
+    ResultadoCarga resultado;
+    const ResultadoSql sql = TratarArquivoSQLEntrada(grade, caminho, progresso);
+    resultado.avisos = sql.valido ? sql.avisos : QStringList{MensagemSqlInvalido()};
+    resultado.gradePreenchida = sql.valido;
+    return resultado;
+}
+
+ResultadoCarga carregarJson(GridDados &grade, const QString &caminho, const FuncaoProgresso &progresso)
+{
+    return {CopiaJsonParaGrid(grade, LerArquivoTexto(caminho), progresso)};
+}
+
+ResultadoCarga carregarXml(GridDados &grade, const QString &caminho, const FuncaoProgresso &progresso)
+{
+    ResultadoCarga resultado;
+    const QString aviso = CopiaXmlParaGrid(grade, caminho, progresso).aviso();
+    if (!aviso.isEmpty())
+        resultado.avisos << aviso;
+    return resultado;
+}
+
+// Each format: its code, its name in error messages, and its reader.
+struct Leitor {
+    FormatoEntrada formato;
+    const char *codigo;
+    const char *nome;
+    ResultadoCarga (*carregar)(GridDados &, const QString &, const FuncaoProgresso &);
+};
+
+constexpr std::array<Leitor, 5> kLeitores{{
+    {FormatoEntrada::Texto, "TEXT", "TEXTO", carregarTexto},
+    {FormatoEntrada::Excel, "EXCEL", "EXCEL", carregarExcel},
+    {FormatoEntrada::Sql, "SQL", "SQL", carregarSql},
+    {FormatoEntrada::Json, "JSON", "JSON", carregarJson},
+    {FormatoEntrada::Xml, "XML", "XML", carregarXml},
+}};
+
+constexpr bool naOrdemDoEnum()
+{
+    for (std::size_t i = 0; i < kLeitores.size(); ++i)
+        if (std::size_t(kLeitores[i].formato) != i)
+            return false;
+    return true;
+}
+static_assert(naOrdemDoEnum(), "kLeitores is indexed by FormatoEntrada");
+
+const Leitor &leitor(FormatoEntrada formato) { return kLeitores[std::size_t(formato)]; }
+
+} // namespace
+
+QString CodigoFormato(FormatoEntrada formato) { return QString::fromLatin1(leitor(formato).codigo); }
+
+std::optional<FormatoEntrada> FormatoEntradaDoCodigo(const QString &codigo)
+{
+    for (const Leitor &l : kLeitores)
+        if (codigo == QLatin1String(l.codigo))
+            return l.formato;
+    return std::nullopt;
+}
+
+QString MensagemErroEntrada(FormatoEntrada formato, const QString &erro)
+{
     return QStringLiteral(
                "Ocorreu um erro ao tentar processar o arquivo %1. Informe o erro ao administrador do sistema: ")
-               .arg(nome)
+               .arg(QLatin1String(leitor(formato).nome))
            + QStringLiteral("\r\r") + erro;
 }
 
-QString FormatoPorExtensao(const QString &caminho)
+FormatoEntrada FormatoPorExtensao(const QString &caminho)
 {
     const QString extensao = QFileInfo(caminho).suffix().toLower();
     if (extensao == QLatin1String("xls") || extensao == QLatin1String("xlsx"))
@@ -49,27 +125,8 @@ void CarregarEntradaExcel(GridDados &grade, const QString &caminho, const QLocal
     CarregarPlanilhaExcel(grade, caminho, locale);
 }
 
-ResultadoCarga CarregarGradeEntrada(GridDados &grade, const QString &caminho, const QString &formato,
+ResultadoCarga CarregarGradeEntrada(GridDados &grade, const QString &caminho, FormatoEntrada formato,
                                     const FuncaoProgresso &progresso)
 {
-    ResultadoCarga resultado;
-    if (formato == FormatoEntrada::Texto) {
-        CarregarEntradaTexto(grade, caminho, progresso);
-    } else if (formato == FormatoEntrada::Excel) {
-        CarregarEntradaExcel(grade, caminho);
-    } else if (formato == FormatoEntrada::Xml) {
-        const QString aviso = CopiaXmlParaGrid(grade, caminho, progresso).aviso();
-        if (!aviso.isEmpty())
-            resultado.avisos << aviso;
-    } else if (formato == FormatoEntrada::Sql) {
-        const ResultadoSql sql = TratarArquivoSQLEntrada(grade, caminho, progresso);
-        resultado.avisos = sql.valido ? sql.avisos : QStringList{MensagemSqlInvalido()};
-        resultado.gradePreenchida = sql.valido;
-    } else if (formato == FormatoEntrada::Json) {
-        resultado.avisos = CopiaJsonParaGrid(grade, LerArquivoTexto(caminho), progresso);
-    } else {
-        throw ErroEntrada(
-            QStringLiteral("A leitura de arquivos %1 ainda não está disponível nesta versão.").arg(formato));
-    }
-    return resultado;
+    return leitor(formato).carregar(grade, caminho, progresso);
 }

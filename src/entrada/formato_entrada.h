@@ -1,6 +1,7 @@
 #pragma once
 // The five input formats: their codes, their error messages, and filling a grid from a
-// file as the input command of each format does.
+// file as the input command of each format does. Inside the engine a format is an
+// enum; its text code only at the edges (the window's state, templates, the command line).
 
 #include "grade/grid_dados.h"
 #include "entrada/leitura_texto.h"
@@ -9,21 +10,27 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
-namespace FormatoEntrada {
-inline const QString Texto = QStringLiteral("TEXT");
-inline const QString Excel = QStringLiteral("EXCEL");
-inline const QString Sql = QStringLiteral("SQL");
-inline const QString Json = QStringLiteral("JSON");
-inline const QString Xml = QStringLiteral("XML");
-} // namespace FormatoEntrada
+enum class FormatoEntrada {
+    Texto,
+    Excel,
+    Sql,
+    Json,
+    Xml,
+};
+
+// The format's code: "TEXT", "EXCEL", "SQL", "JSON" or "XML".
+QString CodigoFormato(FormatoEntrada formato);
+// The format of a code; nothing when the code names no input format.
+std::optional<FormatoEntrada> FormatoEntradaDoCodigo(const QString &codigo);
 
 // "Ocorreu um erro ao tentar processar o arquivo ..." for the format, CR CR, the error.
-QString MensagemErroEntrada(const QString &formato, const QString &erro);
+QString MensagemErroEntrada(FormatoEntrada formato, const QString &erro);
 
-// The format an extension suggests: .csv .txt TEXT, .xls EXCEL, .sql SQL, .json JSON,
-// .xml XML, anything else TEXT.
-QString FormatoPorExtensao(const QString &caminho);
+// The format an extension suggests: .csv .txt TEXT, .xls .xlsx EXCEL, .sql SQL, .json
+// JSON, .xml XML, anything else TEXT.
+FormatoEntrada FormatoPorExtensao(const QString &caminho);
 
 // Grid part of the TEXT load: letter labels, no rows and no columns, the file read in.
 // Returns the file's text, for the raw text area.
@@ -41,5 +48,5 @@ struct ResultadoCarga {
 };
 
 // Fills grade from caminho as the input command of formato does. Throws ErroEntrada.
-ResultadoCarga CarregarGradeEntrada(GridDados &grade, const QString &caminho, const QString &formato,
+ResultadoCarga CarregarGradeEntrada(GridDados &grade, const QString &caminho, FormatoEntrada formato,
                                     const FuncaoProgresso &progresso = {});

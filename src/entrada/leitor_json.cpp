@@ -2,6 +2,7 @@
 
 #include "entrada/analisador_json.h"
 #include "entrada/erro_entrada.h"
+#include "nucleo/texto_ascii.h"
 
 #include <algorithm>
 #include <deque>
@@ -25,8 +26,8 @@ std::string chaveSemCaixa(std::string_view nome)
     for (char &c : chave) {
         if (static_cast<unsigned char>(c) >= 0x80)
             ascii = false;
-        else if (c >= 'A' && c <= 'Z')
-            c = char(c + 32);
+        else
+            c = MinusculaAscii(c);
     }
     if (ascii)
         return chave;

@@ -1,6 +1,7 @@
 #include "entrada/leitor_sql.h"
 
 #include "entrada/erro_entrada.h"
+#include "nucleo/texto_ascii.h"
 #include "entrada/pasta_documentos.h"
 
 #include <QSaveFile>
@@ -11,7 +12,6 @@ namespace {
 
 bool ehBranco(char c) { return static_cast<unsigned char>(c) <= 32; }
 bool ehQuebra(char c) { return c == '\n' || c == '\r'; }
-char minuscula(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 bool ehDeIdentificador(char c)
 {
     const auto u = static_cast<unsigned char>(c);
@@ -36,7 +36,7 @@ bool palavraEm(std::string_view t, std::size_t i, std::string_view palavra)
     if (i + palavra.size() > t.size() || (i > 0 && ehDeIdentificador(t[i - 1])))
         return false;
     for (std::size_t k = 0; k < palavra.size(); ++k)
-        if (minuscula(t[i + k]) != palavra[k])
+        if (MinusculaAscii(t[i + k]) != palavra[k])
             return false;
     return i + palavra.size() == t.size() || !ehDeIdentificador(t[i + palavra.size()]);
 }
@@ -46,12 +46,6 @@ std::size_t fimDaLinha(std::string_view t, std::size_t i)
     while (i < t.size() && !ehQuebra(t[i]))
         ++i;
     return i;
-}
-
-// i is at a line break: where the next line starts (CR LF is one break).
-std::size_t depoisDaQuebra(std::string_view t, std::size_t i)
-{
-    return t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n' ? i + 2 : i + 1;
 }
 
 // i is at "/*": just after the "*/" that closes it, or the end of the text.
@@ -343,7 +337,7 @@ Instrucao delimitarInstrucao(std::string_view t, std::size_t i)
         if (ehQuebra(c)) {
             // Blank lines before the next INSERT are not part of this statement: they
             // stay as empty rows.
-            const std::size_t linha = depoisDaQuebra(t, i);
+            const std::size_t linha = DepoisDaQuebra(t, i);
             const std::size_t naoBranca = proximaLinhaNaoBranca(t, linha);
             if (linhaComecaComInsert(t, naoBranca))
                 return {i, linha, false};
@@ -364,7 +358,7 @@ Instrucao delimitarInstrucao(std::string_view t, std::size_t i)
                     }
                     break;
                 }
-                const std::size_t linha = depoisDaQuebra(t, k);
+                const std::size_t linha = DepoisDaQuebra(t, k);
                 if (linhaComecaComInsert(t, linha))
                     return {k, linha, true};
                 k = linha;
@@ -473,7 +467,7 @@ public:
     int linhaDe(std::size_t pos)
     {
         for (; ate_ < pos; ++ate_) {
-            if (t_[ate_] == '\n' || (t_[ate_] == '\r' && (ate_ + 1 >= t_.size() || t_[ate_ + 1] != '\n')))
+            if (TerminaLinha(t_, ate_))
                 ++linha_;
         }
         return linha_;
@@ -541,10 +535,10 @@ bool ContemInsertInto(std::string_view texto)
 {
     constexpr std::string_view kProcurado = "insert into";
     for (std::size_t i = 0; i + kProcurado.size() <= texto.size(); ++i) {
-        if (minuscula(texto[i]) != 'i')
+        if (MinusculaAscii(texto[i]) != 'i')
             continue;
         std::size_t k = 1;
-        while (k < kProcurado.size() && minuscula(texto[i + k]) == kProcurado[k])
+        while (k < kProcurado.size() && MinusculaAscii(texto[i + k]) == kProcurado[k])
             ++k;
         if (k == kProcurado.size())
             return true;
@@ -600,14 +594,14 @@ ScriptConvertido ConverterScriptSql(std::string_view t, const FuncaoProgresso &p
             if (fim == t.size() || ehQuebra(t[fim])) {
                 brancas.append(t.substr(i, fim - i));
                 brancas.append("\r\n");
-                i = fim < t.size() ? depoisDaQuebra(t, fim) : fim;
+                i = fim < t.size() ? DepoisDaQuebra(t, fim) : fim;
                 continue;
             }
             inicioDeLinha = false;
         }
         const char c = t[i];
         if (ehQuebra(c)) {
-            i = depoisDaQuebra(t, i);
+            i = DepoisDaQuebra(t, i);
             inicioDeLinha = true;
             naLinhaDaInstrucao = false;
         } else if (ehBranco(c)) {
@@ -657,9 +651,7 @@ ResultadoSql TratarArquivoSQLEntrada(GridDados &grade, const QString &caminho, c
     if (!convertido.temInsercoes)
         return resultado;
     avancar(400);
-    // The grid reads the very text the staging file holds, without reading it back.
-    const TextoArquivo linhas(std::move(convertido.linhas), 0, resultado.script.codificacao());
-    gravarArquivoTrabalho(CaminhoNosDocumentos(QStringLiteral("abc.csv")), linhas);
+    resultado.linhas = TextoArquivo(std::move(convertido.linhas), 0, resultado.script.codificacao());
 
     grade.usarRotulosA1();
     grade.setRowCount(0);
@@ -668,8 +660,13 @@ ResultadoSql TratarArquivoSQLEntrada(GridDados &grade, const QString &caminho, c
     // The lines were written with commas between the values: a first row such as (-1)
     // must not make the hyphen the delimiter.
     CarregarTextoDelimitadoDeArquivo(
-        grade, linhas, [&avancar](int porMil) { avancar(400 + porMil * 3 / 5); }, ',');
+        grade, resultado.linhas, [&avancar](int porMil) { avancar(400 + porMil * 3 / 5); }, ',');
     resultado.valido = true;
     resultado.avisos = convertido.avisos;
     return resultado;
+}
+
+void GravarArquivoTrabalhoSql(const ResultadoSql &resultado)
+{
+    gravarArquivoTrabalho(CaminhoNosDocumentos(QStringLiteral("abc.csv")), resultado.linhas);
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Scripts of SQL insert statements as input. The column list of the first insert gives the
 // field names and every row of every insert gives one record. The rows are rewritten as
-// lines of delimited text into the staging file "abc.csv" in the documents folder (in the
-// script's own encoding) and the grid is filled from that text, read with the comma as
-// the delimiter. String values keep their single quotes.
+// lines of delimited text (in the script's own encoding) and the grid is filled from that
+// text, read with the comma as the delimiter. String values keep their single quotes. The
+// window keeps that text in the staging file "abc.csv" of the documents folder.
 //
 // No SQL parser is involved: statements are told apart by their semicolons, by a line
 // that starts a new INSERT, by quotes and comments; inside an insert, the column list and
@@ -45,11 +45,16 @@ struct ScriptConvertido {
 ScriptConvertido ConverterScriptSql(std::string_view script, const FuncaoProgresso &progresso = {});
 
 struct ResultadoSql {
-    bool valido = false; // false: no insert statement; grid and staging file untouched
+    bool valido = false; // false: no insert statement; the grid untouched
     TextoArquivo script; // the script's text, for the raw text area
-    QStringList avisos;
+    TextoArquivo linhas; // the records as delimited text, the grid's source
+    QStringList avisos;  // for the user: nothing lost, but worth knowing
 };
 
-// Reads the script at caminho, writes the staging file and fills grade from it (letter
-// labels, counts reset first). Throws ErroEntrada when a file cannot be read or written.
+// Reads the script at caminho and fills grade from its records (letter labels, counts
+// reset first). Throws ErroEntrada when the file cannot be read.
 ResultadoSql TratarArquivoSQLEntrada(GridDados &grade, const QString &caminho, const FuncaoProgresso &progresso = {});
+
+// Writes the records of a valid script to the staging file "abc.csv" in the documents
+// folder, replacing it. Throws ErroEntrada when it cannot be written.
+void GravarArquivoTrabalhoSql(const ResultadoSql &resultado);

@@ -32,7 +32,7 @@ QString RemoverAspasExternas(const QString &valor)
     return resto.size() == std::size_t(utf8.size()) ? valor : QString::fromUtf8(resto.data(), qsizetype(resto.size()));
 }
 
-void MontarConfigDadosSaida(TabelaMapeamento &tabela, const GridDados &entrada, const QString &formatoEntrada)
+void MontarConfigDadosSaida(TabelaMapeamento &tabela, const GridDados *carregada)
 {
     tabela.limparCelulas();
     if (tabela.columnCount() < ColunaConfig::Quantidade)
@@ -43,8 +43,9 @@ void MontarConfigDadosSaida(TabelaMapeamento &tabela, const GridDados &entrada, 
         tabela.setCelula(c, 0, QString::fromUtf8(kTitulos[std::size_t(c)].texto));
         tabela.setLargura(c, kTitulos[std::size_t(c)].largura);
     }
-    if (formatoEntrada.isEmpty())
+    if (!carregada)
         return;
+    const GridDados &entrada = *carregada;
     tabela.setRowCount(std::max(1, entrada.columnCount()));
     for (int c = 1; c < entrada.columnCount(); ++c) {
         const QString nome = entrada.celula(c, 1);

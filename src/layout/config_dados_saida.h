@@ -14,10 +14,10 @@
 std::string_view SemAspasExternas(std::string_view valor);
 QString RemoverAspasExternas(const QString &valor);
 
-// Clears the table and writes the captions and widths; for a loaded input (formatoEntrada
-// not empty), one row per input field: its name in columns 0 and 1, the first record's
+// Clears the table and writes the captions and widths; for a loaded input (entrada not
+// null), one row per input field: its name in columns 0 and 1, the first record's
 // value, quotes removed, in column 2.
-void MontarConfigDadosSaida(TabelaMapeamento &tabela, const GridDados &entrada, const QString &formatoEntrada);
+void MontarConfigDadosSaida(TabelaMapeamento &tabela, const GridDados *entrada);
 
 // A "[NOVO]" row at row 1, above every other.
 void InserirLinhaNova(TabelaMapeamento &tabela);

@@ -12,7 +12,8 @@
 
 namespace {
 
-using u128 = unsigned __int128;
+// A GCC and Clang extension, named as one so that -Wpedantic lets it be.
+__extension__ typedef unsigned __int128 u128;
 
 constexpr uint64_t kPotencias10[20] = {1ULL,
                                        10ULL,

@@ -2,10 +2,11 @@
 
 #include "layout/texto_citado.h"
 #include "layout/texto_mascara.h"
+#include "nucleo/texto_ascii.h"
 
 namespace {
 
-QChar maiusculaAscii(QChar c) { return c >= u'a' && c <= u'z' ? QChar(c.unicode() - 32) : c; }
+QChar maiusculaAscii(QChar c) { return QChar(MaiusculaAscii(c.unicode())); }
 
 bool comecaCom(QStringView texto, qsizetype i, QStringView prefixo)
 {

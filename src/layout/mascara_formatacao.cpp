@@ -5,6 +5,7 @@
 #include "layout/mascara_edicao.h"
 #include "layout/mascara_numero.h"
 #include "layout/texto_mascara.h"
+#include "nucleo/texto_ascii.h"
 
 #include <QVarLengthArray>
 #include <optional>
@@ -31,9 +32,7 @@ template <bool Maiusculas>
 char32_t trocarLetra(char32_t c)
 {
     if (c < 0x80) {
-        if (Maiusculas)
-            return c >= U'a' && c <= U'z' ? c - 32 : c;
-        return c >= U'A' && c <= U'Z' ? c + 32 : c;
+        return Maiusculas ? MaiusculaAscii(c) : MinusculaAscii(c);
     }
     return Maiusculas ? QChar::toUpper(c) : QChar::toLower(c);
 }

@@ -1,6 +1,7 @@
 #include "lote/carga_entrada.h"
 
 #include "entrada/erro_entrada.h"
+#include "nucleo/erro.h"
 #include "entrada/formato_entrada.h"
 #include "lote/lote_comum.h"
 
@@ -39,23 +40,19 @@ bool ResolverEntradaPadrao(QString &arquivo)
     return true;
 }
 
-bool FormatoEntradaValido(const QString &formato)
+FormatoEntrada FormatoDoArquivo(const QString &arquivo)
 {
-    return QStringList{FormatoEntrada::Texto, FormatoEntrada::Excel, FormatoEntrada::Sql, FormatoEntrada::Json,
-                       FormatoEntrada::Xml}
-        .contains(formato);
+    return arquivo == QLatin1String("-") ? FormatoEntrada::Texto : FormatoPorExtensao(arquivo);
 }
 
-bool CarregarEntradaLote(GridDados &grade, const QString &arquivo, QString &formato,
+bool CarregarEntradaLote(GridDados &grade, const QString &arquivo, FormatoEntrada formato,
                          const std::function<void(int porMil)> &progresso)
 {
-    if (formato.isEmpty())
-        formato = arquivo == QLatin1String("-") ? FormatoEntrada::Texto : FormatoPorExtensao(arquivo);
     QString caminho = arquivo;
     if (!ResolverEntradaPadrao(caminho))
         return false;
     bool preenchida = false;
-    const QString falha = FalhaDaCarga([&] {
+    const QString falha = FalhaDoPasso([&] {
         const ResultadoCarga resultado = CarregarGradeEntrada(grade, caminho, formato, progresso);
         // What a load left out is told, and the work goes on; an SQL file without inserts
         // fills nothing and ends here.
@@ -69,16 +66,22 @@ bool CarregarEntradaLote(GridDados &grade, const QString &arquivo, QString &form
     return false;
 }
 
-std::optional<int> CarregarEntradaDosArgumentos(const QStringList &argumentos, GridDados &grade, QString &formato)
+int ComandoSobreEntrada(const QStringList &argumentos,
+                        const std::function<int(const GridDados &grade, FormatoEntrada formato)> &comando)
 {
     ArgumentosLidos lidos;
     QString motivo;
     if (!LerArgumentos(argumentos, {QStringLiteral("--formato")}, {}, lidos, motivo))
         return usoErrado(motivo);
-    formato = lidos.valor(QStringLiteral("--formato"));
-    if (lidos.valores.contains(QStringLiteral("--formato")) && !FormatoEntradaValido(formato))
-        return usoErrado("formato desconhecido");
+    FormatoEntrada formato = FormatoDoArquivo(lidos.arquivo);
+    if (lidos.valores.contains(QStringLiteral("--formato"))) {
+        const std::optional<FormatoEntrada> pedido = FormatoEntradaDoCodigo(lidos.valor(QStringLiteral("--formato")));
+        if (!pedido)
+            return usoErrado("formato desconhecido");
+        formato = *pedido;
+    }
+    GridDados grade;
     if (!CarregarEntradaLote(grade, lidos.arquivo, formato))
         return 1;
-    return std::nullopt;
+    return comando(grade, formato);
 }

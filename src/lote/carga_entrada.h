@@ -1,29 +1,31 @@
 #pragma once
 // Loading the input file of a command as the input button of its format does.
 
+#include "entrada/formato_entrada.h"
 #include "grade/grid_dados.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <optional>
 
 // "-" as the input file is standard input: read whole into a temporary file (kept until
 // the program ends) whose name then replaces arquivo, so that every reader, the workbook's
 // too, reads it as any file. Other names stay. On a read error says so and returns false.
 bool ResolverEntradaPadrao(QString &arquivo);
 
-// Checks a --formato value; false when it is no input format.
-bool FormatoEntradaValido(const QString &formato);
+// The format of a file given without --formato: TEXT for standard input ("-"), else the
+// one its extension suggests.
+FormatoEntrada FormatoDoArquivo(const QString &arquivo);
 
-// Fills grade from arquivo ("-": standard input); formato empty: from the extension, TEXT
-// for standard input (and set to it). On an
-// error writes the window's message on standard error and returns false. A notice of
+// Fills grade from arquivo ("-": standard input) as the input command of formato does. On
+// an error writes the window's message on standard error and returns false. A notice of
 // the load (records left out) goes to standard error too.
-bool CarregarEntradaLote(GridDados &grade, const QString &arquivo, QString &formato,
+bool CarregarEntradaLote(GridDados &grade, const QString &arquivo, FormatoEntrada formato,
                          const std::function<void(int porMil)> &progresso = {});
 
-// For commands that take an input file and --formato: reads the arguments and loads the
-// file into grade. Nothing when all went well (formato then holds the format used);
-// otherwise the exit status, the reason already on standard error.
-std::optional<int> CarregarEntradaDosArgumentos(const QStringList &argumentos, GridDados &grade, QString &formato);
+// For commands that take an input file and --formato: reads the arguments, loads the file
+// and hands the grid and the format used to comando. The command's exit status: comando's,
+// or the failure's when the arguments or the load failed (the reason then on standard
+// error).
+int ComandoSobreEntrada(const QStringList &argumentos,
+                        const std::function<int(const GridDados &grade, FormatoEntrada formato)> &comando);

@@ -25,7 +25,6 @@
 
 namespace {
 
-const QString kSemMemoria = QStringLiteral("Memória insuficiente para processar o arquivo.");
 const QString kSaidaPadrao = QStringLiteral("-"); // -o -: standard output
 
 struct Pedido {
@@ -35,7 +34,7 @@ struct Pedido {
     bool semCabecalho = false, dividirPlanilhas = false;
 };
 
-using EscritaTexto = std::function<bool(QIODevice &destino, bool utf8, bool &foraDaPagina)>;
+using EscritaTexto = std::function<DesfechoGravacao(QIODevice &destino, bool utf8)>;
 
 // Text and SQL output: escrever writes it in the code page and, only if a character does
 // not fit, again as UTF-8. A file is replaced only once all went well; what goes to
@@ -43,7 +42,6 @@ using EscritaTexto = std::function<bool(QIODevice &destino, bool utf8, bool &for
 bool gravarTexto(const Pedido &pedido, const EscritaTexto &escrever)
 {
     for (const bool utf8 : {false, true}) {
-        bool foraDaPagina = false;
         QBuffer memoria;
         QSaveFile arquivo(pedido.destino);
         QIODevice &destino = pedido.destino.isEmpty() ? static_cast<QIODevice &>(memoria) : arquivo;
@@ -52,11 +50,12 @@ bool gravarTexto(const Pedido &pedido, const EscritaTexto &escrever)
                 QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(pedido.destino, destino.errorString()));
             return false;
         }
-        if (!escrever(destino, utf8, foraDaPagina)) {
+        const DesfechoGravacao desfecho = escrever(destino, utf8);
+        if (desfecho == DesfechoGravacao::FalhaDeEscrita) {
             escreverErro(QStringLiteral("Não foi possível gravar a saída: %1").arg(destino.errorString()));
             return false;
         }
-        if (foraDaPagina) {
+        if (desfecho == DesfechoGravacao::ForaDaPagina) {
             if (!pedido.destino.isEmpty())
                 arquivo.cancelWriting();
             continue;
@@ -119,25 +118,23 @@ bool gravarExcel(const Pedido &pedido, const EntradaPlano &entrada, const Tabela
 
 // Delimited text to text or SQL with a layout file goes straight from the file, without
 // the grid. Returns the exit status.
-int converterDireto(const Pedido &pedido, const QString &formatoEntrada, const TabelaMapeamento &config,
+int converterDireto(const Pedido &pedido, FormatoEntrada formatoEntrada, const TabelaMapeamento &config,
                     ProgressoTerminal &progresso)
 {
     int status = 1;
-    const QString falha = FalhaDaCarga(
-        [&] {
-            try {
-                const TextoArquivo texto = LerArquivoTexto(pedido.arquivo);
-                progresso.etapa(QStringLiteral("Convertendo"));
-                const auto escrever = [&](QIODevice &destino, bool utf8, bool &foraDaPagina) {
-                    return ConverterTextoDireto(texto.texto(), config, pedido.parametros, pedido.semCabecalho, destino,
-                                                utf8, foraDaPagina, [&progresso](int porMil) { progresso(porMil); });
-                };
-                status = gravarTexto(pedido, escrever) ? 0 : 1;
-            } catch (const ErroEntrada &erro) {
-                escreverErro(MensagemErroEntrada(formatoEntrada, erro.mensagem()));
-            }
-        },
-        kSemMemoria);
+    const QString falha = FalhaDoPasso([&] {
+        try {
+            const TextoArquivo texto = LerArquivoTexto(pedido.arquivo);
+            progresso.etapa(QStringLiteral("Convertendo"));
+            const auto escrever = [&](QIODevice &destino, bool utf8) {
+                return ConverterTextoDireto(texto.texto(), config, pedido.parametros, pedido.semCabecalho, destino,
+                                            utf8, [&progresso](int porMil) { progresso(porMil); });
+            };
+            status = gravarTexto(pedido, escrever) ? 0 : 1;
+        } catch (const ErroEntrada &erro) {
+            escreverErro(MensagemErroEntrada(formatoEntrada, erro.mensagem()));
+        }
+    });
     if (!falha.isNull())
         escreverErro(falha);
     return status;
@@ -149,9 +146,8 @@ int converter(Pedido pedido)
         escreverErro(recusa);
         return 1;
     }
-    QString formatoEntrada = !pedido.formatoEntrada.isEmpty()       ? pedido.formatoEntrada
-                             : pedido.arquivo == QLatin1String("-") ? FormatoEntrada::Texto
-                                                                    : FormatoPorExtensao(pedido.arquivo);
+    const FormatoEntrada formatoEntrada =
+        FormatoEntradaDoCodigo(pedido.formatoEntrada).value_or(FormatoDoArquivo(pedido.arquivo));
     if (!ResolverEntradaPadrao(pedido.arquivo))
         return 1;
     ProgressoTerminal progresso(QStringLiteral("Carregando"));
@@ -169,23 +165,21 @@ int converter(Pedido pedido)
     if (!CarregarEntradaLote(grade, pedido.arquivo, formatoEntrada, [&progresso](int porMil) { progresso(porMil); }))
         return 1;
     if (config.rowCount() == 0)
-        MontarConfigDadosSaida(config, grade, formatoEntrada);
+        MontarConfigDadosSaida(config, &grade);
     bool gravou = false;
-    const QString falha = FalhaDaCarga(
-        [&] {
-            progresso.etapa(QStringLiteral("Processando"));
-            const PlanoMapeamento plano(NomesDaGrade(grade), config);
-            const EntradaPlano entrada{grade, plano, pedido.semCabecalho};
-            if (pedido.formatoSaida == QLatin1String("EXCEL")) {
-                gravou = gravarExcel(pedido, entrada, config);
-                return;
-            }
-            const auto escrever = [&](QIODevice &destino, bool utf8, bool &foraDaPagina) {
-                return GravarLinhasDoPlano(pedido.parametros, config, entrada, destino, utf8, foraDaPagina);
-            };
-            gravou = gravarTexto(pedido, escrever);
-        },
-        kSemMemoria);
+    const QString falha = FalhaDoPasso([&] {
+        progresso.etapa(QStringLiteral("Processando"));
+        const PlanoMapeamento plano(NomesDaGrade(grade), config);
+        const EntradaPlano entrada{grade, plano, pedido.semCabecalho};
+        if (pedido.formatoSaida == QLatin1String("EXCEL")) {
+            gravou = gravarExcel(pedido, entrada, config);
+            return;
+        }
+        const auto escrever = [&](QIODevice &destino, bool utf8) {
+            return GravarLinhasDoPlano(pedido.parametros, config, entrada, destino, utf8);
+        };
+        gravou = gravarTexto(pedido, escrever);
+    });
     if (!falha.isNull())
         escreverErro(falha);
     return gravou ? 0 : 1;
@@ -228,7 +222,7 @@ bool aplicarTemplate(const QString &idOuNome, ArgumentosLidos &lidos, Pedido &pe
 bool LerLayoutArquivo(const QString &caminho, TabelaMapeamento &tabela)
 {
     QString texto;
-    const QString falha = FalhaDaCarga([&] { texto = LerArquivoTexto(caminho).paraQString(); });
+    const QString falha = FalhaDoPasso([&] { texto = LerArquivoTexto(caminho).paraQString(); });
     if (!falha.isNull()) {
         escreverErro(QStringLiteral("Não foi possível ler o layout %1: %2").arg(caminho, falha));
         return false;
@@ -264,7 +258,7 @@ int comandoConverter(const QStringList &argumentos)
         return 1;
     pedido.arquivo = lidos.arquivo;
     pedido.formatoEntrada = lidos.valor(QStringLiteral("--formato"));
-    if (lidos.valores.contains(QStringLiteral("--formato")) && !FormatoEntradaValido(pedido.formatoEntrada))
+    if (lidos.valores.contains(QStringLiteral("--formato")) && !FormatoEntradaDoCodigo(pedido.formatoEntrada))
         return usoErrado("formato desconhecido");
     pedido.formatoSaida = lidos.valor(QStringLiteral("--saida"));
     if (!idTemplate.isEmpty()
@@ -284,7 +278,7 @@ int comandoConverter(const QStringList &argumentos)
     pedido.parametros.Delimitador = lidos.valor(QStringLiteral("--delimitador"));
     if (!QStringList{QString(), QStringLiteral("'"), QStringLiteral("\"")}.contains(pedido.parametros.Delimitador))
         return usoErrado("--delimitador precisa ser ' ou \"");
-    pedido.parametros.FormatoSaida = pedido.formatoSaida;
+    pedido.parametros.FormatoSaida = FormatoSaidaDoCodigo(pedido.formatoSaida).value_or(FormatoSaida::Texto);
     pedido.parametros.NomeTabela = lidos.valor(QStringLiteral("--tabela"));
     pedido.parametros.IncluirCampos = lidos.tem(QStringLiteral("--incluir-campos"));
     pedido.semCabecalho = lidos.tem(QStringLiteral("--sem-cabecalho"));

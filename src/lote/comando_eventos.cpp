@@ -20,7 +20,7 @@ int comServidor(F chamada)
     try {
         return chamada();
     } catch (const ErroDados &e) {
-        escreverErro(e.texto);
+        escreverErro(e.mensagem());
         return 1;
     }
 }

@@ -7,9 +7,7 @@
 
 int comandoGrade(const QStringList &argumentos)
 {
-    GridDados grade;
-    QString formato;
-    if (const std::optional<int> status = CarregarEntradaDosArgumentos(argumentos, grade, formato))
-        return *status;
-    return EscreverJsonLinhas(grade, stdout) ? 0 : falhaAoEscrever();
+    return ComandoSobreEntrada(argumentos, [](const GridDados &grade, FormatoEntrada) {
+        return EscreverJsonLinhas(grade, stdout) ? 0 : falhaAoEscrever();
+    });
 }

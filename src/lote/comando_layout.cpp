@@ -8,11 +8,9 @@
 
 int comandoLayout(const QStringList &argumentos)
 {
-    GridDados grade;
-    QString formato;
-    if (const std::optional<int> status = CarregarEntradaDosArgumentos(argumentos, grade, formato))
-        return *status;
-    TabelaMapeamento tabela;
-    MontarConfigDadosSaida(tabela, grade, formato);
-    return escreverSaida(EscreverTextoGrade(tabela).toUtf8()) ? 0 : 1;
+    return ComandoSobreEntrada(argumentos, [](const GridDados &grade, FormatoEntrada) {
+        TabelaMapeamento tabela;
+        MontarConfigDadosSaida(tabela, &grade);
+        return escreverSaida(EscreverTextoGrade(tabela).toUtf8()) ? 0 : 1;
+    });
 }

@@ -32,7 +32,7 @@ bool lerTodos(QList<TTemplateVO> &lista)
         }
         return true;
     } catch (const ErroDados &e) {
-        escreverErro(e.texto);
+        escreverErro(e.mensagem());
         return false;
     }
 }
@@ -124,9 +124,11 @@ int salvar(const QStringList &argumentos)
         return usoErrado("--delimitador precisa ser ' ou \"");
     opcoes.nomeTabela = lidos.valor(QStringLiteral("--tabela"));
     opcoes.incluirCampos = lidos.tem(QStringLiteral("--incluir-campos"));
-    QString formato = lidos.valor(QStringLiteral("--formato"));
-    if (!formato.isEmpty() && !FormatoEntradaValido(formato))
+    const QString codigo = lidos.valor(QStringLiteral("--formato"));
+    const std::optional<FormatoEntrada> pedido = FormatoEntradaDoCodigo(codigo);
+    if (!codigo.isEmpty() && !pedido)
         return usoErrado("formato desconhecido");
+    const FormatoEntrada formato = pedido.value_or(FormatoDoArquivo(lidos.arquivo));
 
     QString arquivo = lidos.arquivo;
     if (!ResolverEntradaPadrao(arquivo))
@@ -137,12 +139,12 @@ int salvar(const QStringList &argumentos)
     TabelaMapeamento tabela;
     const QString layout = lidos.valor(QStringLiteral("--layout"));
     if (layout.isEmpty())
-        MontarConfigDadosSaida(tabela, grade, formato);
+        MontarConfigDadosSaida(tabela, &grade);
     else if (!LerLayoutArquivo(layout, tabela))
         return 1;
 
     TTemplateVO registro;
-    registro.FormatoEntrada = formato;
+    registro.FormatoEntrada = CodigoFormato(formato);
     registro.Nome = nome;
     registro.Md5Nome = GerarMD5(nome);
     PreencherTemplate(registro, opcoes, tabela);
@@ -156,7 +158,7 @@ int salvar(const QStringList &argumentos)
             QStringLiteral("Template \"%1\" salvo com o ID %2.").arg(nome).arg(t.campoInteiro(QStringLiteral("ID"))));
         return escreverSaida(QByteArray::number(t.campoInteiro(QStringLiteral("ID"))) + '\n') ? 0 : 1;
     } catch (const ErroDados &e) {
-        escreverErro(e.texto);
+        escreverErro(e.mensagem());
         return 1;
     }
 }

@@ -3,7 +3,7 @@
 // Exit status: 0 done, 1 the file could not be processed, 2 bad arguments.
 // --help (or -h), alone or after a command, prints the usage; --version the version.
 
-#include "entrada/erro_entrada.h"
+#include "nucleo/erro.h"
 #include "entrada/leitura_texto.h"
 #include "lote/lote_comum.h"
 
@@ -19,8 +19,7 @@ const ComandoLote kComandos[] = {
      "    Carrega ARQUIVO como o botão de entrada do formato e escreve a grade de entrada\n"
      "    em JSON Lines: um vetor de textos por linha da grade, a partir da linha 1.\n"
      "    Sem --formato, a extensão decide (.xls e .xlsx EXCEL, .sql SQL, .json JSON, .xml XML,\n"
-     "    qualquer outra TEXT). Avisos da carga vão para a saída de erros. Um arquivo SQL\n"
-     "    grava também abc.csv na pasta de documentos (PLANDORA_DOCUMENTOS).\n",
+     "    qualquer outra TEXT). Avisos da carga vão para a saída de erros.\n",
      comandoGrade},
     {"layout",
      "  plandora-lote layout ARQUIVO [--formato F]\n"
@@ -116,7 +115,7 @@ int main(int argc, char **argv)
         const QString valor = argumentos.takeFirst();
         if (opcao == QLatin1String("--codificacao")) {
             // Every text file the command reads is decoded so, instead of detected.
-            const QString falha = FalhaDaCarga([&] { DefinirCodificacaoLeitura(valor); });
+            const QString falha = FalhaDoPasso([&] { DefinirCodificacaoLeitura(valor); });
             if (!falha.isNull())
                 return usoErrado(falha);
             continue;

@@ -1,6 +1,7 @@
 #include "processamento/conversao_direta.h"
 
 #include "entrada/erro_entrada.h"
+#include "nucleo/texto_ascii.h"
 #include "processamento/gravacao_paralela.h"
 #include "entrada/leitura_texto.h"
 #include "layout/mascara_formatacao.h"
@@ -17,7 +18,7 @@ std::size_t depoisDaQuebra(std::string_view texto, std::size_t posicao)
     const std::size_t quebra = texto.find_first_of("\r\n", posicao);
     if (quebra == std::string_view::npos)
         return texto.size();
-    return quebra + (texto[quebra] == '\r' && quebra + 1 < texto.size() && texto[quebra + 1] == '\n' ? 2 : 1);
+    return DepoisDaQuebra(texto, quebra);
 }
 
 } // namespace
@@ -30,9 +31,9 @@ bool ConversaoDiretaPossivel(const TabelaMapeamento &config)
     return true;
 }
 
-bool ConverterTextoDireto(std::string_view texto, const TabelaMapeamento &config, const ParametrosSaida &parametros,
-                          bool semCabecalho, QIODevice &destino, bool utf8, bool &foraDaPagina,
-                          const std::function<void(int)> &progresso)
+DesfechoGravacao ConverterTextoDireto(std::string_view texto, const TabelaMapeamento &config,
+                                      const ParametrosSaida &parametros, bool semCabecalho, QIODevice &destino,
+                                      bool utf8, const std::function<void(int)> &progresso)
 {
     if (texto.empty())
         throw ErroEntrada(QStringLiteral("File is empty"));
@@ -42,10 +43,10 @@ bool ConverterTextoDireto(std::string_view texto, const TabelaMapeamento &config
     const PlanoMapeamento plano(cabecalho, config);
     const MontadorLinha montador(parametros, config);
     if (!montador.geraAlgo())
-        return true;
+        return DesfechoGravacao::Gravada;
     const CodificadorAnsi codificador;
     if (utf8 && destino.write("\xEF\xBB\xBF", 3) != 3)
-        return false;
+        return DesfechoGravacao::FalhaDeEscrita;
 
     // The records start at the first line when the file has no header line. There is at
     // least one block, empty for a file of a header alone, since block 0 writes the names.
@@ -80,7 +81,7 @@ bool ConverterTextoDireto(std::string_view texto, const TabelaMapeamento &config
         });
     };
     try {
-        return GravarBlocosEmOrdem(blocos, gerar, destino, foraDaPagina, progresso);
+        return GravarBlocosEmOrdem(blocos, gerar, destino, progresso);
     } catch (const ErroFormatacao &) {
         plano.relatarFalhaPorColuna([&](const ReceptorRegistro &receptor) {
             DivisorCampos divisor;

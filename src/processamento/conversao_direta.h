@@ -5,6 +5,7 @@
 // give.
 
 #include "processamento/gerador_saida.h"
+#include "processamento/gravacao_paralela.h"
 #include "layout/tabela_mapeamento.h"
 
 #include <QIODevice>
@@ -17,11 +18,11 @@
 bool ConversaoDiretaPossivel(const TabelaMapeamento &config);
 
 // Writes the output of the delimited text (UTF-8, as LerArquivoTexto gives it) to destino
-// as a text file holds it; false on a write error. In the code page, a character that
-// does not fit stops the writing and sets foraDaPagina. Throws ErroEntrada for what the
+// as a text file holds it. In the code page, a character that does not fit stops the
+// writing (DesfechoGravacao::ForaDaPagina). Throws ErroEntrada for what the
 // grid load refuses, ErroProcessamento when a mapping row's field is not in the header
 // line (VerificarCamposDaEntrada), and ErroFormatacao when a mask cannot work or a value
 // does not fit its mask (the failure the column-by-column run meets first).
-bool ConverterTextoDireto(std::string_view texto, const TabelaMapeamento &config, const ParametrosSaida &parametros,
-                          bool semCabecalho, QIODevice &destino, bool utf8, bool &foraDaPagina,
-                          const std::function<void(int porMil)> &progresso = {});
+DesfechoGravacao ConverterTextoDireto(std::string_view texto, const TabelaMapeamento &config,
+                                      const ParametrosSaida &parametros, bool semCabecalho, QIODevice &destino,
+                                      bool utf8, const std::function<void(int porMil)> &progresso = {});

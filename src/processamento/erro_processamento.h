@@ -2,17 +2,9 @@
 // A failure of a processing run (the mapping table does not fit the input, a file could
 // not be written); the message is shown to the user as it is.
 
-#include <QString>
-#include <stdexcept>
+#include "nucleo/erro.h"
 
-class ErroProcessamento : public std::runtime_error {
+class ErroProcessamento : public ErroPlandora {
 public:
-    explicit ErroProcessamento(const QString &mensagem)
-        : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem)
-    {
-    }
-    const QString &mensagem() const { return mensagem_; }
-
-private:
-    QString mensagem_;
+    explicit ErroProcessamento(const QString &mensagem) : ErroPlandora(CodigoErro::Processamento, mensagem) {}
 };

@@ -54,7 +54,6 @@ void GerarLinhasDoPlano(const ParametrosSaida &parametros, const TabelaMapeament
     if (!montador.geraAlgo())
         return;
     comFalhaPorColuna(entrada, [&] {
-        bool foraDaPagina = false;
         ConsumirBlocosEmOrdem(
             blocosDe(entrada),
             [&](int b, BlocoTexto &bloco) {
@@ -73,7 +72,7 @@ void GerarLinhasDoPlano(const ParametrosSaida &parametros, const TabelaMapeament
                 }
                 return true;
             },
-            foraDaPagina, progresso);
+            progresso);
     });
 }
 
@@ -93,14 +92,14 @@ void GerarCamposDoPlano(const ParametrosSaida &parametros, const TabelaMapeament
     });
 }
 
-bool GravarLinhasDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento &config, const EntradaPlano &entrada,
-                         QIODevice &destino, bool utf8, bool &foraDaPagina)
+DesfechoGravacao GravarLinhasDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento &config,
+                                     const EntradaPlano &entrada, QIODevice &destino, bool utf8)
 {
     const MontadorLinha montador(parametros, config);
     if (!montador.geraAlgo())
-        return true;
+        return DesfechoGravacao::Gravada;
     if (utf8 && destino.write("\xEF\xBB\xBF", 3) != 3)
-        return false;
+        return DesfechoGravacao::FalhaDeEscrita;
     const CodificadorAnsi codificador;
     return comFalhaPorColuna(entrada, [&] {
         return GravarBlocosEmOrdem(
@@ -113,6 +112,6 @@ bool GravarLinhasDoPlano(const ParametrosSaida &parametros, const TabelaMapeamen
                         bloco.foraDaPagina = true;
                 });
             },
-            destino, foraDaPagina);
+            destino);
     });
 }

@@ -4,6 +4,7 @@
 // The first line is the line of names when IncluirCampos asks for it.
 
 #include "processamento/gerador_saida.h"
+#include "processamento/gravacao_paralela.h"
 #include "grade/grid_dados.h"
 #include "processamento/plano_mapeamento.h"
 
@@ -26,7 +27,7 @@ void GerarCamposDoPlano(const ParametrosSaida &parametros, const TabelaMapeament
                         const ReceptorCampos &receptor);
 
 // Writes every line to destino as a text file holds it (see AcrescentarLinhaArquivo).
-// False on a write error. In the code page, a character that does not fit stops the
-// writing and sets foraDaPagina: the caller then writes again as UTF-8.
-bool GravarLinhasDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento &config, const EntradaPlano &entrada,
-                         QIODevice &destino, bool utf8, bool &foraDaPagina);
+// In the code page, a character that does not fit stops the writing
+// (DesfechoGravacao::ForaDaPagina): the caller then writes again as UTF-8.
+DesfechoGravacao GravarLinhasDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento &config,
+                                     const EntradaPlano &entrada, QIODevice &destino, bool utf8);

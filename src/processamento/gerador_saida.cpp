@@ -1,5 +1,7 @@
 #include "processamento/gerador_saida.h"
 
+#include <array>
+
 #include "layout/config_dados_saida.h"
 
 #include <algorithm>
@@ -24,8 +26,8 @@ class Gerador {
 public:
     Gerador(const ParametrosSaida &p)
         : separador_(p.Separador.toStdString()), delimitador_(p.Delimitador.toStdString()),
-          texto_(p.FormatoSaida == QLatin1String("TEXT") || p.FormatoSaida == QLatin1String("EXCEL")),
-          sql_(p.FormatoSaida == QLatin1String("SQL"))
+          texto_(p.FormatoSaida == FormatoSaida::Texto || p.FormatoSaida == FormatoSaida::Excel),
+          sql_(p.FormatoSaida == FormatoSaida::Sql)
     {
     }
 
@@ -108,7 +110,7 @@ void registrosDaConfiguracao(const ParametrosSaida &p, const TabelaMapeamento &c
         nomes.push_back(config.celula(ColunaConfig::Desejado, r).toStdString());
         amostras.push_back(ValorAmostra(config, r).toStdString());
     }
-    if (p.IncluirCampos && p.FormatoSaida != QLatin1String("SQL"))
+    if (p.IncluirCampos && p.FormatoSaida != FormatoSaida::Sql)
         receptor(std::vector<std::string_view>(nomes.begin(), nomes.end()), true, false);
     receptor(std::vector<std::string_view>(amostras.begin(), amostras.end()), false, false);
 }
@@ -226,16 +228,6 @@ void GerarCamposSaida(const ParametrosSaida &parametros, const GridDados *grade,
                        });
 }
 
-void GerarLinhasSaida(const QString &Separador, const QString &Delimitador, const QString &FormatoSaida,
-                      const QString &NomeTabela, bool IncluirCampos, const GridDados &Grid,
-                      const TabelaMapeamento &GridConfig, QStringList &Linhas, const QString &Modo)
-{
-    const ParametrosSaida parametros{Separador, Delimitador, FormatoSaida, NomeTabela, IncluirCampos};
-    GerarLinhasSaida(
-        parametros, &Grid, GridConfig, Modo == QLatin1String("C") ? ModoGeracao::Configuracao : ModoGeracao::Dados,
-        [&Linhas](std::string_view linha) { Linhas << QString::fromUtf8(linha.data(), qsizetype(linha.size())); });
-}
-
 QStringList TextosArvoreSaida(const QString &Delimitador, const TabelaMapeamento &GridConfig)
 {
     QStringList textos;
@@ -243,4 +235,18 @@ QStringList TextosArvoreSaida(const QString &Delimitador, const TabelaMapeamento
         textos << GridConfig.celula(ColunaConfig::Desejado, r) + QStringLiteral(": ") + Delimitador
                       + ValorAmostra(GridConfig, r) + Delimitador;
     return textos;
+}
+
+namespace {
+constexpr std::array<const char *, 5> kCodigosSaida{"TEXT", "EXCEL", "SQL", "JSON", "XML"};
+} // namespace
+
+QString CodigoFormato(FormatoSaida formato) { return QString::fromLatin1(kCodigosSaida[std::size_t(formato)]); }
+
+std::optional<FormatoSaida> FormatoSaidaDoCodigo(const QString &codigo)
+{
+    for (std::size_t i = 0; i < kCodigosSaida.size(); ++i)
+        if (codigo == QLatin1String(kCodigosSaida[i]))
+            return FormatoSaida(i);
+    return std::nullopt;
 }

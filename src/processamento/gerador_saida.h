@@ -15,14 +15,30 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// The output formats. Only TEXT, EXCEL and SQL make lines; JSON and XML show a tree.
+enum class FormatoSaida {
+    Texto,
+    Excel,
+    Sql,
+    Json,
+    Xml,
+};
+
+// The format's code ("TEXT", "EXCEL", "SQL", "JSON", "XML"), as the window's state,
+// templates and the command line hold it.
+QString CodigoFormato(FormatoSaida formato);
+// The format of a code; nothing when the code names no output format.
+std::optional<FormatoSaida> FormatoSaidaDoCodigo(const QString &codigo);
+
 struct ParametrosSaida {
     QString Separador = QStringLiteral(",");
     QString Delimitador;
-    QString FormatoSaida;
+    ::FormatoSaida FormatoSaida = ::FormatoSaida::Texto;
     QString NomeTabela;
     bool IncluirCampos = false;
 };
@@ -65,11 +81,6 @@ void GerarLinhasSaida(const ParametrosSaida &parametros, const GridDados *grade,
 using ReceptorCampos = std::function<void(const std::vector<std::string> &campos)>;
 void GerarCamposSaida(const ParametrosSaida &parametros, const GridDados *grade, const TabelaMapeamento &config,
                       ModoGeracao modo, const ReceptorCampos &receptor);
-
-// The same, appending to Linhas; Modo "C" or anything else for the grid.
-void GerarLinhasSaida(const QString &Separador, const QString &Delimitador, const QString &FormatoSaida,
-                      const QString &NomeTabela, bool IncluirCampos, const GridDados &Grid,
-                      const TabelaMapeamento &GridConfig, QStringList &Linhas, const QString &Modo);
 
 // The value a mapping row shows in a sample: "Saída" when "Formatação" is not empty,
 // else "Entrada".

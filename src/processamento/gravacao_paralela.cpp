@@ -6,22 +6,22 @@
 #include <future>
 #include <thread>
 
-bool GravarBlocosEmOrdem(int blocos, const std::function<void(int, BlocoTexto &)> &gerar, QIODevice &destino,
-                         bool &foraDaPagina, const std::function<void(int)> &progresso)
+DesfechoGravacao GravarBlocosEmOrdem(int blocos, const std::function<void(int, BlocoTexto &)> &gerar,
+                                     QIODevice &destino, const std::function<void(int)> &progresso)
 {
     return ConsumirBlocosEmOrdem(
         blocos, gerar,
         [&destino](const BlocoTexto &bloco) {
             return destino.write(bloco.bytes.data(), qint64(bloco.bytes.size())) == qint64(bloco.bytes.size());
         },
-        foraDaPagina, progresso);
+        progresso);
 }
 
-bool ConsumirBlocosEmOrdem(int blocos, const std::function<void(int, BlocoTexto &)> &gerar,
-                           const std::function<bool(const BlocoTexto &)> &consumir, bool &foraDaPagina,
-                           const std::function<void(int)> &progresso)
+DesfechoGravacao ConsumirBlocosEmOrdem(int blocos, const std::function<void(int, BlocoTexto &)> &gerar,
+                                       const std::function<bool(const BlocoTexto &)> &consumir,
+                                       const std::function<void(int)> &progresso)
 {
-    foraDaPagina = false;
+    bool foraDaPagina = false;
     // One block more than cores in flight keeps every core busy while the oldest is written.
     const std::size_t emVoo = std::max(1u, std::thread::hardware_concurrency()) + 1;
     // Fresh memory for every block would cost the kernel clearing its pages each time.
@@ -58,5 +58,7 @@ bool ConsumirBlocosEmOrdem(int blocos, const std::function<void(int, BlocoTexto 
         if (progresso)
             progresso(1000 * ++escritos / blocos);
     }
-    return gravou;
+    if (!gravou)
+        return DesfechoGravacao::FalhaDeEscrita;
+    return foraDaPagina ? DesfechoGravacao::ForaDaPagina : DesfechoGravacao::Gravada;
 }

@@ -17,16 +17,24 @@ struct BlocoTexto {
     bool foraDaPagina = false;     // a character did not fit the code page
 };
 
+// How a writing of lines ended: every line written, stopped by a write error, or stopped
+// by a character that does not fit the code page (the caller then writes again as UTF-8).
+enum class DesfechoGravacao {
+    Gravada,
+    FalhaDeEscrita,
+    ForaDaPagina,
+};
+
 // Calls gerar(0, ...), gerar(1, ...), ... gerar(blocos - 1, ...) on every core, a few blocks
 // ahead, each filling an emptied BlocoTexto (whose memory is used again, block after
 // block), and writes their bytes to destino in that order. Stops at the first block out
-// of the code page (setting foraDaPagina) or at a write error (returning false).
+// of the code page or at a write error.
 // progresso, on the calling thread, hears how far the writing got.
-bool GravarBlocosEmOrdem(int blocos, const std::function<void(int bloco, BlocoTexto &texto)> &gerar, QIODevice &destino,
-                         bool &foraDaPagina, const std::function<void(int porMil)> &progresso = {});
+DesfechoGravacao GravarBlocosEmOrdem(int blocos, const std::function<void(int bloco, BlocoTexto &texto)> &gerar,
+                                     QIODevice &destino, const std::function<void(int porMil)> &progresso = {});
 // The same, handing each block in its order to consumir instead of a device; consumir
-// returns false to stop. An exception thrown by gerar is thrown again here, the one of the
+// returns false to stop (a write error). An exception thrown by gerar is thrown again here, the one of the
 // lowest block first, once the blocks under way have ended.
-bool ConsumirBlocosEmOrdem(int blocos, const std::function<void(int bloco, BlocoTexto &texto)> &gerar,
-                           const std::function<bool(const BlocoTexto &texto)> &consumir, bool &foraDaPagina,
-                           const std::function<void(int porMil)> &progresso = {});
+DesfechoGravacao ConsumirBlocosEmOrdem(int blocos, const std::function<void(int bloco, BlocoTexto &texto)> &gerar,
+                                       const std::function<bool(const BlocoTexto &texto)> &consumir,
+                                       const std::function<void(int porMil)> &progresso = {});

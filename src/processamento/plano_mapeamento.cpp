@@ -1,6 +1,7 @@
 #include "processamento/plano_mapeamento.h"
 
 #include "layout/classificacao_mascara.h"
+#include "nucleo/texto_ascii.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -13,8 +14,7 @@ std::string chaveDoNome(std::string_view nome)
 {
     std::string chave(nome);
     for (char &c : chave)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+        c = MinusculaAscii(c);
     return chave;
 }
 

@@ -55,14 +55,19 @@ void PreencherGradeSaida(GridDados &gradeSaida, const std::function<void(const R
         gradeSaida.setRowCount(linha);
 }
 
-QString ArquivoDoFormato(const QString &formatoSaida)
+QString ArquivoDoFormato(FormatoSaida formato)
 {
-    if (formatoSaida == QLatin1String("TEXT"))
+    switch (formato) {
+    case FormatoSaida::Texto:
         return CaminhoNosDocumentos(ArquivoSaida::Texto);
-    if (formatoSaida == QLatin1String("SQL"))
+    case FormatoSaida::Sql:
         return CaminhoNosDocumentos(ArquivoSaida::Sql);
-    if (formatoSaida == QLatin1String("EXCEL"))
+    case FormatoSaida::Excel:
         return CaminhoNosDocumentos(ArquivoSaida::Excel);
+    case FormatoSaida::Json:
+    case FormatoSaida::Xml:
+        break;
+    }
     return {};
 }
 
@@ -81,7 +86,7 @@ QString MensagemArquivoSalvo(const QString &caminho, bool utf8ComBom, const QStr
 
 QString RecusaDosParametros(const ParametrosSaida &parametros)
 {
-    if (parametros.FormatoSaida == QLatin1String("SQL") && parametros.NomeTabela.trimmed().isEmpty())
+    if (parametros.FormatoSaida == FormatoSaida::Sql && parametros.NomeTabela.trimmed().isEmpty())
         return QStringLiteral("Informe o nome da tabela para a saída SQL.");
     return {};
 }

@@ -34,9 +34,9 @@ void PreencherGradeSaida(GridDados &gradeSaida, const std::function<void(const R
 // A null text when nothing does.
 QString RecusaDosParametros(const ParametrosSaida &parametros);
 
-// The file a save of formatoSaida writes, in the documents folder; empty for formats
-// that are saved to no file.
-QString ArquivoDoFormato(const QString &formatoSaida);
+// The file a save of formato writes, in the documents folder; empty for formats that are
+// saved to no file.
+QString ArquivoDoFormato(FormatoSaida formato);
 
 // "Arquivo salvo com sucesso em: " and the path; a note when the text went as UTF-8,
 // and the sheets' names when an output was split into several.

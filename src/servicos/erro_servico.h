@@ -1,10 +1,8 @@
 #pragma once
-#include <QString>
-#include <stdexcept>
+#include "nucleo/erro.h"
 
 // A call to a remote service failed; mensagem() is the text to show the user, as is.
-class ErroServico : public std::runtime_error {
+class ErroServico : public ErroPlandora {
 public:
-    explicit ErroServico(const QString &mensagem) : std::runtime_error(mensagem.toStdString()) {}
-    QString mensagem() const { return QString::fromUtf8(what()); }
+    explicit ErroServico(const QString &mensagem) : ErroPlandora(CodigoErro::Servico, mensagem) {}
 };

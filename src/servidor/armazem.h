@@ -3,6 +3,8 @@
 // in the data folder) or PostgreSQL. The same SQL runs on both, always with bound values.
 // Each thread gets its own connection, opened on first use.
 
+#include "nucleo/erro.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -10,11 +12,10 @@
 #include <QVariant>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
-class ErroArmazem : public std::runtime_error {
+class ErroArmazem : public ErroPlandora {
 public:
-    explicit ErroArmazem(const QString &mensagem) : std::runtime_error(mensagem.toStdString()) {}
+    explicit ErroArmazem(const QString &mensagem) : ErroPlandora(CodigoErro::Armazem, mensagem) {}
 };
 
 struct Conta {

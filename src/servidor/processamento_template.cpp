@@ -35,7 +35,7 @@ ResultadoTemplate ProcessarComTemplate(const TTemplateVO &modelo, const QByteArr
     parametros.Separador = SeparadorDoItem(separador.indice);
     parametros.Delimitador = delimitador.indice > 0 ? DelimitadorDoItem(delimitador.indice) : QString();
     // EXCEL output goes back as comma-separated lines: the same values a sheet would hold.
-    parametros.FormatoSaida = saida == u"EXCEL" ? QStringLiteral("TEXT") : saida;
+    parametros.FormatoSaida = saida == u"SQL" ? FormatoSaida::Sql : FormatoSaida::Texto;
     if (saida == u"EXCEL")
         parametros.Separador = QStringLiteral(",");
     parametros.NomeTabela = !modelo.NomeTabela.isEmpty() ? modelo.NomeTabela : modelo.NomeNoRaiz;
@@ -44,7 +44,14 @@ ResultadoTemplate ProcessarComTemplate(const TTemplateVO &modelo, const QByteArr
         r.erro = recusa;
         return r;
     }
-    const QString formato = modelo.FormatoEntrada.isEmpty() ? FormatoEntrada::Texto : modelo.FormatoEntrada;
+    const std::optional<FormatoEntrada> formato =
+        modelo.FormatoEntrada.isEmpty() ? FormatoEntrada::Texto : FormatoEntradaDoCodigo(modelo.FormatoEntrada);
+    if (!formato) {
+        r.erro = QStringLiteral("O arquivo não pôde ser processado com o template \"%1\": A leitura de arquivos %2 "
+                                "ainda não está disponível nesta versão.")
+                     .arg(modelo.Nome, modelo.FormatoEntrada);
+        return r;
+    }
 
     // The readers take a file: the bytes go to a temporary one whose name is ours.
     QTemporaryFile temporario;
@@ -55,32 +62,30 @@ ResultadoTemplate ProcessarComTemplate(const TTemplateVO &modelo, const QByteArr
     }
     GridDados grade;
     TabelaMapeamento config;
-    const QString falha = FalhaDaCarga(
-        [&] {
-            const ResultadoCarga carga = CarregarGradeEntrada(grade, temporario.fileName(), formato);
-            if (!carga.gradePreenchida)
-                throw ErroEntrada(QStringLiteral("O arquivo não tem registros para processar."));
-            LerTextoGrade(modelo.Configuracoes, config);
-            if (config.rowCount() == 0)
-                MontarConfigDadosSaida(config, grade, formato);
-            const std::vector<std::string_view> nomes = NomesDaGrade(grade);
-            VerificarCamposDaEntrada(nomes, config);
-            const PlanoMapeamento plano(nomes, config);
-            const EntradaPlano entrada{grade, plano, false};
-            for (const bool utf8 : {false, true}) {
-                bool foraDaPagina = false;
-                QBuffer memoria;
-                memoria.open(QIODevice::WriteOnly);
-                if (!GravarLinhasDoPlano(parametros, config, entrada, memoria, utf8, foraDaPagina))
-                    throw ErroEntrada(QStringLiteral("Não foi possível gerar a saída."));
-                if (foraDaPagina)
-                    continue;
-                r.saida = memoria.data();
-                break;
-            }
-            r.registros = std::max(0, grade.rowCount() - 2); // row 1 holds the field names
-        },
-        QStringLiteral("Memória insuficiente para processar o arquivo."));
+    const QString falha = FalhaDoPasso([&] {
+        const ResultadoCarga carga = CarregarGradeEntrada(grade, temporario.fileName(), *formato);
+        if (!carga.gradePreenchida)
+            throw ErroEntrada(QStringLiteral("O arquivo não tem registros para processar."));
+        LerTextoGrade(modelo.Configuracoes, config);
+        if (config.rowCount() == 0)
+            MontarConfigDadosSaida(config, &grade);
+        const std::vector<std::string_view> nomes = NomesDaGrade(grade);
+        VerificarCamposDaEntrada(nomes, config);
+        const PlanoMapeamento plano(nomes, config);
+        const EntradaPlano entrada{grade, plano, false};
+        for (const bool utf8 : {false, true}) {
+            QBuffer memoria;
+            memoria.open(QIODevice::WriteOnly);
+            const DesfechoGravacao desfecho = GravarLinhasDoPlano(parametros, config, entrada, memoria, utf8);
+            if (desfecho == DesfechoGravacao::FalhaDeEscrita)
+                throw ErroEntrada(QStringLiteral("Não foi possível gerar a saída."));
+            if (desfecho == DesfechoGravacao::ForaDaPagina)
+                continue;
+            r.saida = memoria.data();
+            break;
+        }
+        r.registros = std::max(0, grade.rowCount() - 2); // row 1 holds the field names
+    });
     if (!falha.isNull()) {
         r.erro = QStringLiteral("O arquivo não pôde ser processado com o template \"%1\": %2").arg(modelo.Nome, falha);
         r.saida.clear();

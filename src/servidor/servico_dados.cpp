@@ -113,7 +113,7 @@ RespostaDados atender(const char *operacao, F corpo)
         Registrar(QStringLiteral("%1 recusado: %2").arg(QLatin1String(operacao), r.texto));
         return ServicoDados::erro(400, r.texto);
     } catch (const TemplateInexistente &e) {
-        const QString texto = QString::fromStdString(e.what());
+        const QString texto = e.mensagem();
         Registrar(QStringLiteral("%1 recusado: %2").arg(QLatin1String(operacao), texto));
         return ServicoDados::erro(409, texto);
     } catch (const std::exception &e) {

@@ -3,6 +3,7 @@
 #include "templates/colunas_template.h"
 #include "servidor/processamento_template.h"
 #include "servidor/registro.h"
+#include "nucleo/erro.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -117,8 +118,7 @@ RespostaDados ServicoEventos::atender(const QString &evento, const QByteArray &p
         return ServicoDados::erro(r.status, r.texto);
     } catch (const std::bad_alloc &) {
         Registrar(QStringLiteral("evento sem memória"));
-        return ServicoDados::erro(
-            500, QStringLiteral("Memória insuficiente no servidor para este arquivo; nada foi gravado."));
+        return ServicoDados::erro(500, TextoSemMemoria());
     } catch (const std::exception &e) {
         Registrar(QStringLiteral("evento falhou: %1").arg(QString::fromUtf8(e.what())));
         return ServicoDados::erro(500, QStringLiteral("Falha no banco de dados do servidor; nada foi gravado. "

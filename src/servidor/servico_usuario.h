@@ -4,14 +4,14 @@
 
 #include "servidor/armazem.h"
 #include "servidor/correio.h"
+#include "nucleo/erro.h"
 
 #include <QString>
-#include <stdexcept>
 
 // A message the service refuses; answered as a SOAP Client fault with this text.
-class ErroPedido : public std::runtime_error {
+class ErroPedido : public ErroPlandora {
 public:
-    explicit ErroPedido(const QString &mensagem) : std::runtime_error(mensagem.toStdString()) {}
+    explicit ErroPedido(const QString &mensagem) : ErroPlandora(CodigoErro::Pedido, mensagem) {}
 };
 
 struct ConfiguracaoServico {

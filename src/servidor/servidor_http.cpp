@@ -50,7 +50,7 @@ void atenderSoap(ServicoUsuario &servico, const httplib::Request &req, httplib::
         const QByteArray xml = RespostaGetUser(chamada.namespaceUri, a.resposta);
         res.set_content(xml.constData(), size_t(xml.size()), kTipoXml);
     } catch (const ErroPedido &e) {
-        const QString texto = QString::fromStdString(e.what());
+        const QString texto = e.mensagem();
         Registrar(QStringLiteral("getUser recusado (%1): %2").arg(origem(req), texto));
         responderFalha(res, "Client", texto);
     } catch (const std::exception &e) {

@@ -3,14 +3,14 @@
 // through the program's one blocking HTTP call (user input is held meanwhile, a time-out
 // bounds it). Failures are thrown as ErroDados carrying the text to show.
 
+#include "nucleo/erro.h"
+
 #include <QJsonObject>
 #include <QString>
-#include <stdexcept>
 
-class ErroDados : public std::runtime_error {
+class ErroDados : public ErroPlandora {
 public:
-    explicit ErroDados(const QString &mensagem) : std::runtime_error(mensagem.toStdString()), texto(mensagem) {}
-    QString texto;
+    explicit ErroDados(const QString &mensagem) : ErroPlandora(CodigoErro::Dados, mensagem) {}
 };
 
 class ConexaoDados {

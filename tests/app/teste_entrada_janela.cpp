@@ -6,7 +6,7 @@
 #include "app/indicador_progresso.h"
 #include "app/janela_principal.h"
 #include "app/realce_sintaxe.h"
-#include "../arquivos_teste.h"
+#include "../apoio.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>

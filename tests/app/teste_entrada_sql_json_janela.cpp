@@ -2,7 +2,7 @@
 #include "app/estado_trabalho.h"
 #include "app/expansor.h"
 #include "app/janela_principal.h"
-#include "../arquivos_teste.h"
+#include "../apoio.h"
 #include "app/lista_imagens.h"
 #include "app/realce_sintaxe.h"
 
@@ -19,7 +19,6 @@ namespace {
 const QString kPrefixoJson = QStringLiteral(
     "Ocorreu um erro ao tentar processar o arquivo JSON. Informe o erro ao administrador do sistema: \r\r");
 const QString kSemRegistros = QStringLiteral("O arquivo JSON não contém registros.");
-QString fixture(const QString &nome) { return QStringLiteral(FIXTURES_DIR "/") + nome; }
 } // namespace
 
 class TesteEntradaSqlJsonJanela : public QObject {

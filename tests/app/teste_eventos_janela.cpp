@@ -8,7 +8,7 @@
 #include "app/estado_trabalho.h"
 #include "app/janela_principal.h"
 #include "templates/registro_template.h"
-#include "../arquivos_teste.h"
+#include "../apoio.h"
 #include "../servidor_real.h"
 
 #include <QFile>

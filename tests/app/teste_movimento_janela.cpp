@@ -1,5 +1,5 @@
 // Each "Processar Arquivo" run is reported to the user service for the signed-in user.
-#include "../arquivos_teste.h"
+#include "../apoio.h"
 #include "../servidor_soap_teste.h"
 #include "app/dialogos_roteirizados.h"
 #include "app/estado_trabalho.h"

@@ -5,7 +5,7 @@
 #include "app/expansor.h"
 #include "app/janela_principal.h"
 #include "xlsx/leitor_xlsx.h"
-#include "../arquivos_teste.h"
+#include "../apoio.h"
 #include "../xls/csv_libreoffice.h"
 
 #include <QAbstractItemModel>
@@ -429,13 +429,13 @@ private slots:
         janela->BotaoSalvarArquivoGratisClick();
         janela->BotaoSalvarArquivoGratisClick();
         QCOMPARE(dialogos.erros, QStringList());
-        const QString pasta = documentos.filePath("SaidaExcel.xls");
+        const QString planilha = documentos.filePath("SaidaExcel.xls");
         QProcess xlrd;
         xlrd.start("/usr/bin/python3",
                    {"-c",
                     "import sys,json,xlrd;b=xlrd.open_workbook(sys.argv[1]);s=b.sheet_by_index(1);"
                     "print(json.dumps([b.sheet_names()]+[s.row_values(r) for r in range(s.nrows)]))",
-                    pasta});
+                    planilha});
         xlrd.waitForFinished(60000);
         Celulas lidas;
         for (const QVariant &linha : QJsonDocument::fromJson(xlrd.readAllStandardOutput()).toVariant().toList())
@@ -447,7 +447,7 @@ private slots:
         soffice.start("soffice",
                       {"--headless", "-env:UserInstallation=" + QUrl::fromLocalFile(lo.filePath("perfil")).toString(),
                        "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
-                       "--outdir", lo.path(), pasta});
+                       "--outdir", lo.path(), planilha});
         QVERIFY(soffice.waitForFinished(240000));
         Celulas pelaLibreOffice;
         for (const QStringList &linha : lerCsv(QString::fromUtf8(lerArquivo(lo.filePath("SaidaExcel-Planilha2.csv")))))

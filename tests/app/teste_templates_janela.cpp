@@ -9,7 +9,7 @@
 #include "app/janela_principal.h"
 #include "templates/registro_template.h"
 #include "templates/texto_grade.h"
-#include "../arquivos_teste.h"
+#include "../apoio.h"
 #include "../servidor_real.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "entrada/formato_entrada.h"
 #include "entrada/leitor_json.h"
 #include "grade_teste.h"
-#include "../arquivos_teste.h"
+#include "../apoio.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,8 +11,6 @@
 namespace {
 
 TextoArquivo texto(const QByteArray &json) { return DecodificarTexto(json.toStdString()); }
-
-QString fixture(const QString &nome) { return QStringLiteral(FIXTURES_DIR "/json/") + nome; }
 
 // The texts of an item's children.
 QStringList textosFilhos(const ArvoreJson &arvore, const ArvoreJson::No &no)
@@ -37,7 +35,7 @@ class TesteLeitorJson : public QObject {
 private slots:
     void exemplo_celula_por_celula_e_arvore()
     {
-        const TextoArquivo arquivo = LerArquivoTexto(fixture("clientes.json"));
+        const TextoArquivo arquivo = LerArquivoTexto(fixture("json/clientes.json"));
         GridDados grade;
         const QStringList avisos = CopiaJsonParaGrid(grade, arquivo);
         QCOMPARE(grade.rowCount(), 5);
@@ -217,14 +215,15 @@ private slots:
         QTemporaryDir pasta;
         const auto gravar = [&](const QByteArray &bytes) { return gravarArquivo(pasta.filePath("x.json"), bytes); };
         GridDados grade;
-        ResultadoCarga r = CarregarGradeEntrada(grade, gravar("\xEF\xBB\xBF[{\"a\": \"é\"}]"), "JSON");
+        ResultadoCarga r = CarregarGradeEntrada(grade, gravar("\xEF\xBB\xBF[{\"a\": \"é\"}]"), FormatoEntrada::Json);
         QVERIFY(r.gradePreenchida);
         QCOMPARE(r.avisos, QStringList());
         QCOMPARE(grade.celula(1, 2), QString("é"));
-        r = CarregarGradeEntrada(grade, gravar("[]"), "JSON");
+        r = CarregarGradeEntrada(grade, gravar("[]"), FormatoEntrada::Json);
         QCOMPARE(r.avisos, QStringList{kSemRegistros});
         // A byte-order mark of UTF-8 over bytes that are not UTF-8.
-        QVERIFY_THROWS_EXCEPTION(ErroEntrada, CarregarGradeEntrada(grade, gravar("\xEF\xBB\xBF[\"\xE9\"]"), "JSON"));
+        QVERIFY_THROWS_EXCEPTION(ErroEntrada,
+                                 CarregarGradeEntrada(grade, gravar("\xEF\xBB\xBF[\"\xE9\"]"), FormatoEntrada::Json));
     }
 };
 

@@ -2,14 +2,10 @@
 #include "entrada/formato_entrada.h"
 #include "entrada/leitor_sql.h"
 #include "grade_teste.h"
-#include "../arquivos_teste.h"
+#include "../apoio.h"
 
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-QString fixture(const QString &nome) { return QStringLiteral(FIXTURES_DIR "/sql/") + nome; }
-} // namespace
 
 class TesteLeitorSql : public QObject {
     Q_OBJECT
@@ -112,7 +108,7 @@ private slots:
     void exemplo_e_arquivo_de_trabalho()
     {
         GridDados grade;
-        const ResultadoSql r = TratarArquivoSQLEntrada(grade, fixture("clientes.sql"));
+        const ResultadoSql r = TratarArquivoSQLEntrada(grade, fixture("sql/clientes.sql"));
         QVERIFY(r.valido);
         QCOMPARE(grade.rowCount(), 5);
         QCOMPARE(grade.columnCount(), 4);
@@ -121,6 +117,9 @@ private slots:
                                           {"2", "'Rui'", "'Belo Horizonte'"},
                                           {"3", "'Eva'", "'0'"}}));
         QCOMPARE(grade.celula(3, 0), QString("C"));
+        // Reading writes nothing; the staging file is written when asked for.
+        QVERIFY(!QFile::exists(staging()));
+        GravarArquivoTrabalhoSql(r);
         QCOMPARE(lerArquivo(staging()), QByteArray("id,nome,cidade\r\n1,'Ana','Rio'\r\n2,'Rui',\"'Belo Horizonte'\"\r\n"
                                                    "3,'Eva','0'\r\n"));
         QVERIFY(r.script.texto().starts_with("insert into clientes"));
@@ -129,7 +128,7 @@ private slots:
     void despejo_com_comentarios_e_outras_instrucoes()
     {
         GridDados grade;
-        const ResultadoSql r = TratarArquivoSQLEntrada(grade, fixture("dump_varias_linhas.sql"));
+        const ResultadoSql r = TratarArquivoSQLEntrada(grade, fixture("sql/dump_varias_linhas.sql"));
         QVERIFY(r.valido);
         QCOMPARE(conteudo(grade), (Linhas{{"id", "nome", "obs"},
                                           {"1", "'O'Brien'", "'duas\r\nlinhas'"},
@@ -142,15 +141,19 @@ private slots:
     {
         QTest::addColumn<QString>("arquivo");
         QTest::addColumn<QByteArray>("inicio");
-        QTest::newRow("UTF-16 LE com marca") << fixture("utf16le_bom.sql") << QByteArray("\xFF\xFEn\0o\0m\0e\0", 10);
-        QTest::newRow("windows-1252 sem marca") << fixture("windows1252.sql") << QByteArray("nome,cidade\r\n'Zo\xEB'");
+        QTest::newRow("UTF-16 LE com marca")
+            << fixture("sql/utf16le_bom.sql") << QByteArray("\xFF\xFEn\0o\0m\0e\0", 10);
+        QTest::newRow("windows-1252 sem marca")
+            << fixture("sql/windows1252.sql") << QByteArray("nome,cidade\r\n'Zo\xEB'");
     }
     void arquivo_de_trabalho_na_codificacao_do_script()
     {
         QFETCH(QString, arquivo);
         QFETCH(QByteArray, inicio);
         GridDados grade;
-        QVERIFY(TratarArquivoSQLEntrada(grade, arquivo).valido);
+        const ResultadoSql r = TratarArquivoSQLEntrada(grade, arquivo);
+        QVERIFY(r.valido);
+        GravarArquivoTrabalhoSql(r);
         QVERIFY(lerArquivo(staging()).startsWith(inicio));
         QCOMPARE(conteudo(grade), (Linhas{{"nome", "cidade"}, {"'Zoë'", "'São Paulo'"}, {"'Ñandú'", "'Belém'"}}));
         const TextoArquivo relido = LerArquivoTexto(staging());
@@ -223,27 +226,24 @@ private slots:
     void arquivo_de_trabalho_que_nao_se_grava()
     {
         GridDados grade;
-        grade.setRowCount(2);
-        grade.setColumnCount(2);
-        grade.setCelula(1, 1, "antes");
+        const ResultadoSql r = TratarArquivoSQLEntrada(grade, fixture("sql/clientes.sql"));
         qputenv("PLANDORA_DOCUMENTOS", pasta.filePath("nao-existe").toUtf8());
         try {
-            TratarArquivoSQLEntrada(grade, fixture("clientes.sql"));
+            GravarArquivoTrabalhoSql(r);
             QFAIL("gravou numa pasta que nao existe");
         } catch (const ErroEntrada &erro) {
             QVERIFY(erro.mensagem().contains("abc.csv"));
         }
         qputenv("PLANDORA_DOCUMENTOS", documentos.path().toUtf8());
-        QCOMPARE(grade.celula(1, 1), QString("antes"));
     }
 
     void pelo_formato_de_entrada()
     {
         GridDados grade;
-        ResultadoCarga r = CarregarGradeEntrada(grade, fixture("clientes.sql"), "SQL");
+        ResultadoCarga r = CarregarGradeEntrada(grade, fixture("sql/clientes.sql"), FormatoEntrada::Sql);
         QVERIFY(r.gradePreenchida);
         QCOMPARE(grade.celula(2, 3), QString("'Rui'"));
-        r = CarregarGradeEntrada(grade, gravar("select 1;"), "SQL");
+        r = CarregarGradeEntrada(grade, gravar("select 1;"), FormatoEntrada::Sql);
         QVERIFY(!r.gradePreenchida);
         QCOMPARE(r.avisos, QStringList{"O arquivo que foi carregado não parece um arquivo SQL válido. Não existem "
                                        "instruções \"insert into...\""});

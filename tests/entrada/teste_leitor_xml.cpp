@@ -1,4 +1,4 @@
-#include "../arquivos_teste.h"
+#include "../apoio.h"
 #include "entrada/erro_entrada.h"
 #include "entrada/leitor_xml.h"
 

@@ -1,5 +1,6 @@
 // A workbook into the input grid: .xlsx like .xls, told apart by the bytes; texts trimmed
 // with CR LF line breaks; merges and sizes (scaled by the zoom) on the grid's look.
+#include "../apoio.h"
 #include "entrada/erro_entrada.h"
 #include "grade_teste.h"
 #include "entrada/planilha_excel.h"
@@ -11,7 +12,6 @@
 
 namespace {
 const QLocale kPtBr(QLocale::Portuguese, QLocale::Brazil);
-QString fixture(const QString &nome) { return QStringLiteral(FIXTURES_DIR "/") + nome; }
 } // namespace
 
 class TestePlanilhaExcel : public QObject {

@@ -2,7 +2,7 @@
 #include "entrada/formato_entrada.h"
 #include "entrada/texto_delimitado.h"
 #include "grade_teste.h"
-#include "../arquivos_teste.h"
+#include "../apoio.h"
 
 #include <QTemporaryDir>
 #include <QTest>

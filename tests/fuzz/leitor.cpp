@@ -12,9 +12,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
 {
     static QTemporaryDir pasta;
-    // The SQL reader leaves its staging file in the documents folder.
-    static const bool documentos = qputenv("PLANDORA_DOCUMENTOS", pasta.path().toUtf8());
-    (void)documentos;
     const QString caminho = pasta.filePath(QStringLiteral("entrada"));
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -23,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
     arquivo.close();
     GridDados grade;
     try {
-        CarregarGradeEntrada(grade, caminho, QStringLiteral(FORMATO_ENTRADA));
+        CarregarGradeEntrada(grade, caminho, *FormatoEntradaDoCodigo(QStringLiteral(FORMATO_ENTRADA)));
     } catch (const std::exception &) {
         // a refusal
     }

@@ -3,11 +3,11 @@
 # its stored inputs (tests/fuzz/ALVO/). An input that crashes a target, leaks, trips a
 # sanitizer, runs out of memory or hangs is kept beside them (falha-*) as a regression
 # case that every build replays, and fails the run.
-#   tests/fuzz/rodar.sh BUILD [SECONDS]      (default 30 seconds each)
+#   tests/fuzz/rodar.sh BUILD [SECONDS]      (default 60 seconds each)
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/../.." && pwd)"
 construcao="$1"
-segundos="${2:-30}"
+segundos="${2:-60}"
 trabalho="$(mktemp -d)"
 trap 'rm -rf "$trabalho"' EXIT
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"

@@ -34,7 +34,8 @@ private slots:
         TabelaMapeamento t;
         t.setRowCount(4);
         t.setCelula(1, 3, "edição antiga");
-        MontarConfigDadosSaida(t, entradaDe({"id", "nome"}, {"1", "'Maria'"}), "TEXT");
+        const GridDados entrada = entradaDe({"id", "nome"}, {"1", "'Maria'"});
+        MontarConfigDadosSaida(t, &entrada);
         QCOMPARE(t.rowCount(), 3);
         QCOMPARE(linha(t, 0),
                  (QStringList{"Nome Campo Original", "Nome Campo Desejado", "Entrada", "Formatação", "Saída"}));
@@ -43,7 +44,8 @@ private slots:
         QCOMPARE(t.largura(0), 150.0);
         QCOMPARE(t.largura(1), 200.0);
         // No record: empty samples.
-        MontarConfigDadosSaida(t, entradaDe({"a"}, {}), "SQL");
+        const GridDados semRegistro = entradaDe({"a"}, {});
+        MontarConfigDadosSaida(t, &semRegistro);
         QCOMPARE(linha(t, 1), (QStringList{"a", "a", "", "", ""}));
     }
 
@@ -86,7 +88,8 @@ private slots:
     void insercao_exclusao_e_arrasto()
     {
         TabelaMapeamento t;
-        MontarConfigDadosSaida(t, entradaDe({"a", "b"}, {"1", "2"}), "TEXT");
+        const GridDados entrada = entradaDe({"a", "b"}, {"1", "2"});
+        MontarConfigDadosSaida(t, &entrada);
         InserirLinhaNova(t);
         t.setCelula(1, 1, "primeira nova");
         InserirLinhaNova(t);
@@ -104,7 +107,8 @@ private slots:
     void saida_da_linha()
     {
         TabelaMapeamento t;
-        MontarConfigDadosSaida(t, entradaDe({"nome"}, {"ana"}), "TEXT");
+        const GridDados entrada = entradaDe({"nome"}, {"ana"});
+        MontarConfigDadosSaida(t, &entrada);
         t.setCelula(3, 1, ">");
         QCOMPARE(SaidaDaLinha(t, 1), QString("ANA"));
         InserirLinhaNova(t);

@@ -1,5 +1,7 @@
 #pragma once
 // Runs plandora-lote as a real process for the end-to-end tests of its commands.
+#include "../apoio.h"
+
 #include <QProcess>
 #include <QStringList>
 #include <QTest>
@@ -29,8 +31,6 @@ inline Execucao executar(const QStringList &argumentos, const QStringList &ambie
     return {processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1, processo.readAllStandardOutput(),
             processo.readAllStandardError()};
 }
-
-inline QString fixture(const QString &nome) { return QStringLiteral(FIXTURES_DIR "/") + nome; }
 
 // The run succeeds with nothing on standard error and exactly `esperado` on standard output.
 inline void conferirSucesso(const QStringList &argumentos, const QByteArray &esperado)

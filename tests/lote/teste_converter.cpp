@@ -2,7 +2,7 @@
 #include "execucao_lote.h"
 #include "xls/leitor_xls.h"
 #include "xlsx/leitor_xlsx.h"
-#include "../arquivos_teste.h"
+#include "../apoio.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,7 @@
 // plandora-lote grade end to end: fixtures in, JSON Lines and exit status out.
 #include "execucao_lote.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -132,7 +133,9 @@ private slots:
         QCOMPARE(e.status, 0);
         QCOMPARE(e.saida, QByteArray("[\"id\",\"nome\",\"cidade\"]\n[\"1\",\"'Ana'\",\"'Rio'\"]\n"
                                      "[\"2\",\"'Rui'\",\"'Belo Horizonte'\"]\n[\"3\",\"'Eva'\",\"'0'\"]\n"));
-        QVERIFY(QFile::exists(documentos.filePath("abc.csv")));
+        // The staging file "abc.csv" is the window's: the command line leaves the documents
+        // folder alone.
+        QCOMPARE(QDir(documentos.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 
         QFile consulta(documentos.filePath("consulta.sql"));
         consulta.open(QIODevice::WriteOnly);

@@ -2,7 +2,7 @@
 // output standing for files so that it works in a pipe.
 #include "execucao_lote.h"
 #include "xls/leitor_xls.h"
-#include "../arquivos_teste.h"
+#include "../apoio.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,6 +1,6 @@
 // plandora-lote template and converter --template against a real data server.
 #include "execucao_lote.h"
-#include "../arquivos_teste.h"
+#include "../apoio.h"
 #include "../servidor_real.h"
 
 #include <QTemporaryDir>

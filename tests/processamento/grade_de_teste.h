@@ -40,8 +40,7 @@ inline std::vector<QStringList> linhasDe(const GridDados &grade)
 inline TabelaMapeamento configDe(const std::vector<QStringList> &linhas)
 {
     TabelaMapeamento tabela;
-    GridDados vazia;
-    MontarConfigDadosSaida(tabela, vazia, QString());
+    MontarConfigDadosSaida(tabela, nullptr);
     tabela.setRowCount(int(linhas.size()) + 1);
     for (int r = 0; r < int(linhas.size()); ++r)
         for (int c = 0; c < int(linhas[std::size_t(r)].size()); ++c)

@@ -29,7 +29,7 @@ Saida gravar(Escrever &&escrever)
     QBuffer buffer(&saida.bytes);
     buffer.open(QIODevice::WriteOnly);
     try {
-        escrever(buffer, saida.foraDaPagina);
+        saida.foraDaPagina = escrever(buffer) == DesfechoGravacao::ForaDaPagina;
     } catch (const ErroProcessamento &e) {
         saida.erro = e.mensagem();
     } catch (const ErroFormatacao &e) {
@@ -40,19 +40,19 @@ Saida gravar(Escrever &&escrever)
 
 Saida pelaGrade(const QByteArray &texto, const TabelaMapeamento &config, const ParametrosSaida &p, bool semCabecalho)
 {
-    return gravar([&](QIODevice &destino, bool &fora) {
+    return gravar([&](QIODevice &destino) {
         GridDados grade;
         CarregarTextoDelimitadoDeTexto(grade, std::string_view(texto.constData(), std::size_t(texto.size())));
         const PlanoMapeamento plano(NomesDaGrade(grade), config);
-        GravarLinhasDoPlano(p, config, {grade, plano, semCabecalho}, destino, false, fora);
+        return GravarLinhasDoPlano(p, config, {grade, plano, semCabecalho}, destino, false);
     });
 }
 
 Saida direta(const QByteArray &texto, const TabelaMapeamento &config, const ParametrosSaida &p, bool semCabecalho)
 {
-    return gravar([&](QIODevice &destino, bool &fora) {
-        ConverterTextoDireto(std::string_view(texto.constData(), std::size_t(texto.size())), config, p, semCabecalho,
-                             destino, false, fora);
+    return gravar([&](QIODevice &destino) {
+        return ConverterTextoDireto(std::string_view(texto.constData(), std::size_t(texto.size())), config, p,
+                                    semCabecalho, destino, false);
     });
 }
 } // namespace
@@ -66,7 +66,7 @@ class TesteConversaoDireta : public QObject {
         QFETCH(Linhas, mapeamento);
         const TabelaMapeamento config = configDe(mapeamento);
         QVERIFY(ConversaoDiretaPossivel(config));
-        for (const QString formato : {"TEXT", "SQL"})
+        for (const FormatoSaida formato : {FormatoSaida::Texto, FormatoSaida::Sql})
             for (const QString delimitador : {"", "'", "\""})
                 for (const bool incluirCampos : {false, true})
                     for (const bool semCabecalho : {false, true}) {
@@ -75,7 +75,7 @@ class TesteConversaoDireta : public QObject {
                         const Saida esperada = pelaGrade(texto, config, p, semCabecalho);
                         const Saida obtida = direta(texto, config, p, semCabecalho);
                         if (!(obtida == esperada))
-                            qWarning() << formato << delimitador << incluirCampos << semCabecalho;
+                            qWarning() << CodigoFormato(formato) << delimitador << incluirCampos << semCabecalho;
                         QCOMPARE(obtida.erro, esperada.erro);
                         QCOMPARE(obtida.foraDaPagina, esperada.foraDaPagina);
                         QCOMPARE(obtida.bytes, esperada.bytes);

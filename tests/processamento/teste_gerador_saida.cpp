@@ -23,8 +23,8 @@ TabelaMapeamento configExemplo()
 QStringList gerar(const ParametrosSaida &p, const GridDados &grade, const TabelaMapeamento &config, const QString &modo)
 {
     QStringList linhas;
-    GerarLinhasSaida(p.Separador, p.Delimitador, p.FormatoSaida, p.NomeTabela, p.IncluirCampos, grade, config, linhas,
-                     modo);
+    GerarLinhasSaida(p, &grade, config, modo == u"C" ? ModoGeracao::Configuracao : ModoGeracao::Dados,
+                     [&linhas](std::string_view l) { linhas << QString::fromUtf8(l.data(), qsizetype(l.size())); });
     return linhas;
 }
 const QString kInsert = QStringLiteral("INSERT INTO clientes (pais,anos,NOME) VALUES (");
@@ -69,7 +69,7 @@ private slots:
         QFETCH(QString, modo);
         QFETCH(bool, incluirCampos);
         QFETCH(QStringList, esperado);
-        const ParametrosSaida p{",", "'", formato, "clientes", incluirCampos};
+        const ParametrosSaida p{",", "'", *FormatoSaidaDoCodigo(formato), "clientes", incluirCampos};
         QCOMPARE(gerar(p, gradeExemplo(), configExemplo(), modo), esperado);
     }
 
@@ -151,7 +151,7 @@ private slots:
         const GridDados grade = gradeDe({{"c", "d"}, {celula, "x"}});
         const TabelaMapeamento config = configDe({{"c", "c"}, {"d", "d"}});
         const QString x = delimitador + "x" + delimitador;
-        QCOMPARE(gerar({separador, delimitador, "TEXT", "", false}, grade, config, "S"),
+        QCOMPARE(gerar({separador, delimitador, FormatoSaida::Texto, "", false}, grade, config, "S"),
                  QStringList{esperado + separador + x});
     }
 
@@ -159,8 +159,9 @@ private slots:
     {
         const GridDados grade = gradeDe({{"a,b", "c"}, {"1", "2"}});
         const TabelaMapeamento config = configDe({{"a,b", "a,b"}, {"c", "c"}});
-        QCOMPARE(gerar({",", "", "TEXT", "", true}, grade, config, "S"), (QStringList{"\"a,b\",c", "1,2"}));
-        QCOMPARE(gerar({",", "", "SQL", "t", false}, grade, config, "S"),
+        QCOMPARE(gerar({",", "", FormatoSaida::Texto, "", true}, grade, config, "S"),
+                 (QStringList{"\"a,b\",c", "1,2"}));
+        QCOMPARE(gerar({",", "", FormatoSaida::Sql, "t", false}, grade, config, "S"),
                  QStringList{"INSERT INTO t (a,b,c) VALUES (1,2);"});
     }
 
@@ -169,18 +170,20 @@ private slots:
         // Records without data columns: empty lines and empty value lists.
         GridDados semColunas = gradeDe({{}, {}});
         semColunas.setColumnCount(1);
-        QCOMPARE(gerar({",", "", "TEXT", "", false}, semColunas, configDe({}), "S"), QStringList{""});
-        QCOMPARE(gerar({",", "", "SQL", "t", false}, semColunas, configDe({}), "S"),
+        QCOMPARE(gerar({",", "", FormatoSaida::Texto, "", false}, semColunas, configDe({}), "S"), QStringList{""});
+        QCOMPARE(gerar({",", "", FormatoSaida::Sql, "t", false}, semColunas, configDe({}), "S"),
                  QStringList{"INSERT INTO t ) VALUES ();"});
         // The separator also parts the names of the head; an empty table name stays empty.
-        QCOMPARE(gerar({"|", "", "SQL", "", false}, gradeDe({{"a", "b"}, {"1", "2"}}),
+        QCOMPARE(gerar({"|", "", FormatoSaida::Sql, "", false}, gradeDe({{"a", "b"}, {"1", "2"}}),
                        configDe({{"a", "a"}, {"b", "b"}}), "S"),
                  QStringList{"INSERT INTO  (a|b) VALUES (1|2);"});
         // A header without records.
-        QCOMPARE(gerar({",", "", "TEXT", "", true}, gradeDe({{"a"}}), configDe({{"a", "a"}}), "S"), QStringList{"a"});
-        QCOMPARE(gerar({",", "", "TEXT", "", false}, gradeDe({{"a"}}), configDe({{"a", "a"}}), "S"), QStringList{});
+        QCOMPARE(gerar({",", "", FormatoSaida::Texto, "", true}, gradeDe({{"a"}}), configDe({{"a", "a"}}), "S"),
+                 QStringList{"a"});
+        QCOMPARE(gerar({",", "", FormatoSaida::Texto, "", false}, gradeDe({{"a"}}), configDe({{"a", "a"}}), "S"),
+                 QStringList{});
         // A mask of blanks makes the sample the output column, even when empty.
-        QCOMPARE(gerar({",", "", "TEXT", "", false}, GridDados(),
+        QCOMPARE(gerar({",", "", FormatoSaida::Texto, "", false}, GridDados(),
                        configDe({{"a", "a", "x", "  ", ""}, {"b", "b", "y"}}), "C"),
                  QStringList{",y"});
     }

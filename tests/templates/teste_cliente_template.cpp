@@ -132,7 +132,7 @@ private slots:
             salvar(t, r);
             QFAIL("nome longo gravado");
         } catch (const ErroDados &e) {
-            QVERIFY2(e.texto.contains(QStringLiteral("NOME")), qPrintable(e.texto));
+            QVERIFY2(e.mensagem().contains(QStringLiteral("NOME")), qPrintable(e.mensagem()));
         }
         QCOMPARE(t.linhas(), antes);
         QVERIFY(!t.alteracoesPendentes());
@@ -171,7 +171,7 @@ private slots:
         try {
             t.abrir();
         } catch (const ErroDados &e) {
-            texto = e.texto;
+            texto = e.mensagem();
         }
         qunsetenv("PLANDORA_SERVIDOR_SENHA");
         QVERIFY2(texto.startsWith(esperado), qPrintable(texto));
@@ -187,7 +187,7 @@ private slots:
             t.abrir();
             QFAIL("abriu sem resposta");
         } catch (const ErroDados &e) {
-            QVERIFY2(e.texto.contains(QStringLiteral("não respondeu em 1 segundo")), qPrintable(e.texto));
+            QVERIFY2(e.mensagem().contains(QStringLiteral("não respondeu em 1 segundo")), qPrintable(e.mensagem()));
         }
     }
 };

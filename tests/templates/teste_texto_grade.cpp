@@ -15,7 +15,7 @@ TabelaMapeamento tabelaExemplo()
     entrada.setCelula(1, 2, "1");
     entrada.setCelula(2, 2, "Maria");
     TabelaMapeamento tabela;
-    MontarConfigDadosSaida(tabela, entrada, "TEXT");
+    MontarConfigDadosSaida(tabela, &entrada);
     tabela.setCelula(1, 1, "codigo");
     tabela.setCelula(3, 1, "[0]");
     tabela.setCelula(4, 1, "1");

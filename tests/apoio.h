@@ -1,8 +1,12 @@
 #pragma once
-// Writing and reading the small files the tests work on.
+// What many tests share: the fixtures' paths, and writing and reading the small files the
+// tests work on.
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+
+// The path of a file of tests/fixtures/ ("sql/clientes.sql").
+inline QString fixture(const QString &nome) { return QStringLiteral(FIXTURES_DIR "/") + nome; }
 
 // Writes bytes to caminho (replacing it) and returns caminho.
 inline QString gravarArquivo(const QString &caminho, const QByteArray &bytes)
