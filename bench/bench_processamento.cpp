@@ -1,8 +1,9 @@
 // Processes a delimited file through the main window as a user would: "Text" input,
-// a layout file as the mapping table, "Text" or "SQL" output with apostrophes, "Processar
-// Arquivo", then "Salvar Arquivo". Prints the time of each step, the longest stretch
-// without a repaint while processing, and the peak memory.
-// Usage: bench_processamento ARQUIVO LAYOUT [TEXT|SQL [CAPTURA.png]]
+// a layout file as the mapping table, "Text", "SQL" or "Excel" output with apostrophes,
+// "Processar Arquivo", then "Salvar Arquivo" (an Excel output split into as many sheets as
+// it needs). Prints the time of each step, the longest stretch
+// without a repaint while processing, and the peak memory after each step.
+// Usage: bench_processamento ARQUIVO LAYOUT [TEXT|SQL|EXCEL [CAPTURA.png]]
 #include "app/dialogos_roteirizados.h"
 #include "app/janela_principal.h"
 #include "templates/texto_grade.h"
@@ -18,6 +19,13 @@
 #include <sys/resource.h>
 
 namespace {
+double picoMiB()
+{
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return uso.ru_maxrss / 1024.0;
+}
+
 // Measures the longest time between two paint events anywhere in the program.
 class VigiaPintura : public QObject {
 public:
@@ -53,12 +61,13 @@ int main(int argc, char **argv)
 {
     QApplication aplicacao(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "uso: bench_processamento ARQUIVO LAYOUT [TEXT|SQL]\n");
+        std::fprintf(stderr, "uso: bench_processamento ARQUIVO LAYOUT [TEXT|SQL|EXCEL]\n");
         return 2;
     }
     QTemporaryDir documentos;
     qputenv("PLANDORA_DOCUMENTOS", documentos.path().toUtf8());
-    const bool sql = argc > 3 && QByteArray(argv[3]) == "SQL";
+    const QByteArray saida = argc > 3 ? QByteArray(argv[3]) : QByteArray("TEXT");
+    const bool sql = saida == "SQL";
     DialogosRoteirizados dialogos;
     TFPrincipal janela(dialogos);
     janela.resize(1600, 1000);
@@ -70,6 +79,7 @@ int main(int argc, char **argv)
     dialogos.arquivos.enqueue(QString::fromLocal8Bit(argv[1]));
     janela.ButtonEntradaTextClick();
     const double carga = relogio.restart() / 1000.0;
+    const double picoCarga = picoMiB();
 
     QFile layout(QString::fromLocal8Bit(argv[2]));
     if (!layout.open(QIODevice::ReadOnly))
@@ -81,6 +91,8 @@ int main(int argc, char **argv)
     LerTextoGrade(texto, tabela);
     if (sql)
         janela.ButtonSaidaSqlClick();
+    else if (saida == "EXCEL")
+        janela.ButtonSaidaExcelClick();
     else
         janela.ButtonSaidaTextClick();
     janela.definirTabelaConfig(tabela);
@@ -96,6 +108,8 @@ int main(int argc, char **argv)
     const double processamento = relogio.restart() / 1000.0;
     const qint64 semPintar = vigia.maiorIntervalo, semPintarDepois = vigia.maiorDepoisDoInicio;
     const int pinturas = vigia.pinturas;
+    const double picoProcessamento = picoMiB();
+    dialogos.respostas.enqueue(Resposta::Sim);
     janela.BotaoSalvarArquivoGratisClick();
     const double gravacao = relogio.elapsed() / 1000.0;
     if (!dialogos.erros.isEmpty()) {
@@ -104,10 +118,9 @@ int main(int argc, char **argv)
     }
     if (argc > 4)
         janela.grab().save(QString::fromLocal8Bit(argv[4]));
-    rusage uso{};
-    getrusage(RUSAGE_SELF, &uso);
     std::printf("load %.2f s; process %.2f s (%d repaints, longest gap %lld ms, %lld ms once the bar is up); "
-                "save %.2f s; peak %.0f MiB\n",
-                carga, processamento, pinturas, semPintar, semPintarDepois, gravacao, uso.ru_maxrss / 1024.0);
+                "save %.2f s; peak %.0f MiB (%.0f MiB after the load, %.0f MiB after processing)\n",
+                carga, processamento, pinturas, semPintar, semPintarDepois, gravacao, picoMiB(), picoCarga,
+                picoProcessamento);
     return 0;
 }

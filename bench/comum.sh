@@ -1,7 +1,7 @@
 # Shared by the benchmark scripts (sourced, not run).
 
 # The reference customer CSV of N records (bench/dados/clientes_N.csv, made once from the
-# shared generator); prints its path.
+# shared generator in $PLANDORA_COMPARTILHADO, by default ../shared/bench); prints its path.
 csv_referencia() {
   local raiz csv
   raiz="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

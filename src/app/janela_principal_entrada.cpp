@@ -161,10 +161,9 @@ TFPrincipal::CargaPronta TFPrincipal::prepararTexto(const QString &caminho)
         CarregarEntradaTexto(*grade, caminho, [&](int porMil) { (*progresso)(porMil / 3); }));
     return [this, progresso, grade, arquivo] {
         trocarGradeEntrada(*grade);
-        const QString texto = arquivo->paraQString();
-        *arquivo = {}; // the grid and the memo hold their own copies now
-        carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, texto, EsquemaRealce::sql(),
+        carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, arquivo->texto(), EsquemaRealce::sql(),
                      [&progresso](int porMil) { (*progresso)(333 + porMil * 2 / 3); });
+        *arquivo = {}; // the grid keeps the bytes it points into, the memo its own copy
     };
 }
 
@@ -195,7 +194,7 @@ private:
 TFPrincipal::CargaPronta TFPrincipal::prepararXml(const QString &caminho)
 {
     const auto progresso = indicadorDeCarga(statusBar(), cargaCancelavel_);
-    const auto texto = std::make_shared<QString>(LerArquivoTexto(caminho).paraQString());
+    const auto texto = std::make_shared<TextoArquivo>(LerArquivoTexto(caminho));
     const auto arvore = std::make_shared<ArvoreXml>();
     const auto grade = std::make_shared<GridDados>();
     const QString aviso = CarregarXmlEntrada(*arvore, *grade, caminho, [&progresso](int porMil) {
@@ -207,7 +206,7 @@ TFPrincipal::CargaPronta TFPrincipal::prepararXml(const QString &caminho)
             arvoreXmlEntrada_ = std::move(*arvore);
         }
         trocarGradeEntrada(*grade);
-        carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, *texto, EsquemaRealce::xml(),
+        carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, texto->texto(), EsquemaRealce::xml(),
                      [&progresso](int porMil) { (*progresso)(900 + porMil / 10); });
         if (!aviso.isEmpty())
             dialogos_.aviso(aviso);
@@ -245,7 +244,7 @@ TFPrincipal::CargaPronta TFPrincipal::prepararSql(const QString &caminho)
     resultado->linhas = {};
     return [this, progresso, grade, resultado] {
         trocarGradeEntrada(*grade);
-        carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, resultado->script.paraQString(), EsquemaRealce::sql(),
+        carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, resultado->script.texto(), EsquemaRealce::sql(),
                      [&progresso](int porMil) { (*progresso)(500 + porMil / 2); });
         for (const QString &aviso : resultado->avisos)
             dialogos_.aviso(aviso);
@@ -266,7 +265,7 @@ TFPrincipal::CargaPronta TFPrincipal::prepararJson(const QString &caminho)
         modeloJson_->definirArvore(arvore);
         trocarGradeEntrada(*grade);
         textoJsonCarregado_ = {};
-        carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, arquivo->paraQString(), EsquemaRealce::xml(),
+        carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, arquivo->texto(), EsquemaRealce::xml(),
                      [&progresso](int porMil) { (*progresso)(400 + porMil * 6 / 10); });
         TMSFMXMemoTextoEntrada->document()->setModified(false);
         textoJsonCarregado_ = std::move(*arquivo);

@@ -49,7 +49,12 @@ ParametrosSaida TFPrincipal::parametrosDaBarra() const
 void TFPrincipal::mostrarSaidaNoMemo(const std::function<void(int)> &progresso)
 {
     // A memo that shows the output cut is read-only: saving takes the generated lines.
-    carregarMemo(TMSFMXMemoTextoSaida, realceSaida, saidaGerada_.textoParaMemo(), EsquemaRealce::sql(), progresso);
+    std::string buffer;
+    std::size_t bloco = 0;
+    const PedacosUtf8 texto{
+        [&] { return bloco < saidaGerada_.blocos() ? saidaGerada_.pedaco(bloco++, buffer) : std::string_view(); },
+        saidaGerada_.unidadesUtf16()};
+    carregarMemo(TMSFMXMemoTextoSaida, realceSaida, texto, EsquemaRealce::sql(), progresso);
     memoSaidaEditado_ = false;
 }
 

@@ -215,6 +215,17 @@ void AcrescentarUtf8(std::string &saida, char32_t c)
     }
 }
 
+std::size_t UnidadesUtf16(std::string_view utf8)
+{
+    std::size_t unidades = 0;
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        unidades += (b & 0xC0) != 0x80;
+        unidades += b >= 0xF0;
+    }
+    return unidades;
+}
+
 QString PaginaDeCodigoAnsi()
 {
     const QString definida = qEnvironmentVariable("PLANDORA_CODEPAGE").trimmed();

@@ -83,6 +83,11 @@ inline constexpr std::size_t kInicioExaminado = 64 * 1024;
 // Appends the character c in UTF-8.
 void AcrescentarUtf8(std::string &saida, char32_t c);
 
+// How many UTF-16 code units a valid UTF-8 text decodes to (a QString's size): one per
+// byte that starts a character, one more for a character outside the basic plane. Texts
+// split anywhere add up.
+std::size_t UnidadesUtf16(std::string_view utf8);
+
 // The ANSI code page's name, from PLANDORA_CODEPAGE.
 QString PaginaDeCodigoAnsi();
 

@@ -330,6 +330,7 @@ void GridDados::reservarBytes(int coluna, std::size_t bytes)
 
 void GridDados::reservarLinhas(int linhas)
 {
-    for (Coluna &coluna : colunas_)
-        coluna.refs.reserve(std::size_t(std::max(0, linhas)));
+    // Column 0 stores no row labels.
+    for (std::size_t c = 1; c < colunas_.size(); ++c)
+        colunas_[c].refs.reserve(std::size_t(std::max(0, linhas)));
 }

@@ -4,7 +4,10 @@
 #include "entrada/leitura_texto.h"
 #include "processamento/erro_processamento.h"
 
+#include <QDir>
 #include <QSaveFile>
+#include <QTemporaryFile>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -170,35 +173,93 @@ bool CodificadorAnsi::codificar(std::string_view utf8, std::string &destino) con
     return coube;
 }
 
+namespace {
+constexpr std::size_t kBlocoSaida = std::size_t(4) << 20;
+}
+
+SaidaGerada::SaidaGerada() = default;
+SaidaGerada::~SaidaGerada() = default;
+SaidaGerada::SaidaGerada(SaidaGerada &&) noexcept = default;
+SaidaGerada &SaidaGerada::operator=(SaidaGerada &&) noexcept = default;
+
 void SaidaGerada::limpar()
 {
-    texto_.clear();
-    inicios_.clear();
+    atual_ = {};
+    iniciosBlocos_ = {};
+    inicios_ = {};
+    tamanho_ = unidades_ = 0;
+    guardados_.reset();
     cabeNaPagina_ = true;
+}
+
+void SaidaGerada::guardarBloco()
+{
+    if (!guardados_) {
+        guardados_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/plandora-saida-XXXXXX"));
+        if (!guardados_->open())
+            throw ErroProcessamento(QStringLiteral("Não foi possível criar um arquivo temporário para a saída: %1")
+                                        .arg(guardados_->errorString()));
+    }
+    if (!guardados_->seek(guardados_->size())
+        || guardados_->write(atual_.data(), qint64(atual_.size())) != qint64(atual_.size()))
+        throw ErroProcessamento(
+            QStringLiteral("Não foi possível gravar a saída no arquivo temporário: %1").arg(guardados_->errorString()));
+    atual_.clear();
 }
 
 void SaidaGerada::acrescentar(std::string_view linha)
 {
-    inicios_.push_back(texto_.size());
-    texto_.append(linha);
-    texto_.push_back('\n');
+    const std::size_t ocupa = linha.size() + 1;
+    if (iniciosBlocos_.empty() || atual_.capacity() - atual_.size() < ocupa) {
+        if (!iniciosBlocos_.empty())
+            guardarBloco();
+        iniciosBlocos_.push_back(tamanho_);
+        if (atual_.capacity() < std::max(kBlocoSaida, ocupa) || atual_.capacity() > 2 * kBlocoSaida) {
+            atual_ = {};
+            atual_.reserve(std::max(kBlocoSaida, ocupa));
+        }
+    }
+    inicios_.push_back(tamanho_);
+    atual_.append(linha);
+    atual_.push_back('\n');
+    tamanho_ += ocupa;
+    unidades_ += UnidadesUtf16(linha) + 1;
     if (cabeNaPagina_)
         cabeNaPagina_ = codificador_.cabe(linha);
 }
 
-std::string_view SaidaGerada::linha(std::size_t i) const
+std::string_view SaidaGerada::bloco(std::size_t k, std::string &buffer) const
 {
-    const std::size_t inicio = inicios_[i];
-    const std::size_t fim = i + 1 < inicios_.size() ? inicios_[i + 1] : texto_.size();
-    return std::string_view(texto_).substr(inicio, fim - inicio - 1);
+    if (k + 1 == iniciosBlocos_.size())
+        return atual_;
+    const std::size_t inicio = iniciosBlocos_[k], tamanho = iniciosBlocos_[k + 1] - inicio;
+    buffer.resize(tamanho);
+    if (!guardados_->seek(qint64(inicio)) || guardados_->read(buffer.data(), qint64(tamanho)) != qint64(tamanho))
+        throw ErroProcessamento(
+            QStringLiteral("Não foi possível ler a saída do arquivo temporário: %1").arg(guardados_->errorString()));
+    return buffer;
 }
 
-QString SaidaGerada::textoParaMemo() const
+std::string_view SaidaGerada::pedaco(std::size_t k, std::string &buffer) const
 {
-    std::string_view texto(texto_);
-    if (!texto.empty())
-        texto.remove_suffix(1);
-    return QString::fromUtf8(texto.data(), qsizetype(texto.size()));
+    std::string_view texto = bloco(k, buffer);
+    if (k + 1 == iniciosBlocos_.size())
+        texto.remove_suffix(1); // the last line's LF
+    return texto;
+}
+
+void SaidaGerada::paraCadaLinha(const std::function<void(std::string_view)> &linha) const
+{
+    std::string buffer;
+    std::size_t i = 0;
+    for (std::size_t k = 0; k < iniciosBlocos_.size(); ++k) {
+        const std::string_view texto = bloco(k, buffer);
+        const std::size_t inicio = iniciosBlocos_[k], fim = inicio + texto.size();
+        for (; i < inicios_.size() && inicios_[i] < fim; ++i) {
+            const std::size_t ate = i + 1 < inicios_.size() && inicios_[i + 1] < fim ? inicios_[i + 1] : fim;
+            linha(texto.substr(inicios_[i] - inicio, ate - inicios_[i] - 1));
+        }
+    }
 }
 
 bool AcrescentarLinhaArquivo(std::string_view utf8, bool emUtf8, const CodificadorAnsi &codificador,
@@ -231,14 +292,16 @@ bool GravarArquivoTexto(const QString &caminho, const SaidaGerada &saida,
     // QSaveFile drops what it wrote unless committed, also when progresso throws.
     if (progresso)
         progresso(0);
-    for (std::size_t i = 0; i < saida.linhas(); ++i) {
-        AcrescentarLinhaArquivo(saida.linha(i), utf8, codificador, bytes);
+    std::size_t escritas = 0;
+    saida.paraCadaLinha([&](std::string_view linha) {
+        AcrescentarLinhaArquivo(linha, utf8, codificador, bytes);
+        ++escritas;
         if (bytes.size() >= (1u << 20)) {
             descarregar();
             if (progresso)
-                progresso(int((i + 1) * 1000 / saida.linhas()));
+                progresso(int(escritas * 1000 / saida.linhas()));
         }
-    }
+    });
     descarregar();
     if (!gravou || !arquivo.commit())
         throw ErroProcessamento(

@@ -6,9 +6,12 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class QTemporaryFile;
 
 // The line without its trailing characters of codes up to 32.
 std::string_view SemBrancosFinais(std::string_view linha);
@@ -41,21 +44,43 @@ bool AcrescentarLinhaArquivo(std::string_view utf8, bool emUtf8, const Codificad
 // character that is not in the code page is written as '?' and sets foraDaPagina.
 char *EscreverValor(std::string_view utf8, bool emUtf8, char dobrar, char *p, bool &foraDaPagina);
 
-// Lines gathered in UTF-8, as the output memo and the output files take them.
+// Lines gathered in UTF-8, as the output memo and the output files take them. They go
+// into blocks of a few megabytes; every full block is moved to a temporary file, so an
+// output of any size holds one block in memory, and reading it back costs a block too.
 class SaidaGerada {
 public:
+    SaidaGerada();
+    ~SaidaGerada();
+    SaidaGerada(SaidaGerada &&) noexcept;
+    SaidaGerada &operator=(SaidaGerada &&) noexcept;
+
     void limpar();
+    // Throws ErroProcessamento when the temporary file cannot be written.
     void acrescentar(std::string_view linha);
     std::size_t linhas() const { return inicios_.size(); }
-    std::string_view linha(std::size_t i) const;
+    // Calls linha(texto) for every line, in order. Throws ErroProcessamento when the
+    // temporary file cannot be read.
+    void paraCadaLinha(const std::function<void(std::string_view)> &linha) const;
     // Whether every line fits the ANSI code page.
     bool cabeNaPaginaAnsi() const { return cabeNaPagina_; }
-    // The lines joined by LF, for the memo.
-    QString textoParaMemo() const;
+
+    // The lines joined by LF, for the memo, read a piece at a time: blocos() pieces, the
+    // k-th one valid until the next call (buffer may hold it); and their length as a
+    // QString's.
+    std::size_t blocos() const { return iniciosBlocos_.size(); }
+    std::string_view pedaco(std::size_t k, std::string &buffer) const;
+    std::size_t unidadesUtf16() const { return unidades_ == 0 ? 0 : unidades_ - 1; }
 
 private:
-    std::string texto_;
-    std::vector<std::size_t> inicios_;
+    std::string_view bloco(std::size_t k, std::string &buffer) const;
+    void guardarBloco();
+
+    std::string atual_;                      // the last block: lines, each followed by LF
+    std::vector<std::size_t> iniciosBlocos_; // where each block starts in the joined text
+    std::vector<std::size_t> inicios_;       // where each line starts in the joined text
+    std::size_t tamanho_ = 0;
+    std::size_t unidades_ = 0;
+    std::unique_ptr<QTemporaryFile> guardados_; // the full blocks, one after another
     CodificadorAnsi codificador_;
     bool cabeNaPagina_ = true;
 };

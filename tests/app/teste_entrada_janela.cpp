@@ -1,4 +1,5 @@
 #include "app/barra_formatos.h"
+#include "app/carga_memo.h"
 #include "app/dialogos_roteirizados.h"
 #include "app/estado_trabalho.h"
 #include "app/expansor.h"
@@ -208,6 +209,55 @@ private slots:
         dialogos.arquivos.enqueue(arquivo("pequeno.csv", "a;b\n1;2\n"));
         janela->ButtonEntradaTextClick();
         QVERIFY(!janela->TMSFMXMemoTextoEntrada->isReadOnly());
+    }
+
+    // The memo filled from UTF-8 pieces shows what it shows from the decoded text: the same
+    // characters, cuts and notes, whatever piece a character falls in.
+    void memo_de_utf8_igual_ao_de_texto_data()
+    {
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::addColumn<int>("corte"); // where the text is split into two pieces
+        QTest::newRow("vazio") << QByteArray() << 0;
+        QTest::newRow("acentos partidos") << QByteArray("ação\r\nçé🙂\nfim") << 2;
+        QTest::newRow("emoji partido") << QByteArray("a🙂b") << 3;
+        QByteArray longa = "curta\n" + QByteArray(150000, 'x') + "é\n🙂";
+        QTest::newRow("linha cortada") << longa << 7;
+        QByteArray enorme;
+        while (enorme.size() < 20 * 1024 * 1024) // past 16 million characters
+            enorme += "linha com ção e 🙂 " + QByteArray::number(enorme.size()) + "\n";
+        QTest::newRow("texto cortado") << enorme << 9 * 1024 * 1024 + 1;
+        QTest::newRow("texto cortado com linha cortada")
+            << "início\n" + QByteArray(150000, 'y') + "\r\n" + enorme << 5 * 1024 * 1024;
+        QTest::newRow("texto grande sem corte") << enorme.left(4200 * 1024).replace('\n', "\r\n") << 1000;
+    }
+    void memo_de_utf8_igual_ao_de_texto()
+    {
+        QFETCH(QByteArray, utf8);
+        QFETCH(int, corte);
+        QPlainTextEdit deTexto, deUtf8;
+        RealceSintaxe realce1(nullptr, EsquemaRealce::sql()), realce2(nullptr, EsquemaRealce::sql());
+        const bool inteiro = carregarMemo(&deTexto, &realce1, QString::fromUtf8(utf8), EsquemaRealce::sql());
+        const std::string_view bytes(utf8.constData(), std::size_t(utf8.size()));
+        std::vector<std::string_view> pedacos;
+        for (const std::string_view pedaco : {bytes.substr(0, std::size_t(corte)), bytes.substr(std::size_t(corte))})
+            if (!pedaco.empty())
+                pedacos.push_back(pedaco);
+        std::size_t proximo = 0;
+        const PedacosUtf8 texto{[&] { return proximo < pedacos.size() ? pedacos[proximo++] : std::string_view(); },
+                                std::size_t(QString::fromUtf8(utf8).size())};
+        QCOMPARE(carregarMemo(&deUtf8, &realce2, texto, EsquemaRealce::sql()), inteiro);
+        QCOMPARE(deUtf8.toPlainText(), deTexto.toPlainText());
+        if (utf8.size() < 1024 * 1024) { // the same path, given one piece
+            QPlainTextEdit deUmTexto;
+            QCOMPARE(carregarMemo(&deUmTexto, &realce2, bytes, EsquemaRealce::sql()), inteiro);
+            QCOMPARE(deUmTexto.toPlainText(), deTexto.toPlainText());
+        }
+        QCOMPARE(deUtf8.toPlainText(), deTexto.toPlainText());
+        QCOMPARE(deUtf8.isReadOnly(), deTexto.isReadOnly());
+        if (utf8.size() > 20 * 1024 * 1024) {
+            QVERIFY(deUtf8.toPlainText().endsWith(
+                QString(" de %L1 caracteres; os dados continuam completos]").arg(QString::fromUtf8(utf8).size())));
+        }
     }
 
     void arquivo_vazio_e_depois_um_bom()

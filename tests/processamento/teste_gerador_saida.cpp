@@ -1,7 +1,12 @@
 // The output lines of text, Excel and SQL output, from the grid and from the samples.
 #include "processamento/gerador_saida.h"
+#include "processamento/erro_processamento.h"
+#include "processamento/texto_saida.h"
 #include "grade_de_teste.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 namespace {
@@ -224,6 +229,73 @@ private slots:
                             if (coube) // a line out of the code page is thrown away
                                 QCOMPARE(QByteArray::fromStdString(obtida), QByteArray::fromStdString(esperada));
                         }
+    }
+
+    void saida_gerada_em_blocos()
+    {
+        // Enough lines to fill several blocks (those before the last go to the temporary
+        // file), a line longer than a block, empty lines and multi-byte characters: every
+        // line comes back whole and in order, the pieces join to the text, and the file
+        // written holds every line.
+        std::vector<std::string> esperadas;
+        for (int i = 0; i < 300000; ++i)
+            esperadas.push_back(i % 7 == 0 ? std::string() : "INSERT ('ção " + std::to_string(i) + "');");
+        esperadas.insert(esperadas.begin() + 60000, std::string(5 << 20, 'x'));
+        SaidaGerada saida;
+        QCOMPARE(saida.blocos(), std::size_t(0));
+        for (const std::string &linha : esperadas)
+            saida.acrescentar(linha);
+        QCOMPARE(saida.linhas(), esperadas.size());
+        std::size_t i = 0;
+        bool iguais = true;
+        saida.paraCadaLinha(
+            [&](std::string_view linha) { iguais = iguais && i < esperadas.size() && linha == esperadas[i++]; });
+        QVERIFY(iguais && i == esperadas.size());
+        std::string juntas;
+        for (const std::string &linha : esperadas)
+            juntas += linha + "\n";
+        juntas.pop_back();
+        QVERIFY(saida.blocos() > 2);
+        std::string lidas, buffer;
+        for (std::size_t k = 0; k < saida.blocos(); ++k)
+            lidas += saida.pedaco(k, buffer);
+        QVERIFY(lidas == juntas);
+        QCOMPARE(saida.unidadesUtf16(), std::size_t(QString::fromStdString(juntas).size()));
+
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath("saida.txt");
+        QVERIFY(!GravarArquivoTexto(caminho, saida));
+        QFile arquivo(caminho);
+        QVERIFY(arquivo.open(QIODevice::ReadOnly));
+        const QList<QByteArray> gravadas = arquivo.readAll().split('\n');
+        QCOMPARE(std::size_t(gravadas.size()), esperadas.size() + 1);
+        QCOMPARE(gravadas[60000], QByteArray(5 << 20, 'x') + "\r");
+        QCOMPARE(gravadas[60002], QByteArray("INSERT ('\xE7\xE3o 60001');\r"));
+
+        saida.limpar();
+        saida.acrescentar("");
+        QCOMPARE(saida.linhas(), std::size_t(1));
+        QCOMPARE(saida.pedaco(0, buffer), std::string_view());
+    }
+
+    void saida_sem_arquivo_temporario_diz_por_que()
+    {
+        // An output past one block needs the temporary file: without one the run stops
+        // with a message, it does not lose lines.
+        QTemporaryFile naoPasta; // a file where the folder should be
+        QVERIFY(naoPasta.open());
+        const QByteArray antes = qgetenv("TMPDIR");
+        qputenv("TMPDIR", naoPasta.fileName().toLocal8Bit());
+        SaidaGerada saida;
+        QString mensagem;
+        try {
+            for (int i = 0; i < 100; ++i)
+                saida.acrescentar(std::string(100000, 'x'));
+        } catch (const ErroProcessamento &erro) {
+            mensagem = erro.mensagem();
+        }
+        qputenv("TMPDIR", antes);
+        QVERIFY(mensagem.startsWith("Não foi possível criar um arquivo temporário para a saída"));
     }
 
     void arvore_de_saida()
