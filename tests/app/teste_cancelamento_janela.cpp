@@ -3,6 +3,7 @@
 #include "app/dialogos_roteirizados.h"
 #include "app/estado_trabalho.h"
 #include "app/janela_principal.h"
+#include "janela_de_teste.h"
 #include "layout/tabela_mapeamento.h"
 #include "../apoio.h"
 #include "cancelamento_roteirizado.h"
@@ -75,13 +76,8 @@ private slots:
     void initTestCase() { qputenv("PLANDORA_DOCUMENTOS", documentos.path().toUtf8()); }
     void init()
     {
-        dialogos = DialogosRoteirizados();
-        EstadoTrabalho::FormatoArquivoSaida.clear();
-        janela = std::make_unique<TFPrincipal>(dialogos);
-        janela->resize(1000, 700);
-        janela->show();
-        QDir(documentos.path()).removeRecursively();
-        QDir().mkpath(documentos.path());
+        janela = AbrirJanelaDeTeste(dialogos);
+        EsvaziarPasta(documentos.path());
     }
     void cleanup() { janela.reset(); }
 

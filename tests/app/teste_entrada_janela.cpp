@@ -5,6 +5,7 @@
 #include "app/expansor.h"
 #include "app/indicador_progresso.h"
 #include "app/janela_principal.h"
+#include "janela_de_teste.h"
 #include "app/realce_sintaxe.h"
 #include "../apoio.h"
 #include "cancelamento_roteirizado.h"
@@ -70,14 +71,7 @@ class TesteEntradaJanela : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        dialogos = DialogosRoteirizados();
-        EstadoTrabalho::FormatoArquivoSaida.clear();
-        janela = std::make_unique<TFPrincipal>(dialogos);
-        janela->resize(1000, 700);
-        janela->show();
-    }
+    void init() { janela = AbrirJanelaDeTeste(dialogos); }
     void cleanup() { janela.reset(); }
 
     void carga_de_texto()

@@ -2,6 +2,7 @@
 #include "app/estado_trabalho.h"
 #include "app/expansor.h"
 #include "app/janela_principal.h"
+#include "janela_de_teste.h"
 #include "../apoio.h"
 #include "app/lista_imagens.h"
 #include "app/realce_sintaxe.h"
@@ -39,13 +40,7 @@ class TesteEntradaSqlJsonJanela : public QObject {
 
 private slots:
     void initTestCase() { qputenv("PLANDORA_DOCUMENTOS", documentos.path().toUtf8()); }
-    void init()
-    {
-        dialogos = DialogosRoteirizados();
-        janela = std::make_unique<TFPrincipal>(dialogos);
-        janela->resize(1000, 700);
-        janela->show();
-    }
+    void init() { janela = AbrirJanelaDeTeste(dialogos); }
     void cleanup() { janela.reset(); }
 
     void sql_enche_grade_memo_e_arquivo_de_trabalho()

@@ -4,6 +4,7 @@
 #include "app/estado_trabalho.h"
 #include "app/expansor.h"
 #include "app/janela_principal.h"
+#include "janela_de_teste.h"
 #include "xlsx/leitor_xlsx.h"
 #include "../apoio.h"
 #include "../xls/csv_libreoffice.h"
@@ -89,14 +90,8 @@ private slots:
     void initTestCase() { qputenv("PLANDORA_DOCUMENTOS", documentos.path().toUtf8()); }
     void init()
     {
-        dialogos = DialogosRoteirizados();
-        EstadoTrabalho::FormatoArquivoSaida.clear();
-        EstadoTrabalho::LinhaSelecionadaConfig = 0;
-        janela = std::make_unique<TFPrincipal>(dialogos);
-        janela->resize(1000, 700);
-        janela->show();
-        QDir(documentos.path()).removeRecursively();
-        QDir().mkpath(documentos.path());
+        janela = AbrirJanelaDeTeste(dialogos);
+        EsvaziarPasta(documentos.path());
     }
     void cleanup() { janela.reset(); }
 

@@ -7,6 +7,7 @@
 #include "app/dialogos_roteirizados.h"
 #include "app/estado_trabalho.h"
 #include "app/janela_principal.h"
+#include "janela_de_teste.h"
 #include "templates/registro_template.h"
 #include "templates/texto_grade.h"
 #include "../apoio.h"
@@ -128,16 +129,7 @@ private slots:
         qputenv("PLANDORA_DADOS_URL", servidor_->urlDados.toUtf8());
     }
     void cleanupTestCase() { delete servidor_; }
-    void init()
-    {
-        dialogos = DialogosRoteirizados();
-        EstadoTrabalho::FormatoArquivoEntrada.clear();
-        EstadoTrabalho::FormatoArquivoSaida.clear();
-        EstadoTrabalho::ConfigMontada = false;
-        janela = std::make_unique<TFPrincipal>(dialogos);
-        janela->resize(1000, 700);
-        janela->show();
-    }
+    void init() { janela = AbrirJanelaDeTeste(dialogos); }
     void cleanup() { janela.reset(); }
 
     // First, while the table is still empty.
