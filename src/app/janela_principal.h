@@ -180,10 +180,10 @@ private:
     // A format's load: the file read into new structures, without touching the window,
     // and what then puts them in it; empty when the load stops with a notice instead.
     using CargaPronta = std::function<void()>;
-    // The frame every input command shares; preparar does the format's own part.
+    // The frame every input command shares; prepararEntrada does the format's own part.
     // Without `arquivo`, the user chooses the file.
-    void executarEntrada(FormatoEntrada formato, const std::function<CargaPronta(const QString &arquivo)> &preparar,
-                         const QString &arquivo = {});
+    void executarEntrada(FormatoEntrada formato, const QString &arquivo = {});
+    CargaPronta prepararEntrada(FormatoEntrada formato, const QString &caminho);
     void mostrarVisaoEntrada(FormatoEntrada formato);
     void trocarGradeEntrada(GridDados &nova);
     CargaPronta prepararTexto(const QString &caminho);

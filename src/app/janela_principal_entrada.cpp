@@ -29,56 +29,32 @@
 #include <QScopedValueRollback>
 #include <QFileInfo>
 #include <QTextDocument>
+#include <map>
 
-void TFPrincipal::AbrirArquivo(const QString &arquivo)
-{
-    const FormatoEntrada formato = FormatoPorExtensao(arquivo);
-    executarEntrada(
-        formato,
-        [this, formato](const QString &caminho) {
-            if (formato == FormatoEntrada::Excel)
-                return prepararExcel(caminho);
-            if (formato == FormatoEntrada::Sql)
-                return prepararSql(caminho);
-            if (formato == FormatoEntrada::Json)
-                return prepararJson(caminho);
-            if (formato == FormatoEntrada::Xml)
-                return prepararXml(caminho);
-            return prepararTexto(caminho);
-        },
-        arquivo);
-}
+void TFPrincipal::AbrirArquivo(const QString &arquivo) { executarEntrada(FormatoPorExtensao(arquivo), arquivo); }
 
-void TFPrincipal::ButtonEntradaTextClick()
-{
-    executarEntrada(FormatoEntrada::Texto, [this](const QString &arquivo) { return prepararTexto(arquivo); });
-}
+void TFPrincipal::ButtonEntradaTextClick() { executarEntrada(FormatoEntrada::Texto); }
+void TFPrincipal::ButtonEntradaExcelClick() { executarEntrada(FormatoEntrada::Excel); }
+void TFPrincipal::ButtonEntradaSqlClick() { executarEntrada(FormatoEntrada::Sql); }
+void TFPrincipal::ButtonEntradaJsonClick() { executarEntrada(FormatoEntrada::Json); }
+void TFPrincipal::ButtonEntradaXmlClick() { executarEntrada(FormatoEntrada::Xml); }
 
-void TFPrincipal::ButtonEntradaExcelClick()
+// Each input format's own part of a load.
+TFPrincipal::CargaPronta TFPrincipal::prepararEntrada(FormatoEntrada formato, const QString &caminho)
 {
-    executarEntrada(FormatoEntrada::Excel, [this](const QString &arquivo) { return prepararExcel(arquivo); });
-}
-
-void TFPrincipal::ButtonEntradaSqlClick()
-{
-    executarEntrada(FormatoEntrada::Sql, [this](const QString &arquivo) { return prepararSql(arquivo); });
-}
-
-void TFPrincipal::ButtonEntradaJsonClick()
-{
-    executarEntrada(FormatoEntrada::Json, [this](const QString &arquivo) { return prepararJson(arquivo); });
-}
-
-void TFPrincipal::ButtonEntradaXmlClick()
-{
-    executarEntrada(FormatoEntrada::Xml, [this](const QString &arquivo) { return prepararXml(arquivo); });
+    using Preparador = CargaPronta (TFPrincipal::*)(const QString &);
+    static const std::map<FormatoEntrada, Preparador> preparadores{
+        {FormatoEntrada::Texto, &TFPrincipal::prepararTexto}, {FormatoEntrada::Excel, &TFPrincipal::prepararExcel},
+        {FormatoEntrada::Sql, &TFPrincipal::prepararSql},     {FormatoEntrada::Json, &TFPrincipal::prepararJson},
+        {FormatoEntrada::Xml, &TFPrincipal::prepararXml},
+    };
+    const auto preparador = preparadores.find(formato);
+    return (this->*(preparador != preparadores.end() ? preparador->second : &TFPrincipal::prepararTexto))(caminho);
 }
 
 // The file is read into new structures first and they take the place of the old ones
 // only once all of it was read: a load that fails leaves the window as it was.
-void TFPrincipal::executarEntrada(FormatoEntrada formato,
-                                  const std::function<CargaPronta(const QString &arquivo)> &preparar,
-                                  const QString &dado)
+void TFPrincipal::executarEntrada(FormatoEntrada formato, const QString &dado)
 {
     // Workbooks are told apart by their bytes, so any file may still be chosen.
     const QString arquivo =
@@ -103,7 +79,7 @@ void TFPrincipal::executarEntrada(FormatoEntrada formato,
         try {
             // Reading the file touches nothing of the window: "Cancelar" may stop it.
             const QScopedValueRollback cancelavel(cargaCancelavel_, true);
-            aplicar = preparar(arquivo);
+            aplicar = prepararEntrada(formato, arquivo);
         } catch (const OperacaoCancelada &) {
             cancelada = true;
             return;
