@@ -33,10 +33,20 @@ def gerar_md5(texto):
     return hashlib.md5(bytes(bytes_)).hexdigest()
 
 
+_portas_dadas = set()
+
+
 def porta_livre():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    """A free loopback port, never one handed out before in this process: the server's
+    listeners bind with SO_REUSEPORT, so two services given the same port would both bind
+    it and share its connections."""
+    while True:
+        with socket.socket() as s:
+            s.bind(("127.0.0.1", 0))
+            porta = s.getsockname()[1]
+        if porta not in _portas_dadas:
+            _portas_dadas.add(porta)
+            return porta
 
 
 def esperar_porta(porta, processo=None, limite=15):
