@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <set>
 
 class ServidorReal {
 public:
@@ -51,11 +52,17 @@ public:
     QString urlDados, urlEventos;
 
 private:
+    // Never a port handed out before in this process: the server's listeners bind with
+    // SO_REUSEPORT, so two services given the same port would both bind it.
     static int portaLivre()
     {
-        QTcpServer s;
-        s.listen(QHostAddress::LocalHost, 0);
-        return s.serverPort();
+        static std::set<int> dadas;
+        for (;;) {
+            QTcpServer s;
+            s.listen(QHostAddress::LocalHost, 0);
+            if (dadas.insert(s.serverPort()).second)
+                return s.serverPort();
+        }
     }
     QTemporaryDir pasta_;
     QProcess processo_;
