@@ -87,6 +87,8 @@ std::size_t AspasDeFechamento(std::string_view resto)
     return std::string_view::npos;
 }
 
+std::size_t MaximoCelulasDoTexto(std::size_t bytes) { return std::max<std::size_t>(std::size_t(1) << 21, 4 * bytes); }
+
 char DetectarDelimitador(std::string_view linha1, std::string_view linha2)
 {
     const Contagens um = contar(linha1), dois = contar(linha2);
@@ -204,10 +206,7 @@ void carregar(GridDados &grade, std::string_view texto, bool adotado, const Func
     if (std::memchr(texto.data(), '\v', texto.size()) == nullptr)
         divisor.semTabulacaoVertical();
     std::vector<std::size_t> bytesPorColuna;
-    // The grid is as wide as its widest line on every row: one very wide line among many
-    // short ones would make it huge. A few cells per byte of the file is as far as text
-    // that is merely ragged goes.
-    const std::size_t maximoCelulas = std::max<std::size_t>(std::size_t(1) << 21, 4 * texto.size());
+    const std::size_t maximoCelulas = MaximoCelulasDoTexto(texto.size());
     std::size_t maisCampos = 0;
     int linhaMaisLarga = 0;
     int linhaAtual = 1;

@@ -1,10 +1,18 @@
 #include "lote/saida_json_linhas.h"
 
+#include "entrada/erro_entrada.h"
+#include "entrada/leitura_texto.h"
+#include "entrada/texto_delimitado.h"
 #include "nucleo/texto_json.h"
+#include "processamento/divisor_inicial.h"
+#include "processamento/gravacao_paralela.h"
+#include "processamento/paralelo.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +20,45 @@ namespace {
 
 // A long text is escaped a piece at a time, so the buffer stays small whatever the cell.
 constexpr std::size_t kPedaco = 64 * 1024;
+
+// A row whose escaped text may pass this is written cell by cell, each in pieces.
+constexpr std::size_t kLinhaCurta = 1 << 20;
+
+// The lines of a block of text: how many, and the most fields one of them has.
+struct MedidaBloco {
+    std::size_t linhas = 0, campos = 0;
+};
+
+// Appends one row to saida: the fields, then empty cells up to colunas. A short row is
+// escaped into rascunho (kLinhaCurta bytes) and appended at once.
+void acrescentarLinha(std::string &saida, const std::vector<std::string_view> &campos, std::size_t colunas,
+                      char *rascunho)
+{
+    std::size_t limite = 3 + 3 * colunas;
+    for (const std::string_view campo : campos)
+        limite += kBytesPorByteEscapado * campo.size();
+    if (limite > kLinhaCurta) {
+        for (std::size_t c = 0; c < colunas; ++c) {
+            saida.push_back(c == 0 ? '[' : ',');
+            EscreverTextoJson(saida, c < campos.size() ? campos[c] : std::string_view());
+        }
+        saida.append(colunas == 0 ? "[]\n" : "]\n");
+        return;
+    }
+    char *p = rascunho;
+    *p++ = '[';
+    for (std::size_t c = 0; c < colunas; ++c) {
+        if (c > 0)
+            *p++ = ',';
+        *p++ = '"';
+        if (c < campos.size())
+            p = EscaparTextoJson(p, campos[c]);
+        *p++ = '"';
+    }
+    *p++ = ']';
+    *p++ = '\n';
+    saida.append(rascunho, std::size_t(p - rascunho));
+}
 
 } // namespace
 
@@ -56,4 +103,55 @@ bool EscreverJsonLinhas(const GridDados &grade, std::FILE *arquivo)
         }
     }
     return despejar() && std::fflush(arquivo) == 0;
+}
+
+std::optional<bool> EscreverTextoComoJsonLinhas(std::string_view texto, std::FILE *arquivo)
+{
+    if (texto.empty())
+        return std::nullopt;
+    const char delimitador = DetectarDelimitadorDoTexto(texto);
+    const bool vt = std::memchr(texto.data(), '\v', texto.size()) != nullptr;
+    constexpr std::size_t kTodos = std::numeric_limits<std::size_t>::max();
+    const std::vector<std::size_t> inicios = InicioDosBlocosDeLinhas(texto, 0);
+    const int blocos = int(inicios.size()) - 1;
+    const auto parte = [&](int b) {
+        return texto.substr(inicios[std::size_t(b)], inicios[std::size_t(b) + 1] - inicios[std::size_t(b)]);
+    };
+
+    // First how wide the grid is (its widest line), and whether the load would take it.
+    std::vector<MedidaBloco> medidas(inicios.size());
+    try {
+        ParaCadaBlocoEmParalelo(blocos, [&](int b) {
+            DivisorInicial divisor(delimitador, kTodos, vt);
+            MedidaBloco &medida = medidas[std::size_t(b)];
+            ParaCadaLinha(parte(b), [&](std::string_view linha) {
+                ++medida.linhas;
+                medida.campos = std::max(medida.campos, divisor.dividir(linha).size());
+            });
+        });
+    } catch (const ErroEntrada &) {
+        return std::nullopt;
+    }
+    MedidaBloco total;
+    for (const MedidaBloco &m : medidas) {
+        total.linhas += m.linhas;
+        total.campos = std::max(total.campos, m.campos);
+    }
+    if (total.linhas > std::size_t(std::numeric_limits<int>::max() / 2)
+        || total.linhas * total.campos > MaximoCelulasDoTexto(texto.size()))
+        return std::nullopt;
+
+    const auto gerar = [&](int b, BlocoTexto &bloco) {
+        DivisorInicial divisor(delimitador, kTodos, vt);
+        const std::unique_ptr<char[]> rascunho(new char[kLinhaCurta]);
+        const std::string_view linhas = parte(b);
+        bloco.bytes.reserve(linhas.size() * 3 / 2 + 4096);
+        ParaCadaLinha(linhas, [&](std::string_view linha) {
+            acrescentarLinha(bloco.bytes, divisor.dividir(linha), total.campos, rascunho.get());
+        });
+    };
+    const auto escrever = [arquivo](const BlocoTexto &bloco) {
+        return std::fwrite(bloco.bytes.data(), 1, bloco.bytes.size(), arquivo) == bloco.bytes.size();
+    };
+    return ConsumirBlocosEmOrdem(blocos, gerar, escrever) == DesfechoGravacao::Gravada && std::fflush(arquivo) == 0;
 }

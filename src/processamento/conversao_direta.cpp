@@ -11,19 +11,6 @@
 
 #include <cstring>
 
-namespace {
-
-// Where the line after posicao starts: past the next line break (CR LF as one).
-std::size_t depoisDaQuebra(std::string_view texto, std::size_t posicao)
-{
-    const std::size_t quebra = texto.find_first_of("\r\n", posicao);
-    if (quebra == std::string_view::npos)
-        return texto.size();
-    return DepoisDaQuebra(texto, quebra);
-}
-
-} // namespace
-
 bool ConversaoDiretaPossivel(const TabelaMapeamento &config)
 {
     for (int r = 1; r < config.rowCount(); ++r)
@@ -51,11 +38,8 @@ DesfechoGravacao ConverterTextoDireto(std::string_view texto, const TabelaMapeam
 
     // The records start at the first line when the file has no header line. There is at
     // least one block, empty for a file of a header alone, since block 0 writes the names.
-    constexpr std::size_t kBytesPorBloco = 4 << 20;
-    std::vector<std::size_t> inicios{semCabecalho ? 0 : depoisDaQuebra(texto, 0)};
-    do
-        inicios.push_back(depoisDaQuebra(texto, std::min(texto.size(), inicios.back() + kBytesPorBloco)));
-    while (inicios.back() < texto.size());
+    const std::vector<std::size_t> inicios =
+        InicioDosBlocosDeLinhas(texto, semCabecalho ? 0 : InicioDaProximaLinha(texto, 0));
     const int blocos = int(inicios.size()) - 1;
     const bool vt = std::memchr(texto.data(), '\v', texto.size()) != nullptr;
 

@@ -1,5 +1,8 @@
 #include "processamento/gravacao_paralela.h"
 
+#include "nucleo/texto_ascii.h"
+
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -61,4 +64,13 @@ DesfechoGravacao ConsumirBlocosEmOrdem(int blocos, const std::function<void(int,
     if (!gravou)
         return DesfechoGravacao::FalhaDeEscrita;
     return foraDaPagina ? DesfechoGravacao::ForaDaPagina : DesfechoGravacao::Gravada;
+}
+
+std::vector<std::size_t> InicioDosBlocosDeLinhas(std::string_view texto, std::size_t desde, std::size_t bytesPorBloco)
+{
+    std::vector<std::size_t> inicios{desde};
+    do
+        inicios.push_back(InicioDaProximaLinha(texto, std::min(texto.size(), inicios.back() + bytesPorBloco)));
+    while (inicios.back() < texto.size());
+    return inicios;
 }
