@@ -10,8 +10,7 @@ registros="${1:-1000000}"
 instalar_pacotes miller time python3
 
 csv=$(csv_referencia "$registros")
-"$raiz/scripts/build" Release >/dev/null
-lote="${PLANDORA_BUILD:-$raiz/build}/src/lote/plandora-lote"
+lote="$(construir plandora-lote)/src/lote/plandora-lote"
 tamanho=$(stat -c %s "$csv")
 
 printf 'file: %s (%d records, %.1f MiB); best of 3 runs\n' "$csv" "$registros" "$(awk -v b="$tamanho" 'BEGIN{print b/1048576}')"

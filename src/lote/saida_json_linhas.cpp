@@ -4,7 +4,7 @@
 #include "entrada/leitura_texto.h"
 #include "entrada/texto_delimitado.h"
 #include "nucleo/texto_json.h"
-#include "processamento/divisor_inicial.h"
+#include "processamento/divisor_de_bloco.h"
 #include "processamento/gravacao_paralela.h"
 #include "processamento/paralelo.h"
 
@@ -23,11 +23,6 @@ constexpr std::size_t kPedaco = 64 * 1024;
 
 // A row whose escaped text may pass this is written cell by cell, each in pieces.
 constexpr std::size_t kLinhaCurta = 1 << 20;
-
-// The lines of a block of text: how many, and the most fields one of them has.
-struct MedidaBloco {
-    std::size_t linhas = 0, campos = 0;
-};
 
 // Appends one row to saida: the fields, then empty cells up to colunas. A short row is
 // escaped into rascunho (kLinhaCurta bytes) and appended at once.
@@ -111,43 +106,34 @@ std::optional<bool> EscreverTextoComoJsonLinhas(std::string_view texto, std::FIL
         return std::nullopt;
     const char delimitador = DetectarDelimitadorDoTexto(texto);
     const bool vt = std::memchr(texto.data(), '\v', texto.size()) != nullptr;
-    constexpr std::size_t kTodos = std::numeric_limits<std::size_t>::max();
     const std::vector<std::size_t> inicios = InicioDosBlocosDeLinhas(texto, 0);
     const int blocos = int(inicios.size()) - 1;
-    const auto parte = [&](int b) {
-        return texto.substr(inicios[std::size_t(b)], inicios[std::size_t(b) + 1] - inicios[std::size_t(b)]);
+    const auto divisor = [&](int b) {
+        const std::size_t inicio = inicios[std::size_t(b)];
+        return DivisorDeBloco(texto.substr(inicio, inicios[std::size_t(b) + 1] - inicio), delimitador, vt);
     };
 
     // First how wide the grid is (its widest line), and whether the load would take it.
-    std::vector<MedidaBloco> medidas(inicios.size());
+    std::vector<DivisorDeBloco::Contagem> contagens(inicios.size());
     try {
-        ParaCadaBlocoEmParalelo(blocos, [&](int b) {
-            DivisorInicial divisor(delimitador, kTodos, vt);
-            MedidaBloco &medida = medidas[std::size_t(b)];
-            ParaCadaLinha(parte(b), [&](std::string_view linha) {
-                ++medida.linhas;
-                medida.campos = std::max(medida.campos, divisor.dividir(linha).size());
-            });
-        });
+        ParaCadaBlocoEmParalelo(blocos, [&](int b) { contagens[std::size_t(b)] = divisor(b).contar(); });
     } catch (const ErroEntrada &) {
         return std::nullopt;
     }
-    MedidaBloco total;
-    for (const MedidaBloco &m : medidas) {
-        total.linhas += m.linhas;
-        total.campos = std::max(total.campos, m.campos);
+    DivisorDeBloco::Contagem total;
+    for (const DivisorDeBloco::Contagem &c : contagens) {
+        total.linhas += c.linhas;
+        total.maisCampos = std::max(total.maisCampos, c.maisCampos);
     }
     if (total.linhas > std::size_t(std::numeric_limits<int>::max() / 2)
-        || total.linhas * total.campos > MaximoCelulasDoTexto(texto.size()))
+        || total.linhas * total.maisCampos > MaximoCelulasDoTexto(texto.size()))
         return std::nullopt;
 
     const auto gerar = [&](int b, BlocoTexto &bloco) {
-        DivisorInicial divisor(delimitador, kTodos, vt);
         const std::unique_ptr<char[]> rascunho(new char[kLinhaCurta]);
-        const std::string_view linhas = parte(b);
-        bloco.bytes.reserve(linhas.size() * 3 / 2 + 4096);
-        ParaCadaLinha(linhas, [&](std::string_view linha) {
-            acrescentarLinha(bloco.bytes, divisor.dividir(linha), total.campos, rascunho.get());
+        bloco.bytes.reserve((inicios[std::size_t(b) + 1] - inicios[std::size_t(b)]) * 3 / 2 + 4096);
+        divisor(b).paraCadaLinha([&](const std::vector<std::string_view> &campos) {
+            acrescentarLinha(bloco.bytes, campos, total.maisCampos, rascunho.get());
         });
     };
     const auto escrever = [arquivo](const BlocoTexto &bloco) {

@@ -1,0 +1,175 @@
+#include "processamento/divisor_de_bloco.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <emmintrin.h>
+
+namespace {
+
+constexpr std::size_t kNenhum = std::string_view::npos;
+
+// The first position in [de, ate) whose flag in mascara is up (down, with invertida), or ate.
+template <bool invertida>
+std::size_t proxima(const uint64_t *mascara, std::size_t de, std::size_t ate)
+{
+    if (de >= ate)
+        return ate;
+    const std::size_t ultima = (ate - 1) >> 6;
+    std::size_t w = de >> 6;
+    uint64_t x = (invertida ? ~mascara[w] : mascara[w]) & (~uint64_t(0) << (de & 63));
+    while (x == 0) {
+        if (++w > ultima)
+            return ate;
+        x = invertida ? ~mascara[w] : mascara[w];
+    }
+    return std::min(ate, (w << 6) + std::size_t(__builtin_ctzll(x)));
+}
+
+} // namespace
+
+DivisorDeBloco::DivisorDeBloco(std::string_view bloco, char delimitador, bool podeTerVT)
+    : bloco_(bloco), delimitador_(delimitador), podeTerVT_(podeTerVT), palavras_((bloco.size() + 63) / 64 + 1),
+      delimitadores_(new uint64_t[palavras_]), aspas_(new uint64_t[palavras_]), quebras_(new uint64_t[palavras_])
+{
+    if (!podeTerVT)
+        completo_.semTabulacaoVertical();
+    const char *t = bloco.data();
+    const std::size_t n = bloco.size();
+    const bool temCR = std::memchr(t, '\r', n) != nullptr;
+    const __m128i d = _mm_set1_epi8(delimitador), aspa = _mm_set1_epi8('"'), lf = _mm_set1_epi8('\n'),
+                  cr = _mm_set1_epi8('\r');
+    std::size_t w = 0;
+    // Whole words 64 bytes at a time, then the rest a byte at a time.
+    for (; (w + 1) * 64 <= n; ++w) {
+        uint64_t md = 0, mq = 0, mb = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + w * 64 + std::size_t(k) * 16));
+            const auto bits = [&](__m128i c) { return uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c)))); };
+            md |= bits(d) << (16 * k);
+            mq |= bits(aspa) << (16 * k);
+            mb |= (bits(lf) | (temCR ? bits(cr) : 0)) << (16 * k);
+        }
+        delimitadores_[w] = delimitador ? md : 0;
+        aspas_[w] = mq;
+        quebras_[w] = mb;
+    }
+    for (; w < palavras_; ++w) {
+        uint64_t md = 0, mq = 0, mb = 0;
+        for (std::size_t i = w * 64; i < n && i < (w + 1) * 64; ++i) {
+            const uint64_t bit = uint64_t(1) << (i & 63);
+            md |= delimitador && t[i] == delimitador ? bit : 0;
+            mq |= t[i] == '"' ? bit : 0;
+            mb |= t[i] == '\n' || (temCR && t[i] == '\r') ? bit : 0;
+        }
+        delimitadores_[w] = md;
+        aspas_[w] = mq;
+        quebras_[w] = mb;
+    }
+}
+
+bool DivisorDeBloco::inteiraAoDivisor(std::size_t p, std::size_t fim) const
+{
+    return fim - p >= kMaximoCamposPorLinha || (podeTerVT_ && std::memchr(bloco_.data() + p, '\v', fim - p) != nullptr);
+}
+
+std::size_t DivisorDeBloco::fechamento(std::size_t a, std::size_t fim) const
+{
+    std::size_t i = proxima<false>(aspas_.get(), a, fim);
+    while (i < fim) {
+        const std::size_t depois = proxima<true>(aspas_.get(), i, fim);
+        if (depois == fim)
+            return fim - 1;
+        if ((depois - i) % 2 == 1)
+            return depois - 1;
+        i = proxima<false>(aspas_.get(), depois, fim);
+    }
+    return kNenhum;
+}
+
+template <typename Funcao>
+void DivisorDeBloco::paraCadaIntervalo(Funcao &&linha) const
+{
+    const std::size_t n = bloco_.size();
+    std::size_t p = 0;
+    while (p < n) {
+        const std::size_t q = proxima<false>(quebras_.get(), p, n);
+        linha(p, q);
+        p = q >= n ? n : (bloco_[q] == '\r' && q + 1 < n && bloco_[q + 1] == '\n' ? q + 2 : q + 1);
+    }
+}
+
+template <typename Campo>
+void DivisorDeBloco::percorrer(std::size_t p, std::size_t fim, Campo &&campo) const
+{
+    const char *t = bloco_.data();
+    for (;;) {
+        const std::size_t posD = proxima<false>(delimitadores_.get(), p, fim);
+        if (posD == fim) { // the last field: a quoted one loses its quotes
+            if (p < fim && t[p] == '"')
+                campo(p + 1, fim > p + 1 && t[fim - 1] == '"' ? fim - 1 : fim, true);
+            else if (p < fim)
+                campo(p, fim, false);
+            return;
+        }
+        if (t[p] != '"') {
+            campo(p, posD, false);
+            p = posD + 1;
+            continue;
+        }
+        const std::size_t fecha = fechamento(p + 1, fim);
+        if (fecha == kNenhum) { // a quote never closed: an empty field
+            campo(p, p, false);
+            p = posD + 1;
+            continue;
+        }
+        campo(p + 1, fecha, true);
+        const std::size_t proximo = proxima<false>(delimitadores_.get(), fecha + 1, fim);
+        if (proximo == fim)
+            return;
+        p = proximo + 1;
+    }
+}
+
+DivisorDeBloco::Contagem DivisorDeBloco::contar()
+{
+    Contagem contagem;
+    paraCadaIntervalo([&](std::size_t p, std::size_t fim) {
+        ++contagem.linhas;
+        std::size_t campos = 0;
+        if (fim - p >= kMaximoCamposPorLinha)
+            campos = completo_.dividir(bloco_.substr(p, fim - p), delimitador_).size();
+        else
+            percorrer(p, fim, [&campos](std::size_t, std::size_t, bool) { ++campos; });
+        contagem.maisCampos = std::max(contagem.maisCampos, campos);
+    });
+    return contagem;
+}
+
+void DivisorDeBloco::paraCadaLinha(const std::function<void(const std::vector<std::string_view> &)> &linha)
+{
+    paraCadaIntervalo([&](std::size_t p, std::size_t fim) {
+        if (inteiraAoDivisor(p, fim)) {
+            linha(completo_.dividir(bloco_.substr(p, fim - p), delimitador_));
+            return;
+        }
+        campos_.clear();
+        reescritos_.clear();
+        reescritos_.reserve(fim - p); // undoubled fields are shorter than the line: no move
+        percorrer(p, fim, [&](std::size_t a, std::size_t b, bool citado) {
+            const std::string_view campo = bloco_.substr(a, b - a);
+            if (!citado || campo.find("\"\"") == std::string_view::npos) {
+                campos_.push_back(campo);
+                return;
+            }
+            const std::size_t inicio = reescritos_.size();
+            for (std::size_t i = 0; i < campo.size(); ++i) {
+                reescritos_.push_back(campo[i]);
+                if (campo[i] == '"' && i + 1 < campo.size() && campo[i + 1] == '"')
+                    ++i;
+            }
+            campos_.push_back(std::string_view(reescritos_).substr(inicio));
+        });
+        linha(std::as_const(campos_));
+    });
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The lines of a block of delimited text and their fields exactly as ParaCadaLinha and
+// DivisorCampos give them, found from bit masks of the block's delimiters, quotes and line
+// breaks (made 16 bytes at a time) instead of a search per field. A line holding a
+// vertical tab, or long enough for more fields than a line may have, goes to DivisorCampos.
+
+#include "entrada/texto_delimitado.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class DivisorDeBloco {
+public:
+    // podeTerVT: whether the text the block comes from holds a vertical tab.
+    DivisorDeBloco(std::string_view bloco, char delimitador, bool podeTerVT);
+
+    // Calls linha(campos) for every line of the block, in order; the views last until the
+    // next line. Throws ErroEntrada as DivisorCampos does.
+    void paraCadaLinha(const std::function<void(const std::vector<std::string_view> &campos)> &linha);
+
+    struct Contagem {
+        std::size_t linhas = 0, maisCampos = 0;
+    };
+    // How many lines the block has, and the most fields one of them has.
+    Contagem contar();
+
+private:
+    // Calls campo(inicio, fim, citado) for each field of the line [p, fim); citado: its
+    // doubled quotes are to be undoubled.
+    template <typename Campo>
+    void percorrer(std::size_t p, std::size_t fim, Campo &&campo) const;
+    // Where the quoted field opened before a closes, or npos (AspasDeFechamento).
+    std::size_t fechamento(std::size_t a, std::size_t fim) const;
+    // Whether the line [p, fim) goes to DivisorCampos; its fields then.
+    bool inteiraAoDivisor(std::size_t p, std::size_t fim) const;
+    template <typename Funcao>
+    void paraCadaIntervalo(Funcao &&linha) const;
+
+    std::string_view bloco_;
+    char delimitador_;
+    bool podeTerVT_;
+    std::size_t palavras_;
+    std::unique_ptr<uint64_t[]> delimitadores_, aspas_, quebras_;
+    std::vector<std::string_view> campos_;
+    std::string reescritos_;
+    DivisorCampos completo_;
+};
