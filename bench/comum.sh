@@ -48,7 +48,7 @@ EOF
 json_referencia() {
   local csv json
   csv=$(csv_referencia "$1")
-  json="$(dirname "$csv")/clientes_${2}mib.json"
+  json="${csv%.csv}_${2}mib.json"
   [ -s "$json" ] || python3 - "$csv" "$json" "$2" <<'EOF'
 import csv, json, sys
 limite = int(sys.argv[3]) * 1024 * 1024

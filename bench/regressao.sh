@@ -28,7 +28,7 @@ xlsx="$raiz/bench/dados/planilha_$registros.xlsx"
 layout="$raiz/bench/layout_referencia.txt"
 trabalho=$(mktemp -d)
 trap 'rm -rf "$trabalho"' EXIT
-export PLANDORA_DOCUMENTOS="$trabalho" QT_QPA_PLATFORM=offscreen LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8
+export PLANDORA_DOCUMENTOS="$trabalho" QT_QPA_PLATFORM=offscreen
 
 # uma BUILD COMMAND...: one run of COMMAND with {B} standing for BUILD; prints
 # "wall cpu peak_KiB".
@@ -57,11 +57,11 @@ comparar() {
 printf '%-28s %-30s | %-30s | %s\n' "job (best of 3)" "old: wall, cpu, peak" "new: wall, cpu, peak" "new/old: wall cpu peak"
 lote=({B}/src/lote/plandora-lote)
 comparar "grade CSV" "${lote[@]}" grade "$csv"
-comparar "converter CSV -> TEXT" "${lote[@]}" converter "$csv" --layout "$layout" --delimitador "'" --saida TEXT \
+comparar "converter CSV -> TEXT" "${lote[@]}" --locale pt_BR converter "$csv" --layout "$layout" --delimitador "'" --saida TEXT \
   --incluir-campos -o "$trabalho/saida.txt"
-comparar "converter CSV -> SQL" "${lote[@]}" converter "$csv" --layout "$layout" --delimitador "'" --saida SQL \
+comparar "converter CSV -> SQL" "${lote[@]}" --locale pt_BR converter "$csv" --layout "$layout" --delimitador "'" --saida SQL \
   --tabela clientes -o "$trabalho/saida.sql"
-comparar "converter CSV -> .xlsx" "${lote[@]}" converter "$csv" --layout "$layout" --saida EXCEL -o "$trabalho/saida.xlsx"
+comparar "converter CSV -> .xlsx" "${lote[@]}" --locale pt_BR converter "$csv" --layout "$layout" --saida EXCEL -o "$trabalho/saida.xlsx"
 comparar "grade SQL" "${lote[@]}" grade "$sql"
 comparar "grade JSON" "${lote[@]}" grade "$json"
 comparar "grade XML" "${lote[@]}" grade "$xml"

@@ -2,6 +2,7 @@
 
 #include "entrada/erro_entrada.h"
 #include "entrada/leitura_texto.h"
+#include "nucleo/texto_ascii.h"
 
 #include <algorithm>
 #include <array>
@@ -181,9 +182,12 @@ const std::vector<std::string_view> &DivisorCampos::dividir(std::string_view res
 
 char DetectarDelimitadorDoTexto(std::string_view texto)
 {
+    // Only the first two lines count: the rest of a large text is not read.
+    const std::size_t segunda = InicioDaProximaLinha(texto, 0);
+    const std::size_t terceira = segunda < texto.size() ? InicioDaProximaLinha(texto, segunda) : segunda;
     std::string_view linha1, linha2;
     int contadas = 0;
-    ParaCadaLinha(texto, [&](std::string_view linha) {
+    ParaCadaLinha(texto.substr(0, terceira), [&](std::string_view linha) {
         (contadas++ == 0 ? linha1 : linha2) = linha;
         return contadas < 2;
     });

@@ -27,7 +27,7 @@ constexpr std::size_t kLinhaCurta = 1 << 20;
 // Appends one row to saida: the fields, then empty cells up to colunas. A short row is
 // escaped into rascunho (kLinhaCurta bytes) and appended at once.
 void acrescentarLinha(std::string &saida, const std::vector<std::string_view> &campos, std::size_t colunas,
-                      char *rascunho)
+                      char *rascunho, const DivisorDeBloco &divisor)
 {
     std::size_t limite = 3 + 3 * colunas;
     for (const std::string_view campo : campos)
@@ -46,8 +46,12 @@ void acrescentarLinha(std::string &saida, const std::vector<std::string_view> &c
         if (c > 0)
             *p++ = ',';
         *p++ = '"';
-        if (c < campos.size())
+        if (c < campos.size() && divisor.semEspeciais(campos[c])) {
+            std::memcpy(p, campos[c].data(), campos[c].size());
+            p += campos[c].size();
+        } else if (c < campos.size()) {
             p = EscaparTextoJson(p, campos[c]);
+        }
         *p++ = '"';
     }
     *p++ = ']';
@@ -105,18 +109,17 @@ std::optional<bool> EscreverTextoComoJsonLinhas(std::string_view texto, std::FIL
     if (texto.empty())
         return std::nullopt;
     const char delimitador = DetectarDelimitadorDoTexto(texto);
-    const bool vt = std::memchr(texto.data(), '\v', texto.size()) != nullptr;
     const std::vector<std::size_t> inicios = InicioDosBlocosDeLinhas(texto, 0);
     const int blocos = int(inicios.size()) - 1;
-    const auto divisor = [&](int b) {
+    const auto divisor = [&](int b, bool comEspeciais) {
         const std::size_t inicio = inicios[std::size_t(b)];
-        return DivisorDeBloco(texto.substr(inicio, inicios[std::size_t(b) + 1] - inicio), delimitador, vt);
+        return DivisorDeBloco(texto.substr(inicio, inicios[std::size_t(b) + 1] - inicio), delimitador, comEspeciais);
     };
 
     // First how wide the grid is (its widest line), and whether the load would take it.
     std::vector<DivisorDeBloco::Contagem> contagens(inicios.size());
     try {
-        ParaCadaBlocoEmParalelo(blocos, [&](int b) { contagens[std::size_t(b)] = divisor(b).contar(); });
+        ParaCadaBlocoEmParalelo(blocos, [&](int b) { contagens[std::size_t(b)] = divisor(b, false).contar(); });
     } catch (const ErroEntrada &) {
         return std::nullopt;
     }
@@ -132,8 +135,9 @@ std::optional<bool> EscreverTextoComoJsonLinhas(std::string_view texto, std::FIL
     const auto gerar = [&](int b, BlocoTexto &bloco) {
         const std::unique_ptr<char[]> rascunho(new char[kLinhaCurta]);
         bloco.bytes.reserve((inicios[std::size_t(b) + 1] - inicios[std::size_t(b)]) * 3 / 2 + 4096);
-        divisor(b).paraCadaLinha([&](const std::vector<std::string_view> &campos) {
-            acrescentarLinha(bloco.bytes, campos, total.maisCampos, rascunho.get());
+        DivisorDeBloco linhas = divisor(b, true);
+        linhas.paraCadaLinha([&](const std::vector<std::string_view> &campos) {
+            acrescentarLinha(bloco.bytes, campos, total.maisCampos, rascunho.get(), linhas);
         });
     };
     const auto escrever = [arquivo](const BlocoTexto &bloco) {

@@ -28,49 +28,71 @@ std::size_t proxima(const uint64_t *mascara, std::size_t de, std::size_t ate)
 
 } // namespace
 
-DivisorDeBloco::DivisorDeBloco(std::string_view bloco, char delimitador, bool podeTerVT)
-    : bloco_(bloco), delimitador_(delimitador), podeTerVT_(podeTerVT), palavras_((bloco.size() + 63) / 64 + 1),
-      delimitadores_(new uint64_t[palavras_]), aspas_(new uint64_t[palavras_]), quebras_(new uint64_t[palavras_])
+DivisorDeBloco::DivisorDeBloco(std::string_view bloco, char delimitador, bool comEspeciais)
+    : bloco_(bloco), delimitador_(delimitador), palavras_((bloco.size() + 63) / 64 + 1),
+      delimitadores_(new uint64_t[palavras_]), aspas_(new uint64_t[palavras_]), quebras_(new uint64_t[palavras_]),
+      especiais_(comEspeciais ? new uint64_t[palavras_] : nullptr)
 {
-    if (!podeTerVT)
-        completo_.semTabulacaoVertical();
     const char *t = bloco.data();
     const std::size_t n = bloco.size();
-    const bool temCR = std::memchr(t, '\r', n) != nullptr;
+    // A CR breaks a line wherever it is: a block without one has no flag of it.
     const __m128i d = _mm_set1_epi8(delimitador), aspa = _mm_set1_epi8('"'), lf = _mm_set1_epi8('\n'),
-                  cr = _mm_set1_epi8('\r');
+                  cr = _mm_set1_epi8('\r'), vt = _mm_set1_epi8('\v'), barra = _mm_set1_epi8('\\'),
+                  espaco = _mm_set1_epi8(' '), zero = _mm_setzero_si128();
+    __m128i vts = zero;
     std::size_t w = 0;
     // Whole words 64 bytes at a time, then the rest a byte at a time.
     for (; (w + 1) * 64 <= n; ++w) {
-        uint64_t md = 0, mq = 0, mb = 0;
+        uint64_t md = 0, mq = 0, mb = 0, me = 0;
         for (int k = 0; k < 4; ++k) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + w * 64 + std::size_t(k) * 16));
-            const auto bits = [&](__m128i c) { return uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c)))); };
-            md |= bits(d) << (16 * k);
-            mq |= bits(aspa) << (16 * k);
-            mb |= (bits(lf) | (temCR ? bits(cr) : 0)) << (16 * k);
+            const auto bits = [](__m128i m) { return uint64_t(unsigned(_mm_movemask_epi8(m))); };
+            const __m128i q = _mm_cmpeq_epi8(v, aspa);
+            md |= bits(_mm_cmpeq_epi8(v, d)) << (16 * k);
+            mq |= bits(q) << (16 * k);
+            mb |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))) << (16 * k);
+            vts = _mm_or_si128(vts, _mm_cmpeq_epi8(v, vt));
+            if (comEspeciais) { // bytes 0 to 31 (signed, not below zero), quotes, backslashes
+                const __m128i controle = _mm_andnot_si128(_mm_cmplt_epi8(v, zero), _mm_cmplt_epi8(v, espaco));
+                me |= bits(_mm_or_si128(_mm_or_si128(controle, q), _mm_cmpeq_epi8(v, barra))) << (16 * k);
+            }
         }
         delimitadores_[w] = delimitador ? md : 0;
         aspas_[w] = mq;
         quebras_[w] = mb;
+        if (comEspeciais)
+            especiais_[w] = me;
     }
+    temVT_ = _mm_movemask_epi8(vts) != 0;
     for (; w < palavras_; ++w) {
-        uint64_t md = 0, mq = 0, mb = 0;
+        uint64_t md = 0, mq = 0, mb = 0, me = 0;
         for (std::size_t i = w * 64; i < n && i < (w + 1) * 64; ++i) {
             const uint64_t bit = uint64_t(1) << (i & 63);
+            const auto c = static_cast<unsigned char>(t[i]);
             md |= delimitador && t[i] == delimitador ? bit : 0;
-            mq |= t[i] == '"' ? bit : 0;
-            mb |= t[i] == '\n' || (temCR && t[i] == '\r') ? bit : 0;
+            mq |= c == '"' ? bit : 0;
+            mb |= c == '\n' || c == '\r' ? bit : 0;
+            me |= c < 0x20 || c == '"' || c == '\\' ? bit : 0;
+            temVT_ = temVT_ || c == '\v';
         }
         delimitadores_[w] = md;
         aspas_[w] = mq;
         quebras_[w] = mb;
+        if (comEspeciais)
+            especiais_[w] = me;
     }
+    if (!temVT_)
+        completo_.semTabulacaoVertical();
+}
+
+bool DivisorDeBloco::semEspeciaisEntre(std::size_t a, std::size_t b) const
+{
+    return proxima<false>(especiais_.get(), a, b) == b;
 }
 
 bool DivisorDeBloco::inteiraAoDivisor(std::size_t p, std::size_t fim) const
 {
-    return fim - p >= kMaximoCamposPorLinha || (podeTerVT_ && std::memchr(bloco_.data() + p, '\v', fim - p) != nullptr);
+    return fim - p >= kMaximoCamposPorLinha || (temVT_ && std::memchr(bloco_.data() + p, '\v', fim - p) != nullptr);
 }
 
 std::size_t DivisorDeBloco::fechamento(std::size_t a, std::size_t fim) const
@@ -158,7 +180,7 @@ void DivisorDeBloco::paraCadaLinha(const std::function<void(const std::vector<st
         reescritos_.reserve(fim - p); // undoubled fields are shorter than the line: no move
         percorrer(p, fim, [&](std::size_t a, std::size_t b, bool citado) {
             const std::string_view campo = bloco_.substr(a, b - a);
-            if (!citado || campo.find("\"\"") == std::string_view::npos) {
+            if (!citado || proxima<false>(aspas_.get(), a, b) == b) {
                 campos_.push_back(campo);
                 return;
             }

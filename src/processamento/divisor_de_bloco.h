@@ -15,12 +15,30 @@
 
 class DivisorDeBloco {
 public:
-    // podeTerVT: whether the text the block comes from holds a vertical tab.
-    DivisorDeBloco(std::string_view bloco, char delimitador, bool podeTerVT);
+    // comEspeciais: also note where control characters, double quotes and backslashes are
+    // (for semEspeciais).
+    DivisorDeBloco(std::string_view bloco, char delimitador, bool comEspeciais = false);
 
     // Calls linha(campos) for every line of the block, in order; the views last until the
     // next line. Throws ErroEntrada as DivisorCampos does.
     void paraCadaLinha(const std::function<void(const std::vector<std::string_view> &campos)> &linha);
+
+    // Whether campo, a view paraCadaLinha gave, is a piece of the block free of control
+    // characters, double quotes and backslashes (text JSON takes as it is). Always false
+    // without comEspeciais.
+    bool semEspeciais(std::string_view campo) const
+    {
+        const std::size_t a = uintptr_t(campo.data()) - uintptr_t(bloco_.data());
+        if (campo.empty())
+            return true;
+        if (!especiais_ || a >= bloco_.size() || campo.size() > bloco_.size() - a)
+            return false;
+        const std::size_t ultimo = a + campo.size() - 1;
+        if ((a >> 6) != (ultimo >> 6)) // across words: rare for a field
+            return semEspeciaisEntre(a, ultimo + 1);
+        const uint64_t bits = especiais_[a >> 6] >> (a & 63);
+        return (bits & (~uint64_t(0) >> (63 - (ultimo - a)))) == 0;
+    }
 
     struct Contagem {
         std::size_t linhas = 0, maisCampos = 0;
@@ -33,6 +51,7 @@ private:
     // doubled quotes are to be undoubled.
     template <typename Campo>
     void percorrer(std::size_t p, std::size_t fim, Campo &&campo) const;
+    bool semEspeciaisEntre(std::size_t a, std::size_t b) const;
     // Where the quoted field opened before a closes, or npos (AspasDeFechamento).
     std::size_t fechamento(std::size_t a, std::size_t fim) const;
     // Whether the line [p, fim) goes to DivisorCampos; its fields then.
@@ -42,9 +61,9 @@ private:
 
     std::string_view bloco_;
     char delimitador_;
-    bool podeTerVT_;
+    bool temVT_ = false;
     std::size_t palavras_;
-    std::unique_ptr<uint64_t[]> delimitadores_, aspas_, quebras_;
+    std::unique_ptr<uint64_t[]> delimitadores_, aspas_, quebras_, especiais_;
     std::vector<std::string_view> campos_;
     std::string reescritos_;
     DivisorCampos completo_;

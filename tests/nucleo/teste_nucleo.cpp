@@ -42,6 +42,10 @@ private slots:
             << QByteArray("a\"b\\c\nd\te\"fghijklm\\") << QByteArray("\"a\\\"b\\\\c\\nd\\te\\\"fghijklm\\\\\"");
         QTest::newRow("escape no fim do bloco e na cauda")
             << QByteArray("1234567\"12\\") << QByteArray("\"1234567\\\"12\\\\\"");
+        // The last 2 to 7 bytes are read in pieces of 4, 2 and 1 into one word.
+        QTest::newRow("cauda de 7 sem escape") << QByteArray("S\xC3\xA3o Lu") << QByteArray("\"S\xC3\xA3o Lu\"");
+        QTest::newRow("cauda com escape no ultimo byte") << QByteArray("12345\t") << QByteArray("\"12345\\t\"");
+        QTest::newRow("um byte") << QByteArray("\\") << QByteArray("\"\\\\\"");
         // A control byte borrows from the byte above it; a space there must stay a space.
         QTest::newRow("espaco depois de controle")
             << QByteArray("\x01 \x1f abcdefgh", 12) << QByteArray("\"\\u0001 \\u001f abcdefgh\"");

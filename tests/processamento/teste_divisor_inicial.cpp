@@ -15,7 +15,6 @@ namespace {
 void conferirBloco(const QByteArray &bytes, char delimitador)
 {
     const std::string_view bloco(bytes.constData(), std::size_t(bytes.size()));
-    const bool vt = bytes.contains('\v');
     std::vector<std::vector<std::string>> esperadas;
     DivisorCampos completo;
     ParaCadaLinha(bloco, [&](std::string_view linha) {
@@ -23,14 +22,26 @@ void conferirBloco(const QByteArray &bytes, char delimitador)
         esperadas.emplace_back(campos.begin(), campos.end());
     });
     std::vector<std::vector<std::string>> obtidas;
-    DivisorDeBloco divisor(bloco, delimitador, vt);
-    divisor.paraCadaLinha(
-        [&](const std::vector<std::string_view> &campos) { obtidas.emplace_back(campos.begin(), campos.end()); });
+    DivisorDeBloco divisor(bloco, delimitador, true);
+    bool especiaisCertos = true;
+    divisor.paraCadaLinha([&](const std::vector<std::string_view> &campos) {
+        obtidas.emplace_back(campos.begin(), campos.end());
+        // Free of special bytes: an empty field, or a piece of the block with none of them.
+        for (const std::string_view campo : campos) {
+            const bool noBloco =
+                campo.data() >= bloco.data() && campo.data() + campo.size() <= bloco.data() + bloco.size();
+            const bool limpo = std::none_of(campo.begin(), campo.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\';
+            });
+            especiaisCertos = especiaisCertos && divisor.semEspeciais(campo) == (campo.empty() || (noBloco && limpo));
+        }
+    });
     QVERIFY2(obtidas == esperadas, bytes.toPercentEncoding().constData());
+    QVERIFY2(especiaisCertos, bytes.toPercentEncoding().constData());
     std::size_t mais = 0;
     for (const auto &linha : esperadas)
         mais = std::max(mais, linha.size());
-    const DivisorDeBloco::Contagem contagem = DivisorDeBloco(bloco, delimitador, vt).contar();
+    const DivisorDeBloco::Contagem contagem = DivisorDeBloco(bloco, delimitador).contar();
     QCOMPARE(contagem.linhas, esperadas.size());
     QCOMPARE(contagem.maisCampos, mais);
 }
@@ -94,7 +105,8 @@ private slots:
     void bloco_aleatorio()
     {
         QRandomGenerator gerador(20261213);
-        static const char kBytes[] = {'a', 'b', ',', ',', '"', '"', '"', '\n', '\r', '\v', ' ', ';'};
+        static const char kBytes[] = {'a',  'b',  ',', ',', '"',  '"',    '"',   '\n',
+                                      '\r', '\v', ' ', ';', '\\', '\x01', '\xC3'};
         for (int vez = 0; vez < 3000; ++vez) {
             QByteArray bloco(int(gerador.bounded(400)), '\0');
             const int bytes = vez % 3 == 0 ? 8 : int(sizeof kBytes); // a third with neither CR nor VT
