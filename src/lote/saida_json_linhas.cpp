@@ -25,9 +25,10 @@ constexpr std::size_t kPedaco = 64 * 1024;
 constexpr std::size_t kLinhaCurta = 1 << 20;
 
 // Appends one row to saida: the fields, then empty cells up to colunas. A short row is
-// escaped into rascunho (kLinhaCurta bytes) and appended at once.
-void acrescentarLinha(std::string &saida, const std::vector<std::string_view> &campos, std::size_t colunas,
-                      char *rascunho, const DivisorDeBloco &divisor)
+// escaped into rascunho (kLinhaCurta bytes) and appended at once; limpos tells the fields
+// that need no escaping.
+void acrescentarLinha(std::string &saida, const std::vector<std::string_view> &campos, const uint8_t *limpos,
+                      std::size_t colunas, char *rascunho)
 {
     std::size_t limite = 3 + 3 * colunas;
     for (const std::string_view campo : campos)
@@ -42,17 +43,23 @@ void acrescentarLinha(std::string &saida, const std::vector<std::string_view> &c
     }
     char *p = rascunho;
     *p++ = '[';
-    for (std::size_t c = 0; c < colunas; ++c) {
+    const std::size_t n = campos.size();
+    for (std::size_t c = 0; c < n; ++c) {
         if (c > 0)
             *p++ = ',';
         *p++ = '"';
-        if (c < campos.size() && divisor.semEspeciais(campos[c])) {
-            std::memcpy(p, campos[c].data(), campos[c].size());
-            p += campos[c].size();
-        } else if (c < campos.size()) {
-            p = EscaparTextoJson(p, campos[c]);
+        const std::string_view campo = campos[c];
+        if (limpos[c]) {
+            std::memcpy(p, campo.data(), campo.size());
+            p += campo.size();
+        } else {
+            p = EscaparTextoJson(p, campo);
         }
         *p++ = '"';
+    }
+    for (std::size_t c = n; c < colunas; ++c) {
+        std::memcpy(p, c == 0 ? "\"\"" : ",\"\"", c == 0 ? 2 : 3);
+        p += c == 0 ? 2 : 3;
     }
     *p++ = ']';
     *p++ = '\n';
@@ -137,7 +144,7 @@ std::optional<bool> EscreverTextoComoJsonLinhas(std::string_view texto, std::FIL
         bloco.bytes.reserve((inicios[std::size_t(b) + 1] - inicios[std::size_t(b)]) * 3 / 2 + 4096);
         DivisorDeBloco linhas = divisor(b, true);
         linhas.paraCadaLinha([&](const std::vector<std::string_view> &campos) {
-            acrescentarLinha(bloco.bytes, campos, total.maisCampos, rascunho.get(), linhas);
+            acrescentarLinha(bloco.bytes, campos, linhas.camposSemEspeciais().data(), total.maisCampos, rascunho.get());
         });
     };
     const auto escrever = [arquivo](const BlocoTexto &bloco) {

@@ -1,32 +1,114 @@
 #include "processamento/divisor_de_bloco.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <utility>
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace {
 
 constexpr std::size_t kNenhum = std::string_view::npos;
 
 // The first position in [de, ate) whose flag in mascara is up (down, with invertida), or ate.
+// de is at most the block's size.
 template <bool invertida>
 std::size_t proxima(const uint64_t *mascara, std::size_t de, std::size_t ate)
 {
+    std::size_t w = de >> 6;
+    // Most fields end in the word they start in.
+    uint64_t x = (invertida ? ~mascara[w] : mascara[w]) >> (de & 63);
+    if (x != 0)
+        return std::min(ate, de + std::size_t(__builtin_ctzll(x)));
     if (de >= ate)
         return ate;
     const std::size_t ultima = (ate - 1) >> 6;
-    std::size_t w = de >> 6;
-    uint64_t x = (invertida ? ~mascara[w] : mascara[w]) & (~uint64_t(0) << (de & 63));
-    while (x == 0) {
+    do {
         if (++w > ultima)
             return ate;
         x = invertida ? ~mascara[w] : mascara[w];
-    }
+    } while (x == 0);
     return std::min(ate, (w << 6) + std::size_t(__builtin_ctzll(x)));
 }
 
+// Where the flags of each whole 64-byte word go: the delimiter's, the quotes', the line
+// breaks' (LF and CR) and, when especiais is not null, those of the bytes JSON escapes
+// (0 to 31, the quote, the backslash).
+struct Marcas {
+    uint64_t *delimitadores, *aspas, *quebras, *especiais;
+};
+
+// Fills the flags of the first palavras words of t, 16 bytes at a time; returns whether a
+// vertical tab occurs in them.
+bool marcarSse2(const char *t, std::size_t palavras, char delimitador, const Marcas &m)
+{
+    const __m128i d = _mm_set1_epi8(delimitador), aspa = _mm_set1_epi8('"'), lf = _mm_set1_epi8('\n'),
+                  cr = _mm_set1_epi8('\r'), vt = _mm_set1_epi8('\v'), barra = _mm_set1_epi8('\\'),
+                  espaco = _mm_set1_epi8(' '), zero = _mm_setzero_si128();
+    const auto bits = [](__m128i x) { return uint64_t(unsigned(_mm_movemask_epi8(x))); };
+    __m128i vts = zero;
+    for (std::size_t w = 0; w < palavras; ++w) {
+        uint64_t md = 0, mq = 0, mb = 0, me = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + w * 64 + std::size_t(k) * 16));
+            const __m128i q = _mm_cmpeq_epi8(v, aspa);
+            md |= bits(_mm_cmpeq_epi8(v, d)) << (16 * k);
+            mq |= bits(q) << (16 * k);
+            mb |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))) << (16 * k);
+            vts = _mm_or_si128(vts, _mm_cmpeq_epi8(v, vt));
+            if (m.especiais) { // bytes 0 to 31 are those below a space and not below zero, signed
+                const __m128i controle = _mm_andnot_si128(_mm_cmplt_epi8(v, zero), _mm_cmplt_epi8(v, espaco));
+                me |= bits(_mm_or_si128(_mm_or_si128(controle, q), _mm_cmpeq_epi8(v, barra))) << (16 * k);
+            }
+        }
+        m.delimitadores[w] = md;
+        m.aspas[w] = mq;
+        m.quebras[w] = mb;
+        if (m.especiais)
+            m.especiais[w] = me;
+    }
+    return _mm_movemask_epi8(vts) != 0;
+}
+
+// The same 32 bytes at a time, on processors that have AVX2.
+__attribute__((target("avx2"))) bool marcarAvx2(const char *t, std::size_t palavras, char delimitador, const Marcas &m)
+{
+    const __m256i d = _mm256_set1_epi8(delimitador), aspa = _mm256_set1_epi8('"'), lf = _mm256_set1_epi8('\n'),
+                  cr = _mm256_set1_epi8('\r'), vt = _mm256_set1_epi8('\v'), barra = _mm256_set1_epi8('\\'),
+                  espaco = _mm256_set1_epi8(' '), zero = _mm256_setzero_si256();
+    __m256i vts = zero;
+    for (std::size_t w = 0; w < palavras; ++w) {
+        uint64_t md = 0, mq = 0, mb = 0, me = 0;
+        for (int k = 0; k < 2; ++k) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(t + w * 64 + std::size_t(k) * 32));
+            const __m256i q = _mm256_cmpeq_epi8(v, aspa);
+            md |= uint64_t(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, d)))) << (32 * k);
+            mq |= uint64_t(unsigned(_mm256_movemask_epi8(q))) << (32 * k);
+            mb |= uint64_t(unsigned(
+                      _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr)))))
+                  << (32 * k);
+            vts = _mm256_or_si256(vts, _mm256_cmpeq_epi8(v, vt));
+            if (m.especiais) {
+                const __m256i controle = _mm256_andnot_si256(_mm256_cmpgt_epi8(zero, v), _mm256_cmpgt_epi8(espaco, v));
+                me |= uint64_t(unsigned(_mm256_movemask_epi8(
+                          _mm256_or_si256(_mm256_or_si256(controle, q), _mm256_cmpeq_epi8(v, barra)))))
+                      << (32 * k);
+            }
+        }
+        m.delimitadores[w] = md;
+        m.aspas[w] = mq;
+        m.quebras[w] = mb;
+        if (m.especiais)
+            m.especiais[w] = me;
+    }
+    return _mm256_movemask_epi8(vts) != 0;
+}
+
+std::atomic<bool> soSse2{false};
+
 } // namespace
+
+void DivisorDeBloco::usarSoSse2(bool sim) { soSse2 = sim; }
 
 DivisorDeBloco::DivisorDeBloco(std::string_view bloco, char delimitador, bool comEspeciais)
     : bloco_(bloco), delimitador_(delimitador), palavras_((bloco.size() + 63) / 64 + 1),
@@ -35,35 +117,14 @@ DivisorDeBloco::DivisorDeBloco(std::string_view bloco, char delimitador, bool co
 {
     const char *t = bloco.data();
     const std::size_t n = bloco.size();
-    // A CR breaks a line wherever it is: a block without one has no flag of it.
-    const __m128i d = _mm_set1_epi8(delimitador), aspa = _mm_set1_epi8('"'), lf = _mm_set1_epi8('\n'),
-                  cr = _mm_set1_epi8('\r'), vt = _mm_set1_epi8('\v'), barra = _mm_set1_epi8('\\'),
-                  espaco = _mm_set1_epi8(' '), zero = _mm_setzero_si128();
-    __m128i vts = zero;
-    std::size_t w = 0;
-    // Whole words 64 bytes at a time, then the rest a byte at a time.
-    for (; (w + 1) * 64 <= n; ++w) {
-        uint64_t md = 0, mq = 0, mb = 0, me = 0;
-        for (int k = 0; k < 4; ++k) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + w * 64 + std::size_t(k) * 16));
-            const auto bits = [](__m128i m) { return uint64_t(unsigned(_mm_movemask_epi8(m))); };
-            const __m128i q = _mm_cmpeq_epi8(v, aspa);
-            md |= bits(_mm_cmpeq_epi8(v, d)) << (16 * k);
-            mq |= bits(q) << (16 * k);
-            mb |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))) << (16 * k);
-            vts = _mm_or_si128(vts, _mm_cmpeq_epi8(v, vt));
-            if (comEspeciais) { // bytes 0 to 31 (signed, not below zero), quotes, backslashes
-                const __m128i controle = _mm_andnot_si128(_mm_cmplt_epi8(v, zero), _mm_cmplt_epi8(v, espaco));
-                me |= bits(_mm_or_si128(_mm_or_si128(controle, q), _mm_cmpeq_epi8(v, barra))) << (16 * k);
-            }
-        }
-        delimitadores_[w] = delimitador ? md : 0;
-        aspas_[w] = mq;
-        quebras_[w] = mb;
-        if (comEspeciais)
-            especiais_[w] = me;
-    }
-    temVT_ = _mm_movemask_epi8(vts) != 0;
+    // Whole words by vectors, then the rest a byte at a time. A CR breaks a line wherever
+    // it is (a block without one has no flag of it); no delimiter flags none.
+    const bool avx2 = __builtin_cpu_supports("avx2") && !soSse2;
+    const Marcas marcas{delimitadores_.get(), aspas_.get(), quebras_.get(), especiais_.get()};
+    std::size_t w = n / 64;
+    temVT_ = avx2 ? marcarAvx2(t, w, delimitador, marcas) : marcarSse2(t, w, delimitador, marcas);
+    if (!delimitador)
+        std::fill_n(delimitadores_.get(), w, 0);
     for (; w < palavras_; ++w) {
         uint64_t md = 0, mq = 0, mb = 0, me = 0;
         for (std::size_t i = w * 64; i < n && i < (w + 1) * 64; ++i) {
@@ -85,8 +146,15 @@ DivisorDeBloco::DivisorDeBloco(std::string_view bloco, char delimitador, bool co
         completo_.semTabulacaoVertical();
 }
 
-bool DivisorDeBloco::semEspeciaisEntre(std::size_t a, std::size_t b) const
+inline bool DivisorDeBloco::semEspeciaisEntre(std::size_t a, std::size_t b) const
 {
+    if (!especiais_)
+        return false;
+    if (a == b)
+        return true;
+    const std::size_t ultimo = b - 1;
+    if ((a >> 6) == (ultimo >> 6)) // most fields lie in one word
+        return ((especiais_[a >> 6] >> (a & 63)) & (~uint64_t(0) >> (63 - (ultimo - a)))) == 0;
     return proxima<false>(especiais_.get(), a, b) == b;
 }
 
@@ -172,16 +240,20 @@ void DivisorDeBloco::paraCadaLinha(const std::function<void(const std::vector<st
 {
     paraCadaIntervalo([&](std::size_t p, std::size_t fim) {
         if (inteiraAoDivisor(p, fim)) {
-            linha(completo_.dividir(bloco_.substr(p, fim - p), delimitador_));
+            const std::vector<std::string_view> &campos = completo_.dividir(bloco_.substr(p, fim - p), delimitador_);
+            limpos_.assign(campos.size(), 0);
+            linha(campos);
             return;
         }
         campos_.clear();
+        limpos_.clear();
         reescritos_.clear();
         reescritos_.reserve(fim - p); // undoubled fields are shorter than the line: no move
         percorrer(p, fim, [&](std::size_t a, std::size_t b, bool citado) {
-            const std::string_view campo = bloco_.substr(a, b - a);
+            const std::string_view campo(bloco_.data() + a, b - a);
             if (!citado || proxima<false>(aspas_.get(), a, b) == b) {
                 campos_.push_back(campo);
+                limpos_.push_back(semEspeciaisEntre(a, b));
                 return;
             }
             const std::size_t inicio = reescritos_.size();
@@ -191,6 +263,7 @@ void DivisorDeBloco::paraCadaLinha(const std::function<void(const std::vector<st
                     ++i;
             }
             campos_.push_back(std::string_view(reescritos_).substr(inicio));
+            limpos_.push_back(0);
         });
         linha(std::as_const(campos_));
     });

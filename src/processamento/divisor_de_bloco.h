@@ -23,22 +23,13 @@ public:
     // next line. Throws ErroEntrada as DivisorCampos does.
     void paraCadaLinha(const std::function<void(const std::vector<std::string_view> &campos)> &linha);
 
-    // Whether campo, a view paraCadaLinha gave, is a piece of the block free of control
-    // characters, double quotes and backslashes (text JSON takes as it is). Always false
+    // For each field of the line paraCadaLinha is giving, whether it is free of control
+    // characters, double quotes and backslashes (text JSON takes as it is). All false
     // without comEspeciais.
-    bool semEspeciais(std::string_view campo) const
-    {
-        const std::size_t a = uintptr_t(campo.data()) - uintptr_t(bloco_.data());
-        if (campo.empty())
-            return true;
-        if (!especiais_ || a >= bloco_.size() || campo.size() > bloco_.size() - a)
-            return false;
-        const std::size_t ultimo = a + campo.size() - 1;
-        if ((a >> 6) != (ultimo >> 6)) // across words: rare for a field
-            return semEspeciaisEntre(a, ultimo + 1);
-        const uint64_t bits = especiais_[a >> 6] >> (a & 63);
-        return (bits & (~uint64_t(0) >> (63 - (ultimo - a)))) == 0;
-    }
+    const std::vector<uint8_t> &camposSemEspeciais() const { return limpos_; }
+
+    // For tests: whether the masks are made 16 bytes at a time even where AVX2 is there.
+    static void usarSoSse2(bool sim);
 
     struct Contagem {
         std::size_t linhas = 0, maisCampos = 0;
@@ -65,6 +56,7 @@ private:
     std::size_t palavras_;
     std::unique_ptr<uint64_t[]> delimitadores_, aspas_, quebras_, especiais_;
     std::vector<std::string_view> campos_;
+    std::vector<uint8_t> limpos_;
     std::string reescritos_;
     DivisorCampos completo_;
 };

@@ -26,14 +26,16 @@ void conferirBloco(const QByteArray &bytes, char delimitador)
     bool especiaisCertos = true;
     divisor.paraCadaLinha([&](const std::vector<std::string_view> &campos) {
         obtidas.emplace_back(campos.begin(), campos.end());
-        // Free of special bytes: an empty field, or a piece of the block with none of them.
-        for (const std::string_view campo : campos) {
+        // A field reported free of special bytes must be one, and lie in the block.
+        for (std::size_t i = 0; i < campos.size(); ++i) {
+            const std::string_view campo = campos[i];
             const bool noBloco =
                 campo.data() >= bloco.data() && campo.data() + campo.size() <= bloco.data() + bloco.size();
             const bool limpo = std::none_of(campo.begin(), campo.end(), [](char c) {
                 return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\';
             });
-            especiaisCertos = especiaisCertos && divisor.semEspeciais(campo) == (campo.empty() || (noBloco && limpo));
+            const bool dito = divisor.camposSemEspeciais()[i] != 0;
+            especiaisCertos = especiaisCertos && (!dito || ((noBloco || campo.empty()) && limpo));
         }
     });
     QVERIFY2(obtidas == esperadas, bytes.toPercentEncoding().constData());
@@ -101,6 +103,21 @@ private slots:
         conferirBloco("x\r\n" + linha + "\n" + linha + "\r" + QByteArray(61, 'y') + linha + "\r\n", delimitador);
     }
 
+    // Fields that need no escaping are told apart: plain or quoted, not undoubled, with no
+    // backslash or control byte.
+    void campos_sem_especiais()
+    {
+        const std::string_view bloco = "1,Ana,\"Rio, RJ\",\"diz \"\"oi\"\"\",a\\b,\x01,\n";
+        for (const bool comEspeciais : {true, false}) {
+            DivisorDeBloco divisor(bloco, ',', comEspeciais);
+            std::vector<uint8_t> ditos;
+            divisor.paraCadaLinha([&](const std::vector<std::string_view> &) { ditos = divisor.camposSemEspeciais(); });
+            const std::vector<uint8_t> esperados =
+                comEspeciais ? std::vector<uint8_t>{1, 1, 1, 0, 0, 0} : std::vector<uint8_t>(6, 0);
+            QCOMPARE(ditos, esperados);
+        }
+    }
+
     // Random blocks of the bytes that matter, across word boundaries, CR or not.
     void bloco_aleatorio()
     {
@@ -108,14 +125,16 @@ private slots:
         static const char kBytes[] = {'a',  'b',  ',', ',', '"',  '"',    '"',   '\n',
                                       '\r', '\v', ' ', ';', '\\', '\x01', '\xC3'};
         for (int vez = 0; vez < 3000; ++vez) {
+            DivisorDeBloco::usarSoSse2(vez % 2 == 1); // both ways of making the masks
             QByteArray bloco(int(gerador.bounded(400)), '\0');
             const int bytes = vez % 3 == 0 ? 8 : int(sizeof kBytes); // a third with neither CR nor VT
             for (char &c : bloco)
                 c = kBytes[gerador.bounded(bytes)];
             conferirBloco(bloco, vez % 5 == 0 ? '\0' : ',');
             if (QTest::currentTestFailed())
-                return;
+                break;
         }
+        DivisorDeBloco::usarSoSse2(false);
     }
 };
 
