@@ -79,6 +79,17 @@ private slots:
         }
     }
 
+    // A full disk is a failure, whichever way the rows go.
+    void saida_cheia()
+    {
+        for (const QStringList &comando :
+             {QStringList{"grade", "-"}, QStringList{"--codificacao", "UTF-8", "grade", "-"}}) {
+            const Execucao e = executar(comando, {}, "/dev/full", "a,b\n1,2\n");
+            QCOMPARE(e.status, 1);
+            QCOMPARE(e.erro, QByteArray("Não foi possível escrever a saída.\n"));
+        }
+    }
+
     // A file of many blocks: the rows keep their order and are all as wide as the widest
     // line, the last one; a grid the load refuses is refused the same way.
     void texto_grande_direto()
