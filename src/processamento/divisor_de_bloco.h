@@ -1,7 +1,7 @@
 #pragma once
 // The lines of a block of delimited text and their fields exactly as ParaCadaLinha and
 // DivisorCampos give them, found from bit masks of the block's delimiters, quotes and line
-// breaks (made 16 bytes at a time) instead of a search per field. A line holding a
+// breaks (made 16 or 32 bytes at a time) instead of a search per field. A line holding a
 // vertical tab, or long enough for more fields than a line may have, goes to DivisorCampos.
 
 #include "entrada/texto_delimitado.h"
@@ -16,16 +16,16 @@
 class DivisorDeBloco {
 public:
     // comEspeciais: also note where control characters, double quotes and backslashes are
-    // (for semEspeciais).
+    // (for camposSemEspeciais).
     DivisorDeBloco(std::string_view bloco, char delimitador, bool comEspeciais = false);
 
     // Calls linha(campos) for every line of the block, in order; the views last until the
     // next line. Throws ErroEntrada as DivisorCampos does.
     void paraCadaLinha(const std::function<void(const std::vector<std::string_view> &campos)> &linha);
 
-    // For each field of the line paraCadaLinha is giving, whether it is free of control
-    // characters, double quotes and backslashes (text JSON takes as it is). All false
-    // without comEspeciais.
+    // For each field of the line paraCadaLinha is giving, whether it is known to be free of
+    // control characters, double quotes and backslashes (text JSON takes as it is). All
+    // false without comEspeciais, and for the lines DivisorCampos splits.
     const std::vector<uint8_t> &camposSemEspeciais() const { return limpos_; }
 
     // For tests: whether the masks are made 16 bytes at a time even where AVX2 is there.
