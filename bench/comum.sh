@@ -89,17 +89,19 @@ instalar_pacotes() {
 }
 
 # medir NAME COMMAND...: runs COMMAND three times (output discarded), prints the best
-# wall time and its peak memory on standard error, and "seconds peak_KiB" on standard output.
+# wall time with its processor time (user + system) and peak memory on standard error, and
+# "seconds peak_KiB cpu_seconds" on standard output.
 medir() {
   local nome="$1"; shift
   local melhor="" saida tempo
   tempo=$(mktemp)
   for _ in 1 2 3; do
-    /usr/bin/time -o "$tempo" -f '%e %M' "$@" > /dev/null 2>&1
-    saida=$(tail -n 1 "$tempo")
+    /usr/bin/time -o "$tempo" -f '%e %M %U %S' "$@" > /dev/null 2>&1
+    saida=$(tail -n 1 "$tempo" | awk '{ printf "%s %s %.2f", $1, $2, $3 + $4 }')
     if [ -z "$melhor" ] || awk -v a="${saida%% *}" -v b="${melhor%% *}" 'BEGIN{exit !(a<b)}'; then melhor="$saida"; fi
   done
   rm -f "$tempo"
-  printf '%-22s %8.2f s %10.1f MiB\n' "$nome" "${melhor%% *}" "$(awk -v k="${melhor##* }" 'BEGIN{print k/1024}')" >&2
+  awk -v n="$nome" -v m="$melhor" 'BEGIN { split(m, x, " ");
+    printf "%-22s %8.2f s %8.2f s cpu %10.1f MiB\n", n, x[1], x[3], x[2] / 1024 }' >&2
   echo "$melhor"
 }
