@@ -144,6 +144,9 @@ private slots:
         QTest::newRow("Automatica detecta")
             << QStringList{"--codificacao", "Automática"} << QByteArray("a\nS\xC3\xA3o\n") << 0
             << QByteArray("[\"a\"]\n[\"S\xC3\xA3o\"]\n");
+        QTest::newRow("Automatica: bytes que nao sao UTF-8 vem da pagina de codigo")
+            << QStringList{"--codificacao", "Automática"} << QByteArray("a,b\n\xff,\xe9\\\n") << 0
+            << QByteArray("[\"a\",\"b\"]\n[\"\xC3\xBF\",\"\xC3\xA9\\\\\"]\n");
         QTest::newRow("UTF-8 recusa o 1252")
             << QStringList{"--codificacao", "UTF-8"} << QByteArray("a\nJo\xE3o\n") << 1 << QByteArray("UTF-8");
         QTest::newRow("nome desconhecido")
