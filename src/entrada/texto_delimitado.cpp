@@ -113,6 +113,15 @@ char DetectarDelimitador(std::string_view linha1, std::string_view linha2)
     return escolhido >= 0 ? kCandidatosDelimitador[std::size_t(escolhido)] : '\0';
 }
 
+void AcrescentarSemAspasDobradas(std::string &destino, std::string_view campo)
+{
+    for (std::size_t i = 0; i < campo.size(); ++i) {
+        destino.push_back(campo[i]);
+        if (campo[i] == '"' && i + 1 < campo.size() && campo[i + 1] == '"')
+            ++i;
+    }
+}
+
 void DivisorCampos::guardar(std::string_view campo, bool desdobrarAspas, bool linhaTemVT)
 {
     const bool temVT = linhaTemVT && campo.find('\v') != std::string_view::npos;

@@ -37,6 +37,9 @@ std::size_t AcharDelimitador(std::string_view texto, char d);
 // npos when it never closes.
 std::size_t AspasDeFechamento(std::string_view resto);
 
+// Appends the quoted field campo to destino with every doubled quote undoubled.
+void AcrescentarSemAspasDobradas(std::string &destino, std::string_view campo);
+
 // Splits one line into its fields. A delimiter of '\0' makes the whole line one field.
 // The views stay valid until the next call. Throws ErroEntrada past kMaximoCamposPorLinha.
 class DivisorCampos {

@@ -36,6 +36,14 @@ std::size_t proxima(const uint64_t *mascara, std::size_t de, std::size_t ate)
 // (0 to 31, the quote, the backslash).
 struct Marcas {
     uint64_t *delimitadores, *aspas, *quebras, *especiais;
+    void guardar(std::size_t w, uint64_t d, uint64_t q, uint64_t b, uint64_t e) const
+    {
+        delimitadores[w] = d;
+        aspas[w] = q;
+        quebras[w] = b;
+        if (especiais)
+            especiais[w] = e;
+    }
 };
 
 // Fills the flags of the first palavras words of t, 16 bytes at a time; returns whether a
@@ -61,11 +69,7 @@ bool marcarSse2(const char *t, std::size_t palavras, char delimitador, const Mar
                 me |= bits(_mm_or_si128(_mm_or_si128(controle, q), _mm_cmpeq_epi8(v, barra))) << (16 * k);
             }
         }
-        m.delimitadores[w] = md;
-        m.aspas[w] = mq;
-        m.quebras[w] = mb;
-        if (m.especiais)
-            m.especiais[w] = me;
+        m.guardar(w, md, mq, mb, me);
     }
     return _mm_movemask_epi8(vts) != 0;
 }
@@ -95,11 +99,7 @@ __attribute__((target("avx2"))) bool marcarAvx2(const char *t, std::size_t palav
                       << (32 * k);
             }
         }
-        m.delimitadores[w] = md;
-        m.aspas[w] = mq;
-        m.quebras[w] = mb;
-        if (m.especiais)
-            m.especiais[w] = me;
+        m.guardar(w, md, mq, mb, me);
     }
     return _mm256_movemask_epi8(vts) != 0;
 }
@@ -136,11 +136,7 @@ DivisorDeBloco::DivisorDeBloco(std::string_view bloco, char delimitador, bool co
             me |= c < 0x20 || c == '"' || c == '\\' ? bit : 0;
             temVT_ = temVT_ || c == '\v';
         }
-        delimitadores_[w] = md;
-        aspas_[w] = mq;
-        quebras_[w] = mb;
-        if (comEspeciais)
-            especiais_[w] = me;
+        marcas.guardar(w, md, mq, mb, me);
     }
     if (!temVT_)
         completo_.semTabulacaoVertical();
@@ -257,11 +253,7 @@ void DivisorDeBloco::paraCadaLinha(const std::function<void(const std::vector<st
                 return;
             }
             const std::size_t inicio = reescritos_.size();
-            for (std::size_t i = 0; i < campo.size(); ++i) {
-                reescritos_.push_back(campo[i]);
-                if (campo[i] == '"' && i + 1 < campo.size() && campo[i + 1] == '"')
-                    ++i;
-            }
+            AcrescentarSemAspasDobradas(reescritos_, campo);
             campos_.push_back(std::string_view(reescritos_).substr(inicio));
             limpos_.push_back(0);
         });
