@@ -112,4 +112,6 @@ void CarregarPlanilhaExcel(GridDados &grade, const QString &caminho, const QLoca
         const double caracteres = propria != folha.largurasColunas.end() ? propria->second : folha.larguraPadraoColunas;
         aparencia.largurasColunas[c + 1] = pixelsDeCaracteres(caracteres, escala);
     }
+    if (progresso)
+        progresso(1000);
 }
