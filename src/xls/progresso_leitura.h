@@ -44,7 +44,6 @@ public:
         if (progresso_)
             progresso_(atual_ = 1000);
     }
-    int atual() const { return atual_; }
 
 private:
     const ProgressoLeitura &progresso_;
