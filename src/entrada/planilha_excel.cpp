@@ -92,8 +92,10 @@ void CarregarPlanilhaExcel(GridDados &grade, const QString &caminho, const QLoca
                                         ultimaLinha - m.primeiraLinha + 1});
     }
 
+    // Told every 64 thousand cells or so, whatever the sheet's width.
+    const int passo = std::max(1, 65536 / std::max(1, folha.colunas));
     for (int r = 0; r < folha.linhas; ++r) {
-        if (progresso && r % 4096 == 0)
+        if (progresso && r % passo == 0)
             progresso(porMilLeitura + int((1000LL - porMilLeitura) * r / folha.linhas));
         for (int c = 0; c < folha.colunas; ++c)
             if (!coberta[std::size_t(r) * std::size_t(folha.colunas) + std::size_t(c)])
