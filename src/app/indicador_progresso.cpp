@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,6 +20,17 @@ IndicadorProgresso *externo = nullptr;
 class FiltroCancelamento : public QObject {
 public:
     FiltroCancelamento(QPushButton *botao, bool &cancelado) : botao_(botao), cancelado_(cancelado) {}
+    // A mouse event reaches the window first, which passes it on to the widget under the
+    // mouse: the window lets through only what is over the button.
+    bool paraOBotao(QObject *objeto, QEvent *evento) const
+    {
+        if (objeto == botao_)
+            return true;
+        if (objeto != botao_->window()->windowHandle())
+            return false;
+        const QPointF global = static_cast<QMouseEvent *>(evento)->globalPosition();
+        return botao_->rect().contains(botao_->mapFromGlobal(global.toPoint()));
+    }
     bool eventFilter(QObject *objeto, QEvent *evento) override
     {
         // A question or a message shown meanwhile takes the input as usual.
@@ -32,7 +45,7 @@ public:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
-            return objeto != botao_;
+            return !paraOBotao(objeto, evento);
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
         case QEvent::Shortcut:
@@ -49,7 +62,7 @@ public:
     }
 
 private:
-    QObject *botao_;
+    QPushButton *botao_;
     bool &cancelado_;
 };
 
