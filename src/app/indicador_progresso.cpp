@@ -20,17 +20,6 @@ IndicadorProgresso *externo = nullptr;
 class FiltroCancelamento : public QObject {
 public:
     FiltroCancelamento(QPushButton *botao, bool &cancelado) : botao_(botao), cancelado_(cancelado) {}
-    // A mouse event reaches the window first, which passes it on to the widget under the
-    // mouse: the window lets through only what is over the button.
-    bool paraOBotao(QObject *objeto, QEvent *evento) const
-    {
-        if (objeto == botao_)
-            return true;
-        if (objeto != botao_->window()->windowHandle())
-            return false;
-        const QPointF global = static_cast<QMouseEvent *>(evento)->globalPosition();
-        return botao_->rect().contains(botao_->mapFromGlobal(global.toPoint()));
-    }
     bool eventFilter(QObject *objeto, QEvent *evento) override
     {
         // A question or a message shown meanwhile takes the input as usual.
@@ -62,6 +51,18 @@ public:
     }
 
 private:
+    // A mouse event reaches the window first, which passes it on to the widget under the
+    // mouse: the window lets through only what is over the button.
+    bool paraOBotao(QObject *objeto, QEvent *evento) const
+    {
+        if (objeto == botao_)
+            return true;
+        if (objeto != botao_->window()->windowHandle())
+            return false;
+        const QPointF global = static_cast<QMouseEvent *>(evento)->globalPosition();
+        return botao_->rect().contains(botao_->mapFromGlobal(global.toPoint()));
+    }
+
     QPushButton *botao_;
     bool &cancelado_;
 };
