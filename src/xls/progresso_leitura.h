@@ -39,6 +39,13 @@ public:
         atual_ = std::max(atual_, porMil);
         progresso_(atual_);
     }
+    // Tells the same again, for work between two pieces that reads nothing: the caller can
+    // still stop it there.
+    void manter()
+    {
+        if (progresso_)
+            progresso_(atual_);
+    }
     void concluir()
     {
         if (progresso_)

@@ -58,6 +58,7 @@ public:
     uint64_t tamanho(const QString &parte) const;
     // Parts opened from now on tell avanco of the bytes they expand (nullptr: nobody asks).
     void acompanhar(xls::AvancoLeitura *avanco) { avanco_ = avanco; }
+    xls::AvancoLeitura *avanco() const { return avanco_; }
 
 private:
     int64_t indice(const QString &parte) const;
