@@ -78,6 +78,10 @@ private slots:
         caso("z com dois e tres", "dd zz zzz zzzz", segunda, "15 07 007 007");
         caso("eras", "dd e g gg", segunda, "15 2021 d.C. depois de Cristo");
         caso("separadores das configuracoes", "dd/mm hh:nn", segunda, "15/03 14:05");
+        // A plain date under a mask of numbers and ASCII texts is written as bytes.
+        caso("numeros de uma data simples", "yyyy-mm-dd hh:nn:ss", "5/3/0033", "0033-03-05 00:00:00");
+        caso("numeros sem zeros de uma data simples", "d.m.yy h", "15/11/2021", "15.11.21 0");
+        caso("texto nao ASCII entre numeros", "yyyy'年'mm", "15/03/2021", "2021年03");
         caso("texto entre aspas", "dd \"mm\" 'yyyy' mm", segunda, "15 mm yyyy 03");
         caso("aspa sem fechar", "dd 'mm", segunda, "15 mm");
         caso("outros caracteres", "dd#mm?yyyy", segunda, "15#03?2021");
