@@ -171,6 +171,16 @@ void trocarCaixaUtf8(std::string_view valor, std::string &saida)
             ++i;
             continue;
         }
+        // Two bytes whose case form takes two bytes too, as every accented Latin letter.
+        if (origem[i] >= 0xC2 && origem[i] <= 0xDF && n - i >= 2 && (origem[i + 1] & 0xC0) == 0x80) {
+            const char32_t t = trocarLetraCurta<Maiusculas>(char32_t((origem[i] & 0x1F) << 6 | (origem[i + 1] & 0x3F)));
+            if (t >= 0x80 && t < 0x800) {
+                destino[i] = static_cast<unsigned char>(0xC0 | (t >> 6));
+                destino[i + 1] = static_cast<unsigned char>(0x80 | (t & 0x3F));
+                i += 2;
+                continue;
+            }
+        }
         char32_t c = 0;
         const int tamanho = lerUtf8(origem + i, origem + n, c);
         if (tamanho == 0) { // not UTF-8: kept as it is

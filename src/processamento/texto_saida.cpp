@@ -97,6 +97,15 @@ char *escrever(std::string_view s, bool emUtf8, char d, char *p, bool &foraDaPag
             *p++ = *q++;
             continue;
         }
+        // U+00A0 to U+00FF, the accented letters, are their own byte in the code page.
+        if (fim - q >= 2 && (b == 0xC3 || b == 0xC2)) {
+            const auto segundo = static_cast<unsigned char>(q[1]);
+            if ((segundo & 0xC0) == 0x80 && (b == 0xC3 || segundo >= 0xA0)) {
+                *p++ = char(b == 0xC3 ? segundo + 0x40 : segundo);
+                q += 2;
+                continue;
+            }
+        }
         const std::ptrdiff_t tamanho = b >= 0xC2 && b <= 0xDF   ? 2
                                        : b >= 0xE0 && b <= 0xEF ? 3
                                        : b >= 0xF0 && b <= 0xF4 ? 4

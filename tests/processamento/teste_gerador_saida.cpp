@@ -200,6 +200,12 @@ private slots:
             << QByteArrayList{"a,b", "diz \"oi\"", "linha\r\nnova", "x|y;z\tw"};
         QTest::newRow("acentos e fora da pagina") << QByteArrayList{"Lúcia Araújo", "€ 5 ŠŽ", "ááááááááá'é", "Ω", "😀"};
         QTest::newRow("UTF-8 irregular") << QByteArrayList{"a\xC3", "\xE9t\xE9", "\xC3(", "\xF0\x9F\x98", "\xC0\xAF"};
+        QTest::newRow("de U+00A0 a U+00FF e os C1 da pagina")
+            << QByteArrayList{"\xC2\xA0\xC2\xBF\xC3\x80\xC3\xBF", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D", "ÿ'à"};
+        QTest::newRow("C1 fora da pagina") << QByteArrayList{"a\xC2\x80", "\xC2\x9F"};
+        QTest::newRow("C2 e C3 sem continuacao") << QByteArrayList{"\xC3"
+                                                                   "A",
+                                                                   "x\xC2", "\xC2\xC3\xA9"};
         QTest::newRow("brancos e controles no fim") << QByteArrayList{"a", "  \t\x01"};
         QTest::newRow("so brancos") << QByteArrayList{" "};
         QTest::newRow("sem celulas") << QByteArrayList{};
