@@ -281,6 +281,17 @@ TextoArquivo DecodificarTexto(std::string bytes, const QString &codificacao)
     return TextoArquivo(cp1252 ? decodificarCp1252(s) : decodificarComQt(s, pagina), 0, CodificacaoTexto::Ansi);
 }
 
+std::optional<std::size_t> InicioDoTextoSeForUtf8(std::string_view bytes)
+{
+    if (!codificacaoEscolhida().isEmpty() && codificacaoEscolhida() != kAutomatica)
+        return std::nullopt;
+    if (comeca(bytes, {0xEF, 0xBB, 0xBF}))
+        return std::size_t(3);
+    if (comeca(bytes, {0xFF, 0xFE}) || comeca(bytes, {0xFE, 0xFF}) || !ehCp1252(PaginaDeCodigoAnsi()))
+        return std::nullopt; // (plain ASCII is decoded in another code page)
+    return std::size_t(0);
+}
+
 std::optional<std::size_t> InicioDoTextoSemDecodificar(std::string_view bytes)
 {
     if (!codificacaoEscolhida().isEmpty() && codificacaoEscolhida() != kAutomatica)
