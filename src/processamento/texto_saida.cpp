@@ -50,10 +50,20 @@ std::uint64_t marcas(std::uint64_t palavra, std::uint64_t padrao)
     return m;
 }
 
-template <bool ComDobra>
-bool especial(char c, char d)
+// The n bytes at q (n below 8) in the low bytes of a word, zeros above them, read
+// without touching a byte past q + n.
+std::uint64_t palavraCurta(const char *q, std::size_t n)
 {
-    return static_cast<unsigned char>(c) >= 0x80 || (ComDobra && c == d);
+    if (n >= 4) {
+        std::uint32_t baixo, alto;
+        std::memcpy(&baixo, q, 4);
+        std::memcpy(&alto, q + n - 4, 4);
+        return baixo | std::uint64_t(alto) << (8 * (n - 4));
+    }
+    if (n == 0)
+        return 0;
+    const auto byte = [q](std::size_t i) { return std::uint64_t(static_cast<unsigned char>(q[i])) << (8 * i); };
+    return byte(0) | byte(n / 2) | byte(n - 1);
 }
 
 template <bool ComDobra>
@@ -80,11 +90,16 @@ char *escrever(std::string_view s, bool emUtf8, char d, char *p, bool &foraDaPag
             q += 8;
             p += 8;
         }
-        if (!achou) {
-            while (q < fim && !especial<ComDobra>(*q, d))
-                *p++ = *q++;
-            if (q == fim)
-                return p;
+        if (!achou) { // the last bytes, fewer than eight, as one word (zeros are no delimiter)
+            const auto resto = std::size_t(fim - q);
+            const std::uint64_t palavra = palavraCurta(q, resto);
+            std::memcpy(p, &palavra, 8);
+            const std::uint64_t m = marcas<ComDobra>(palavra, padrao);
+            if (m == 0)
+                return p + resto;
+            const int k = __builtin_ctzll(m) >> 3;
+            q += k;
+            p += k;
         }
         const auto b = static_cast<unsigned char>(*q);
         if (b < 0x80) { // the delimiter, written twice
