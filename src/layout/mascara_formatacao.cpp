@@ -160,11 +160,9 @@ void trocarCaixaUtf8(std::string_view valor, std::string &saida)
                 continue;
             }
             // The bytes below the first that is not ASCII came out right: a carry only
-            // moves up from such a byte.
-            const int ascii = __builtin_ctzll(altos) >> 3;
-            for (int k = 0; k < ascii; ++k)
-                destino[i + std::size_t(k)] = static_cast<unsigned char>(trocada >> (8 * k));
-            i += std::size_t(ascii);
+            // moves up from such a byte. Those from it on are written again below.
+            std::memcpy(destino + i, &trocada, 8);
+            i += std::size_t(__builtin_ctzll(altos) >> 3);
         }
         if (origem[i] < 0x80) {
             destino[i] = (unsigned char)trocarLetra<Maiusculas>(origem[i]);
