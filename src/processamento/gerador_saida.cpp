@@ -164,7 +164,7 @@ MontadorLinha::MontadorLinha(const ParametrosSaida &parametros, const TabelaMape
     if (dados->gerador.sql())
         dados->cabeca = dados->gerador.cabecaInsert(parametros.NomeTabela, config);
     for (const bool emUtf8 : {false, true}) {
-        std::string bytes(2 * dados->cabeca.size() + 8, '\0');
+        std::string bytes(2 * dados->cabeca.size() + 16, '\0');
         if (const char *fim =
                 EscreverValor(dados->cabeca, emUtf8, '\0', bytes.data(), dados->cabecaForaDaPagina[emUtf8]))
             dados->cabecaEscrita[emUtf8] = bytes.substr(0, std::size_t(fim - bytes.data()));

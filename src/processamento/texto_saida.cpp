@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <QStringEncoder>
+#include <emmintrin.h>
 
 namespace {
 
@@ -140,8 +141,33 @@ char *escrever(std::string_view s, bool emUtf8, char d, char *p, bool &foraDaPag
 
 } // namespace
 
+namespace {
+
+// A value of at most 16 bytes with none that needs a look of its own (all ASCII, no
+// delimiter d unless d is '\0') goes with one load and one store; false for any other.
+// The load may read past the value's end, but never past the page the value starts in:
+// memory is mapped a page at a time, so that cannot fault, and those bytes are ignored.
+[[gnu::no_sanitize_address]] bool copiarCurto(std::string_view s, char d, char *&p)
+{
+    const std::size_t n = s.size();
+    constexpr std::uintptr_t kPagina = 4096;
+    if (n == 0 || n > 16 || (reinterpret_cast<std::uintptr_t>(s.data()) & (kPagina - 1)) > kPagina - 16)
+        return n == 0;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s.data()));
+    const __m128i especiais = d ? _mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(d))) : bytes;
+    if (unsigned(_mm_movemask_epi8(especiais)) & ((1u << n) - 1))
+        return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), bytes);
+    p += n;
+    return true;
+}
+
+} // namespace
+
 char *EscreverValor(std::string_view utf8, bool emUtf8, char dobrar, char *p, bool &foraDaPagina)
 {
+    if (copiarCurto(utf8, dobrar, p))
+        return p;
     return dobrar ? escrever<true>(utf8, emUtf8, dobrar, p, foraDaPagina)
                   : escrever<false>(utf8, emUtf8, '\0', p, foraDaPagina);
 }
