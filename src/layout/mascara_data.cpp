@@ -88,7 +88,7 @@ void MascaraData::prepararBytes()
 namespace {
 // The number in decimal at p, with zeros in front up to largura digits; returns its end.
 // Most date numbers take two digits, written from a table of every pair.
-char *escreverNumero(char *p, unsigned numero, int largura)
+[[gnu::always_inline]] inline char *escreverNumero(char *p, unsigned numero, int largura)
 {
     static constexpr char kPares[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -113,9 +113,13 @@ char *escreverNumero(char *p, unsigned numero, int largura)
 
 void MascaraData::escreverBytes(const DataHora &d, std::string &saida) const
 {
-    const size_t inicio = saida.size();
-    saida.resize(inicio + bytesMaximos_);
-    char *p = saida.data() + inicio;
+    // On the stack when the mask is short, as nearly all are.
+    char curtos[128];
+    std::string longos;
+    if (bytesMaximos_ > sizeof(curtos))
+        longos.resize(bytesMaximos_);
+    char *const inicio = bytesMaximos_ > sizeof(curtos) ? longos.data() : curtos;
+    char *p = inicio;
     for (const Etapa &e : etapas_) {
         switch (e.passo) {
         case Passo::Texto:
@@ -147,7 +151,7 @@ void MascaraData::escreverBytes(const DataHora &d, std::string &saida) const
             break;
         }
     }
-    saida.resize(size_t(p - saida.data()));
+    saida.append(inicio, size_t(p - inicio));
 }
 
 void MascaraData::texto(QStringView t)
