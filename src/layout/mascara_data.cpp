@@ -122,9 +122,9 @@ void MascaraData::escreverBytes(const DataHora &d, std::string &saida) const
     char *p = inicio;
     for (const Etapa &e : etapas_) {
         switch (e.passo) {
-        case Passo::Texto:
-            std::memcpy(p, textosAscii_.data() + e.inicio, e.tamanho);
-            p += e.tamanho;
+        case Passo::Texto: // mostly a separator or two
+            for (uint32_t k = 0; k < e.tamanho; ++k)
+                *p++ = textosAscii_[e.inicio + k];
             break;
         case Passo::Ano2:
             p = escreverNumero(p, unsigned(d.ano % 100), 2);
