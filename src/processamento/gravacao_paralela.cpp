@@ -1,6 +1,8 @@
 #include "processamento/gravacao_paralela.h"
 
+#include <QSaveFile>
 #include <deque>
+#include <fcntl.h>
 #include <functional>
 #include <vector>
 #include <future>
@@ -9,10 +11,17 @@
 DesfechoGravacao GravarBlocosEmOrdem(int blocos, const std::function<void(int, BlocoTexto &)> &gerar,
                                      QIODevice &destino, const std::function<void(int)> &progresso)
 {
+    // A file that replaces another goes to the disk whole before it takes its place; the
+    // disk starts on every block as soon as it is written rather than all at the end.
+    auto *const substituto = qobject_cast<QSaveFile *>(&destino);
     return ConsumirBlocosEmOrdem(
         blocos, gerar,
-        [&destino](const BlocoTexto &bloco) {
-            return destino.write(bloco.bytes.data(), qint64(bloco.bytes.size())) == qint64(bloco.bytes.size());
+        [&destino, substituto](const BlocoTexto &bloco) {
+            if (destino.write(bloco.bytes.data(), qint64(bloco.bytes.size())) != qint64(bloco.bytes.size()))
+                return false;
+            if (substituto && substituto->flush() && substituto->handle() >= 0)
+                ::sync_file_range(substituto->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+            return true;
         },
         progresso);
 }
