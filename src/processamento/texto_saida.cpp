@@ -2,6 +2,7 @@
 
 #include "entrada/cp1252.h"
 #include "entrada/leitura_texto.h"
+#include "nucleo/texto_ascii.h"
 #include "processamento/erro_processamento.h"
 
 #include <QDir>
@@ -51,22 +52,6 @@ std::uint64_t marcas(std::uint64_t palavra, std::uint64_t padrao)
     return m;
 }
 
-// The n bytes at q (n below 8) in the low bytes of a word, zeros above them, read
-// without touching a byte past q + n.
-std::uint64_t palavraCurta(const char *q, std::size_t n)
-{
-    if (n >= 4) {
-        std::uint32_t baixo, alto;
-        std::memcpy(&baixo, q, 4);
-        std::memcpy(&alto, q + n - 4, 4);
-        return baixo | std::uint64_t(alto) << (8 * (n - 4));
-    }
-    if (n == 0)
-        return 0;
-    const auto byte = [q](std::size_t i) { return std::uint64_t(static_cast<unsigned char>(q[i])) << (8 * i); };
-    return byte(0) | byte(n / 2) | byte(n - 1);
-}
-
 template <bool ComDobra>
 char *escrever(std::string_view s, bool emUtf8, char d, char *p, bool &foraDaPagina)
 {
@@ -93,7 +78,7 @@ char *escrever(std::string_view s, bool emUtf8, char d, char *p, bool &foraDaPag
         }
         if (!achou) { // the last bytes, fewer than eight, as one word (zeros are no delimiter)
             const auto resto = std::size_t(fim - q);
-            const std::uint64_t palavra = palavraCurta(q, resto);
+            const std::uint64_t palavra = PalavraCurta(q, resto);
             std::memcpy(p, &palavra, 8);
             const std::uint64_t m = marcas<ComDobra>(palavra, padrao);
             if (m == 0)
