@@ -52,8 +52,9 @@ std::uint64_t marcas(std::uint64_t palavra, std::uint64_t padrao)
     return m;
 }
 
+// (Apart from EscreverValor, whose short values need none of the registers this saves.)
 template <bool ComDobra>
-char *escrever(std::string_view s, bool emUtf8, char d, char *p, bool &foraDaPagina)
+[[gnu::noinline]] char *escrever(std::string_view s, bool emUtf8, char d, char *p, bool &foraDaPagina)
 {
     const std::uint64_t padrao = 0x0101010101010101ull * static_cast<unsigned char>(d);
     const char *q = s.data();
