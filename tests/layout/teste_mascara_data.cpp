@@ -85,6 +85,7 @@ private slots:
         // A plain date under a mask of numbers and ASCII texts is written as bytes.
         caso("numeros de uma data simples", "yyyy-mm-dd hh:nn:ss", "5/3/0033", "0033-03-05 00:00:00");
         caso("numeros sem zeros de uma data simples", "d.m.yy h", "15/11/2021", "15.11.21 0");
+        caso("numeros de largura fixa, ano de dois", "yy/mm/dd nn", "05/03/2007", "07/03/05 00");
         caso("texto nao ASCII entre numeros", "yyyy'年'mm", "15/03/2021", "2021年03");
         caso("dez caracteres separados por espacos", "yyyy-mm-dd", "15 03 2021", "2021-03-15");
         caso("ultimo dia do ultimo ano", "yyyy-mm-dd", "31/12/9999", "9999-12-31");
