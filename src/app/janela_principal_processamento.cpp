@@ -267,14 +267,10 @@ void TFPrincipal::salvarExcel(const QString &caminho)
         const QString falha = FalhaDoPasso([&] {
             const bool incluirCampos = CheckBoxIncluirCampos->isChecked();
             IndicadorProgresso progresso(statusBar(), QStringLiteral("Salvando"), true);
-            // An .xlsx workbook is packed at the end in one go, which cannot be stopped.
-            const int semVolta = emXlsx ? xlsx::kPorMilEmpacotando : 1001;
-            const auto porFolha = [&progresso, semVolta](int folha, int folhas, int porMil) {
+            const auto porFolha = [&progresso](int folha, int folhas, int porMil) {
                 progresso.definirTexto(folhas > 1 ? QStringLiteral("Salvando planilha %1 de %2").arg(folha).arg(folhas)
                                                   : QStringLiteral("Salvando"));
                 progresso(porMil);
-                if (porMil >= semVolta)
-                    progresso.encerrarCancelamento();
             };
             try {
                 nomes = emXlsx ? GravarGradeEmFolhasXlsx(caminho, gradeSaida_, incluirCampos, porFolha)

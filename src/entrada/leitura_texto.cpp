@@ -1,5 +1,6 @@
 #include "entrada/leitura_texto.h"
 
+#include "entrada/classificacao_utf8.h"
 #include "entrada/cp1252.h"
 #include "entrada/erro_entrada.h"
 
@@ -9,7 +10,6 @@
 #include <QStringEncoder>
 #include <algorithm>
 #include <array>
-#include <emmintrin.h>
 #include <cstdint>
 #include <future>
 #include <thread>
@@ -30,63 +30,7 @@ std::string decodificarCp1252(std::string_view bytes)
     return saida;
 }
 
-enum class Utf8 {
-    Ascii,
-    Valido,
-    Invalido
-};
-
-Utf8 classificarUtf8(std::string_view s)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(s.data());
-    const auto *const fim = p + s.size();
-    bool soAscii = true;
-    while (p < fim) {
-        // Runs of ASCII go 16 bytes at a time, up to the next byte that is not.
-        if (fim - p >= 16) {
-            const int altos = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
-            if (altos == 0) {
-                p += 16;
-                continue;
-            }
-            p += __builtin_ctz(unsigned(altos));
-        }
-        const unsigned char b = *p;
-        if (b < 0x80) {
-            ++p;
-            continue;
-        }
-        soAscii = false;
-        // Two-byte sequences (accented Latin letters) are by far the most common.
-        if (b >= 0xC2 && b <= 0xDF && fim - p >= 2 && (p[1] & 0xC0) == 0x80) {
-            p += 2;
-            continue;
-        }
-        int seguintes;
-        char32_t minimo;
-        char32_t c;
-        if ((b & 0xE0) == 0xC0) {
-            seguintes = 1, minimo = 0x80, c = b & 0x1F;
-        } else if ((b & 0xF0) == 0xE0) {
-            seguintes = 2, minimo = 0x800, c = b & 0x0F;
-        } else if ((b & 0xF8) == 0xF0) {
-            seguintes = 3, minimo = 0x10000, c = b & 0x07;
-        } else {
-            return Utf8::Invalido;
-        }
-        if (fim - p <= seguintes)
-            return Utf8::Invalido;
-        for (int i = 1; i <= seguintes; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return Utf8::Invalido;
-            c = (c << 6) | (p[i] & 0x3F);
-        }
-        if (c < minimo || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            return Utf8::Invalido;
-        p += seguintes + 1;
-    }
-    return soAscii ? Utf8::Ascii : Utf8::Valido;
-}
+using Utf8 = ClasseUtf8;
 
 // The same on large texts, in as many parts as there are cores. Parts start at a byte that
 // does not continue a character, so every valid character lies in one part.
@@ -95,7 +39,7 @@ Utf8 classificarUtf8EmPartes(std::string_view s)
     const std::size_t partes =
         std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), s.size() / (8 << 20) + 1);
     if (partes <= 1)
-        return classificarUtf8(s);
+        return ClassificarUtf8(s);
     std::vector<std::size_t> inicios{0};
     for (std::size_t k = 1; k < partes; ++k) {
         std::size_t p = s.size() * k / partes;
@@ -108,8 +52,8 @@ Utf8 classificarUtf8EmPartes(std::string_view s)
     std::vector<std::future<Utf8>> outras;
     for (std::size_t k = 1; k < partes; ++k)
         outras.push_back(
-            std::async(std::launch::async, classificarUtf8, s.substr(inicios[k], inicios[k + 1] - inicios[k])));
-    Utf8 tipo = classificarUtf8(s.substr(0, inicios[1]));
+            std::async(std::launch::async, ClassificarUtf8, s.substr(inicios[k], inicios[k + 1] - inicios[k])));
+    Utf8 tipo = ClassificarUtf8(s.substr(0, inicios[1]));
     for (auto &outra : outras) {
         const Utf8 t = outra.get();
         if (t == Utf8::Invalido || tipo == Utf8::Invalido)
@@ -335,6 +279,17 @@ TextoArquivo DecodificarTexto(std::string bytes, const QString &codificacao)
     if (cp1252 && tipo == Utf8::Ascii)
         return TextoArquivo(std::move(bytes), 0, CodificacaoTexto::Ansi);
     return TextoArquivo(cp1252 ? decodificarCp1252(s) : decodificarComQt(s, pagina), 0, CodificacaoTexto::Ansi);
+}
+
+std::optional<std::size_t> InicioDoTextoSeForUtf8(std::string_view bytes)
+{
+    if (!codificacaoEscolhida().isEmpty() && codificacaoEscolhida() != kAutomatica)
+        return std::nullopt;
+    if (comeca(bytes, {0xEF, 0xBB, 0xBF}))
+        return std::size_t(3);
+    if (comeca(bytes, {0xFF, 0xFE}) || comeca(bytes, {0xFE, 0xFF}) || !ehCp1252(PaginaDeCodigoAnsi()))
+        return std::nullopt; // (plain ASCII is decoded in another code page)
+    return std::size_t(0);
 }
 
 std::optional<std::size_t> InicioDoTextoSemDecodificar(std::string_view bytes)

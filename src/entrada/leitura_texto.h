@@ -61,6 +61,10 @@ TextoArquivo DecodificarTexto(std::string bytes);
 // byte-order mark if any, or ASCII in Windows-1252), so that they can be used where they
 // lie; nullopt when it would decode them or refuse them.
 std::optional<std::size_t> InicioDoTextoSemDecodificar(std::string_view bytes);
+// The same without reading the bytes past a byte-order mark: where the text would start
+// if they are well-formed UTF-8, which the caller then checks itself (ClassificarUtf8),
+// piece by piece while it works. nullopt when DecodificarTexto would decode them even so.
+std::optional<std::size_t> InicioDoTextoSeForUtf8(std::string_view bytes);
 
 // The encoding a user chose for reading every text file from now on, for when the
 // detection above guesses wrong: "UTF-8", "Windows-1252", "ISO-8859-1" or "UTF-16" (big

@@ -49,28 +49,6 @@ Contagens contar(std::string_view linha)
 
 } // namespace
 
-// Fields are short: rather than a library call per field, look at 8 bytes at a time for
-// a byte equal to d (the "has a zero byte" trick on the bytes xor d; the lowest flag
-// found is the first match).
-std::size_t AcharDelimitador(std::string_view texto, char d)
-{
-    constexpr uint64_t kUns = 0x0101010101010101ull, kAltos = 0x8080808080808080ull;
-    const uint64_t padrao = kUns * static_cast<unsigned char>(d);
-    std::size_t i = 0;
-    for (; i + 8 <= texto.size(); i += 8) {
-        uint64_t bloco;
-        std::memcpy(&bloco, texto.data() + i, 8);
-        bloco ^= padrao;
-        const uint64_t zeros = (bloco - kUns) & ~bloco & kAltos;
-        if (zeros)
-            return i + std::size_t(__builtin_ctzll(zeros) >> 3);
-    }
-    for (; i < texto.size(); ++i)
-        if (texto[i] == d)
-            return i;
-    return std::string_view::npos;
-}
-
 std::size_t AspasDeFechamento(std::string_view resto)
 {
     std::size_t i = AcharDelimitador(resto, '"');

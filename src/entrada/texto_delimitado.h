@@ -6,6 +6,9 @@
 #include "entrada/leitura_texto.h"
 
 #include <QString>
+#include <cstdint>
+#include <cstring>
+#include <emmintrin.h>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,8 +33,35 @@ char DetectarDelimitador(std::string_view linha1, std::string_view linha2);
 // The same for a whole text, from its first two lines.
 char DetectarDelimitadorDoTexto(std::string_view texto);
 
-// The first d in texto, or npos.
-std::size_t AcharDelimitador(std::string_view texto, char d);
+// The first d in texto, or npos. (Inline: it runs once a field.)
+// Fields are short: rather than a library call per field, look at 16 bytes at a time for
+// a byte equal to d, then 8 (the "has a zero byte" trick on the bytes xor d; the lowest
+// flag found is the first match).
+inline std::size_t AcharDelimitador(std::string_view texto, char d)
+{
+    constexpr std::uint64_t kUns = 0x0101010101010101ull, kAltos = 0x8080808080808080ull;
+    const __m128i procurado = _mm_set1_epi8(d);
+    std::size_t i = 0;
+    for (; i + 16 <= texto.size(); i += 16) {
+        const __m128i bloco = _mm_loadu_si128(reinterpret_cast<const __m128i *>(texto.data() + i));
+        if (const int iguais = _mm_movemask_epi8(_mm_cmpeq_epi8(bloco, procurado)))
+            return i + std::size_t(__builtin_ctz(unsigned(iguais)));
+    }
+    const std::uint64_t padrao = kUns * static_cast<unsigned char>(d);
+    for (; i + 8 <= texto.size(); i += 8) {
+        std::uint64_t bloco;
+        std::memcpy(&bloco, texto.data() + i, 8);
+        bloco ^= padrao;
+        const std::uint64_t zeros = (bloco - kUns) & ~bloco & kAltos;
+        if (zeros)
+            return i + std::size_t(__builtin_ctzll(zeros) >> 3);
+    }
+    for (; i < texto.size(); ++i)
+        if (texto[i] == d)
+            return i;
+    return std::string_view::npos;
+}
+
 // Where the quoted field that starts before resto closes: at the last quote of a run of
 // odd length followed by another character, or at a quote that is the last character;
 // npos when it never closes.

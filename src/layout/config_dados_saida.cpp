@@ -5,8 +5,6 @@
 #include <array>
 
 namespace {
-bool ehAspa(char c) { return c == '\'' || c == '"'; }
-
 struct Titulo {
     const char *texto;
     double largura;
@@ -17,13 +15,6 @@ const std::array<Titulo, ColunaConfig::Quantidade> kTitulos{{{"Nome Campo Origin
                                                              {"Formatação", 150},
                                                              {"Saída", 200}}};
 } // namespace
-
-std::string_view SemAspasExternas(std::string_view valor)
-{
-    if (valor.size() >= 2 && ehAspa(valor.front()) && valor.back() == valor.front())
-        return valor.substr(1, valor.size() - 2);
-    return valor;
-}
 
 QString RemoverAspasExternas(const QString &valor)
 {

@@ -11,7 +11,13 @@
 // same quote character (' or ") and it has at least two, both go; otherwise the value stays
 // as it is (12" keeps its inch mark, a lone quote stays). The same rule serves the samples
 // of the mapping table and every cell written to the output.
-std::string_view SemAspasExternas(std::string_view valor);
+// (Inline: every cell of every output line goes through it.)
+inline std::string_view SemAspasExternas(std::string_view valor)
+{
+    if (valor.size() >= 2 && (valor.front() == '\'' || valor.front() == '"') && valor.back() == valor.front())
+        return valor.substr(1, valor.size() - 2);
+    return valor;
+}
 QString RemoverAspasExternas(const QString &valor);
 
 // Clears the table and writes the captions and widths; for a loaded input (entrada not

@@ -94,6 +94,23 @@ bool LeitorDatas::ler(QStringView valor, DataHora &saida) const
 
 bool LeitorDatas::lerDataSimples(std::string_view valor, DataHora &saida) const
 {
+    // The commonest shape, 15/03/2021, read at once.
+    const auto algarismo = [&valor](std::size_t i) { return unsigned(valor[i] - '0') <= 9; };
+    if (valor.size() == 10 && valor[2] == valor[5] && !algarismo(2) && algarismo(0) && algarismo(1) && algarismo(3)
+        && algarismo(4) && algarismo(6) && algarismo(7) && algarismo(8) && algarismo(9)) {
+        const auto numero = [&valor](std::size_t i, std::size_t n) {
+            int v = 0;
+            for (std::size_t k = i; k < i + n; ++k)
+                v = v * 10 + (valor[k] - '0');
+            return v;
+        };
+        DataHora d;
+        if (static_cast<unsigned char>(valor[2]) >= 0x80 || !separadorData(QLatin1Char(valor[2]))
+            || !montarData(numero(0, 2), 2, numero(3, 2), numero(6, 4), 4, d))
+            return false;
+        saida = d;
+        return true;
+    }
     const char *p = valor.data();
     const char *const fim = p + valor.size();
     int numeros[3], digitos[3];

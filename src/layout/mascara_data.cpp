@@ -4,6 +4,8 @@
 #include "layout/texto_mascara.h"
 #include "nucleo/texto_ascii.h"
 
+#include <cstring>
+
 namespace {
 
 QChar maiusculaAscii(QChar c) { return QChar(MaiusculaAscii(c.unicode())); }
@@ -48,6 +50,108 @@ MascaraData::MascaraData(QStringView picture, const ConfiguracoesFormato &cfg)
     for (const Etapa &e : etapas_)
         if (e.passo == Passo::DiaCurto || e.passo == Passo::DiaLongo)
             usaDiaDaSemana_ = true;
+    prepararBytes();
+}
+
+// The numbers of a date take at most this many digits (an unsigned long long's), and
+// the widths asked for are smaller.
+constexpr size_t kDigitosMaximos = 20;
+
+void MascaraData::prepararBytes()
+{
+    size_t maximo = 0;
+    for (const Etapa &e : etapas_) {
+        switch (e.passo) {
+        case Passo::Texto:
+            maximo += e.tamanho;
+            break;
+        case Passo::Ano2:
+        case Passo::Ano4:
+        case Passo::Mes:
+        case Passo::Dia:
+        case Passo::Hora:
+        case Passo::Minuto:
+        case Passo::Segundo:
+            maximo += kDigitosMaximos;
+            break;
+        default:
+            return;
+        }
+    }
+    for (const QChar c : textos_)
+        if (c.unicode() >= 0x80)
+            return;
+    textosAscii_ = textos_.toStdString();
+    bytesMaximos_ = maximo;
+}
+
+namespace {
+// The number in decimal at p, with zeros in front up to largura digits; returns its end.
+// Most date numbers take two digits, written from a table of every pair.
+[[gnu::always_inline]] inline char *escreverNumero(char *p, unsigned numero, int largura)
+{
+    static constexpr char kPares[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+    if (numero < 100 && largura <= 2) {
+        if (numero >= 10 || largura == 2) {
+            std::memcpy(p, kPares + 2 * numero, 2);
+            return p + 2;
+        }
+        *p = char('0' + numero);
+        return p + 1;
+    }
+    if (numero < 10000 && largura == 4) {
+        std::memcpy(p, kPares + 2 * (numero / 100), 2);
+        std::memcpy(p + 2, kPares + 2 * (numero % 100), 2);
+        return p + 4;
+    }
+    EscreverDecimal(numero, largura, [&p](char c) { *p++ = c; });
+    return p;
+}
+} // namespace
+
+void MascaraData::escreverBytes(const DataHora &d, std::string &saida) const
+{
+    // On the stack when the mask is short, as nearly all are.
+    char curtos[128];
+    std::string longos;
+    if (bytesMaximos_ > sizeof(curtos))
+        longos.resize(bytesMaximos_);
+    char *const inicio = bytesMaximos_ > sizeof(curtos) ? longos.data() : curtos;
+    char *p = inicio;
+    for (const Etapa &e : etapas_) {
+        switch (e.passo) {
+        case Passo::Texto: // mostly a separator or two
+            for (uint32_t k = 0; k < e.tamanho; ++k)
+                *p++ = textosAscii_[e.inicio + k];
+            break;
+        case Passo::Ano2:
+            p = escreverNumero(p, unsigned(d.ano % 100), 2);
+            break;
+        case Passo::Ano4:
+            p = escreverNumero(p, unsigned(d.ano), 4);
+            break;
+        case Passo::Mes:
+            p = escreverNumero(p, unsigned(d.mes), e.largura);
+            break;
+        case Passo::Dia:
+            p = escreverNumero(p, unsigned(d.dia), e.largura);
+            break;
+        case Passo::Hora:
+            p = escreverNumero(p, unsigned(d.hora), e.largura);
+            break;
+        case Passo::Minuto:
+            p = escreverNumero(p, unsigned(d.minuto), e.largura);
+            break;
+        case Passo::Segundo:
+            p = escreverNumero(p, unsigned(d.segundo), e.largura);
+            break;
+        default:
+            break;
+        }
+    }
+    saida.append(inicio, size_t(p - inicio));
 }
 
 void MascaraData::texto(QStringView t)
@@ -236,6 +340,10 @@ void MascaraData::escrever(const DataHora &d, TextoSaida &saida) const { escreve
 
 bool MascaraData::escreverAscii(const DataHora &d, std::string &saida) const
 {
+    if (emBytes()) {
+        escreverBytes(d, saida);
+        return true;
+    }
     SaidaAscii ascii(saida);
     escreverEm(d, ascii);
     return ascii.ascii();

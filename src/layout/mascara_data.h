@@ -53,6 +53,10 @@ private:
 
     template <typename Saida>
     void escreverEm(const DataHora &d, Saida &saida) const;
+    // Masks of numbers and ASCII texts alone are written as bytes straight into saida.
+    bool emBytes() const { return bytesMaximos_ > 0; }
+    void escreverBytes(const DataHora &d, std::string &saida) const;
+    void prepararBytes();
     void analisar(QStringView picture, const ConfiguracoesFormato &cfg, int nivel);
     void texto(QStringView t);
     void meioDia(QStringView antes, QStringView depois);
@@ -64,4 +68,6 @@ private:
     QString eraCurta_, eraLonga_;
     bool usaDiaDaSemana_ = false;
     size_t mesclavelDesde_ = 0; // texts are joined only to steps from here on
+    std::string textosAscii_;   // textos_ in bytes, when escreverBytes can write the mask
+    size_t bytesMaximos_ = 0;   // the most bytes escreverBytes writes; 0: it cannot
 };

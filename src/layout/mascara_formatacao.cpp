@@ -110,7 +110,7 @@ void escreverUtf8(char32_t c, char *p)
 
 // The case form of every character below U+0800 (one or two bytes in UTF-8), worked out once.
 template <bool Maiusculas>
-char32_t trocarLetraCurta(char32_t c)
+[[gnu::always_inline]] inline char32_t trocarLetraCurta(char32_t c)
 {
     static const auto tabela = [] {
         std::array<char32_t, 0x800> t{};
@@ -144,32 +144,36 @@ void trocarCaixaUtf8(std::string_view valor, std::string &saida)
         trocarCaixaUtf8<Maiusculas>(copia, saida);
         return;
     }
-    saida.resize(valor.size());
+    const std::size_t n = valor.size();
+    saida.resize(n + 8); // room for a whole word from the last byte on; cut at the end
     const auto *const origem = reinterpret_cast<const unsigned char *>(valor.data());
     auto *const destino = reinterpret_cast<unsigned char *>(saida.data());
-    const std::size_t n = valor.size();
     for (std::size_t i = 0; i < n;) {
-        if (n - i >= 8) {
-            std::uint64_t palavra;
+        // Eight bytes at a time (the last ones padded with zeros, which stay as they are).
+        std::uint64_t palavra;
+        if (n - i >= 8)
             std::memcpy(&palavra, origem + i, 8);
-            const std::uint64_t altos = palavra & 0x8080808080808080ull;
-            const std::uint64_t trocada = trocarCaixaAscii<Maiusculas>(palavra);
-            if (altos == 0) {
-                std::memcpy(destino + i, &trocada, 8);
-                i += 8;
+        else
+            palavra = PalavraCurta(valor.data() + i, n - i);
+        const std::uint64_t altos = palavra & 0x8080808080808080ull;
+        const std::uint64_t trocada = trocarCaixaAscii<Maiusculas>(palavra);
+        std::memcpy(destino + i, &trocada, 8);
+        if (altos == 0) {
+            i += std::min<std::size_t>(8, n - i);
+            continue;
+        }
+        // The bytes below the first that is not ASCII came out right: a carry only moves
+        // up from such a byte. Those from it on are written again below.
+        i += std::size_t(__builtin_ctzll(altos) >> 3);
+        // Two bytes whose case form takes two bytes too, as every accented Latin letter.
+        if (origem[i] >= 0xC2 && origem[i] <= 0xDF && n - i >= 2 && (origem[i + 1] & 0xC0) == 0x80) {
+            const char32_t t = trocarLetraCurta<Maiusculas>(char32_t((origem[i] & 0x1F) << 6 | (origem[i + 1] & 0x3F)));
+            if (t >= 0x80 && t < 0x800) {
+                destino[i] = static_cast<unsigned char>(0xC0 | (t >> 6));
+                destino[i + 1] = static_cast<unsigned char>(0x80 | (t & 0x3F));
+                i += 2;
                 continue;
             }
-            // The bytes below the first that is not ASCII came out right: a carry only
-            // moves up from such a byte.
-            const int ascii = __builtin_ctzll(altos) >> 3;
-            for (int k = 0; k < ascii; ++k)
-                destino[i + std::size_t(k)] = static_cast<unsigned char>(trocada >> (8 * k));
-            i += std::size_t(ascii);
-        }
-        if (origem[i] < 0x80) {
-            destino[i] = (unsigned char)trocarLetra<Maiusculas>(origem[i]);
-            ++i;
-            continue;
         }
         char32_t c = 0;
         const int tamanho = lerUtf8(origem + i, origem + n, c);
@@ -192,6 +196,7 @@ void trocarCaixaUtf8(std::string_view valor, std::string &saida)
         saida += resto;
         return;
     }
+    saida.resize(n);
 }
 
 } // namespace

@@ -13,7 +13,9 @@ ArquivoMapeado::ArquivoMapeado(const QString &caminho)
         return;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        void *mapa = ::mmap(nullptr, std::size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        // Every page mapped at once: the whole file is read anyway, and one page fault a
+        // few pages would cost more.
+        void *mapa = ::mmap(nullptr, std::size_t(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (mapa != MAP_FAILED) {
             mapa_ = mapa;
             tamanho_ = std::size_t(info.st_size);

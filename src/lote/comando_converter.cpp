@@ -24,6 +24,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -39,11 +40,12 @@ struct Pedido {
 using EscritaTexto = std::function<DesfechoGravacao(QIODevice &destino, bool utf8)>;
 
 // Text and SQL output: escrever writes it in the code page and, only if a character does
-// not fit, again as UTF-8. A file is replaced only once all went well; what goes to
-// standard output is gathered first, since it cannot be taken back.
+// not fit, again as UTF-8; once more when it finds its input was no UTF-8 (it decodes it
+// then, and never says so twice). A file is replaced only once all went well; what goes
+// to standard output is gathered first, since it cannot be taken back.
 bool gravarTexto(const Pedido &pedido, const EscritaTexto &escrever)
 {
-    for (const bool utf8 : {false, true}) {
+    for (bool utf8 = false;;) {
         QBuffer memoria;
         QSaveFile arquivo(pedido.destino);
         QIODevice &destino = pedido.destino.isEmpty() ? static_cast<QIODevice &>(memoria) : arquivo;
@@ -57,9 +59,11 @@ bool gravarTexto(const Pedido &pedido, const EscritaTexto &escrever)
             escreverErro(QStringLiteral("Não foi possível gravar a saída: %1").arg(destino.errorString()));
             return false;
         }
-        if (desfecho == DesfechoGravacao::ForaDaPagina) {
+        if (desfecho == DesfechoGravacao::ForaDaPagina || desfecho == DesfechoGravacao::ForaDoUtf8) {
             if (!pedido.destino.isEmpty())
                 arquivo.cancelWriting();
+            if (desfecho == DesfechoGravacao::ForaDaPagina && std::exchange(utf8, true))
+                return false; // (UTF-8 holds every character)
             continue;
         }
         if (pedido.destino.isEmpty())
@@ -72,7 +76,6 @@ bool gravarTexto(const Pedido &pedido, const EscritaTexto &escrever)
         escreverErro(MensagemArquivoSalvo(pedido.destino, utf8));
         return true;
     }
-    return false;
 }
 
 bool gravarExcel(const Pedido &pedido, const EntradaPlano &entrada, const TabelaMapeamento &config)
@@ -126,16 +129,25 @@ int converterDireto(const Pedido &pedido, FormatoEntrada formatoEntrada, const T
     int status = 1;
     const QString falha = FalhaDoPasso([&] {
         try {
-            // A file already in UTF-8 (or plain ASCII) is converted where it lies.
+            // A file already in UTF-8 (or plain ASCII) is converted where it lies, checked
+            // piece by piece on the way; one that turns out not to be is decoded and goes again.
             const ArquivoMapeado mapeado(pedido.arquivo);
             const std::optional<std::size_t> inicio =
-                mapeado.bytes().empty() ? std::nullopt : InicioDoTextoSemDecodificar(mapeado.bytes());
-            const TextoArquivo lido = inicio ? TextoArquivo() : LerArquivoTexto(pedido.arquivo);
-            const std::string_view texto = inicio ? mapeado.bytes().substr(*inicio) : lido.texto();
+                mapeado.bytes().empty() ? std::nullopt : InicioDoTextoSeForUtf8(mapeado.bytes());
+            TextoArquivo lido = inicio ? TextoArquivo() : LerArquivoTexto(pedido.arquivo);
+            std::string_view texto = inicio ? mapeado.bytes().substr(*inicio) : lido.texto();
+            bool verificar = inicio.has_value();
             progresso.etapa(QStringLiteral("Convertendo"));
             const auto escrever = [&](QIODevice &destino, bool utf8) {
-                return ConverterTextoDireto(texto, config, pedido.parametros, pedido.semCabecalho, destino, utf8,
-                                            [&progresso](int porMil) { progresso(porMil); });
+                const DesfechoGravacao desfecho = ConverterTextoDireto(
+                    texto, config, pedido.parametros, pedido.semCabecalho, destino, utf8,
+                    [&progresso](int porMil) { progresso(porMil); }, verificar);
+                if (desfecho == DesfechoGravacao::ForaDoUtf8) {
+                    lido = LerArquivoTexto(pedido.arquivo);
+                    texto = lido.texto();
+                    verificar = false;
+                }
+                return desfecho;
             };
             status = gravarTexto(pedido, escrever) ? 0 : 1;
         } catch (const ErroEntrada &erro) {

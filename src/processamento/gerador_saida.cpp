@@ -5,6 +5,7 @@
 #include "layout/config_dados_saida.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -142,6 +143,11 @@ struct MontadorLinha::Dados {
     Gerador gerador;
     std::string cabeca;
     bool incluirCampos;
+    // The start of every line as a file holds it, in Windows-1252 [0] and in UTF-8 [1]
+    // (EscreverValor's bytes), and whether it left the code page; nothing when the start
+    // is not well-formed UTF-8.
+    std::optional<std::string> cabecaEscrita[2];
+    bool cabecaForaDaPagina[2] = {false, false};
 };
 
 namespace {
@@ -153,13 +159,17 @@ char asciiUnico(const std::string &texto)
 } // namespace
 
 MontadorLinha::MontadorLinha(const ParametrosSaida &parametros, const TabelaMapeamento &config)
-    : dados_(std::make_shared<const Dados>(Dados{Gerador(parametros), std::string(), parametros.IncluirCampos}))
 {
-    if (dados_->gerador.sql()) {
-        auto dados = std::make_shared<Dados>(*dados_);
+    auto dados = std::make_shared<Dados>(Dados{Gerador(parametros), std::string(), parametros.IncluirCampos, {}, {}});
+    if (dados->gerador.sql())
         dados->cabeca = dados->gerador.cabecaInsert(parametros.NomeTabela, config);
-        dados_ = std::move(dados);
+    for (const bool emUtf8 : {false, true}) {
+        std::string bytes(2 * dados->cabeca.size() + 16, '\0');
+        if (const char *fim =
+                EscreverValor(dados->cabeca, emUtf8, '\0', bytes.data(), dados->cabecaForaDaPagina[emUtf8]))
+            dados->cabecaEscrita[emUtf8] = bytes.substr(0, std::size_t(fim - bytes.data()));
     }
+    dados_ = std::move(dados);
 }
 
 bool MontadorLinha::geraAlgo() const { return dados_->gerador.geraAlgo(); }
@@ -202,17 +212,19 @@ bool MontadorLinha::acrescentarAoArquivo(const std::vector<std::string_view> &ce
         montar(celulas, linhaDeNomes, linha);
         return AcrescentarLinhaArquivo(linha, utf8, codificador, destino);
     };
-    if (!separador || !delimitador || ehLinhaDeNomes(linhaDeNomes) || !(utf8 || codificador.windows1252()))
+    const std::optional<std::string> &cabeca = dados_->cabecaEscrita[utf8];
+    if (!separador || !delimitador || ehLinhaDeNomes(linhaDeNomes) || !(utf8 || codificador.windows1252()) || !cabeca)
         return geral();
     // Room for every value with each of its bytes doubled, and what goes around them.
-    std::size_t espaco = dados_->cabeca.size() + 32;
+    std::size_t espaco = cabeca->size() + 32;
     for (const std::string_view celula : celulas)
         espaco += 2 * celula.size() + 3;
     if (linha.size() < espaco)
         linha.resize(std::max(espaco, 2 * linha.size()));
     char *const inicio = linha.data();
-    bool foraDaPagina = false;
-    char *p = EscreverValor(dados_->cabeca, utf8, '\0', inicio, foraDaPagina);
+    bool foraDaPagina = dados_->cabecaForaDaPagina[utf8];
+    std::memcpy(inicio, cabeca->data(), cabeca->size());
+    char *p = inicio + cabeca->size();
     for (auto celula = celulas.begin(); p && celula != celulas.end(); ++celula) {
         *p++ = delimitador;
         p = EscreverValor(SemAspasExternas(*celula), utf8, delimitador, p, foraDaPagina);

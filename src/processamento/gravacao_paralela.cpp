@@ -2,8 +2,10 @@
 
 #include "nucleo/texto_ascii.h"
 
+#include <QSaveFile>
 #include <algorithm>
 #include <deque>
+#include <fcntl.h>
 #include <functional>
 #include <vector>
 #include <future>
@@ -12,10 +14,17 @@
 DesfechoGravacao GravarBlocosEmOrdem(int blocos, const std::function<void(int, BlocoTexto &)> &gerar,
                                      QIODevice &destino, const std::function<void(int)> &progresso)
 {
+    // A file that replaces another goes to the disk whole before it takes its place; the
+    // disk starts on every block as soon as it is written rather than all at the end.
+    auto *const substituto = qobject_cast<QSaveFile *>(&destino);
     return ConsumirBlocosEmOrdem(
         blocos, gerar,
-        [&destino](const BlocoTexto &bloco) {
-            return destino.write(bloco.bytes.data(), qint64(bloco.bytes.size())) == qint64(bloco.bytes.size());
+        [&destino, substituto](const BlocoTexto &bloco) {
+            if (destino.write(bloco.bytes.data(), qint64(bloco.bytes.size())) != qint64(bloco.bytes.size()))
+                return false;
+            if (substituto && substituto->flush() && substituto->handle() >= 0)
+                ::sync_file_range(substituto->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+            return true;
         },
         progresso);
 }
@@ -24,7 +33,7 @@ DesfechoGravacao ConsumirBlocosEmOrdem(int blocos, const std::function<void(int,
                                        const std::function<bool(const BlocoTexto &)> &consumir,
                                        const std::function<void(int)> &progresso)
 {
-    bool foraDaPagina = false;
+    bool foraDaPagina = false, foraDoUtf8 = false;
     // One block more than cores in flight keeps every core busy while the oldest is written.
     const std::size_t emVoo = std::max(1u, std::thread::hardware_concurrency()) + 1;
     // Fresh memory for every block would cost the kernel clearing its pages each time.
@@ -36,12 +45,12 @@ DesfechoGravacao ConsumirBlocosEmOrdem(int blocos, const std::function<void(int,
     int proximo = 0, escritos = 0;
     bool gravou = true;
     while (proximo < blocos || !fila.empty()) {
-        while (proximo < blocos && !livres.empty() && gravou && !foraDaPagina) {
+        while (proximo < blocos && !livres.empty() && gravou && !foraDaPagina && !foraDoUtf8) {
             const std::size_t t = livres.back();
             livres.pop_back();
             textos[t].bytes.clear();
             textos[t].fins.clear();
-            textos[t].foraDaPagina = false;
+            textos[t].foraDaPagina = textos[t].foraDoUtf8 = false;
             fila.emplace_back(std::async(std::launch::async, gerar, proximo++, std::ref(textos[t])), t);
         }
         if (fila.empty())
@@ -51,10 +60,10 @@ DesfechoGravacao ConsumirBlocosEmOrdem(int blocos, const std::function<void(int,
         pronto.get();
         livres.push_back(t);
         const BlocoTexto &bloco = textos[t];
-        if (!gravou || foraDaPagina)
+        if (!gravou || foraDaPagina || foraDoUtf8)
             continue; // only waiting for the blocks already started
-        if (bloco.foraDaPagina) {
-            foraDaPagina = true;
+        if (bloco.foraDoUtf8 || bloco.foraDaPagina) {
+            (bloco.foraDoUtf8 ? foraDoUtf8 : foraDaPagina) = true;
             continue;
         }
         gravou = consumir(bloco);
@@ -63,6 +72,8 @@ DesfechoGravacao ConsumirBlocosEmOrdem(int blocos, const std::function<void(int,
     }
     if (!gravou)
         return DesfechoGravacao::FalhaDeEscrita;
+    if (foraDoUtf8)
+        return DesfechoGravacao::ForaDoUtf8;
     return foraDaPagina ? DesfechoGravacao::ForaDaPagina : DesfechoGravacao::Gravada;
 }
 

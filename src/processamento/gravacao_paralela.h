@@ -16,6 +16,7 @@ struct BlocoTexto {
     std::string bytes;
     std::vector<std::size_t> fins; // where each line ends in bytes, when the block keeps lines
     bool foraDaPagina = false;     // a character did not fit the code page
+    bool foraDoUtf8 = false;       // the input of the block is not UTF-8 after all
 };
 
 // How a writing of lines ended: every line written, stopped by a write error, or stopped
@@ -24,12 +25,13 @@ enum class DesfechoGravacao {
     Gravada,
     FalhaDeEscrita,
     ForaDaPagina,
+    ForaDoUtf8, // input taken for UTF-8 was not: the caller decodes it and writes again
 };
 
 // Calls gerar(0, ...), gerar(1, ...), ... gerar(blocos - 1, ...) on every core, a few blocks
 // ahead, each filling an emptied BlocoTexto (whose memory is used again, block after
 // block), and writes their bytes to destino in that order. Stops at the first block out
-// of the code page or at a write error.
+// of the code page or out of UTF-8, or at a write error.
 // progresso, on the calling thread, hears how far the writing got.
 DesfechoGravacao GravarBlocosEmOrdem(int blocos, const std::function<void(int bloco, BlocoTexto &texto)> &gerar,
                                      QIODevice &destino, const std::function<void(int porMil)> &progresso = {});

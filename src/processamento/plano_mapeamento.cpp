@@ -94,19 +94,24 @@ PlanoMapeamento::PlanoMapeamento(const std::vector<std::string_view> &nomes, con
 
 void PlanoMapeamento::aplicar(const std::vector<std::string_view> &campos, CelulasPlano &saida) const
 {
-    saida.textos.resize(colunas_.size());
-    saida.celulas.resize(colunas_.size());
-    for (std::size_t j = 0; j < colunas_.size(); ++j) {
-        const Coluna &coluna = colunas_[j];
-        const std::string_view valor = coluna.origem < 0                            ? std::string_view(coluna.constante)
-                                       : std::size_t(coluna.origem) < campos.size() ? campos[std::size_t(coluna.origem)]
-                                                                                    : std::string_view();
+    // The sizes once: the compiler cannot tell that the writes below leave them alone.
+    const std::size_t n = colunas_.size(), lidos = campos.size();
+    saida.textos.resize(n);
+    saida.celulas.resize(n);
+    const Coluna *const colunas = colunas_.data();
+    std::string *const textos = saida.textos.data();
+    std::string_view *const celulas = saida.celulas.data();
+    for (std::size_t j = 0; j < n; ++j) {
+        const Coluna &coluna = colunas[j];
+        const std::string_view valor = coluna.origem < 0                    ? std::string_view(coluna.constante)
+                                       : std::size_t(coluna.origem) < lidos ? campos[std::size_t(coluna.origem)]
+                                                                            : std::string_view();
         if (!coluna.formata) {
-            saida.celulas[j] = valor;
+            celulas[j] = valor;
             continue;
         }
-        coluna.mascara.aplicarUtf8(valor, saida.textos[j]);
-        saida.celulas[j] = saida.textos[j];
+        coluna.mascara.aplicarUtf8(valor, textos[j]);
+        celulas[j] = textos[j];
     }
 }
 

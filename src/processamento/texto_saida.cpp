@@ -2,6 +2,7 @@
 
 #include "entrada/cp1252.h"
 #include "entrada/leitura_texto.h"
+#include "nucleo/texto_ascii.h"
 #include "processamento/erro_processamento.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <QStringEncoder>
+#include <emmintrin.h>
 
 namespace {
 
@@ -50,14 +52,9 @@ std::uint64_t marcas(std::uint64_t palavra, std::uint64_t padrao)
     return m;
 }
 
+// (Apart from EscreverValor, whose short values need none of the registers this saves.)
 template <bool ComDobra>
-bool especial(char c, char d)
-{
-    return static_cast<unsigned char>(c) >= 0x80 || (ComDobra && c == d);
-}
-
-template <bool ComDobra>
-char *escrever(std::string_view s, bool emUtf8, char d, char *p, bool &foraDaPagina)
+[[gnu::noinline]] char *escrever(std::string_view s, bool emUtf8, char d, char *p, bool &foraDaPagina)
 {
     const std::uint64_t padrao = 0x0101010101010101ull * static_cast<unsigned char>(d);
     const char *q = s.data();
@@ -80,11 +77,16 @@ char *escrever(std::string_view s, bool emUtf8, char d, char *p, bool &foraDaPag
             q += 8;
             p += 8;
         }
-        if (!achou) {
-            while (q < fim && !especial<ComDobra>(*q, d))
-                *p++ = *q++;
-            if (q == fim)
-                return p;
+        if (!achou) { // the last bytes, fewer than eight, as one word (zeros are no delimiter)
+            const auto resto = std::size_t(fim - q);
+            const std::uint64_t palavra = PalavraCurta(q, resto);
+            std::memcpy(p, &palavra, 8);
+            const std::uint64_t m = marcas<ComDobra>(palavra, padrao);
+            if (m == 0)
+                return p + resto;
+            const int k = __builtin_ctzll(m) >> 3;
+            q += k;
+            p += k;
         }
         const auto b = static_cast<unsigned char>(*q);
         if (b < 0x80) { // the delimiter, written twice
@@ -96,6 +98,15 @@ char *escrever(std::string_view s, bool emUtf8, char d, char *p, bool &foraDaPag
         if (emUtf8) {
             *p++ = *q++;
             continue;
+        }
+        // U+00A0 to U+00FF, the accented letters, are their own byte in the code page.
+        if (fim - q >= 2 && (b == 0xC3 || b == 0xC2)) {
+            const auto segundo = static_cast<unsigned char>(q[1]);
+            if ((segundo & 0xC0) == 0x80 && (b == 0xC3 || segundo >= 0xA0)) {
+                *p++ = char(b == 0xC3 ? segundo + 0x40 : segundo);
+                q += 2;
+                continue;
+            }
         }
         const std::ptrdiff_t tamanho = b >= 0xC2 && b <= 0xDF   ? 2
                                        : b >= 0xE0 && b <= 0xEF ? 3
@@ -116,8 +127,33 @@ char *escrever(std::string_view s, bool emUtf8, char d, char *p, bool &foraDaPag
 
 } // namespace
 
+namespace {
+
+// A value of at most 16 bytes with none that needs a look of its own (all ASCII, no
+// delimiter d unless d is '\0') goes with one load and one store; false for any other.
+// The load may read past the value's end, but never past the page the value starts in:
+// memory is mapped a page at a time, so that cannot fault, and those bytes are ignored.
+[[gnu::no_sanitize_address]] bool copiarCurto(std::string_view s, char d, char *&p)
+{
+    const std::size_t n = s.size();
+    constexpr std::uintptr_t kPagina = 4096;
+    if (n == 0 || n > 16 || (reinterpret_cast<std::uintptr_t>(s.data()) & (kPagina - 1)) > kPagina - 16)
+        return n == 0;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s.data()));
+    const __m128i especiais = d ? _mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(d))) : bytes;
+    if (unsigned(_mm_movemask_epi8(especiais)) & ((1u << n) - 1))
+        return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), bytes);
+    p += n;
+    return true;
+}
+
+} // namespace
+
 char *EscreverValor(std::string_view utf8, bool emUtf8, char dobrar, char *p, bool &foraDaPagina)
 {
+    if (copiarCurto(utf8, dobrar, p))
+        return p;
     return dobrar ? escrever<true>(utf8, emUtf8, dobrar, p, foraDaPagina)
                   : escrever<false>(utf8, emUtf8, '\0', p, foraDaPagina);
 }

@@ -39,7 +39,7 @@ bool AcrescentarLinhaArquivo(std::string_view utf8, bool emUtf8, const Codificad
 
 // Writes a value of a line at p as UTF-8 (emUtf8) or in Windows-1252, in one pass, each
 // byte equal to dobrar written twice (a delimiter inside a value) unless dobrar is '\0'.
-// p needs room for twice the value and 8 bytes more. Returns the end of what it wrote, or
+// p needs room for twice the value and 16 bytes more. Returns the end of what it wrote, or
 // nullptr when the value is not well-formed UTF-8 (to be encoded another way). A
 // character that is not in the code page is written as '?' and sets foraDaPagina.
 char *EscreverValor(std::string_view utf8, bool emUtf8, char dobrar, char *p, bool &foraDaPagina);

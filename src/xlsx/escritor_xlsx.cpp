@@ -7,9 +7,15 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <string>
 #include <xlsxwriter.h>
@@ -61,7 +67,87 @@ struct Pasta {
     }
 };
 
+// Packing runs on a thread of its own, so that the window stays painted and the save can
+// still be stopped: a stopped packing is left to end on its own and its file is removed then.
+// The program does not end before every packing has (nothing half-written stays behind).
+struct Empacotamentos {
+    std::mutex trava;
+    std::condition_variable mudou;
+    int ativos = 0;
+    void aguardar()
+    {
+        std::unique_lock bloqueio(trava);
+        mudou.wait(bloqueio, [this] { return ativos == 0; });
+    }
+    ~Empacotamentos() { aguardar(); }
+};
+Empacotamentos &empacotamentos()
+{
+    static Empacotamentos e;
+    return e;
+}
+
+struct Empacotamento {
+    std::string caminho;
+    bool terminou = false;
+    bool abandonado = false;
+    lxw_error erro = LXW_NO_ERROR;
+};
+
+// Packs pasta into its file. While it works, progresso is told a rising share past
+// kPorMilEmpacotando (an estimate from the time the rows took: the packing reports nothing);
+// if progresso throws, the packing is abandoned, its file removed once it ends, and the
+// exception goes on.
+lxw_error empacotar(lxw_workbook *pasta, const std::string &caminho, const xls::ProgressoPasta &progresso, int folhas,
+                    std::chrono::steady_clock::duration linhas)
+{
+    if (!progresso)
+        return workbook_close(pasta);
+    auto estado = std::make_shared<Empacotamento>();
+    estado->caminho = caminho;
+    Empacotamentos &todos = empacotamentos();
+    {
+        const std::lock_guard bloqueio(todos.trava);
+        ++todos.ativos;
+    }
+    std::thread([pasta, estado, &todos] {
+        const lxw_error erro = workbook_close(pasta);
+        const std::lock_guard bloqueio(todos.trava);
+        estado->erro = erro;
+        estado->terminou = true;
+        if (estado->abandonado)
+            std::remove(estado->caminho.c_str());
+        --todos.ativos;
+        todos.mudou.notify_all();
+    }).detach();
+
+    using namespace std::chrono;
+    const auto inicio = steady_clock::now();
+    // Packing takes about four times as long as writing the rows did.
+    const double escala = std::max(0.05, 4 * duration<double>(linhas).count());
+    try {
+        for (;;) {
+            {
+                std::unique_lock bloqueio(todos.trava);
+                if (todos.mudou.wait_for(bloqueio, milliseconds(40), [&] { return estado->terminou; }))
+                    return estado->erro;
+            }
+            const double t = duration<double>(steady_clock::now() - inicio).count() / escala;
+            progresso(folhas, folhas, kPorMilEmpacotando + int((999 - kPorMilEmpacotando) * t / (t + 1)));
+        }
+    } catch (...) {
+        const std::lock_guard bloqueio(todos.trava);
+        if (estado->terminou)
+            std::remove(caminho.c_str());
+        else
+            estado->abandonado = true;
+        throw;
+    }
+}
+
 } // namespace
+
+void aguardarEmpacotamentos() { empacotamentos().aguardar(); }
 
 void gravarPastaNova(const QString &arquivo, const std::vector<const xls::FonteFolha *> &folhas,
                      const xls::ProgressoPasta &progresso)
@@ -97,6 +183,7 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const xls::FonteF
 
     // The rows are written to the library's temporary files; packing them takes the rest.
     xls::AvancoFolhas avanco(progresso, folhas, 0, kPorMilEmpacotando);
+    const auto inicio = std::chrono::steady_clock::now();
     std::string texto;
     for (std::size_t i = 0; i < folhas.size(); ++i) {
         const xls::FonteFolha &folha = *folhas[i];
@@ -123,14 +210,21 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const xls::FonteF
             }
         }
     }
-    avanco.concluido(); // the last moment the save can still be stopped
-    const lxw_error erro = workbook_close(std::exchange(pasta.pasta, nullptr));
-    if (erro != LXW_NO_ERROR)
+    avanco.concluido();
+    temporario.setAutoRemove(false); // from here on, removed by the packing or below
+    const lxw_error erro = empacotar(std::exchange(pasta.pasta, nullptr), caminho.toStdString(), progresso,
+                                     int(folhas.size()), std::chrono::steady_clock::now() - inicio);
+    const auto descartar = [&] { std::remove(caminho.constData()); };
+    if (erro != LXW_NO_ERROR) {
+        descartar();
         throw xls::ErroXls(falhaDaBiblioteca(erro));
-    if (std::rename(caminho.constData(), QFile::encodeName(destino.absoluteFilePath()).constData()) != 0)
+    }
+    if (std::rename(caminho.constData(), QFile::encodeName(destino.absoluteFilePath()).constData()) != 0) {
+        const int falha = errno;
+        descartar();
         throw xls::ErroXls(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                               .arg(arquivo, QString::fromLocal8Bit(std::strerror(errno))));
-    temporario.setAutoRemove(false);
+                               .arg(arquivo, QString::fromLocal8Bit(std::strerror(falha))));
+    }
 }
 
 } // namespace xlsx

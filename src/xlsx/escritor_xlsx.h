@@ -19,9 +19,13 @@ constexpr int kPorMilEmpacotando = 800;
 // It is written beside arquivo under another name and takes its place only once complete:
 // an existing file is replaced, or left as it was on any error. Throws xls::ErroXls (a
 // source over the limits above or a cell over xls::kMaxCaracteresCelula characters too).
-// progresso, if given, is told sheet by sheet, up to kPorMilEmpacotando: the finished
-// sheets are then packed into the file at once, and the save can no longer be stopped.
+// progresso, if given, is told sheet by sheet, up to kPorMilEmpacotando, and then while the
+// finished sheets are packed into the file; it may throw to stop the save at any of those
+// moments. A packing stopped midway ends on its own and removes its file then.
 void gravarPastaNova(const QString &arquivo, const std::vector<const xls::FonteFolha *> &folhas,
                      const xls::ProgressoPasta &progresso = {});
+
+// Waits for the packings stopped midway to end (and their files to be gone).
+void aguardarEmpacotamentos();
 
 } // namespace xlsx

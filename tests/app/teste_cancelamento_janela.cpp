@@ -6,6 +6,7 @@
 #include "app/janela_principal.h"
 #include "janela_de_teste.h"
 #include "layout/tabela_mapeamento.h"
+#include "xlsx/escritor_xlsx.h"
 #include "../apoio.h"
 #include "cancelamento_roteirizado.h"
 
@@ -143,6 +144,7 @@ private slots:
         QTest::newRow("xls dividido, na planilha 2") << "EXCEL" << false << 66000 << "Salvando planilha 2 de 2" << 0;
         QTest::newRow("xls acrescentado, gravando o arquivo") << "EXCEL" << true << 60000 << "Salvando" << 701;
         QTest::newRow("xlsx sobre um anterior") << "XLSX" << true << 2000 << "Salvando" << 0;
+        QTest::newRow("xlsx sobre um anterior, compactando") << "XLSX" << true << 60000 << "Salvando" << 801;
     }
     void cancelar_gravacao()
     {
@@ -176,6 +178,7 @@ private slots:
         };
         cancelamento.executar(*janela, salvar);
         QCOMPARE(cancelamento.cancelamentos, 1);
+        xlsx::aguardarEmpacotamentos(); // a packing stopped midway removes its file as it ends
         QCOMPARE(retrato(), antes);
         QCOMPARE(dialogos.avisos.size(), avisos); // no "salvo com sucesso"
         QCOMPARE(dialogos.erros, QStringList());

@@ -101,6 +101,25 @@ private slots:
         QCOMPARE(g.rowCount(), 1 + esperado.size());
     }
 
+    // The first delimiter, wherever it falls among the sixteen- and eight-byte steps, and
+    // among bytes that differ from it by one bit or are not ASCII.
+    void achar_delimitador_em_toda_posicao()
+    {
+        for (const char d : {',', '"', '\t', '\xE9'})
+            for (std::size_t tamanho = 0; tamanho <= 40; ++tamanho)
+                for (std::size_t posicao = 0; posicao <= tamanho; ++posicao) {
+                    std::string texto(tamanho, char(d ^ 1));
+                    for (std::size_t i = 0; i < tamanho; i += 3)
+                        texto[i] = '\xC3';
+                    if (posicao < tamanho) {
+                        texto[posicao] = d;
+                        if (posicao + 1 < tamanho)
+                            texto[tamanho - 1] = d;
+                    }
+                    QCOMPARE(AcharDelimitador(texto, d), texto.find(d));
+                }
+    }
+
     void grade_de_tres_linhas_com_rotulos()
     {
         QTemporaryDir pasta;

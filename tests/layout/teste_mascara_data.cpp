@@ -58,6 +58,10 @@ private slots:
         caso("31 de abril", "yyyy-mm-dd", "31/04/2021", mensagem);
         caso("dia com cinco digitos", "yyyy-mm-dd", "00015/03/2021", mensagem);
         caso("ano com cinco digitos", "yyyy-mm-dd", "15/03/20210", mensagem);
+        caso("dez caracteres, separador que nao e de data", "yyyy-mm-dd", "15x03x2021", mensagem);
+        caso("dez algarismos", "yyyy-mm-dd", "1111111111", mensagem);
+        caso("dez caracteres, mes 13", "yyyy-mm-dd", "15/13/2021", mensagem);
+        caso("dez caracteres, dia zero", "yyyy-mm-dd", "00/01/2021", mensagem);
     }
     void valores_recusados() { conferirFalha(); }
 
@@ -78,6 +82,13 @@ private slots:
         caso("z com dois e tres", "dd zz zzz zzzz", segunda, "15 07 007 007");
         caso("eras", "dd e g gg", segunda, "15 2021 d.C. depois de Cristo");
         caso("separadores das configuracoes", "dd/mm hh:nn", segunda, "15/03 14:05");
+        // A plain date under a mask of numbers and ASCII texts is written as bytes.
+        caso("numeros de uma data simples", "yyyy-mm-dd hh:nn:ss", "5/3/0033", "0033-03-05 00:00:00");
+        caso("numeros sem zeros de uma data simples", "d.m.yy h", "15/11/2021", "15.11.21 0");
+        caso("numeros de largura fixa, ano de dois", "yy/mm/dd nn", "05/03/2007", "07/03/05 00");
+        caso("texto nao ASCII entre numeros", "yyyy'年'mm", "15/03/2021", "2021年03");
+        caso("dez caracteres separados por espacos", "yyyy-mm-dd", "15 03 2021", "2021-03-15");
+        caso("ultimo dia do ultimo ano", "yyyy-mm-dd", "31/12/9999", "9999-12-31");
         caso("texto entre aspas", "dd \"mm\" 'yyyy' mm", segunda, "15 mm yyyy 03");
         caso("aspa sem fechar", "dd 'mm", segunda, "15 mm");
         caso("outros caracteres", "dd#mm?yyyy", segunda, "15#03?2021");

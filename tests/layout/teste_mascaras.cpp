@@ -116,6 +116,7 @@ private slots:
         caso("eszett maiusculo desce", "<", "STRAẞE", "straße");
         caso("sem forma de um caractere fica", ">", "ŉ ﬁ", "ŉ ﬁ");
         caso("i sem ponto sobe para I", ">", "ı", "I");
+        caso("formas de dois bytes", ">", "ÿ µ ǅ ſ", "Ÿ Μ Ǆ S");
         caso("grego sem sigma final", "<", "ΣΟΦΊΑΣ", "σοφίασ");
         caso("digrafo", ">", "ǆ", "Ǆ");
         caso("fora do plano basico", ">", "𐐨x", "𐐀X");

@@ -89,6 +89,37 @@ private slots:
         QCOMPARE(e.saida, lerArquivo(fixture("converter/esperado_texto.txt")));
     }
 
+    // A file read in place for UTF-8 whose bytes turn out not to be (one Windows-1252 byte
+    // in the header or well after the first block of work) is decoded and converted again
+    // from the start: the output is that of the same text in UTF-8 with its mark.
+    void bytes_que_nao_sao_utf8_recomecam_decodificados_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray grande = "id,nome\n";
+        for (int i = 0; grande.size() < 10 << 20; ++i)
+            grande += QByteArray::number(i) + ",Zo\xC3\xA9 d'\xC3\x81vila " + QByteArray::number(i % 977) + "\n";
+        QTest::newRow("no fim") << grande + "7,Jo\xE3o\n";
+        QTest::newRow("no cabecalho") << QByteArray("id,nome,obs\xE9\n1,Zo\xC3\xA9\n");
+    }
+    void bytes_que_nao_sao_utf8_recomecam_decodificados()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir pasta;
+        const QString layout =
+            gravarArquivo(pasta.filePath("layout.txt"), "5,3\n0,1,nome\n1,1,NOME\n3,1,>\n0,2,id\n1,2,id\n");
+        const QString entrada = gravarArquivo(pasta.filePath("entrada.csv"), bytes);
+        const QByteArray decodificado = QString::fromLatin1(bytes).toUtf8(); // (as Windows-1252 on these bytes)
+        const QString emUtf8 = gravarArquivo(pasta.filePath("utf8.csv"), "\xEF\xBB\xBF" + decodificado);
+        const QStringList opcoes{"--saida", "SQL", "--tabela", "t", "--layout", layout, "--delimitador", "'"};
+        const QString destino = pasta.filePath("saida.sql");
+        const Execucao esperada = executar(QStringList{"converter", emUtf8} + opcoes, {}, pasta.filePath("esperada"));
+        const Execucao obtida = executar(QStringList{"converter", entrada, "-o", destino} + opcoes);
+        QCOMPARE(esperada.status, 0);
+        QCOMPARE(obtida.status, 0);
+        QVERIFY(lerArquivo(destino).contains("VALUES ('JO\xC3O','7');") || bytes.size() < 100);
+        QCOMPARE(lerArquivo(destino), lerArquivo(pasta.filePath("esperada")));
+    }
+
     void layout_ida_e_volta()
     {
         QTemporaryDir pasta;

@@ -72,6 +72,13 @@ private slots:
             << QByteArray("Lúcia Rodrigues Araújo\tMaceió de longe\t\"ção\tão\"\t01/01/1983") << '\t';
         QTest::newRow("tabulacao vertical vai para a divisao completa") << QByteArray("\"a\vb\",c\v,d") << ',';
         QTest::newRow("sem delimitador: a linha inteira") << QByteArray("\"a,b\",c") << '\0';
+        // Delimiters are looked up 64 bytes at a time: fields and quotes across those edges.
+        QByteArray longa;
+        for (int i = 0; longa.size() < 300; ++i)
+            longa += i % 5 == 2 ? "\"" + QByteArray(i, ';') + "\"\"x\";" : QByteArray(i % 7, 'a') + ";";
+        QTest::newRow("linha longa") << longa << ';';
+        QTest::newRow("linha longa sem o ultimo separador") << longa.chopped(1) << ';';
+        QTest::newRow("citado longo ate o fim") << QByteArray("a;\"" + QByteArray(130, ';')) << ';';
     }
     void iguais_aos_primeiros_da_divisao_completa()
     {

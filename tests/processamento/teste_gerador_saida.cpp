@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
+#include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 // The reshaped grid and the mapping table of the worked example.
@@ -200,6 +203,19 @@ private slots:
             << QByteArrayList{"a,b", "diz \"oi\"", "linha\r\nnova", "x|y;z\tw"};
         QTest::newRow("acentos e fora da pagina") << QByteArrayList{"Lúcia Araújo", "€ 5 ŠŽ", "ááááááááá'é", "Ω", "😀"};
         QTest::newRow("UTF-8 irregular") << QByteArrayList{"a\xC3", "\xE9t\xE9", "\xC3(", "\xF0\x9F\x98", "\xC0\xAF"};
+        QTest::newRow("de U+00A0 a U+00FF e os C1 da pagina")
+            << QByteArrayList{"\xC2\xA0\xC2\xBF\xC3\x80\xC3\xBF", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D", "ÿ'à"};
+        QTest::newRow("C1 fora da pagina") << QByteArrayList{"a\xC2\x80", "\xC2\x9F"};
+        QTest::newRow("em volta de 16 bytes") << QByteArrayList{"abcdefghijklmno",
+                                                                "abcdefghijklmnop",
+                                                                "abcdefghijklmnopq",
+                                                                "'bcdefghijklmno'",
+                                                                "abcdefghijklmno\xC3\xA9",
+                                                                "abcdefghijklmnop'",
+                                                                "a\0b"};
+        QTest::newRow("C2 e C3 sem continuacao") << QByteArrayList{"\xC3"
+                                                                   "A",
+                                                                   "x\xC2", "\xC2\xC3\xA9"};
         QTest::newRow("brancos e controles no fim") << QByteArrayList{"a", "  \t\x01"};
         QTest::newRow("so brancos") << QByteArrayList{" "};
         QTest::newRow("sem celulas") << QByteArrayList{};
@@ -229,6 +245,37 @@ private slots:
                             if (coube) // a line out of the code page is thrown away
                                 QCOMPARE(QByteArray::fromStdString(obtida), QByteArray::fromStdString(esperada));
                         }
+    }
+
+    // A value that ends where readable memory ends, of any length up to a few words, with
+    // and without delimiters: nothing past it is read (that would crash here) and the
+    // value is written whole.
+    void valor_no_fim_da_memoria_legivel()
+    {
+        const long pagina = sysconf(_SC_PAGESIZE);
+        char *const mapa = static_cast<char *>(
+            mmap(nullptr, std::size_t(2 * pagina), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        QVERIFY(mapa != MAP_FAILED);
+        QCOMPARE(mprotect(mapa + pagina, std::size_t(pagina), PROT_NONE), 0);
+        char *const fim = mapa + pagina;
+        for (std::size_t n = 0; n <= 40; ++n)
+            for (const bool comDelimitador : {false, true}) {
+                std::string valor, esperado;
+                for (std::size_t i = 0; i < n; ++i) {
+                    valor += comDelimitador && i % 5 == 3 ? '\'' : char('a' + i % 26);
+                    esperado += valor.back() == '\'' ? "''" : std::string(1, valor.back());
+                }
+                std::memcpy(fim - n, valor.data(), n);
+                for (const bool utf8 : {false, true}) {
+                    std::string saida(2 * n + 16, '\0');
+                    bool foraDaPagina = false;
+                    char *escrito = EscreverValor(std::string_view(fim - n, n), utf8, '\'', saida.data(), foraDaPagina);
+                    QVERIFY(escrito);
+                    QCOMPARE(std::string(saida.data(), escrito), esperado);
+                    QVERIFY(!foraDaPagina);
+                }
+            }
+        munmap(mapa, std::size_t(2 * pagina));
     }
 
     void saida_gerada_em_blocos()
