@@ -1,5 +1,7 @@
 #include "nucleo/texto_json.h"
 
+#include "nucleo/texto_ascii.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -77,24 +79,11 @@ char *EscaparTextoJson(char *p, std::string_view texto)
         s += antes;
         p = escaparByte(p + antes, static_cast<unsigned char>(*s++));
     }
-    // The last 2 to 7 bytes in one word too, read in pieces so as not to read past the text
-    // (the zero bytes above them are flagged, and left out). A byte that needs escaping
+    // The last 2 to 7 bytes in one word too, read without reading past the text (the zero
+    // bytes above them are flagged, and left out). A byte that needs escaping
     // sends them to the loop below.
     if (const auto resto = std::size_t(fim - s); resto >= 2) {
-        uint64_t bloco = 0;
-        std::size_t k = 0;
-        if (resto & 4) {
-            uint32_t x;
-            std::memcpy(&x, s, 4);
-            bloco = x, k = 4;
-        }
-        if (resto & 2) {
-            uint16_t x;
-            std::memcpy(&x, s + k, 2);
-            bloco |= uint64_t(x) << (8 * k), k += 2;
-        }
-        if (resto & 1)
-            bloco |= uint64_t(static_cast<unsigned char>(s[k])) << (8 * k);
+        const uint64_t bloco = PalavraCurta(s, resto);
         if ((aEscapar(bloco) & ((uint64_t(1) << (8 * resto)) - 1)) == 0) {
             std::memcpy(p, &bloco, 8); // room for 6 bytes per byte left, so for 8
             return p + resto;

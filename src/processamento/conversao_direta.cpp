@@ -31,7 +31,7 @@ DesfechoGravacao converter(std::string_view texto, const TabelaMapeamento &confi
     if (texto.empty())
         throw ErroEntrada(QStringLiteral("File is empty"));
     // The header line is read before the blocks, which hold the records.
-    if (verificarUtf8 && naoUtf8(texto.substr(0, depoisDaQuebra(texto, 0))))
+    if (verificarUtf8 && naoUtf8(texto.substr(0, InicioDaProximaLinha(texto, 0))))
         return DesfechoGravacao::ForaDoUtf8;
     const char delimitador = DetectarDelimitadorDoTexto(texto);
     DivisorCampos divisorCabecalho;
