@@ -157,7 +157,10 @@ FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t x
     return f;
 }
 
-void gravarFolha(QByteArray &saida, const FolhaPreparada &f, bool selecionada)
+namespace {
+
+// The records of a sheet's substream before its cells, and after them.
+void gravarInicioFolha(QByteArray &saida, const FolhaPreparada &f)
 {
     Bytes b(saida);
     gravarBof(saida, 0x0010);
@@ -193,10 +196,12 @@ void gravarFolha(QByteArray &saida, const FolhaPreparada &f, bool selecionada)
     b.u16(uint16_t(f.fimColunas));
     b.u16(0);
     b.fim(r);
+}
 
-    saida.append(f.celulas);
-
-    r = b.inicio(0x023E);                 // WINDOW2
+void gravarFimFolha(QByteArray &saida, bool selecionada)
+{
+    Bytes b(saida);
+    qsizetype r = b.inicio(0x023E);       // WINDOW2
     b.u16(selecionada ? 0x06B6 : 0x00B6); // grid, headers, zeros, outline; selected and shown when first
     b.u16(0);
     b.u16(0);
@@ -209,6 +214,23 @@ void gravarFolha(QByteArray &saida, const FolhaPreparada &f, bool selecionada)
 
     r = b.inicio(id::kEof);
     b.fim(r);
+}
+
+} // namespace
+
+void gravarFolha(QByteArray &saida, const FolhaPreparada &f, bool selecionada)
+{
+    gravarInicioFolha(saida, f);
+    saida.append(f.celulas);
+    gravarFimFolha(saida, selecionada);
+}
+
+qsizetype tamanhoFolha(const FolhaPreparada &f)
+{
+    QByteArray semCelulas;
+    gravarInicioFolha(semCelulas, f);
+    gravarFimFolha(semCelulas, false);
+    return semCelulas.size() + f.celulas.size();
 }
 
 } // namespace xls

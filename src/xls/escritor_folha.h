@@ -28,6 +28,8 @@ FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t x
 
 // Appends the sheet's substream (BOF to EOF) to saida.
 void gravarFolha(QByteArray &saida, const FolhaPreparada &folha, bool selecionada);
+// The size of that substream.
+qsizetype tamanhoFolha(const FolhaPreparada &folha);
 
 // Width of a column whose longest text has that many characters, in 1/256 of a character.
 uint16_t larguraColuna(int caracteres);

@@ -9,6 +9,7 @@
 #include "xls/escritor_sst.h"
 #include "xls/progresso_pasta.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace xls {
@@ -169,25 +170,38 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const FonteFolha 
     sst.encerrarBusca();
     avanco.concluido();
 
-    // The whole stream is reserved at once: large blocks only take memory as they are
-    // written, and nothing is copied while the stream grows.
-    QByteArray wb;
-    wb.reserve(4096 + 64 * qsizetype(nomes.size()) + sst.bytesMaximos() + bytesFolhas);
+    // The globals are made here; each sheet's substream only when the container takes it,
+    // its cells dropped then, so the workbook never sits whole in memory.
+    QByteArray globais;
+    globais.reserve(4096 + 64 * qsizetype(nomes.size()) + sst.bytesMaximos());
     std::vector<qsizetype> posicoesBound;
-    gravarGlobais(wb, nomes, posicoesBound, sst);
+    gravarGlobais(globais, nomes, posicoesBound, sst);
     sst = TabelaSst();
+    qsizetype tamanho = globais.size();
     for (std::size_t i = 0; i < preparadas.size(); ++i) {
-        Bytes::escreverU32(wb, posicoesBound[i], uint32_t(wb.size()));
-        gravarFolha(wb, preparadas[i], i == 0);
-        preparadas[i] = FolhaPreparada();
+        Bytes::escreverU32(globais, posicoesBound[i], uint32_t(tamanho));
+        tamanho += tamanhoFolha(preparadas[i]);
     }
-    completarFluxoWorkbook(wb);
+    std::size_t proxima = 0;
+    FluxoOle workbook{QStringLiteral("Workbook"), std::move(globais)};
+    workbook.tamanhoPedacos = std::max<qsizetype>(tamanho, 4096) - workbook.dados.size();
+    workbook.pedacos = [&preparadas, &proxima, tamanho] {
+        QByteArray pedaco;
+        if (proxima < preparadas.size()) {
+            pedaco.reserve(tamanhoFolha(preparadas[proxima]));
+            gravarFolha(pedaco, preparadas[proxima], proxima == 0);
+            preparadas[proxima] = FolhaPreparada();
+        } else if (proxima == preparadas.size()) {
+            pedaco.resize(4096 - std::min<qsizetype>(tamanho, 4096), '\0'); // see completarFluxoWorkbook
+        }
+        ++proxima;
+        return pedaco;
+    };
     // The root's class id marks the container as an Excel 97-2003 workbook.
     static const char kClasseExcel[16] = {0x20, 0x08, 0x02, 0, 0, 0, 0, 0, char(0xC0), 0, 0, 0, 0, 0, 0, 0x46};
-    gravarConteinerOle(
-        arquivo,
-        ConteinerOle{{FluxoOle{QStringLiteral("Workbook"), wb}}, {PastaOle{QString(), QByteArray(kClasseExcel, 16)}}},
-        gravacaoDoConteiner(progresso, int(folhas.size())));
+    gravarConteinerOle(arquivo,
+                       ConteinerOle{{std::move(workbook)}, {PastaOle{QString(), QByteArray(kClasseExcel, 16)}}},
+                       gravacaoDoConteiner(progresso, int(folhas.size())));
 }
 
 } // namespace xls
