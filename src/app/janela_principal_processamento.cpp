@@ -48,13 +48,12 @@ ParametrosSaida TFPrincipal::parametrosDaBarra() const
 
 void TFPrincipal::mostrarSaidaNoMemo(const std::function<void(int)> &progresso)
 {
-    // A memo that shows the output cut is read-only: saving takes the generated lines.
-    std::string buffer;
-    std::size_t bloco = 0;
-    const PedacosUtf8 texto{
-        [&] { return bloco < saidaGerada_.blocos() ? saidaGerada_.pedaco(bloco++, buffer) : std::string_view(); },
-        saidaGerada_.unidadesUtf16()};
-    carregarMemo(TMSFMXMemoTextoSaida, realceSaida, texto, EsquemaRealce::sql(), progresso);
+    // A memo that shows the output cut, or the viewer in its place, is read-only: saving
+    // takes the generated lines.
+    const BlocosTexto texto{saidaGerada_.blocos(),
+                            [this](std::size_t k, std::string &buffer) { return saidaGerada_.pedaco(k, buffer); }};
+    mostrarTexto(TMSFMXMemoTextoSaida, VisorTextoSaida, realceSaida, texto, saidaGerada_.unidadesUtf16(),
+                 EsquemaRealce::sql(), progresso);
     memoSaidaEditado_ = false;
 }
 
