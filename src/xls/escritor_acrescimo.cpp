@@ -260,7 +260,7 @@ std::vector<QString> acrescentarFolhas(const QString &arquivo, const std::vector
     for (const FonteFolha *folha : folhas) {
         const int indice = int(novas.size());
         novas.push_back(prepararFolha(*folha, sst, xfTexto, [&avanco, indice](int l) { avanco.linha(indice, l); }));
-        bytesNovas += novas.back().celulas.size() + 16 * qsizetype(novas.back().maiorTexto.size()) + 512;
+        bytesNovas += tamanhoFolha(novas.back());
     }
     sst.encerrarBusca();
     avanco.concluido();

@@ -105,14 +105,11 @@ FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t x
                       + kNadaGravado);
 
     FolhaPreparada f;
+    f.xfTexto = xfTexto;
     f.maiorTexto.assign(std::size_t(colunas), 0);
+    f.fimDaLinha.reserve(std::size_t(linhas));
     f.primeiraLinha = linhas;
     f.primeiraColuna = colunas;
-    // Room for every cell (14 bytes each): pages that stay unused never take memory.
-    f.celulas.reserve(qsizetype(linhas) * colunas * 14);
-    char registro[14] = {char(id::kLabelSst & 0xFF), char(id::kLabelSst >> 8), 10, 0};
-    registro[8] = char(xfTexto & 0xFF);
-    registro[9] = char(xfTexto >> 8);
     for (int l = 0; l < linhas; ++l) {
         if (aCadaLinha)
             aCadaLinha(l);
@@ -137,16 +134,10 @@ FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t x
             f.primeiraColuna = std::min(f.primeiraColuna, c);
             f.fimColunas = std::max(f.fimColunas, c + 1);
             linhaUsada = true;
-            registro[4] = char(l & 0xFF);
-            registro[5] = char((l >> 8) & 0xFF);
-            registro[6] = char(c & 0xFF);
-            registro[7] = char(c >> 8);
-            registro[10] = char(indice & 0xFF);
-            registro[11] = char((indice >> 8) & 0xFF);
-            registro[12] = char((indice >> 16) & 0xFF);
-            registro[13] = char(indice >> 24);
-            f.celulas.append(registro, 14);
+            f.colunas.push_back(uint8_t(c));
+            f.indices.push_back(indice);
         }
+        f.fimDaLinha.push_back(uint32_t(f.indices.size()));
         if (linhaUsada) {
             f.primeiraLinha = std::min(f.primeiraLinha, l);
             f.fimLinhas = l + 1;
@@ -216,12 +207,38 @@ void gravarFimFolha(QByteArray &saida, bool selecionada)
     b.fim(r);
 }
 
+// The LABELSST record of every cell, row by row.
+void gravarCelulas(QByteArray &saida, const FolhaPreparada &f)
+{
+    char registro[14] = {char(id::kLabelSst & 0xFF), char(id::kLabelSst >> 8), 10, 0};
+    registro[8] = char(f.xfTexto & 0xFF);
+    registro[9] = char(f.xfTexto >> 8);
+    std::size_t i = 0;
+    for (std::size_t l = 0; l < f.fimDaLinha.size(); ++l) {
+        registro[4] = char(l & 0xFF);
+        registro[5] = char((l >> 8) & 0xFF);
+        for (; i < f.fimDaLinha[l]; ++i) {
+            registro[6] = char(f.colunas[i]);
+            registro[7] = 0;
+            const uint32_t indice = f.indices[i];
+            registro[10] = char(indice & 0xFF);
+            registro[11] = char((indice >> 8) & 0xFF);
+            registro[12] = char((indice >> 16) & 0xFF);
+            registro[13] = char(indice >> 24);
+            saida.append(registro, 14);
+        }
+    }
+}
+
+qsizetype bytesDasCelulas(const FolhaPreparada &f) { return 14 * qsizetype(f.indices.size()); }
+
 } // namespace
 
 void gravarFolha(QByteArray &saida, const FolhaPreparada &f, bool selecionada)
 {
+    saida.reserve(saida.size() + tamanhoFolha(f));
     gravarInicioFolha(saida, f);
-    saida.append(f.celulas);
+    gravarCelulas(saida, f);
     gravarFimFolha(saida, selecionada);
 }
 
@@ -230,7 +247,7 @@ qsizetype tamanhoFolha(const FolhaPreparada &f)
     QByteArray semCelulas;
     gravarInicioFolha(semCelulas, f);
     gravarFimFolha(semCelulas, false);
-    return semCelulas.size() + f.celulas.size();
+    return semCelulas.size() + bytesDasCelulas(f);
 }
 
 } // namespace xls

@@ -14,7 +14,12 @@ namespace xls {
 class TabelaSst;
 
 struct FolhaPreparada {
-    QByteArray celulas;                     // the LABELSST records, row by row
+    // The cells that hold a text, row by row: the column and the shared string of each (5
+    // bytes a cell, where its record takes 14), and for each row where its cells end.
+    std::vector<uint8_t> colunas;
+    std::vector<uint32_t> indices;
+    std::vector<uint32_t> fimDaLinha;
+    uint16_t xfTexto = 0;
     std::vector<uint16_t> maiorTexto;       // per column: UTF-16 length of its longest text
     int primeiraLinha = 0, fimLinhas = 0;   // used rows [primeira, fim)
     int primeiraColuna = 0, fimColunas = 0; // used columns [primeira, fim)

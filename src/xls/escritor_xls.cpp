@@ -155,7 +155,6 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const FonteFolha 
     std::vector<FolhaPreparada> preparadas;
     preparadas.reserve(folhas.size());
     std::vector<QString> nomes;
-    qsizetype bytesFolhas = 0;
     // Reading the cells takes most of the time, then the file is written.
     AvancoFolhas avanco(progresso, folhas, 0, kPorMilCelulas);
     for (const FonteFolha *fonte : folhas) {
@@ -164,7 +163,6 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const FonteFolha 
         const int indice = int(preparadas.size());
         preparadas.push_back(
             prepararFolha(*fonte, sst, kXfTextoPastaNova, [&avanco, indice](int l) { avanco.linha(indice, l); }));
-        bytesFolhas += preparadas.back().celulas.size() + 512 + 16 * qsizetype(preparadas.back().maiorTexto.size());
         nomes.push_back(QStringLiteral("Planilha%1").arg(nomes.size() + 1));
     }
     sst.encerrarBusca();
