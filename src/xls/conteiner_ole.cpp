@@ -210,7 +210,7 @@ void gravarConteinerOle(const QString &arquivoPedido, const ConteinerOle &contei
     std::exception_ptr interrupcao;
     qsizetype total = 0, escritos = 0;
     for (const FluxoOle &f : fluxos)
-        total += f.dados.size() + f.tamanhoPedacos;
+        total += f.dados.size() + f.tamanhoProduzido;
     const auto informar = [&] {
         if (!progresso)
             return;
@@ -288,11 +288,15 @@ void gravarConteinerOle(const QString &arquivoPedido, const ConteinerOle &contei
             }
         };
         escrever(f.dados);
-        if (f.pedacos) {
+        if (f.produzir && ok) {
+            struct EscritaParada {}; // a write failed or the progress stopped it: no more pieces
             try {
-                for (QByteArray pedaco = ok ? f.pedacos() : QByteArray(); ok && !pedaco.isEmpty();
-                     pedaco = ok ? f.pedacos() : QByteArray())
+                f.produzir([&](const QByteArray &pedaco) {
                     escrever(pedaco);
+                    if (!ok)
+                        throw EscritaParada{};
+                });
+            } catch (const EscritaParada &) {
             } catch (...) {
                 interrupcao = std::current_exception();
                 ok = false;

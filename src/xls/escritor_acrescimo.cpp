@@ -256,6 +256,7 @@ std::vector<QString> acrescentarFolhas(const QString &arquivo, const std::vector
         sst.carregarExistente(g.corposSst);
     std::vector<FolhaPreparada> novas;
     qsizetype bytesNovas = 0;
+    reservarTextos(sst, folhas);
     AvancoFolhas avanco(progresso, folhas, 0, kPorMilCelulas);
     for (const FonteFolha *folha : folhas) {
         const int indice = int(novas.size());

@@ -88,6 +88,23 @@ void completarFluxoWorkbook(QByteArray &workbook)
         workbook.append(4096 - workbook.size(), '\0');
 }
 
+void reservarTextos(TabelaSst &sst, const std::vector<const FonteFolha *> &folhas)
+{
+    std::size_t textos = 0, bytes = 0;
+    for (const FonteFolha *fonte : folhas) {
+        if (!fonte)
+            continue;
+        const int linhas = std::min(fonte->linhas(), kMaxLinhas), colunas = std::min(fonte->colunas(), kMaxColunas);
+        for (int l = 0; l < linhas; ++l)
+            for (int c = 0; c < colunas; ++c)
+                if (const std::size_t tamanho = fonte->textoUtf8(l, c).size()) {
+                    ++textos;
+                    bytes += tamanho;
+                }
+    }
+    sst.reservar(textos, bytes);
+}
+
 FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t xfTexto,
                              const std::function<void(int linha)> &aCadaLinha)
 {
@@ -108,6 +125,9 @@ FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t x
     f.xfTexto = xfTexto;
     f.maiorTexto.assign(std::size_t(colunas), 0);
     f.fimDaLinha.reserve(std::size_t(linhas));
+    // Room for every cell: pages that stay unused never take memory, and nothing is copied.
+    f.colunas.reserve(std::size_t(linhas) * std::size_t(colunas));
+    f.indices.reserve(std::size_t(linhas) * std::size_t(colunas));
     f.primeiraLinha = linhas;
     f.primeiraColuna = colunas;
     for (int l = 0; l < linhas; ++l) {

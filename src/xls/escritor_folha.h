@@ -31,6 +31,10 @@ struct FolhaPreparada {
 FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t xfTexto,
                              const std::function<void(int linha)> &aCadaLinha = {});
 
+// Reserves in sst room for every text of the sheets (null ones skipped), so that the
+// table never copies itself while it grows.
+void reservarTextos(TabelaSst &sst, const std::vector<const FonteFolha *> &folhas);
+
 // Appends the sheet's substream (BOF to EOF) to saida.
 void gravarFolha(QByteArray &saida, const FolhaPreparada &folha, bool selecionada);
 // The size of that substream.

@@ -105,10 +105,18 @@ bool altoSubstituto(const char *p)
 // Writes records of at most kMaxCorpoRegistro bytes, opening CONTINUE records as needed.
 class Emissor {
 public:
-    explicit Emissor(QByteArray &b) : b_(b) {}
+    Emissor(QByteArray &b, const std::function<void(const QByteArray &)> &descarregar)
+        : b_(b), descarregar_(descarregar)
+    {
+    }
     void abrir(uint16_t id)
     {
         fechar();
+        if (descarregar_ && b_.size() >= (1 << 20)) {
+            descarregar_(b_);
+            base_ += b_.size();
+            b_.resize(0);
+        }
         inicio_ = b_.size();
         const char c[4] = {char(id & 0xFF), char(id >> 8), 0, 0};
         b_.append(c, 4);
@@ -120,8 +128,9 @@ public:
         inicio_ = -1;
     }
     int livre() const { return kMaxCorpoRegistro - int(b_.size() - inicio_ - 4); }
-    qsizetype posicao() const { return b_.size(); }
-    qsizetype inicioRegistro() const { return inicio_; }
+    // Positions in the stream, the bytes already handed on included.
+    qsizetype posicao() const { return base_ + b_.size(); }
+    qsizetype inicioRegistro() const { return base_ + inicio_; }
     void escrever(const char *p, qsizetype n) { b_.append(p, n); }
 
     // One string: header, characters (split with a width byte in each CONTINUE), then
@@ -190,7 +199,9 @@ public:
 
 private:
     QByteArray &b_;
-    qsizetype inicio_ = -1;
+    const std::function<void(const QByteArray &)> &descarregar_;
+    qsizetype inicio_ = -1; // in b_
+    qsizetype base_ = 0;    // bytes handed on before b_
 };
 
 // Characters of a UTF-16 text, one byte each when they all fit in Latin-1.
@@ -292,6 +303,14 @@ uint32_t TabelaSst::indice(std::string_view utf8, int &unidades)
     return uint32_t(existentes_.size()) + k;
 }
 
+void TabelaSst::reservar(std::size_t textos, std::size_t bytes)
+{
+    hashes_.reserve(hashes_.size() + textos);
+    unidades_.reserve(unidades_.size() + textos);
+    inicios_.reserve(inicios_.size() + textos);
+    textos_.reserve(textos_.size() + bytes);
+}
+
 qsizetype TabelaSst::bytesMaximos() const
 {
     const qsizetype textos = qsizetype(unicas()) * 9 + pool_.size() + bytesCaracteres_;
@@ -307,7 +326,7 @@ void TabelaSst::encerrarBusca()
     std::vector<uint16_t>().swap(unidades_);
 }
 
-void TabelaSst::gravar(QByteArray &saida) const
+void TabelaSst::gravar(QByteArray &saida, const std::function<void(const QByteArray &)> &descarregar) const
 {
     struct Balde {
         uint32_t posicao;
@@ -317,11 +336,11 @@ void TabelaSst::gravar(QByteArray &saida) const
     const uint32_t total = unicas();
     baldes.reserve(total / 8 + 1);
 
-    Emissor e(saida);
+    Emissor e(saida, descarregar);
     e.abrir(id::kSst);
     const char cabecalho[8] = {};
     e.escrever(cabecalho, 8);
-    const qsizetype posCabecalho = e.posicao() - 8;
+    const qsizetype posCabecalho = saida.size() - 8;
     Bytes::escreverU32(saida, posCabecalho, referenciasExistentes_ + referenciasNovas_);
     Bytes::escreverU32(saida, posCabecalho + 4, total);
 

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,13 +22,19 @@ public:
     // Index of the UTF-8 text, added at the end when not seen before among the new texts;
     // unidades receives its length in UTF-16 code units. Counts one more reference.
     uint32_t indice(std::string_view utf8, int &unidades);
+    // A hint before many indice() calls: at most textos more texts of bytes bytes in all.
+    // The room is only reserved: pages never written never take memory, and nothing is
+    // copied as the table grows.
+    void reservar(std::size_t textos, std::size_t bytes);
 
     uint32_t unicas() const { return uint32_t(existentes_.size() + inicios_.size() - 1); }
     bool vazia() const { return unicas() == 0; }
 
     // Appends the SST record (with CONTINUE records as needed) and the EXTSST record to
     // saida; saida's positions are the stream's, as EXTSST needs absolute offsets.
-    void gravar(QByteArray &saida) const;
+    // descarregar, if given, is handed saida's bytes between two records whenever it holds
+    // a megabyte or more, and saida is emptied: positions go on counting them.
+    void gravar(QByteArray &saida, const std::function<void(const QByteArray &)> &descarregar = {}) const;
 
     // At least the number of bytes gravar() appends.
     qsizetype bytesMaximos() const;

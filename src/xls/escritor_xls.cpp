@@ -67,8 +67,10 @@ void gravarXfEstilo(QByteArray &saida, uint16_t fonte, uint8_t atributos)
     b.fim(r);
 }
 
-void gravarGlobais(QByteArray &wb, const std::vector<QString> &nomes, std::vector<qsizetype> &posicoesBound,
-                   const TabelaSst &sst)
+// The globals, each sheet's BOUNDSHEET pointing at posicoesFolhas; descarregar as for
+// TabelaSst::gravar.
+void gravarGlobais(QByteArray &wb, const std::vector<QString> &nomes, const std::vector<uint32_t> &posicoesFolhas,
+                   const TabelaSst &sst, const std::function<void(const QByteArray &)> &descarregar)
 {
     Bytes b(wb);
     gravarBof(wb, 0x0005);
@@ -133,12 +135,12 @@ void gravarGlobais(QByteArray &wb, const std::vector<QString> &nomes, std::vecto
 
     gravarSimples(wb, 0x0160, {0}); // USESELFS
 
-    for (const QString &nome : nomes)
-        posicoesBound.push_back(gravarBoundSheet(wb, nome));
+    for (std::size_t i = 0; i < nomes.size(); ++i)
+        Bytes::escreverU32(wb, gravarBoundSheet(wb, nomes[i]), posicoesFolhas[i]);
 
     gravarSimples(wb, 0x008C, {55, 55}); // COUNTRY: Brazil
 
-    sst.gravar(wb);
+    sst.gravar(wb, descarregar);
 
     r = b.inicio(id::kEof);
     b.fim(r);
@@ -156,6 +158,7 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const FonteFolha 
     preparadas.reserve(folhas.size());
     std::vector<QString> nomes;
     // Reading the cells takes most of the time, then the file is written.
+    reservarTextos(sst, folhas);
     AvancoFolhas avanco(progresso, folhas, 0, kPorMilCelulas);
     for (const FonteFolha *fonte : folhas) {
         if (!fonte)
@@ -168,32 +171,36 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const FonteFolha 
     sst.encerrarBusca();
     avanco.concluido();
 
-    // The globals are made here; each sheet's substream only when the container takes it,
-    // its cells dropped then, so the workbook never sits whole in memory.
-    QByteArray globais;
-    globais.reserve(4096 + 64 * qsizetype(nomes.size()) + sst.bytesMaximos());
-    std::vector<qsizetype> posicoesBound;
-    gravarGlobais(globais, nomes, posicoesBound, sst);
-    sst = TabelaSst();
-    qsizetype tamanho = globais.size();
-    for (std::size_t i = 0; i < preparadas.size(); ++i) {
-        Bytes::escreverU32(globais, posicoesBound[i], uint32_t(tamanho));
-        tamanho += tamanhoFolha(preparadas[i]);
+    // The workbook is made as the container takes it, the globals a megabyte at a time and
+    // each sheet's substream whole, its cells dropped then: it never sits whole in memory.
+    // Where each sheet will start comes first, from a run of the globals that only counts.
+    qsizetype tamanho = 0;
+    const auto contar = [&tamanho](const QByteArray &pedaco) { tamanho += pedaco.size(); };
+    {
+        QByteArray globais;
+        gravarGlobais(globais, nomes, std::vector<uint32_t>(nomes.size()), sst, contar);
+        contar(globais);
     }
-    std::size_t proxima = 0;
-    FluxoOle workbook{QStringLiteral("Workbook"), std::move(globais)};
-    workbook.tamanhoPedacos = std::max<qsizetype>(tamanho, 4096) - workbook.dados.size();
-    workbook.pedacos = [&preparadas, &proxima, tamanho] {
+    std::vector<uint32_t> posicoes;
+    for (const FolhaPreparada &folha : preparadas) {
+        posicoes.push_back(uint32_t(tamanho));
+        tamanho += tamanhoFolha(folha);
+    }
+    FluxoOle workbook{QStringLiteral("Workbook"), QByteArray()};
+    workbook.tamanhoProduzido = std::max<qsizetype>(tamanho, 4096);
+    workbook.produzir = [&](const std::function<void(const QByteArray &)> &escrever) {
         QByteArray pedaco;
-        if (proxima < preparadas.size()) {
-            pedaco.reserve(tamanhoFolha(preparadas[proxima]));
-            gravarFolha(pedaco, preparadas[proxima], proxima == 0);
-            preparadas[proxima] = FolhaPreparada();
-        } else if (proxima == preparadas.size()) {
-            pedaco.resize(4096 - std::min<qsizetype>(tamanho, 4096), '\0'); // see completarFluxoWorkbook
+        gravarGlobais(pedaco, nomes, posicoes, sst, escrever);
+        escrever(pedaco);
+        sst = TabelaSst();
+        for (std::size_t i = 0; i < preparadas.size(); ++i) {
+            pedaco = QByteArray();
+            gravarFolha(pedaco, preparadas[i], i == 0);
+            preparadas[i] = FolhaPreparada();
+            escrever(pedaco);
         }
-        ++proxima;
-        return pedaco;
+        if (tamanho < 4096) // see completarFluxoWorkbook
+            escrever(QByteArray(4096 - tamanho, '\0'));
     };
     // The root's class id marks the container as an Excel 97-2003 workbook.
     static const char kClasseExcel[16] = {0x20, 0x08, 0x02, 0, 0, 0, 0, 0, char(0xC0), 0, 0, 0, 0, 0, 0, 0x46};

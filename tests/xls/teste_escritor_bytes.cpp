@@ -53,6 +53,12 @@ private slots:
             for (int l = 3; l < 5000; ++l)
                 f.definir(l, l % 7, QStringLiteral("valor %1%2").arg(l % 1300).arg(l % 2 ? " ü" : "").toStdString());
         }) << 1 << QByteArray("5a70c108d5596e582830d13865a79f9d0bb6fc5d2db3b46d5a90c31087222361");
+        // Megabytes of distinct texts: the shared strings go out a piece at a time.
+        QTest::newRow("muitos textos distintos") << umaFolha([](FonteTabela &f) {
+            for (int l = 0; l < 60000; ++l)
+                for (int c = 0; c < 3; ++c)
+                    f.definir(l, c, QStringLiteral("texto único %1 ç %2").arg(l).arg(c).toStdString());
+        }) << 1 << QByteArray("24596fb2c3fa9b0303ab4da6851104c2d9656c72c5e0c9a8341784057f291335");
         Pasta varias;
         for (int k = 0; k < 7; ++k) {
             auto f = std::make_shared<FonteTabela>();
