@@ -263,7 +263,6 @@ std::vector<QString> acrescentarFolhas(const QString &arquivo, const std::vector
         novas.push_back(prepararFolha(*folha, sst, xfTexto, [&avanco, indice](int l) { avanco.linha(indice, l); }));
         bytesNovas += tamanhoFolha(novas.back());
     }
-    sst.encerrarBusca();
     avanco.concluido();
 
     QByteArray saida;
@@ -348,7 +347,7 @@ std::vector<QString> acrescentarFolhas(const QString &arquivo, const std::vector
 
     for (std::size_t i = 0; i < novas.size(); ++i) {
         Bytes::escreverU32(saida, posicoesNovas[i], uint32_t(saida.size()));
-        gravarFolha(saida, novas[i], false);
+        gravarFolha(saida, novas[i], sst, false);
         novas[i] = FolhaPreparada();
     }
     completarFluxoWorkbook(saida);

@@ -122,12 +122,9 @@ FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t x
                       + kNadaGravado);
 
     FolhaPreparada f;
+    f.fonte = &fonte;
     f.xfTexto = xfTexto;
     f.maiorTexto.assign(std::size_t(colunas), 0);
-    f.fimDaLinha.reserve(std::size_t(linhas));
-    // Room for every cell: pages that stay unused never take memory, and nothing is copied.
-    f.colunas.reserve(std::size_t(linhas) * std::size_t(colunas));
-    f.indices.reserve(std::size_t(linhas) * std::size_t(colunas));
     f.primeiraLinha = linhas;
     f.primeiraColuna = colunas;
     for (int l = 0; l < linhas; ++l) {
@@ -139,7 +136,7 @@ FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t x
             if (texto.empty())
                 continue;
             int unidades = 0;
-            const uint32_t indice = sst.indice(texto, unidades);
+            sst.indice(texto, unidades);
             if (unidades > kMaxCaracteresCelula)
                 throw ErroXls(
                     QStringLiteral("A célula %1%2 tem %3 caracteres; o formato Excel 97-2003 (.xls) aceita no "
@@ -154,10 +151,8 @@ FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t x
             f.primeiraColuna = std::min(f.primeiraColuna, c);
             f.fimColunas = std::max(f.fimColunas, c + 1);
             linhaUsada = true;
-            f.colunas.push_back(uint8_t(c));
-            f.indices.push_back(indice);
+            ++f.celulas;
         }
-        f.fimDaLinha.push_back(uint32_t(f.indices.size()));
         if (linhaUsada) {
             f.primeiraLinha = std::min(f.primeiraLinha, l);
             f.fimLinhas = l + 1;
@@ -228,19 +223,22 @@ void gravarFimFolha(QByteArray &saida, bool selecionada)
 }
 
 // The LABELSST record of every cell, row by row.
-void gravarCelulas(QByteArray &saida, const FolhaPreparada &f)
+void gravarCelulas(QByteArray &saida, const FolhaPreparada &f, const TabelaSst &sst)
 {
     char registro[14] = {char(id::kLabelSst & 0xFF), char(id::kLabelSst >> 8), 10, 0};
     registro[8] = char(f.xfTexto & 0xFF);
     registro[9] = char(f.xfTexto >> 8);
-    std::size_t i = 0;
-    for (std::size_t l = 0; l < f.fimDaLinha.size(); ++l) {
+    const int linhas = f.fonte ? f.fonte->linhas() : 0, colunas = f.fonte ? f.fonte->colunas() : 0;
+    for (int l = 0; l < linhas; ++l) {
         registro[4] = char(l & 0xFF);
         registro[5] = char((l >> 8) & 0xFF);
-        for (; i < f.fimDaLinha[l]; ++i) {
-            registro[6] = char(f.colunas[i]);
-            registro[7] = 0;
-            const uint32_t indice = f.indices[i];
+        for (int c = 0; c < colunas; ++c) {
+            const std::string_view texto = f.fonte->textoUtf8(l, c);
+            if (texto.empty())
+                continue;
+            registro[6] = char(c & 0xFF);
+            registro[7] = char(c >> 8);
+            const uint32_t indice = sst.buscar(texto);
             registro[10] = char(indice & 0xFF);
             registro[11] = char((indice >> 8) & 0xFF);
             registro[12] = char((indice >> 16) & 0xFF);
@@ -250,15 +248,15 @@ void gravarCelulas(QByteArray &saida, const FolhaPreparada &f)
     }
 }
 
-qsizetype bytesDasCelulas(const FolhaPreparada &f) { return 14 * qsizetype(f.indices.size()); }
+qsizetype bytesDasCelulas(const FolhaPreparada &f) { return 14 * f.celulas; }
 
 } // namespace
 
-void gravarFolha(QByteArray &saida, const FolhaPreparada &f, bool selecionada)
+void gravarFolha(QByteArray &saida, const FolhaPreparada &f, const TabelaSst &sst, bool selecionada)
 {
     saida.reserve(saida.size() + tamanhoFolha(f));
     gravarInicioFolha(saida, f);
-    gravarCelulas(saida, f);
+    gravarCelulas(saida, f, sst);
     gravarFimFolha(saida, selecionada);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// One sheet of the writer: its cells collected from a FonteFolha (limits checked, texts
-// added to the shared string table), and its substream written from them.
+// One sheet of the writer: its cells read once from a FonteFolha (limits checked, texts
+// added to the shared string table), and its substream written by reading them again,
+// so that no copy of the cells is kept in between.
 
 #include "xls/escritor_xls.h"
 
@@ -14,11 +15,8 @@ namespace xls {
 class TabelaSst;
 
 struct FolhaPreparada {
-    // The cells that hold a text, row by row: the column and the shared string of each (5
-    // bytes a cell, where its record takes 14), and for each row where its cells end.
-    std::vector<uint8_t> colunas;
-    std::vector<uint32_t> indices;
-    std::vector<uint32_t> fimDaLinha;
+    const FonteFolha *fonte = nullptr;
+    qsizetype celulas = 0; // the cells that hold a text
     uint16_t xfTexto = 0;
     std::vector<uint16_t> maiorTexto;       // per column: UTF-16 length of its longest text
     int primeiraLinha = 0, fimLinhas = 0;   // used rows [primeira, fim)
@@ -35,8 +33,9 @@ FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t x
 // table never copies itself while it grows.
 void reservarTextos(TabelaSst &sst, const std::vector<const FonteFolha *> &folhas);
 
-// Appends the sheet's substream (BOF to EOF) to saida.
-void gravarFolha(QByteArray &saida, const FolhaPreparada &folha, bool selecionada);
+// Appends the sheet's substream (BOF to EOF) to saida, its texts found in sst, which
+// given every one of them when the sheet was prepared.
+void gravarFolha(QByteArray &saida, const FolhaPreparada &folha, const TabelaSst &sst, bool selecionada);
 // The size of that substream.
 qsizetype tamanhoFolha(const FolhaPreparada &folha);
 

@@ -303,6 +303,18 @@ uint32_t TabelaSst::indice(std::string_view utf8, int &unidades)
     return uint32_t(existentes_.size()) + k;
 }
 
+uint32_t TabelaSst::buscar(std::string_view utf8) const
+{
+    const uint32_t h = uint32_t(std::hash<std::string_view>{}(utf8));
+    const std::size_t mascara = tabela_.size() - 1;
+    for (std::size_t i = h & mascara; !tabela_.empty() && tabela_[i]; i = (i + 1) & mascara) {
+        const uint32_t k = tabela_[i] - 1;
+        if (hashes_[k] == h && std::string_view(textos_.data() + inicios_[k], inicios_[k + 1] - inicios_[k]) == utf8)
+            return uint32_t(existentes_.size()) + k;
+    }
+    throw ErroXls(QStringLiteral("Erro interno: um texto da planilha mudou durante a gravação. Nada foi gravado."));
+}
+
 void TabelaSst::reservar(std::size_t textos, std::size_t bytes)
 {
     hashes_.reserve(hashes_.size() + textos);
@@ -317,13 +329,6 @@ qsizetype TabelaSst::bytesMaximos() const
     // Each record adds its header, an option byte, and at worst a string header that
     // did not fit at the end of the previous one; then the EXTSST record.
     return 12 + textos + (textos / (kMaxCorpoRegistro - 16) + 1) * 16 + 4 + 2 + 129 * 8;
-}
-
-void TabelaSst::encerrarBusca()
-{
-    std::vector<uint32_t>().swap(tabela_);
-    std::vector<uint32_t>().swap(hashes_);
-    std::vector<uint16_t>().swap(unidades_);
 }
 
 void TabelaSst::gravar(QByteArray &saida, const std::function<void(const QByteArray &)> &descarregar) const

@@ -22,6 +22,9 @@ public:
     // Index of the UTF-8 text, added at the end when not seen before among the new texts;
     // unidades receives its length in UTF-16 code units. Counts one more reference.
     uint32_t indice(std::string_view utf8, int &unidades);
+    // The index of a text indice() was given, without counting a reference.
+    uint32_t buscar(std::string_view utf8) const;
+
     // A hint before many indice() calls: at most textos more texts of bytes bytes in all.
     // The room is only reserved: pages never written never take memory, and nothing is
     // copied as the table grows.
@@ -38,9 +41,6 @@ public:
 
     // At least the number of bytes gravar() appends.
     qsizetype bytesMaximos() const;
-
-    // Drops the lookup structures once no more texts are added (saves memory).
-    void encerrarBusca();
 
 private:
     struct Existente {

@@ -168,7 +168,6 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const FonteFolha 
             prepararFolha(*fonte, sst, kXfTextoPastaNova, [&avanco, indice](int l) { avanco.linha(indice, l); }));
         nomes.push_back(QStringLiteral("Planilha%1").arg(nomes.size() + 1));
     }
-    sst.encerrarBusca();
     avanco.concluido();
 
     // The workbook is made as the container takes it, the globals a megabyte at a time and
@@ -192,10 +191,9 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const FonteFolha 
         QByteArray pedaco;
         gravarGlobais(pedaco, nomes, posicoes, sst, escrever);
         escrever(pedaco);
-        sst = TabelaSst();
         for (std::size_t i = 0; i < preparadas.size(); ++i) {
             pedaco = QByteArray();
-            gravarFolha(pedaco, preparadas[i], i == 0);
+            gravarFolha(pedaco, preparadas[i], sst, i == 0);
             preparadas[i] = FolhaPreparada();
             escrever(pedaco);
         }
