@@ -223,7 +223,8 @@ void gravarFimFolha(QByteArray &saida, bool selecionada)
 }
 
 // The LABELSST record of every cell, row by row.
-void gravarCelulas(QByteArray &saida, const FolhaPreparada &f, const TabelaSst &sst)
+void gravarCelulas(QByteArray &saida, const FolhaPreparada &f, const TabelaSst &sst,
+                   const std::function<void(const QByteArray &)> &descarregar)
 {
     char registro[14] = {char(id::kLabelSst & 0xFF), char(id::kLabelSst >> 8), 10, 0};
     registro[8] = char(f.xfTexto & 0xFF);
@@ -245,6 +246,10 @@ void gravarCelulas(QByteArray &saida, const FolhaPreparada &f, const TabelaSst &
             registro[13] = char(indice >> 24);
             saida.append(registro, 14);
         }
+        if (descarregar && saida.size() >= (1 << 20)) {
+            descarregar(saida);
+            saida.resize(0);
+        }
     }
 }
 
@@ -252,11 +257,13 @@ qsizetype bytesDasCelulas(const FolhaPreparada &f) { return 14 * f.celulas; }
 
 } // namespace
 
-void gravarFolha(QByteArray &saida, const FolhaPreparada &f, const TabelaSst &sst, bool selecionada)
+void gravarFolha(QByteArray &saida, const FolhaPreparada &f, const TabelaSst &sst, bool selecionada,
+                 const std::function<void(const QByteArray &)> &descarregar)
 {
-    saida.reserve(saida.size() + tamanhoFolha(f));
+    if (!descarregar)
+        saida.reserve(saida.size() + tamanhoFolha(f));
     gravarInicioFolha(saida, f);
-    gravarCelulas(saida, f, sst);
+    gravarCelulas(saida, f, sst, descarregar);
     gravarFimFolha(saida, selecionada);
 }
 

@@ -256,69 +256,68 @@ void TabelaSst::carregarExistente(const std::vector<std::span<const uint8_t>> &c
     }
 }
 
+std::string_view TabelaSst::novo(uint32_t k) const
+{
+    return {textos_.data() + inicios_[k], inicios_[k + 1] - inicios_[k]};
+}
+
+// The slot of utf8 in tabela_: where it is, or the free one where it goes.
+std::size_t TabelaSst::lugar(std::string_view utf8) const
+{
+    const std::size_t mascara = tabela_.size() - 1;
+    std::size_t i = std::hash<std::string_view>{}(utf8)&mascara;
+    while (tabela_[i] && novo(tabela_[i] - 1) != utf8)
+        i = (i + 1) & mascara;
+    return i;
+}
+
 void TabelaSst::crescerTabela()
 {
-    const std::size_t tamanho = tabela_.empty() ? 1024 : tabela_.size() * 2;
-    tabela_.assign(tamanho, 0);
-    const std::size_t mascara = tamanho - 1;
-    for (uint32_t n = 0; n < hashes_.size(); ++n) {
-        std::size_t i = hashes_[n] & mascara;
-        while (tabela_[i])
-            i = (i + 1) & mascara;
-        tabela_[i] = n + 1;
-    }
+    tabela_.assign(tabela_.empty() ? 1024 : tabela_.size() * 2, 0);
+    for (uint32_t k = 0; k + 1 < inicios_.size(); ++k)
+        tabela_[lugar(novo(k))] = k + 1;
 }
+
+namespace {
+int unidadesUtf16(std::string_view utf8)
+{
+    return soAscii(utf8) ? int(utf8.size()) : int(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).size());
+}
+} // namespace
 
 uint32_t TabelaSst::indice(std::string_view utf8, int &unidades)
 {
     ++referenciasNovas_;
-    if ((hashes_.size() + 1) * 2 > tabela_.size())
+    if (inicios_.size() * 2 > tabela_.size())
         crescerTabela();
-    const uint32_t h = uint32_t(std::hash<std::string_view>{}(utf8));
-    const std::size_t mascara = tabela_.size() - 1;
-    std::size_t i = h & mascara;
-    while (const uint32_t n = tabela_[i]) {
-        const uint32_t k = n - 1;
-        if (hashes_[k] == h && std::string_view(textos_.data() + inicios_[k], inicios_[k + 1] - inicios_[k]) == utf8) {
-            unidades = unidades_[k];
-            return uint32_t(existentes_.size()) + k;
-        }
-        i = (i + 1) & mascara;
-    }
+    const std::size_t i = lugar(utf8);
+    unidades = unidadesUtf16(utf8);
+    if (const uint32_t n = tabela_[i])
+        return uint32_t(existentes_.size()) + n - 1;
     if (soAscii(utf8)) {
-        unidades = int(utf8.size());
         bytesCaracteres_ += unidades;
     } else {
         const QString u = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-        unidades = int(u.size());
         const bool alto = std::any_of(u.begin(), u.end(), [](QChar c) { return c.unicode() > 0xFF; });
         bytesCaracteres_ += qsizetype(unidades) * (alto ? 2 : 1);
     }
-    const uint32_t k = uint32_t(hashes_.size());
+    const uint32_t k = uint32_t(inicios_.size() - 1);
     tabela_[i] = k + 1;
-    hashes_.push_back(h);
     textos_.append(utf8);
     inicios_.push_back(uint32_t(textos_.size()));
-    unidades_.push_back(uint16_t(std::min(unidades, 0xFFFF)));
     return uint32_t(existentes_.size()) + k;
 }
 
 uint32_t TabelaSst::buscar(std::string_view utf8) const
 {
-    const uint32_t h = uint32_t(std::hash<std::string_view>{}(utf8));
-    const std::size_t mascara = tabela_.size() - 1;
-    for (std::size_t i = h & mascara; !tabela_.empty() && tabela_[i]; i = (i + 1) & mascara) {
-        const uint32_t k = tabela_[i] - 1;
-        if (hashes_[k] == h && std::string_view(textos_.data() + inicios_[k], inicios_[k + 1] - inicios_[k]) == utf8)
-            return uint32_t(existentes_.size()) + k;
-    }
+    if (!tabela_.empty())
+        if (const uint32_t n = tabela_[lugar(utf8)])
+            return uint32_t(existentes_.size()) + n - 1;
     throw ErroXls(QStringLiteral("Erro interno: um texto da planilha mudou durante a gravação. Nada foi gravado."));
 }
 
 void TabelaSst::reservar(std::size_t textos, std::size_t bytes)
 {
-    hashes_.reserve(hashes_.size() + textos);
-    unidades_.reserve(unidades_.size() + textos);
     inicios_.reserve(inicios_.size() + textos);
     textos_.reserve(textos_.size() + bytes);
 }

@@ -51,6 +51,8 @@ private:
         bool temExt = false;
         uint32_t bytesExt = 0;
     };
+    std::string_view novo(uint32_t k) const;
+    std::size_t lugar(std::string_view utf8) const;
     void crescerTabela();
 
     std::vector<Existente> existentes_;
@@ -60,10 +62,8 @@ private:
 
     std::string textos_;               // the new texts, UTF-8, one after the other
     std::vector<uint32_t> inicios_{0}; // where each new text starts in textos_ (plus the end)
-    std::vector<uint16_t> unidades_;   // UTF-16 length of each new text (clamped)
     std::vector<uint32_t> tabela_;     // open addressing: 1 + new text number, 0 = free
-    std::vector<uint32_t> hashes_;
-    qsizetype bytesCaracteres_ = 0; // of the new texts, as stored
+    qsizetype bytesCaracteres_ = 0;    // of the new texts, as stored
 };
 
 } // namespace xls

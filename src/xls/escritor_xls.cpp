@@ -170,8 +170,8 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const FonteFolha 
     }
     avanco.concluido();
 
-    // The workbook is made as the container takes it, the globals a megabyte at a time and
-    // each sheet's substream whole, its cells dropped then: it never sits whole in memory.
+    // The workbook is made as the container takes it, a megabyte at a time, each sheet's
+    // records from its cells read again: it never sits whole in memory.
     // Where each sheet will start comes first, from a run of the globals that only counts.
     qsizetype tamanho = 0;
     const auto contar = [&tamanho](const QByteArray &pedaco) { tamanho += pedaco.size(); };
@@ -192,9 +192,8 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const FonteFolha 
         gravarGlobais(pedaco, nomes, posicoes, sst, escrever);
         escrever(pedaco);
         for (std::size_t i = 0; i < preparadas.size(); ++i) {
-            pedaco = QByteArray();
-            gravarFolha(pedaco, preparadas[i], sst, i == 0);
-            preparadas[i] = FolhaPreparada();
+            pedaco.resize(0);
+            gravarFolha(pedaco, preparadas[i], sst, i == 0, escrever);
             escrever(pedaco);
         }
         if (tamanho < 4096) // see completarFluxoWorkbook
