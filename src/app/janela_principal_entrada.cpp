@@ -11,6 +11,7 @@
 #include "entrada/formato_entrada.h"
 #include "app/carga_memo.h"
 #include "app/indicador_progresso.h"
+#include "app/memoria_livre.h"
 #include "entrada/leitor_xml.h"
 #include "app/modelo_arvore_xml.h"
 #include "entrada/leitor_json.h"
@@ -95,6 +96,7 @@ void TFPrincipal::executarEntrada(FormatoEntrada formato, const QString &dado)
         definirAlturaConfigEntrada(formato == FormatoEntrada::Excel ? 0 : 200);
         aplicar();
     });
+    DevolverMemoriaLivre();
     if (cancelada && dado.isEmpty() && sender())
         PanelBotoesEntrada->voltarAoAnterior();
     if (!falha.isNull())

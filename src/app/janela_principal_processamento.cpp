@@ -11,6 +11,7 @@
 #include "processamento/geracao_plano.h"
 #include "app/indicador_progresso.h"
 #include "app/lista_imagens.h"
+#include "app/memoria_livre.h"
 #include "servicos/mensagens_usuario.h"
 #include "grade/modelo_grid_dados.h"
 #include "entrada/pasta_documentos.h"
@@ -168,6 +169,7 @@ void TFPrincipal::BotaoProcessarArquivoGratisClick()
             relatarMovimento();
         });
     }
+    DevolverMemoriaLivre();
     if (!falha.isNull()) {
         if (limpar)
             limparSaida();
@@ -417,6 +419,7 @@ void TFPrincipal::BotaoProcessarArquivoClick()
             }
         });
     }
+    DevolverMemoriaLivre();
     if (!falha.isNull()) {
         if (limpar)
             limparSaida();

@@ -123,6 +123,7 @@ FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t x
 
     FolhaPreparada f;
     f.fonte = &fonte;
+    f.primeiroNovo = sst.unicas();
     f.xfTexto = xfTexto;
     f.maiorTexto.assign(std::size_t(colunas), 0);
     f.primeiraLinha = linhas;
@@ -136,7 +137,9 @@ FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t x
             if (texto.empty())
                 continue;
             int unidades = 0;
+            const uint32_t antes = sst.unicas();
             sst.indice(texto, unidades);
+            f.novos.push_back(sst.unicas() > antes);
             if (unidades > kMaxCaracteresCelula)
                 throw ErroXls(
                     QStringLiteral("A célula %1%2 tem %3 caracteres; o formato Excel 97-2003 (.xls) aceita no "
@@ -230,6 +233,8 @@ void gravarCelulas(QByteArray &saida, const FolhaPreparada &f, const TabelaSst &
     registro[8] = char(f.xfTexto & 0xFF);
     registro[9] = char(f.xfTexto >> 8);
     const int linhas = f.fonte ? f.fonte->linhas() : 0, colunas = f.fonte ? f.fonte->colunas() : 0;
+    qsizetype celula = 0;
+    uint32_t novo = f.primeiroNovo;
     for (int l = 0; l < linhas; ++l) {
         registro[4] = char(l & 0xFF);
         registro[5] = char((l >> 8) & 0xFF);
@@ -239,7 +244,7 @@ void gravarCelulas(QByteArray &saida, const FolhaPreparada &f, const TabelaSst &
                 continue;
             registro[6] = char(c & 0xFF);
             registro[7] = char(c >> 8);
-            const uint32_t indice = sst.buscar(texto);
+            const uint32_t indice = f.novos[std::size_t(celula++)] ? novo++ : sst.buscar(texto);
             registro[10] = char(indice & 0xFF);
             registro[11] = char((indice >> 8) & 0xFF);
             registro[12] = char((indice >> 16) & 0xFF);

@@ -17,6 +17,10 @@ class TabelaSst;
 struct FolhaPreparada {
     const FonteFolha *fonte = nullptr;
     qsizetype celulas = 0; // the cells that hold a text
+    // Per such cell, whether its text was new to the table: those took the numbers from
+    // primeiroNovo on, in order, so writing them needs no search (a bit a cell).
+    std::vector<bool> novos;
+    uint32_t primeiroNovo = 0;
     uint16_t xfTexto = 0;
     std::vector<uint16_t> maiorTexto;       // per column: UTF-16 length of its longest text
     int primeiraLinha = 0, fimLinhas = 0;   // used rows [primeira, fim)
