@@ -1,6 +1,7 @@
 #include "app/visor_texto.h"
 
 #include "app/carga_memo.h"
+#include "entrada/leitura_texto.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -138,8 +139,7 @@ VisorTexto::Quebra VisorTexto::fimDaLinha(std::size_t inicio) const
 {
     const std::size_t total = iniciosBlocos_.back();
     for (std::size_t p = inicio; p < total;) {
-        const std::size_t k =
-            std::size_t(std::upper_bound(iniciosBlocos_.begin(), iniciosBlocos_.end(), p) - iniciosBlocos_.begin()) - 1;
+        const std::size_t k = blocoDe(p);
         const std::string_view v = bloco(k);
         const std::size_t base = iniciosBlocos_[k];
         if (v.size() != iniciosBlocos_[k + 1] - base)
@@ -168,34 +168,47 @@ std::size_t VisorTexto::inicioDaLinha(qsizetype n) const
     return inicio;
 }
 
+std::size_t VisorTexto::blocoDe(std::size_t posicao) const
+{
+    return std::size_t(std::upper_bound(iniciosBlocos_.begin(), iniciosBlocos_.end(), posicao) - iniciosBlocos_.begin())
+           - 1;
+}
+
+void VisorTexto::percorrer(std::size_t de, std::size_t ate, const std::function<void(std::string_view)> &trecho) const
+{
+    while (de < ate) {
+        const std::size_t k = blocoDe(de);
+        const std::string_view lido = bloco(k);
+        if (lido.size() != iniciosBlocos_[k + 1] - iniciosBlocos_[k])
+            return; // unreadable
+        const std::string_view v = lido.substr(de - iniciosBlocos_[k], ate - de);
+        trecho(v);
+        de += v.size();
+    }
+}
+
 std::string VisorTexto::bytes(std::size_t de, std::size_t ate) const
 {
     std::string r;
     r.reserve(ate - de);
-    while (de < ate) {
-        const std::size_t k =
-            std::size_t(std::upper_bound(iniciosBlocos_.begin(), iniciosBlocos_.end(), de) - iniciosBlocos_.begin())
-            - 1;
-        const std::string_view lido = bloco(k);
-        if (lido.size() != iniciosBlocos_[k + 1] - iniciosBlocos_[k])
-            break; // unreadable
-        const std::string_view v = lido.substr(de - iniciosBlocos_[k], ate - de);
-        r.append(v);
-        de += v.size();
-    }
+    percorrer(de, ate, [&r](std::string_view v) { r.append(v); });
     return r;
 }
 
 QString VisorTexto::exibida(std::size_t inicio, std::size_t fim) const
 {
-    const std::string b = bytes(inicio, fim);
-    QString s = QString::fromUtf8(b.data(), qsizetype(b.size()));
-    if (s.size() > kLinhaMaximaExibida) {
-        const qsizetype caracteres = s.size();
-        s.truncate(kLinhaMaximaExibida);
-        s += notaLinhaCortada(caracteres);
+    // A line of many megabytes is counted where it lies, and only its start is decoded.
+    std::size_t caracteres = 0;
+    if (fim - inicio > std::size_t(kLinhaMaximaExibida))
+        percorrer(inicio, fim, [&caracteres](std::string_view v) { caracteres += UnidadesUtf16(v); });
+    if (caracteres <= std::size_t(kLinhaMaximaExibida)) {
+        const std::string b = bytes(inicio, fim);
+        return QString::fromUtf8(b.data(), qsizetype(b.size()));
     }
-    return s;
+    // Four bytes at most a character: this start holds every character shown.
+    const std::string b = bytes(inicio, std::min(fim, inicio + 4 * std::size_t(kLinhaMaximaExibida)));
+    return QString::fromUtf8(b.data(), qsizetype(b.size())).left(kLinhaMaximaExibida)
+           + notaLinhaCortada(qsizetype(caracteres));
 }
 
 QString VisorTexto::linha(qsizetype n) const

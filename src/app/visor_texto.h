@@ -61,6 +61,10 @@ private:
         std::size_t proxima = 0; // where the next line starts
     };
     std::string_view bloco(std::size_t k) const;
+    std::size_t blocoDe(std::size_t posicao) const;
+    // Calls trecho for the pieces of [de, ate) as the blocks hold them, up to a block that
+    // cannot be read.
+    void percorrer(std::size_t de, std::size_t ate, const std::function<void(std::string_view)> &trecho) const;
     Quebra fimDaLinha(std::size_t inicio) const;
     std::size_t inicioDaLinha(qsizetype n) const;
     std::string bytes(std::size_t de, std::size_t ate) const;
