@@ -10,6 +10,7 @@
 #include "xls/progresso_pasta.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 
 namespace xls {
@@ -185,6 +186,10 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const FonteFolha 
         posicoes.push_back(uint32_t(tamanho));
         tamanho += tamanhoFolha(folha);
     }
+    // The sheets are found by 32-bit offsets.
+    if (tamanho > qsizetype(UINT32_MAX))
+        throw ErroXls(QStringLiteral(
+            "A pasta de trabalho ficaria grande demais para o formato Excel 97-2003. Nada foi gravado."));
     FluxoOle workbook{QStringLiteral("Workbook"), QByteArray()};
     workbook.tamanhoProduzido = std::max<qsizetype>(tamanho, 4096);
     workbook.produzir = [&](const std::function<void(const QByteArray &)> &escrever) {
