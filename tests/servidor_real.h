@@ -52,8 +52,8 @@ public:
     QString urlDados, urlEventos;
 
 private:
-    // Never a port handed out before in this process: the server's listeners bind with
-    // SO_REUSEPORT, so two services given the same port would both bind it.
+    // Never a port handed out before in this process: the server refuses to start when two
+    // of its services are given one port, and a port can come back from the system twice.
     static int portaLivre()
     {
         static std::set<int> dadas;

@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QStandardPaths>
 #include <QUrl>
+#include <utility>
 
 namespace {
 
@@ -92,6 +93,12 @@ Configuracao LerConfiguracao(const QStringList &argumentos)
         if (!certo)
             c.erro = QStringLiteral("Comando desconhecido: %1.").arg(c.comando.join(' '));
     }
+    // Two services on one port would share its connections (or the second would not start).
+    for (const auto &[a, b] : {std::pair{c.porta, c.portaDados}, std::pair{c.porta, c.portaEventos},
+                               std::pair{c.portaDados, c.portaEventos}})
+        if (c.erro.isEmpty() && a != 0 && a == b)
+            c.erro =
+                QStringLiteral("A porta %1 foi dada a dois serviços; cada serviço precisa de uma porta sua.").arg(a);
     if (c.erro.isEmpty() && QHostAddress(c.endereco).isNull())
         c.erro = QStringLiteral("Endereço inválido: %1 (use um endereço IP).").arg(c.endereco);
     if (c.urlPublica.isEmpty())

@@ -37,9 +37,9 @@ _portas_dadas = set()
 
 
 def porta_livre():
-    """A free loopback port, never one handed out before in this process: the server's
-    listeners bind with SO_REUSEPORT, so two services given the same port would both bind
-    it and share its connections."""
+    """A free loopback port, never one handed out before in this process: the server refuses
+    to start when two of its services are given one port, and a port can come back from the
+    system twice."""
     while True:
         with socket.socket() as s:
             s.bind(("127.0.0.1", 0))

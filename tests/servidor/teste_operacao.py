@@ -170,5 +170,37 @@ class Verificar(unittest.TestCase):
         self.assertIn("Falha no banco de dados", texto)
 
 
+class Portas(unittest.TestCase):
+    """A port is never shared: not between the services of one server, nor with a second
+    server started on ports that are already taken."""
+
+    def test_uma_porta_por_servico(self):
+        p, q = porta_livre(), porta_livre()
+        for nome, portas in [("usuarios e dados", (p, p, q)), ("usuarios e eventos", (p, q, p)),
+                             ("dados e eventos", (q, p, p))]:
+            with self.subTest(nome):
+                r = subprocess.run([SERVIDOR, "--porta-usuario", str(portas[0]), "--porta-dados", str(portas[1]),
+                                    "--porta-eventos", str(portas[2]), "--dados", tempfile.mkdtemp()],
+                                   capture_output=True, text=True, timeout=30)
+                self.assertNotEqual(r.returncode, 0)
+                self.assertIn(f"A porta {p} foi dada a dois serviços", r.stderr)
+                self.assertFalse(conecta(p))
+
+    def test_segundo_servidor_nas_mesmas_portas_nao_inicia(self):
+        primeiro = Servidor()
+        self.addCleanup(primeiro.parar)
+        ocupadas = (primeiro.porta, primeiro.porta_dados, primeiro.porta_eventos)
+        for i, porta in enumerate(ocupadas):
+            with self.subTest(porta=porta):
+                portas = [porta_livre() for _ in ocupadas]
+                portas[i] = porta
+                r = subprocess.run([SERVIDOR, "--porta-usuario", str(portas[0]), "--porta-dados", str(portas[1]),
+                                    "--porta-eventos", str(portas[2]), "--dados", tempfile.mkdtemp()],
+                                   capture_output=True, text=True, timeout=30)
+                self.assertEqual(r.returncode, 1)
+                self.assertIn(f"não foi possível escutar em 127.0.0.1:{porta}", r.stdout + r.stderr)
+        self.assertTrue(primeiro.vivo())
+
+
 if __name__ == "__main__":
     unittest.main()
