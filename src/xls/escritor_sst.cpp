@@ -261,21 +261,38 @@ std::string_view TabelaSst::novo(uint32_t k) const
     return {textos_.data() + inicios_[k], inicios_[k + 1] - inicios_[k]};
 }
 
-// The slot of utf8 in tabela_: where it is, or the free one where it goes.
-std::size_t TabelaSst::lugar(std::string_view utf8) const
+namespace {
+// 8 bits of a text's hash kept beside its slot: they spare reading the texts of most
+// other slots on the way.
+uint8_t marcaDe(std::size_t hash) { return uint8_t(hash >> 56); }
+} // namespace
+
+// The slot of the text of that hash in tabela_: where it is, or the free one where it goes.
+std::size_t TabelaSst::lugar(std::string_view utf8, std::size_t hash) const
 {
     const std::size_t mascara = tabela_.size() - 1;
-    std::size_t i = std::hash<std::string_view>{}(utf8)&mascara;
-    while (tabela_[i] && novo(tabela_[i] - 1) != utf8)
+    const uint8_t marca = marcaDe(hash);
+    std::size_t i = hash & mascara;
+    while (tabela_[i] && (marcas_[i] != marca || novo(tabela_[i] - 1) != utf8))
         i = (i + 1) & mascara;
     return i;
 }
 
+void TabelaSst::ocupar(std::size_t lugar, uint32_t k, std::size_t hash)
+{
+    tabela_[lugar] = k + 1;
+    marcas_[lugar] = marcaDe(hash);
+}
+
 void TabelaSst::crescerTabela()
 {
-    tabela_.assign(tabela_.empty() ? 1024 : tabela_.size() * 2, 0);
-    for (uint32_t k = 0; k + 1 < inicios_.size(); ++k)
-        tabela_[lugar(novo(k))] = k + 1;
+    const std::size_t tamanho = tabela_.empty() ? 1024 : tabela_.size() * 2;
+    tabela_.assign(tamanho, 0);
+    marcas_.assign(tamanho, 0);
+    for (uint32_t k = 0; k + 1 < inicios_.size(); ++k) {
+        const std::size_t hash = std::hash<std::string_view>{}(novo(k));
+        ocupar(lugar(novo(k), hash), k, hash);
+    }
 }
 
 namespace {
@@ -290,7 +307,8 @@ uint32_t TabelaSst::indice(std::string_view utf8, int &unidades)
     ++referenciasNovas_;
     if (inicios_.size() * 2 > tabela_.size())
         crescerTabela();
-    const std::size_t i = lugar(utf8);
+    const std::size_t hash = std::hash<std::string_view>{}(utf8);
+    const std::size_t i = lugar(utf8, hash);
     unidades = unidadesUtf16(utf8);
     if (const uint32_t n = tabela_[i])
         return uint32_t(existentes_.size()) + n - 1;
@@ -302,7 +320,7 @@ uint32_t TabelaSst::indice(std::string_view utf8, int &unidades)
         bytesCaracteres_ += qsizetype(unidades) * (alto ? 2 : 1);
     }
     const uint32_t k = uint32_t(inicios_.size() - 1);
-    tabela_[i] = k + 1;
+    ocupar(i, k, hash);
     textos_.append(utf8);
     inicios_.push_back(uint32_t(textos_.size()));
     return uint32_t(existentes_.size()) + k;
@@ -311,7 +329,7 @@ uint32_t TabelaSst::indice(std::string_view utf8, int &unidades)
 uint32_t TabelaSst::buscar(std::string_view utf8) const
 {
     if (!tabela_.empty())
-        if (const uint32_t n = tabela_[lugar(utf8)])
+        if (const uint32_t n = tabela_[lugar(utf8, std::hash<std::string_view>{}(utf8))])
             return uint32_t(existentes_.size()) + n - 1;
     throw ErroXls(QStringLiteral("Erro interno: um texto da planilha mudou durante a gravação. Nada foi gravado."));
 }

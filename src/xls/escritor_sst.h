@@ -52,7 +52,8 @@ private:
         uint32_t bytesExt = 0;
     };
     std::string_view novo(uint32_t k) const;
-    std::size_t lugar(std::string_view utf8) const;
+    std::size_t lugar(std::string_view utf8, std::size_t hash) const;
+    void ocupar(std::size_t lugar, uint32_t k, std::size_t hash);
     void crescerTabela();
 
     std::vector<Existente> existentes_;
@@ -63,6 +64,7 @@ private:
     std::string textos_;               // the new texts, UTF-8, one after the other
     std::vector<uint32_t> inicios_{0}; // where each new text starts in textos_ (plus the end)
     std::vector<uint32_t> tabela_;     // open addressing: 1 + new text number, 0 = free
+    std::vector<uint8_t> marcas_;      // per slot of tabela_: 8 bits of its text's hash
     qsizetype bytesCaracteres_ = 0;    // of the new texts, as stored
 };
 
