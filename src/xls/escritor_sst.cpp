@@ -256,11 +256,6 @@ void TabelaSst::carregarExistente(const std::vector<std::span<const uint8_t>> &c
     }
 }
 
-std::string_view TabelaSst::novo(uint32_t k) const
-{
-    return {textos_.data() + inicios_[k], inicios_[k + 1] - inicios_[k]};
-}
-
 namespace {
 // 8 bits of a text's hash kept beside its slot: they spare reading the texts of most
 // other slots on the way.

@@ -51,7 +51,7 @@ private:
         bool temExt = false;
         uint32_t bytesExt = 0;
     };
-    std::string_view novo(uint32_t k) const;
+    std::string_view novo(uint32_t k) const { return {textos_.data() + inicios_[k], inicios_[k + 1] - inicios_[k]}; }
     std::size_t lugar(std::string_view utf8, std::size_t hash) const;
     void ocupar(std::size_t lugar, uint32_t k, std::size_t hash);
     void crescerTabela();
