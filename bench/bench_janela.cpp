@@ -1,6 +1,6 @@
-// Opens a file through the main window's input command for its extension (.xls Excel,
-// .sql SQL, .json JSON, .xml XML, anything else Text), then scrolls the input grid page by
-// page to its end (for JSON and XML: the tree, its root opened), and prints the load time,
+// Opens a file through the main window's input command for its extension (.xls and .xlsx
+// Excel, .sql SQL, .json JSON, .xml XML, anything else Text), then scrolls the input grid page
+// by page to its end (for JSON and XML: the tree, its root opened), and prints the load time,
 // the slowest repaint and the peak memory; with a third argument, saves a picture of the
 // window there.
 // Usage: bench_janela ARQUIVO [PAGINAS [CAPTURA.png]]
@@ -34,7 +34,7 @@ int main(int argc, char **argv)
     QElapsedTimer relogio;
     relogio.start();
     const QString extensao = QFileInfo(QString::fromLocal8Bit(argv[1])).suffix().toLower();
-    if (extensao == QLatin1String("xls"))
+    if (extensao == QLatin1String("xls") || extensao == QLatin1String("xlsx"))
         janela.ButtonEntradaExcelClick();
     else if (extensao == QLatin1String("sql"))
         janela.ButtonEntradaSqlClick();

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
@@ -32,7 +34,7 @@ public:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
-            return objeto != botao_;
+            return !paraOBotao(objeto, evento);
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
         case QEvent::Shortcut:
@@ -49,7 +51,19 @@ public:
     }
 
 private:
-    QObject *botao_;
+    // A mouse event reaches the window first, which passes it on to the widget under the
+    // mouse: the window lets through only what is over the button.
+    bool paraOBotao(QObject *objeto, QEvent *evento) const
+    {
+        if (objeto == botao_)
+            return true;
+        if (objeto != botao_->window()->windowHandle())
+            return false;
+        const QPointF global = static_cast<QMouseEvent *>(evento)->globalPosition();
+        return botao_->rect().contains(botao_->mapFromGlobal(global.toPoint()));
+    }
+
+    QPushButton *botao_;
     bool &cancelado_;
 };
 

@@ -147,12 +147,13 @@ TFPrincipal::CargaPronta TFPrincipal::prepararTexto(const QString &caminho)
 
 TFPrincipal::CargaPronta TFPrincipal::prepararExcel(const QString &caminho)
 {
+    const auto progresso = indicadorDeCarga(statusBar(), cargaCancelavel_);
     // An empty sheet leaves the counts as they were (its import sets none).
     const auto grade = std::make_shared<GridDados>();
     grade->setRowCount(gradeEntrada_.rowCount());
     grade->setColumnCount(gradeEntrada_.columnCount());
-    CarregarEntradaExcel(*grade, caminho, QLocale::system());
-    return [this, grade] { trocarGradeEntrada(*grade); };
+    CarregarEntradaExcel(*grade, caminho, QLocale::system(), [&progresso](int porMil) { (*progresso)(porMil); });
+    return [this, progresso, grade] { trocarGradeEntrada(*grade); };
 }
 
 namespace {

@@ -17,9 +17,9 @@ ResultadoCarga carregarTexto(GridDados &grade, const QString &caminho, const Fun
     return {};
 }
 
-ResultadoCarga carregarExcel(GridDados &grade, const QString &caminho, const FuncaoProgresso &)
+ResultadoCarga carregarExcel(GridDados &grade, const QString &caminho, const FuncaoProgresso &progresso)
 {
-    CarregarEntradaExcel(grade, caminho);
+    CarregarEntradaExcel(grade, caminho, QLocale(), progresso);
     return {};
 }
 
@@ -118,11 +118,12 @@ TextoArquivo CarregarEntradaTexto(GridDados &grade, const QString &caminho, cons
     return arquivo;
 }
 
-void CarregarEntradaExcel(GridDados &grade, const QString &caminho, const QLocale &locale)
+void CarregarEntradaExcel(GridDados &grade, const QString &caminho, const QLocale &locale,
+                          const FuncaoProgresso &progresso)
 {
     grade.usarRotulosA1();
     grade.limparCelulasNaoFixas();
-    CarregarPlanilhaExcel(grade, caminho, locale);
+    CarregarPlanilhaExcel(grade, caminho, locale, progresso);
 }
 
 ResultadoCarga CarregarGradeEntrada(GridDados &grade, const QString &caminho, FormatoEntrada formato,

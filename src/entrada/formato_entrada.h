@@ -37,7 +37,8 @@ FormatoEntrada FormatoPorExtensao(const QString &caminho);
 TextoArquivo CarregarEntradaTexto(GridDados &grade, const QString &caminho, const FuncaoProgresso &progresso = {});
 
 // Grid part of the EXCEL load: letter labels, cells cleared, the first sheet read in.
-void CarregarEntradaExcel(GridDados &grade, const QString &caminho, const QLocale &locale = QLocale());
+void CarregarEntradaExcel(GridDados &grade, const QString &caminho, const QLocale &locale = QLocale(),
+                          const FuncaoProgresso &progresso = {});
 
 // What a load has to say besides the grid: notices for the user (nothing lost, but
 // something worth knowing), and whether the grid was filled at all (an SQL file without

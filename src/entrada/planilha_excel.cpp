@@ -40,18 +40,27 @@ int pixelsDeCaracteres(double caracteres, double escala)
 
 } // namespace
 
-void CarregarPlanilhaExcel(GridDados &grade, const QString &caminho, const QLocale &locale)
+// Share of a load spent reading the workbook, as measured; filling the grid takes the rest.
+constexpr int kPorMilLeituraXls = 550, kPorMilLeituraXlsx = 720;
+
+void CarregarPlanilhaExcel(GridDados &grade, const QString &caminho, const QLocale &locale,
+                           const std::function<void(int porMil)> &progresso)
 {
     const QString extensao = QFileInfo(caminho).suffix().toUpper();
     if (extensao == QLatin1String("CSV") || extensao == QLatin1String("TXT"))
         throw ErroEntrada(
             QStringLiteral("Arquivos .csv e .txt não são lidos como planilha do Excel; use o botão \"Text\"."));
 
+    // The file's first bytes tell the format, whatever its name says.
+    const bool xlsx = xlsx::comecaComoZip(caminho);
+    const int porMilLeitura = xlsx ? kPorMilLeituraXlsx : kPorMilLeituraXls;
     xls::FolhaLida folha;
+    xls::ProgressoLeitura leitura;
+    if (progresso)
+        leitura = [&](int porMil) { progresso(porMil * porMilLeitura / 1000); };
     try {
-        // The file's first bytes tell the format, whatever its name says.
-        folha = xlsx::comecaComoZip(caminho) ? xlsx::lerPrimeiraFolha(caminho, locale)
-                                             : xls::lerPrimeiraFolha(caminho, locale);
+        folha =
+            xlsx ? xlsx::lerPrimeiraFolha(caminho, locale, leitura) : xls::lerPrimeiraFolha(caminho, locale, leitura);
     } catch (const xls::ErroXls &erro) {
         throw ErroEntrada(erro.mensagem());
     }
@@ -83,13 +92,18 @@ void CarregarPlanilhaExcel(GridDados &grade, const QString &caminho, const QLoca
                                         ultimaLinha - m.primeiraLinha + 1});
     }
 
-    for (int r = 0; r < folha.linhas; ++r)
+    // Told every 64 thousand cells or so, whatever the sheet's width.
+    const int passo = std::max(1, 65536 / std::max(1, folha.colunas));
+    for (int r = 0; r < folha.linhas; ++r) {
+        if (progresso && r % passo == 0)
+            progresso(porMilLeitura + int((1000LL - porMilLeitura) * r / folha.linhas));
         for (int c = 0; c < folha.colunas; ++c)
             if (!coberta[std::size_t(r) * std::size_t(folha.colunas) + std::size_t(c)])
                 grade.setCelula(
                     c + 1, r + 1,
                     textoDeExibicao(std::exchange(
                         folha.textos[std::size_t(r) * std::size_t(folha.colunas) + std::size_t(c)], QString())));
+    }
 
     const double escala = std::clamp(folha.zoomPorCento, 10, 400) / 100.0;
     for (const auto &[linha, pontos] : folha.alturasLinhas)
@@ -100,4 +114,6 @@ void CarregarPlanilhaExcel(GridDados &grade, const QString &caminho, const QLoca
         const double caracteres = propria != folha.largurasColunas.end() ? propria->second : folha.larguraPadraoColunas;
         aparencia.largurasColunas[c + 1] = pixelsDeCaracteres(caracteres, escala);
     }
+    if (progresso)
+        progresso(1000);
 }

@@ -26,6 +26,13 @@ struct Globais {
     std::vector<FolhaGlobal> folhas; // in the workbook's order
 };
 
+// Where the bar stands when the globals are read and when the first pass over the sheet
+// (its extent) ends, the sheet starting at posicaoFolha of a stream of tamanho bytes.
+struct PartesDaLeitura {
+    int globais, extensao;
+};
+PartesDaLeitura partesDaLeitura(std::size_t posicaoFolha, std::size_t tamanho);
+
 // The workbook globals, from the first BOF to its EOF. Throws ErroXls.
 Globais lerGlobais(FonteRegistros &fonte);
 

@@ -134,6 +134,10 @@ FolhaLida lerFolha(FonteRegistros &fluxo, const Globais &g, const FolhaGlobal &f
     FolhaLida saida;
     saida.nome = folha.nome;
 
+    const PartesDaLeitura partes = partesDaLeitura(folha.posicao, fluxo.tamanho());
+    if (fluxo.avanco())
+        fluxo.avanco()->etapa(folha.posicao, fluxo.tamanho(), partes.globais, partes.extensao);
+
     // First pass: extent of the values, merges, sizes and zoom.
     int linhas = 0, colunas = 0;
     int zoomNormal = 100, zoomQuebras = 60;
@@ -243,6 +247,8 @@ FolhaLida lerFolha(FonteRegistros &fluxo, const Globais &g, const FolhaGlobal &f
     saida.textos.resize(celulas);
 
     // Second pass: the texts.
+    if (fluxo.avanco())
+        fluxo.avanco()->etapa(folha.posicao, fluxo.tamanho(), partes.extensao, 1000);
     std::vector<const FormatoNumero *> formatoDoXf(g.formatoDoXf.size() + 1, nullptr);
     auto formato = [&](uint16_t xf) -> const FormatoNumero & {
         const std::size_t i = xf < g.formatoDoXf.size() ? xf : g.formatoDoXf.size();

@@ -81,6 +81,8 @@ private:
             return false;
         }
         inicio_ = pos_;
+        if (avanco_)
+            avanco_->em(pos_);
         return true;
     }
 

@@ -3,6 +3,7 @@
 // the stream inside the file, read piece by piece so that a large workbook is never held
 // whole in memory.
 
+#include "xls/progresso_leitura.h"
 #include "xls/registros_biff.h"
 
 #include <QString>
@@ -21,6 +22,13 @@ public:
     virtual void irPara(std::size_t posicao) = 0;
     virtual std::size_t tamanho() const = 0;
     virtual bool truncado() const = 0;
+
+    // Told of the bytes as they are read from the file (nullptr: nobody asks).
+    void acompanhar(AvancoLeitura *avanco) { avanco_ = avanco; }
+    AvancoLeitura *avanco() const { return avanco_; }
+
+protected:
+    AvancoLeitura *avanco_ = nullptr;
 };
 
 class FonteMemoria : public FonteRegistros {

@@ -4,6 +4,8 @@
 #include "xls/leitor_fluxo.h"
 #include "xls/leitor_strings.h"
 
+#include <algorithm>
+
 namespace xls {
 
 namespace {
@@ -21,8 +23,21 @@ QString mensagemExcel95()
     return QStringLiteral("Formato do Excel 5.0/95 não suportado; salve a pasta como Excel 97-2003.");
 }
 
+PartesDaLeitura partesDaLeitura(std::size_t posicaoFolha, std::size_t tamanho)
+{
+    // Measured per byte against the sheet's texts: the globals (mostly their strings) take
+    // half as long, the first pass over the sheet less than a third.
+    const double globais = 0.5 * double(std::min(posicaoFolha, tamanho)),
+                 folha = double(tamanho) - double(std::min(posicaoFolha, tamanho));
+    const double total = std::max(1.0, globais + 1.3 * folha);
+    return {int(1000 * globais / total), int(1000 * (globais + 0.3 * folha) / total)};
+}
+
 Globais lerGlobais(FonteRegistros &leitor)
 {
+    AvancoLeitura *avanco = leitor.avanco();
+    if (avanco) // until the first sheet tells where the globals end
+        avanco->etapa(0, leitor.tamanho(), 0, partesDaLeitura(leitor.tamanho() / 2, leitor.tamanho()).globais);
     leitor.irPara(0);
     RegistroBiff r;
     if (!leitor.proximo(r)) {
@@ -41,7 +56,7 @@ Globais lerGlobais(FonteRegistros &leitor)
         throw ErroXls(mensagemNaoEhXls());
 
     Globais g;
-    bool terminou = false;
+    bool terminou = false, planilhaVista = false;
     while (!terminou && leitor.proximo(r)) {
         const auto d = r.dados;
         switch (r.id) {
@@ -77,6 +92,9 @@ Globais lerGlobais(FonteRegistros &leitor)
                 erroCorrompido(QStringLiteral("a lista de planilhas está incompleta"));
             f.posicao = lerU32(d, 0);
             f.tipo = d[5];
+            if (avanco && f.tipo == 0 && !planilhaVista)
+                avanco->etapa(0, f.posicao, 0, partesDaLeitura(f.posicao, leitor.tamanho()).globais);
+            planilhaVista = planilhaVista || f.tipo == 0;
             g.folhas.push_back(f);
             break;
         }
@@ -112,11 +130,16 @@ FolhaLida lerPrimeiraFolhaDaFonte(FonteRegistros &fluxo, const QLocale &locale)
     return lerFolha(fluxo, g, *primeira, formatador);
 }
 
-FolhaLida lerPrimeiraFolha(const QString &arquivo, const QLocale &locale)
+FolhaLida lerPrimeiraFolha(const QString &arquivo, const QLocale &locale, const ProgressoLeitura &progresso)
 {
+    AvancoLeitura avanco(progresso);
     // The stream is read from the file as needed, never held whole.
     const std::unique_ptr<FonteRegistros> fonte = abrirFonteArquivo(arquivo);
-    return lerPrimeiraFolhaDaFonte(*fonte, locale);
+    if (progresso)
+        fonte->acompanhar(&avanco);
+    FolhaLida folha = lerPrimeiraFolhaDaFonte(*fonte, locale);
+    avanco.concluir();
+    return folha;
 }
 
 } // namespace xls

@@ -2,6 +2,8 @@
 // Reads the first sheet (by position) of an Excel 97-2003 workbook, each cell as the
 // text the spreadsheet shows for it.
 
+#include "xls/progresso_leitura.h"
+
 #include <QLocale>
 #include <QString>
 #include <map>
@@ -36,7 +38,8 @@ struct FolhaLida {
 // with the separators, month and day names of locale; they are not trimmed. Formulas show
 // their stored result; booleans in General cells show as words (VERDADEIRO/FALSO for
 // Portuguese), errors as "#DIV/0!", "#N/A", ... The first sheet is the first worksheet in
-// the workbook's order, hidden or not, whichever sheet was active.
-FolhaLida lerPrimeiraFolha(const QString &arquivo, const QLocale &locale);
+// the workbook's order, hidden or not, whichever sheet was active. progresso, if given, is
+// told as the file is read and may stop the reading.
+FolhaLida lerPrimeiraFolha(const QString &arquivo, const QLocale &locale, const ProgressoLeitura &progresso = {});
 
 } // namespace xls

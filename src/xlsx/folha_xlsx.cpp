@@ -127,7 +127,7 @@ bool ascii(std::string_view v)
 QString deUtf8(std::string_view v) { return QString::fromUtf8(v.data(), qsizetype(v.size())); }
 
 xls::FolhaLida lerFolha(EventosXml &xml, const std::vector<QString> &strings, const Estilos &estilos,
-                        xls::FormatadorNumeros &formatador)
+                        xls::FormatadorNumeros &formatador, xls::AvancoLeitura *avanco)
 {
     const QString &parte = xml.nomeParte();
     xls::FolhaLida saida;
@@ -374,8 +374,12 @@ xls::FolhaLida lerFolha(EventosXml &xml, const std::vector<QString> &strings, co
     saida.linhas = linhas;
     saida.colunas = ncolunas;
     saida.textos.resize(std::size_t(total));
-    for (Celula &c : celulas)
+    for (std::size_t i = 0; i < celulas.size(); ++i) {
+        if (avanco && i % 65536 == 0)
+            avanco->manter();
+        Celula &c = celulas[i];
         saida.textos[std::size_t(c.linha) * std::size_t(ncolunas) + std::size_t(c.coluna)] = std::move(c.texto);
+    }
     return saida;
 }
 
@@ -384,7 +388,8 @@ xls::FolhaLida lerFolha(EventosXml &xml, const std::vector<QString> &strings, co
 xls::FolhaLida lerFolhaXlsx(const PacoteZip &pacote, const QString &parte, const std::vector<QString> &strings,
                             const Estilos &estilos, xls::FormatadorNumeros &formatador)
 {
-    return lerParte(pacote, parte, [&](EventosXml &xml) { return lerFolha(xml, strings, estilos, formatador); });
+    return lerParte(pacote, parte,
+                    [&](EventosXml &xml) { return lerFolha(xml, strings, estilos, formatador, pacote.avanco()); });
 }
 
 } // namespace xlsx

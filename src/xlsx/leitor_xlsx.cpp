@@ -52,9 +52,12 @@ QString naoEhPasta()
 
 } // namespace
 
-xls::FolhaLida lerPrimeiraFolha(const QString &arquivo, const QLocale &locale)
+xls::FolhaLida lerPrimeiraFolha(const QString &arquivo, const QLocale &locale, const xls::ProgressoLeitura &progresso)
 {
-    const PacoteZip pacote(arquivo);
+    xls::AvancoLeitura avanco(progresso);
+    PacoteZip pacote(arquivo);
+    if (progresso)
+        pacote.acompanhar(&avanco);
     const Relacao *principal = nullptr;
     const std::vector<Relacao> doPacote = lerRelacoes(pacote, QString());
     principal = relacaoDoTipo(doPacote, QLatin1StringView("officeDocument"));
@@ -97,16 +100,27 @@ xls::FolhaLida lerPrimeiraFolha(const QString &arquivo, const QLocale &locale)
     if (const Relacao *r = relacaoDoTipo(daPasta, QLatin1StringView("styles")))
         if (const QString parte = resolverAlvo(partePasta, r->alvo); parte != partePasta && parte != parteFolha)
             estilos = lerEstilos(pacote, parte);
-    std::vector<QString> strings;
+    // The bar follows the bytes of the two large parts: the shared strings, then the sheet.
+    QString parteStrings;
     if (const Relacao *r = relacaoDoTipo(daPasta, QLatin1StringView("sharedStrings")))
         if (const QString parte = resolverAlvo(partePasta, r->alvo); parte != partePasta && parte != parteFolha)
-            strings = lerStringsCompartilhadas(pacote, parte);
+            parteStrings = parte;
+    const uint64_t bytesStrings = parteStrings.isEmpty() ? 0 : pacote.tamanho(parteStrings);
+    const uint64_t bytesFolha = pacote.tamanho(parteFolha);
+    const int aposStrings = int(1000 * bytesStrings / std::max<uint64_t>(1, bytesStrings + bytesFolha));
+    std::vector<QString> strings;
+    if (!parteStrings.isEmpty()) {
+        avanco.etapa(0, bytesStrings, 0, aposStrings);
+        strings = lerStringsCompartilhadas(pacote, parteStrings);
+    }
+    avanco.etapa(0, bytesFolha, aposStrings, 1000);
 
     xls::FormatadorNumeros formatador(locale, pasta.datas1904);
     for (const auto &[indice, codigo] : estilos.formatos)
         formatador.definir(indice, codigo);
     xls::FolhaLida lida = lerFolhaXlsx(pacote, parteFolha, strings, estilos, formatador);
     lida.nome = nomeFolha;
+    avanco.concluir();
     return lida;
 }
 

@@ -11,7 +11,9 @@ namespace xlsx {
 // separators and names, stored results of formulas, booleans as words in General cells,
 // errors as written. Parts are read as streams. Throws xls::ErroXls with a Portuguese
 // message for a damaged or hostile file (zip bombs, targets outside the package,
-// missing parts, malformed XML, DTDs, sheets too large for the grid).
-xls::FolhaLida lerPrimeiraFolha(const QString &arquivo, const QLocale &locale);
+// missing parts, malformed XML, DTDs, sheets too large for the grid). progresso, if given,
+// is told as the shared strings and the sheet are expanded and may stop the reading.
+xls::FolhaLida lerPrimeiraFolha(const QString &arquivo, const QLocale &locale,
+                                const xls::ProgressoLeitura &progresso = {});
 
 } // namespace xlsx

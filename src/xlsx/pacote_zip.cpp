@@ -87,7 +87,17 @@ std::unique_ptr<ParteZip> PacoteZip::abrir(const QString &parte) const
         throw xls::ErroXls(danificada(
             QStringLiteral("a parte %1 não pode ser lida (%2)").arg(parte, QString::fromUtf8(zip_strerror(zip_)))));
     }
-    return std::unique_ptr<ParteZip>(new ParteZip(f, parte, st.size));
+    return std::unique_ptr<ParteZip>(new ParteZip(f, parte, st.size, avanco_));
+}
+
+uint64_t PacoteZip::tamanho(const QString &parte) const
+{
+    const int64_t i = indice(parte);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (i < 0 || zip_stat_index(zip_, uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        return 0;
+    return st.size;
 }
 
 ParteZip::~ParteZip() { zip_fclose(arquivo_); }
@@ -105,6 +115,8 @@ std::size_t ParteZip::ler(char *destino, std::size_t n)
         throw xls::ErroXls(
             QStringLiteral("A pasta de trabalho foi recusada: a parte %1 se expande além do tamanho que declara.")
                 .arg(nome_));
+    if (avanco_)
+        avanco_->em(lidos_);
     return std::size_t(lido);
 }
 

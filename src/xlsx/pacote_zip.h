@@ -2,6 +2,8 @@
 // The zip container of a workbook: its parts read as streams, with the sizes they claim
 // checked before anything is expanded.
 
+#include "xls/progresso_leitura.h"
+
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -28,14 +30,15 @@ public:
 
 private:
     friend class PacoteZip;
-    ParteZip(zip_file *arquivo, QString nome, uint64_t tamanho)
-        : arquivo_(arquivo), nome_(std::move(nome)), tamanho_(tamanho)
+    ParteZip(zip_file *arquivo, QString nome, uint64_t tamanho, xls::AvancoLeitura *avanco)
+        : arquivo_(arquivo), nome_(std::move(nome)), tamanho_(tamanho), avanco_(avanco)
     {
     }
     zip_file *arquivo_;
     QString nome_;
     uint64_t tamanho_;
     uint64_t lidos_ = 0;
+    xls::AvancoLeitura *avanco_;
 };
 
 class PacoteZip {
@@ -51,10 +54,16 @@ public:
     // its claimed expansion is out of proportion (more than 100 times its compressed size,
     // or more than 2 GB).
     std::unique_ptr<ParteZip> abrir(const QString &parte) const;
+    // The size on expansion the part claims (0 when it is missing).
+    uint64_t tamanho(const QString &parte) const;
+    // Parts opened from now on tell avanco of the bytes they expand (nullptr: nobody asks).
+    void acompanhar(xls::AvancoLeitura *avanco) { avanco_ = avanco; }
+    xls::AvancoLeitura *avanco() const { return avanco_; }
 
 private:
     int64_t indice(const QString &parte) const;
     zip *zip_ = nullptr;
+    xls::AvancoLeitura *avanco_ = nullptr;
 };
 
 // Whether the first bytes of a file are those of a zip archive.

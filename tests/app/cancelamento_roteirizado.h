@@ -1,7 +1,8 @@
 #pragma once
 // Runs a window command and cancels it as a user would, at a chosen point of its progress:
-// the first time the bar in the status bar satisfies `quando`, "Cancelar" is clicked (or
-// Escape pressed). The bar shows from the first step on, and no time is waited for.
+// the first time the bar in the status bar satisfies `quando`, "Cancelar" is clicked through
+// the window as a real mouse clicks it (or Escape pressed). The bar shows from the first step
+// on, and no time is waited for.
 #include "app/indicador_progresso.h"
 
 #include <QMainWindow>
@@ -32,8 +33,9 @@ struct CancelamentoRoteirizado {
             textoDoBotao = cancelar->text();
             if (escape)
                 QTest::keyClick(janela.centralWidget(), Qt::Key_Escape);
-            else
-                QTest::mouseClick(cancelar, Qt::LeftButton);
+            else // through the window, which passes it on to the button as a real click
+                QTest::mouseClick(janela.windowHandle(), Qt::LeftButton, {},
+                                  cancelar->mapTo(&janela, cancelar->rect().center()));
         });
         vigia.start(0);
         IndicadorProgresso::atrasoMs = 0;

@@ -1,5 +1,6 @@
 // "Cancelar" during a run and during a save: the window, "abc.csv" and the saved files are
 // left as they were before the command, and no file is left half-written.
+#include "app/barra_formatos.h"
 #include "app/dialogos_roteirizados.h"
 #include "app/estado_trabalho.h"
 #include "app/janela_principal.h"
@@ -179,6 +180,39 @@ private slots:
         QCOMPARE(retrato(), antes);
         QCOMPARE(dialogos.avisos.size(), avisos); // no "salvo com sucesso"
         QCOMPARE(dialogos.erros, QStringList());
+        semRastroDoProgresso();
+    }
+
+    // While cancellable work runs, a real click (through the window) reaches "Cancelar" and
+    // nothing else.
+    void so_o_botao_cancelar_recebe_cliques()
+    {
+        IndicadorProgresso::atrasoMs = 0;
+        bool cancelada = false;
+        {
+            IndicadorProgresso progresso(janela->statusBar(), QStringLiteral("Carregando"), true);
+            progresso(0);
+            auto *cancelar = janela->statusBar()->findChild<QPushButton *>("BotaoCancelarProgresso");
+            QVERIFY(cancelar);
+            const auto clicar = [&](QWidget *alvo) {
+                QTest::mouseClick(janela->windowHandle(), Qt::LeftButton, {},
+                                  alvo->mapTo(janela.get(), alvo->rect().center()));
+            };
+            QWidget *foco = QApplication::focusWidget();
+            clicar(janela->PanelBotoesEntrada->botaoExcel());
+            QVERIFY(!janela->PanelBotoesEntrada->botaoExcel()->isChecked());
+            QCOMPARE(QApplication::focusWidget(), foco);
+            QCOMPARE(dialogos.filtrosPedidos, QStringList());
+            progresso(1); // would throw if that click had cancelled
+            clicar(cancelar);
+            try {
+                progresso(2);
+            } catch (const OperacaoCancelada &) {
+                cancelada = true;
+            }
+        }
+        IndicadorProgresso::atrasoMs = 500;
+        QVERIFY(cancelada);
         semRastroDoProgresso();
     }
 

@@ -8,6 +8,8 @@
 #include "app/janela_principal.h"
 #include "janela_de_teste.h"
 #include "app/realce_sintaxe.h"
+#include "entrada/texto_delimitado.h"
+#include "processamento/planilha_saida.h"
 #include "../apoio.h"
 #include "cancelamento_roteirizado.h"
 
@@ -46,6 +48,22 @@ class TesteEntradaJanela : public QObject {
     QString arquivo(const QString &nome, const QByteArray &conteudo)
     {
         return gravarArquivo(pasta.filePath(nome), conteudo);
+    }
+    // A delimited text of 8 MB, or 40,000 of its records as a workbook (.xls or .xlsx).
+    QString arquivoGrande(const QString &tipo)
+    {
+        const QString caminho = pasta.filePath("grande." + tipo);
+        if (QFile::exists(caminho))
+            return caminho;
+        QByteArray texto = "n;texto\n";
+        for (int i = 0; tipo == "csv" ? texto.size() < 8 * 1024 * 1024 : i < 40000; ++i)
+            texto += QByteArray::number(i) + ";um valor qualquer de exemplo\n";
+        if (tipo == "csv")
+            return arquivo("grande.csv", texto);
+        GridDados grade;
+        CarregarTextoDelimitadoDeTexto(grade, std::string_view(texto.constData(), std::size_t(texto.size())));
+        tipo == "xls" ? GravarGradeEmFolhas(caminho, grade, false) : GravarGradeEmFolhasXlsx(caminho, grade, false);
+        return caminho;
     }
     int linhasVisiveis() const { return janela->TMSFNCSpreadGridEntrada->model()->rowCount(); }
     // What the input side of the window shows and the working state, as texts.
@@ -147,38 +165,55 @@ private slots:
         QVERIFY(dialogos.erros.isEmpty());
     }
 
-    // "Cancelar" (or Escape) while a big file is read leaves everything as before the click.
+    // "Cancelar" (or Escape) while a big file is read leaves everything as before the click,
+    // at any point of a text or Excel load; the same file then loads as usual.
     void cancelar_uma_carga_longa_data()
     {
+        QTest::addColumn<QString>("tipo"); // the file's extension
         QTest::addColumn<bool>("escape");
-        QTest::newRow("botao Cancelar") << false;
-        QTest::newRow("Escape") << true;
+        QTest::addColumn<int>("porMil"); // cancelled at the first step at or past it
+        QTest::newRow("texto, botao Cancelar") << "csv" << false << 0;
+        QTest::newRow("texto, Escape") << "csv" << true << 0;
+        QTest::newRow("xls, lendo a pasta") << "xls" << false << 200;
+        QTest::newRow("xls, preenchendo a grade, Escape") << "xls" << true << 600;
+        QTest::newRow("xlsx, lendo a planilha") << "xlsx" << false << 300;
+        QTest::newRow("xlsx, preenchendo a grade") << "xlsx" << true << 750;
     }
     void cancelar_uma_carga_longa()
     {
+        QFETCH(QString, tipo);
         QFETCH(bool, escape);
+        QFETCH(int, porMil);
         dialogos.arquivos.enqueue(arquivo("a.sql", "INSERT INTO t (a, b) VALUES (1, 2);\n"));
         janela->PanelBotoesEntrada->botaoSql()->click();
         QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("SQL"));
         const QStringList antes = retrato();
-        QByteArray texto = "n;texto\n";
-        for (int i = 0; texto.size() < 8 * 1024 * 1024; ++i)
-            texto += QByteArray::number(i) + ";um valor qualquer de exemplo\n";
-        dialogos.arquivos.enqueue(arquivo("grande.csv", texto));
-        texto.clear();
+        const QString grande = arquivoGrande(tipo);
+        QPushButton *botao =
+            tipo == "csv" ? janela->PanelBotoesEntrada->botaoText() : janela->PanelBotoesEntrada->botaoExcel();
+        dialogos.arquivos.enqueue(grande);
         CancelamentoRoteirizado cancelamento;
         cancelamento.escape = escape;
-        cancelamento.executar(*janela, [&] { janela->PanelBotoesEntrada->botaoText()->click(); });
+        cancelamento.quando = [porMil](const QProgressBar &barra) { return barra.value() >= porMil; };
+        cancelamento.executar(*janela, [&] { botao->click(); });
         QCOMPARE(cancelamento.cancelamentos, 1);
         QCOMPARE(cancelamento.textoDoBotao, QString("Cancelar"));
         QVERIFY(cancelamento.textoDaBarra.startsWith("Carregando"));
         QCOMPARE(retrato(), antes);
         QVERIFY(dialogos.erros.isEmpty());
         QVERIFY(janela->PanelBotoesEntrada->botaoSql()->isChecked());
-        QVERIFY(!janela->PanelBotoesEntrada->botaoText()->isChecked());
+        QVERIFY(!botao->isChecked());
         QVERIFY(!janela->statusBar()->findChild<QPushButton *>("BotaoCancelarProgresso"));
         QVERIFY(!janela->statusBar()->findChild<QProgressBar *>());
         QCOMPARE(QApplication::overrideCursor(), nullptr);
+
+        dialogos.arquivos.enqueue(grande);
+        botao->click();
+        QVERIFY(dialogos.erros.isEmpty());
+        QCOMPARE(EstadoTrabalho::CaminhoArquivoEntrada, grande);
+        QVERIFY(botao->isChecked());
+        const GridDados &grade = janela->gradeEntrada();
+        QCOMPARE(grade.celula(2, grade.rowCount() - 1), QString("um valor qualquer de exemplo"));
     }
 
     void arquivo_enorme_mostra_tudo_no_visor_e_na_grade()

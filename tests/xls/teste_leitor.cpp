@@ -8,6 +8,8 @@
 #include "xls/erro_xls.h"
 #include "xls/leitor_xls.h"
 #include "comparacao_libreoffice.h"
+#include "leitura_acompanhada.h"
+#include "teste_escritor_apoio.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <set>
 
 using namespace xls;
@@ -93,11 +96,18 @@ class TesteLeitor : public QObject {
     QTemporaryDir trabalho_;
     QString csvs_;
     QString problemaSoffice_;
+    QString grande_; // 20,000 rows of distinct texts: a few MB of strings, then of cells
 
 private slots:
     void initTestCase()
     {
         QVERIFY(trabalho_.isValid());
+        grande_ = trabalho_.filePath(QStringLiteral("grande.xls"));
+        teste_xls::FonteGerada fonte;
+        fonte.l = 20000;
+        fonte.c = 5;
+        fonte.texto = [](int l, int c) { return "linha " + std::to_string(l) + " coluna " + std::to_string(c); };
+        gravarPastaNova(grande_, {&fonte});
         csvs_ = trabalho_.filePath(QStringLiteral("csv"));
         QStringList arquivos;
         for (const QString &f : kComparadas)
@@ -175,6 +185,31 @@ private slots:
         const FolhaLida g = lerPrimeiraFolha(fixture(QStringLiteral("xlwt_1904.xls")), kPtBr);
         QCOMPARE(f.textos, g.textos);
         QCOMPARE(f.texto(0, 0), QStringLiteral("01/01/1904 00:00"));
+    }
+
+    // The reading tells how far it got as it goes, up to 1000 at its end, and stops when
+    // the caller throws from it; the workbook is then read again as if nothing had happened.
+    void progressoEParada_data()
+    {
+        QTest::addColumn<int>("parada"); // thrown at the first value at or past it (-1: never)
+        QTest::newRow("até o fim") << -1;
+        QTest::newRow("ao abrir") << 0;
+        QTest::newRow("na tabela de textos") << 150;
+        QTest::newRow("nos textos da planilha") << 600;
+    }
+
+    void progressoEParada()
+    {
+        QFETCH(int, parada);
+        const LeituraAcompanhada leitura(
+            parada, [&](const ProgressoLeitura &p) { return lerPrimeiraFolha(grande_, kPtBr, p); });
+        QCOMPARE(leitura.parou, parada >= 0);
+        QVERIFY2(leitura.falha().isEmpty(), qPrintable(leitura.falha()));
+        const FolhaLida semProgresso = lerPrimeiraFolha(grande_, kPtBr);
+        QCOMPARE(semProgresso.linhas, 20000);
+        QCOMPARE(semProgresso.texto(19999, 4), QStringLiteral("linha 19999 coluna 4"));
+        if (!leitura.parou)
+            QVERIFY(leitura.folha.textos == semProgresso.textos);
     }
 
     void pastasQueNaoSePodemLer_data()

@@ -4,6 +4,7 @@
 // damaged and hostile packages are refused with a clear message.
 
 #include "comparacao_libreoffice.h"
+#include "leitura_acompanhada.h"
 #include "xls/erro_xls.h"
 #include "xlsx/leitor_xlsx.h"
 
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <set>
+#include <zip.h>
 
 namespace {
 
@@ -122,6 +124,44 @@ QStringList diferencas(const xls::FolhaLida &a, const xls::FolhaLida &b)
                 d << QStringLiteral("L%1C%2: «%3» e «%4»").arg(r + 1).arg(c + 1).arg(x, y);
         }
     return d;
+}
+
+// feita_a_mao.xlsx with 20,000 rows x 5 columns in place of its sheet: a few MB of shared
+// strings, then of cells (four texts and a number a row). With comentario the sheet opens
+// with a comment, which the fast scanner leaves to the full reader.
+QString pastaGrande(const QString &destino, bool comentario)
+{
+    QFile::remove(destino);
+    if (!QFile::copy(fixture(QStringLiteral("feita_a_mao.xlsx")), destino)
+        || !QFile::setPermissions(destino, QFile::ReadOwner | QFile::WriteOwner))
+        return {};
+    QByteArray strings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    QByteArray folha = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    if (comentario)
+        folha += "<!-- gerada pelo teste -->";
+    folha += "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    for (int l = 0; l < 20000; ++l) {
+        const QByteArray linha = QByteArray::number(l + 1);
+        folha += "<row r=\"" + linha + "\">";
+        for (int c = 0; c < 4; ++c) {
+            strings += "<si><t>linha " + QByteArray::number(l) + " coluna " + QByteArray::number(c) + "</t></si>";
+            folha += "<c r=\"" + QByteArray(1, char('A' + c)) + linha + "\" t=\"s\"><v>" + QByteArray::number(l * 4 + c)
+                     + "</v></c>";
+        }
+        folha += "<c r=\"E" + linha + "\"><v>" + QByteArray::number(l) + ".5</v></c></row>";
+    }
+    strings += "</sst>";
+    folha += "</sheetData></worksheet>";
+    int erro = 0;
+    zip_t *z = zip_open(QFile::encodeName(destino).constData(), 0, &erro);
+    if (!z)
+        return {};
+    for (const auto &[nome, dados] :
+         {std::pair{"xl/sharedStrings.xml", &strings}, {"xl/worksheets/sheet1.xml", &folha}})
+        zip_file_add(z, nome, zip_source_buffer(z, dados->constData(), zip_uint64_t(dados->size()), 0),
+                     ZIP_FL_OVERWRITE);
+    return zip_close(z) == 0 ? destino : QString();
 }
 
 } // namespace
@@ -244,6 +284,38 @@ private slots:
                                  a.mesclagens[i].primeiraColuna, a.mesclagens[i].ultimaColuna}),
                      (std::array{b.mesclagens[i].primeiraLinha, b.mesclagens[i].ultimaLinha,
                                  b.mesclagens[i].primeiraColuna, b.mesclagens[i].ultimaColuna}));
+    }
+
+    // The reading tells how far it got as the shared strings and the sheet are expanded, up
+    // to 1000 at its end, through the fast scanner or the full reader, and stops when the
+    // caller throws from it; the workbook is then read again as if nothing had happened.
+    void progressoEParada_data()
+    {
+        QTest::addColumn<bool>("comentario"); // the full reader reads the sheet
+        QTest::addColumn<int>("parada");      // thrown at the first value at or past it (-1: never)
+        QTest::newRow("até o fim") << false << -1;
+        QTest::newRow("nos textos compartilhados") << false << 100;
+        QTest::newRow("na planilha") << false << 700;
+        QTest::newRow("leitor completo, até o fim") << true << -1;
+        QTest::newRow("leitor completo, na planilha") << true << 700;
+    }
+
+    void progressoEParada()
+    {
+        QFETCH(bool, comentario);
+        QFETCH(int, parada);
+        const QString arquivo = pastaGrande(trabalho_.filePath(QStringLiteral("acompanhada.xlsx")), comentario);
+        QVERIFY(!arquivo.isEmpty());
+        const LeituraAcompanhada leitura(
+            parada, [&](const xls::ProgressoLeitura &p) { return xlsx::lerPrimeiraFolha(arquivo, kPtBr, p); });
+        QCOMPARE(leitura.parou, parada >= 0);
+        QVERIFY2(leitura.falha().isEmpty(), qPrintable(leitura.falha()));
+        const xls::FolhaLida semProgresso = xlsx::lerPrimeiraFolha(arquivo, kPtBr);
+        QCOMPARE(semProgresso.linhas, 20000);
+        QCOMPARE(semProgresso.texto(19999, 3), QStringLiteral("linha 19999 coluna 3"));
+        QCOMPARE(semProgresso.texto(19999, 4), QStringLiteral("19999,5"));
+        if (!leitura.parou)
+            QVERIFY(leitura.folha.textos == semProgresso.textos);
     }
 
     // Damaged and hostile packages: refused quickly with a message that says why.
