@@ -3,9 +3,15 @@
 #include "entrada/leitura_texto.h"
 
 #include <QPlainTextEdit>
+#include <QStackedWidget>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <utility>
+
+QString notaLinhaCortada(qsizetype caracteres)
+{
+    return QStringLiteral(" [… linha cortada na exibição: %L1 caracteres no arquivo]").arg(caracteres);
+}
 
 namespace {
 
@@ -13,11 +19,6 @@ namespace {
 constexpr qsizetype kMaximoParaColorir = 4 * 1024 * 1024;
 // A long text goes into the memo in pieces, so the window can show how far it got.
 constexpr qsizetype kPedacoMemo = 4 * 1024 * 1024;
-
-// Laying out one line costs time and memory in proportion to its length: a line of
-// tens of megabytes would freeze the window. Such lines are shown cut, with a note; the
-// grid and the file keep every character.
-constexpr qsizetype kLinhaMaximaExibida = 100000;
 
 // A memo of a hundred million characters takes the window many seconds and gigabytes to
 // lay out, for text nobody reads through: past this size it shows the beginning, with a
@@ -37,7 +38,7 @@ QString comLinhasCortadas(QStringView texto)
             if (exibido.isNull())
                 exibido = texto.left(inicio).toString();
             exibido += texto.mid(inicio, kLinhaMaximaExibida);
-            exibido += QStringLiteral(" [… linha cortada na exibição: %L1 caracteres no arquivo]").arg(fim - inicio);
+            exibido += notaLinhaCortada(fim - inicio);
         } else if (!exibido.isNull()) {
             exibido += texto.mid(inicio, fim - inicio);
         }
@@ -240,4 +241,65 @@ bool carregarMemo(QPlainTextEdit *memo, RealceSintaxe *realce, std::string_view 
                   const std::function<void(int)> &progresso)
 {
     return mostrarUtf8(memo, realce, textoUtf8, qsizetype(UnidadesUtf16(textoUtf8)), std::move(esquema), progresso);
+}
+
+namespace {
+
+// Puts the viewer in the memo's place, or the memo back in the viewer's.
+void exibirVisor(QPlainTextEdit *memo, VisorTexto *visor, bool noVisor)
+{
+    const bool focado = memo->hasFocus() || visor->hasFocus();
+    auto *pilha = qobject_cast<QStackedWidget *>(memo->parentWidget());
+    if (!pilha) {
+        visor->setVisible(noVisor);
+        memo->setVisible(!noVisor);
+    } else if (pilha->currentWidget() == memo || pilha->currentWidget() == visor) {
+        pilha->setCurrentWidget(noVisor ? static_cast<QWidget *>(visor) : memo);
+    }
+    if (focado)
+        (noVisor ? static_cast<QWidget *>(visor) : memo)->setFocus();
+}
+
+} // namespace
+
+bool mostrarTexto(QPlainTextEdit *memo, VisorTexto *visor, RealceSintaxe *realce, const BlocosTexto &texto,
+                  std::size_t unidades, EsquemaRealce esquema, const std::function<void(int)> &progresso)
+{
+    if (unidades <= std::size_t(kMaximoExibido)) {
+        visor->limpar();
+        exibirVisor(memo, visor, false);
+        std::string buffer;
+        std::size_t bloco = 0;
+        const PedacosUtf8 pedacos{
+            [&] { return bloco < texto.quantos ? texto.bloco(bloco++, buffer) : std::string_view(); }, unidades};
+        return carregarMemo(memo, realce, pedacos, std::move(esquema), progresso);
+    }
+    realce->setDocument(nullptr);
+    memo->clear();
+    memo->setReadOnly(true);
+    visor->mostrar(texto, progresso);
+    exibirVisor(memo, visor, true);
+    return false;
+}
+
+bool mostrarTexto(QPlainTextEdit *memo, VisorTexto *visor, RealceSintaxe *realce, const TextoArquivo &texto,
+                  EsquemaRealce esquema, const std::function<void(int)> &progresso)
+{
+    const std::size_t unidades = UnidadesUtf16(texto.texto());
+    if (unidades <= std::size_t(kMaximoExibido)) {
+        visor->limpar();
+        exibirVisor(memo, visor, false);
+        return carregarMemo(memo, realce, texto.texto(), std::move(esquema), progresso);
+    }
+    return mostrarTexto(memo, visor, realce,
+                        BlocosTexto{1, [texto](std::size_t, std::string &) { return texto.texto(); }}, unidades,
+                        std::move(esquema), progresso);
+}
+
+void limparTexto(QPlainTextEdit *memo, VisorTexto *visor)
+{
+    visor->limpar();
+    exibirVisor(memo, visor, false);
+    memo->clear();
+    memo->setReadOnly(false);
 }

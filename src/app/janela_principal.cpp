@@ -13,6 +13,7 @@
 #include "app/modelo_tabela_mapeamento.h"
 #include "app/realce_sintaxe.h"
 #include "app/regras_layout.h"
+#include "app/visor_texto.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,6 +69,15 @@ QPlainTextEdit *criarMemo(QWidget *pai, const QString &nome)
     memo->setTabStopDistance(4 * QFontMetricsF(fonte).horizontalAdvance(QLatin1Char(' ')));
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     return memo;
+}
+
+VisorTexto *criarVisor(QPlainTextEdit *memo, const QString &nome)
+{
+    auto *visor = new VisorTexto(memo->parentWidget());
+    visor->setObjectName(nome);
+    visor->setFont(memo->font());
+    visor->setVisible(false);
+    return visor;
 }
 
 QTableView *criarGrade(QWidget *pai, const QString &nome, QAbstractItemModel *modelo)
@@ -131,8 +141,9 @@ TFPrincipal::TFPrincipal(Dialogos &dialogos, QWidget *parent) : QMainWindow(pare
     PanelEntrada = montarPanelEntrada();
     PanelSaida = montarPanelSaida();
     // What the user reads or edits never gets thinner than this when a splitter is dragged.
-    for (QWidget *w : {static_cast<QWidget *>(TMSFMXMemoTextoEntrada), static_cast<QWidget *>(pilhaEntrada),
-                       static_cast<QWidget *>(GridConfigDadosSaida), static_cast<QWidget *>(pilhaSaida)})
+    for (QWidget *w : {static_cast<QWidget *>(TMSFMXMemoTextoEntrada), static_cast<QWidget *>(VisorTextoEntrada),
+                       static_cast<QWidget *>(pilhaEntrada), static_cast<QWidget *>(GridConfigDadosSaida),
+                       static_cast<QWidget *>(pilhaSaida)})
         w->setMinimumHeight(RegrasLayout::kAlturaMinimaConteudo);
     auto *divisor = new Divisor(
         Qt::Vertical, [area] { return area->larguraEntrada(); },
@@ -237,6 +248,8 @@ QWidget *TFPrincipal::montarPanelEntrada()
     ExpanderConfigEntrada->setObjectName(QStringLiteral("ExpanderConfigEntrada"));
     TMSFMXMemoTextoEntrada = criarMemo(ExpanderConfigEntrada, QStringLiteral("TMSFMXMemoTextoEntrada"));
     ExpanderConfigEntrada->conteudo()->addWidget(TMSFMXMemoTextoEntrada);
+    VisorTextoEntrada = criarVisor(TMSFMXMemoTextoEntrada, QStringLiteral("VisorTextoEntrada"));
+    ExpanderConfigEntrada->conteudo()->addWidget(VisorTextoEntrada);
     realceEntrada = new RealceSintaxe(TMSFMXMemoTextoEntrada->document(), EsquemaRealce::sql());
 
     ExpanderDadosEntrada = new Expansor(QStringLiteral("Dados"));
@@ -345,6 +358,8 @@ QWidget *TFPrincipal::montarPanelSaida()
     LayoutTreeViewSaida = emLayoutProprio(TreeViewSaida, pilhaSaida, QStringLiteral("LayoutTreeViewSaida"));
     LayoutTreeViewSaida->setVisible(false);
     pilhaSaida->addWidget(TMSFMXMemoTextoSaida);
+    VisorTextoSaida = criarVisor(TMSFMXMemoTextoSaida, QStringLiteral("VisorTextoSaida"));
+    pilhaSaida->addWidget(VisorTextoSaida);
     pilhaSaida->addWidget(TMSFNCSpreadGridSaida);
     pilhaSaida->addWidget(LayoutTreeViewSaida);
     ExpanderDadosSaida->conteudo()->addWidget(TMSFNCToolBarOpcoesSaida);

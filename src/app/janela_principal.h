@@ -43,6 +43,7 @@ class QToolBar;
 class QTreeView;
 class QTreeWidget;
 class RealceSintaxe;
+class VisorTexto;
 
 class TFPrincipal : public QMainWindow {
     Q_OBJECT
@@ -71,6 +72,8 @@ public:
     QSplitter *SplitterHorizontalEntrada, *SplitterHorizontalSaida;
     Expansor *ExpanderConfigEntrada, *ExpanderDadosEntrada, *ExpanderConfigSaida, *ExpanderDadosSaida;
     QPlainTextEdit *TMSFMXMemoTextoEntrada, *TMSFMXMemoTextoSaida;
+    // In the memo's place for a text too big for it.
+    VisorTexto *VisorTextoEntrada, *VisorTextoSaida;
     QStackedWidget *pilhaEntrada, *pilhaSaida;
     QWidget *LayoutGridEntrada, *LayoutTreeViewJSONEntrada, *LayoutTreeViewXMLEntrada;
     QTableView *TMSFNCSpreadGridEntrada, *TMSFNCSpreadGridSaida, *GridConfigDadosSaida;

@@ -11,6 +11,7 @@
 #include "entrada/formato_entrada.h"
 #include "app/carga_memo.h"
 #include "app/indicador_progresso.h"
+#include "app/memoria_livre.h"
 #include "entrada/leitor_xml.h"
 #include "app/modelo_arvore_xml.h"
 #include "entrada/leitor_json.h"
@@ -95,6 +96,7 @@ void TFPrincipal::executarEntrada(FormatoEntrada formato, const QString &dado)
         definirAlturaConfigEntrada(formato == FormatoEntrada::Excel ? 0 : 200);
         aplicar();
     });
+    DevolverMemoriaLivre();
     if (cancelada && dado.isEmpty() && sender())
         PanelBotoesEntrada->voltarAoAnterior();
     if (!falha.isNull())
@@ -137,9 +139,9 @@ TFPrincipal::CargaPronta TFPrincipal::prepararTexto(const QString &caminho)
         CarregarEntradaTexto(*grade, caminho, [&](int porMil) { (*progresso)(porMil / 3); }));
     return [this, progresso, grade, arquivo] {
         trocarGradeEntrada(*grade);
-        carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, arquivo->texto(), EsquemaRealce::sql(),
+        mostrarTexto(TMSFMXMemoTextoEntrada, VisorTextoEntrada, realceEntrada, *arquivo, EsquemaRealce::sql(),
                      [&progresso](int porMil) { (*progresso)(333 + porMil * 2 / 3); });
-        *arquivo = {}; // the grid keeps the bytes it points into, the memo its own copy
+        *arquivo = {}; // the grid keeps the bytes it points into, the memo its own copy, a viewer shares them
     };
 }
 
@@ -183,7 +185,7 @@ TFPrincipal::CargaPronta TFPrincipal::prepararXml(const QString &caminho)
             arvoreXmlEntrada_ = std::move(*arvore);
         }
         trocarGradeEntrada(*grade);
-        carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, texto->texto(), EsquemaRealce::xml(),
+        mostrarTexto(TMSFMXMemoTextoEntrada, VisorTextoEntrada, realceEntrada, *texto, EsquemaRealce::xml(),
                      [&progresso](int porMil) { (*progresso)(900 + porMil / 10); });
         if (!aviso.isEmpty())
             dialogos_.aviso(aviso);
@@ -221,7 +223,7 @@ TFPrincipal::CargaPronta TFPrincipal::prepararSql(const QString &caminho)
     resultado->linhas = {};
     return [this, progresso, grade, resultado] {
         trocarGradeEntrada(*grade);
-        carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, resultado->script.texto(), EsquemaRealce::sql(),
+        mostrarTexto(TMSFMXMemoTextoEntrada, VisorTextoEntrada, realceEntrada, resultado->script, EsquemaRealce::sql(),
                      [&progresso](int porMil) { (*progresso)(500 + porMil / 2); });
         for (const QString &aviso : resultado->avisos)
             dialogos_.aviso(aviso);
@@ -242,7 +244,7 @@ TFPrincipal::CargaPronta TFPrincipal::prepararJson(const QString &caminho)
         modeloJson_->definirArvore(arvore);
         trocarGradeEntrada(*grade);
         textoJsonCarregado_ = {};
-        carregarMemo(TMSFMXMemoTextoEntrada, realceEntrada, arquivo->texto(), EsquemaRealce::xml(),
+        mostrarTexto(TMSFMXMemoTextoEntrada, VisorTextoEntrada, realceEntrada, *arquivo, EsquemaRealce::xml(),
                      [&progresso](int porMil) { (*progresso)(400 + porMil * 6 / 10); });
         TMSFMXMemoTextoEntrada->document()->setModified(false);
         textoJsonCarregado_ = std::move(*arquivo);

@@ -65,6 +65,7 @@ void TFPrincipal::DownloadClick()
         {
             // A large result is shown as large inputs are: in pieces, cut past what a memo takes.
             IndicadorProgresso progresso(statusBar(), QStringLiteral("Carregando"));
+            limparTexto(TMSFMXMemoTextoSaida, VisorTextoSaida); // the memo, not a viewer, takes it
             carregarMemo(TMSFMXMemoTextoSaida, realceSaida, LerArquivoTexto(destino).paraQString(),
                          EsquemaRealce::sql(), [&progresso](int porMil) { progresso(porMil); });
         }

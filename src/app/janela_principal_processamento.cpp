@@ -11,6 +11,7 @@
 #include "processamento/geracao_plano.h"
 #include "app/indicador_progresso.h"
 #include "app/lista_imagens.h"
+#include "app/memoria_livre.h"
 #include "servicos/mensagens_usuario.h"
 #include "grade/modelo_grid_dados.h"
 #include "entrada/pasta_documentos.h"
@@ -48,13 +49,12 @@ ParametrosSaida TFPrincipal::parametrosDaBarra() const
 
 void TFPrincipal::mostrarSaidaNoMemo(const std::function<void(int)> &progresso)
 {
-    // A memo that shows the output cut is read-only: saving takes the generated lines.
-    std::string buffer;
-    std::size_t bloco = 0;
-    const PedacosUtf8 texto{
-        [&] { return bloco < saidaGerada_.blocos() ? saidaGerada_.pedaco(bloco++, buffer) : std::string_view(); },
-        saidaGerada_.unidadesUtf16()};
-    carregarMemo(TMSFMXMemoTextoSaida, realceSaida, texto, EsquemaRealce::sql(), progresso);
+    // A memo that shows the output cut, or the viewer in its place, is read-only: saving
+    // takes the generated lines.
+    const BlocosTexto texto{saidaGerada_.blocos(),
+                            [this](std::size_t k, std::string &buffer) { return saidaGerada_.pedaco(k, buffer); }};
+    mostrarTexto(TMSFMXMemoTextoSaida, VisorTextoSaida, realceSaida, texto, saidaGerada_.unidadesUtf16(),
+                 EsquemaRealce::sql(), progresso);
     memoSaidaEditado_ = false;
 }
 
@@ -169,6 +169,7 @@ void TFPrincipal::BotaoProcessarArquivoGratisClick()
             relatarMovimento();
         });
     }
+    DevolverMemoriaLivre();
     if (!falha.isNull()) {
         if (limpar)
             limparSaida();
@@ -414,6 +415,7 @@ void TFPrincipal::BotaoProcessarArquivoClick()
             }
         });
     }
+    DevolverMemoriaLivre();
     if (!falha.isNull()) {
         if (limpar)
             limparSaida();

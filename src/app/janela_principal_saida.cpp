@@ -6,6 +6,7 @@
 #include "entrada/erro_entrada.h"
 #include "app/estado_trabalho.h"
 #include "app/expansor.h"
+#include "app/carga_memo.h"
 #include "layout/mascara_formatacao.h"
 #include "grade/modelo_grid_dados.h"
 #include "app/modelo_tabela_mapeamento.h"
@@ -186,9 +187,8 @@ void TFPrincipal::executarSaida(const QString &formato, const QString &rotulo)
 
 void TFPrincipal::limparSaidaTexto()
 {
+    limparTexto(TMSFMXMemoTextoSaida, VisorTextoSaida); // the viewer reads the lines until then
     saidaGerada_.limpar();
-    TMSFMXMemoTextoSaida->clear();
-    TMSFMXMemoTextoSaida->setReadOnly(false);
     memoSaidaEditado_ = false;
     saidaParaSalvar_ = false;
 }

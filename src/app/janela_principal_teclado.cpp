@@ -6,6 +6,7 @@
 
 #include "app/barra_formatos.h"
 #include "app/expansor.h"
+#include "app/visor_texto.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -121,7 +122,7 @@ void TFPrincipal::ligarTeclado()
     QList<QWidget *> ordem = botoesDaBarra(TMSFNCToolBar1);
     auto cabecalho = [&ordem](Expansor *e) { ordem << e->botaoDobrar() << e->caixaCabecalho(); };
     cabecalho(ExpanderConfigEntrada);
-    ordem << TMSFMXMemoTextoEntrada;
+    ordem << TMSFMXMemoTextoEntrada << VisorTextoEntrada;
     cabecalho(ExpanderDadosEntrada);
     ordem << TMSFNCSpreadGridEntrada << FMXJsonTreeViewEntrada << TreeViewXMLEntrada << ComboBoxCodificacao;
     auto barra = [&ordem](BarraFormatos *b) {
@@ -132,7 +133,7 @@ void TFPrincipal::ligarTeclado()
     ordem << ButtonInsertRow << ButtonDeleteRow << GridConfigDadosSaida;
     cabecalho(ExpanderDadosSaida);
     ordem << botoesDaBarra(TMSFNCToolBarOpcoesSaida);
-    ordem << TMSFMXMemoTextoSaida << TMSFNCSpreadGridSaida << TreeViewSaida;
+    ordem << TMSFMXMemoTextoSaida << VisorTextoSaida << TMSFNCSpreadGridSaida << TreeViewSaida;
     barra(PanelBotoesSaida);
     ordem << CheckBoxExibirPanelEntrada << CheckBoxExibirPanelSaida;
     for (int i = 0; i + 1 < ordem.size(); ++i)

@@ -222,7 +222,7 @@ void SaidaGerada::limpar()
 {
     atual_ = {};
     iniciosBlocos_ = {};
-    inicios_ = {};
+    tamanhos_ = {};
     tamanho_ = unidades_ = 0;
     guardados_.reset();
     cabeNaPagina_ = true;
@@ -246,6 +246,8 @@ void SaidaGerada::guardarBloco()
 void SaidaGerada::acrescentar(std::string_view linha)
 {
     const std::size_t ocupa = linha.size() + 1;
+    if (ocupa > UINT32_MAX)
+        throw ErroProcessamento(QStringLiteral("Uma linha da saída passa de 4 GB."));
     if (iniciosBlocos_.empty() || atual_.capacity() - atual_.size() < ocupa) {
         if (!iniciosBlocos_.empty())
             guardarBloco();
@@ -255,7 +257,7 @@ void SaidaGerada::acrescentar(std::string_view linha)
             atual_.reserve(std::max(kBlocoSaida, ocupa));
         }
     }
-    inicios_.push_back(tamanho_);
+    tamanhos_.push_back(uint32_t(ocupa));
     atual_.append(linha);
     atual_.push_back('\n');
     tamanho_ += ocupa;
@@ -290,11 +292,8 @@ void SaidaGerada::paraCadaLinha(const std::function<void(std::string_view)> &lin
     std::size_t i = 0;
     for (std::size_t k = 0; k < iniciosBlocos_.size(); ++k) {
         const std::string_view texto = bloco(k, buffer);
-        const std::size_t inicio = iniciosBlocos_[k], fim = inicio + texto.size();
-        for (; i < inicios_.size() && inicios_[i] < fim; ++i) {
-            const std::size_t ate = i + 1 < inicios_.size() && inicios_[i + 1] < fim ? inicios_[i + 1] : fim;
-            linha(texto.substr(inicios_[i] - inicio, ate - inicios_[i] - 1));
-        }
+        for (std::size_t p = 0; p < texto.size() && i < tamanhos_.size(); p += tamanhos_[i++])
+            linha(texto.substr(p, tamanhos_[i] - 1));
     }
 }
 

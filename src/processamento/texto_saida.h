@@ -5,6 +5,7 @@
 // byte-order mark instead, so that nothing is replaced by a question mark.
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,7 +58,7 @@ public:
     void limpar();
     // Throws ErroProcessamento when the temporary file cannot be written.
     void acrescentar(std::string_view linha);
-    std::size_t linhas() const { return inicios_.size(); }
+    std::size_t linhas() const { return tamanhos_.size(); }
     // Calls linha(texto) for every line, in order. Throws ErroProcessamento when the
     // temporary file cannot be read.
     void paraCadaLinha(const std::function<void(std::string_view)> &linha) const;
@@ -77,7 +78,7 @@ private:
 
     std::string atual_;                      // the last block: lines, each followed by LF
     std::vector<std::size_t> iniciosBlocos_; // where each block starts in the joined text
-    std::vector<std::size_t> inicios_;       // where each line starts in the joined text
+    std::vector<uint32_t> tamanhos_;         // bytes of each line with its LF (a block holds whole lines)
     std::size_t tamanho_ = 0;
     std::size_t unidades_ = 0;
     std::unique_ptr<QTemporaryFile> guardados_; // the full blocks, one after another

@@ -210,7 +210,7 @@ void gravarConteinerOle(const QString &arquivoPedido, const ConteinerOle &contei
     std::exception_ptr interrupcao;
     qsizetype total = 0, escritos = 0;
     for (const FluxoOle &f : fluxos)
-        total += f.dados.size();
+        total += f.dados.size() + f.tamanhoProduzido;
     const auto informar = [&] {
         if (!progresso)
             return;
@@ -274,16 +274,33 @@ void gravarConteinerOle(const QString &arquivoPedido, const ConteinerOle &contei
             ok = false;
             break;
         }
-        const char *p = f.dados.constData();
-        qsizetype resta = f.dados.size();
-        while (ok && resta > 0) {
-            const qsizetype bloco = std::min<qsizetype>(resta, 1 << 20);
-            ok = gsf_output_write(fluxo, size_t(bloco), reinterpret_cast<const guint8 *>(p));
-            p += bloco;
-            resta -= bloco;
-            escritos += bloco;
-            if (ok)
-                informar();
+        const auto escrever = [&](const QByteArray &dados) {
+            const char *p = dados.constData();
+            qsizetype resta = dados.size();
+            while (ok && resta > 0) {
+                const qsizetype bloco = std::min<qsizetype>(resta, 1 << 20);
+                ok = gsf_output_write(fluxo, size_t(bloco), reinterpret_cast<const guint8 *>(p));
+                p += bloco;
+                resta -= bloco;
+                escritos += bloco;
+                if (ok)
+                    informar();
+            }
+        };
+        escrever(f.dados);
+        if (f.produzir && ok) {
+            struct EscritaParada {}; // a write failed or the progress stopped it: no more pieces
+            try {
+                f.produzir([&](const QByteArray &pedaco) {
+                    escrever(pedaco);
+                    if (!ok)
+                        throw EscritaParada{};
+                });
+            } catch (const EscritaParada &) {
+            } catch (...) {
+                interrupcao = std::current_exception();
+                ok = false;
+            }
         }
         ok = gsf_output_close(fluxo) && ok;
         g_object_unref(fluxo);

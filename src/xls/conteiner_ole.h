@@ -12,6 +12,11 @@ namespace xls {
 struct FluxoOle {
     QString caminho; // stream path inside the container, '/' between storages ("Workbook")
     QByteArray dados;
+    // For writing only: when set, it writes the rest of the stream after dados, a piece at
+    // a time through the function it is given, so a large stream never sits whole in
+    // memory; tamanhoProduzido is how many bytes it writes in all, for the progress.
+    std::function<void(const std::function<void(const QByteArray &)> &escrever)> produzir = {};
+    qsizetype tamanhoProduzido = 0;
 };
 
 // All streams of the container at arquivo, in container order. Throws ErroXls (a

@@ -256,13 +256,13 @@ std::vector<QString> acrescentarFolhas(const QString &arquivo, const std::vector
         sst.carregarExistente(g.corposSst);
     std::vector<FolhaPreparada> novas;
     qsizetype bytesNovas = 0;
+    reservarTextos(sst, folhas);
     AvancoFolhas avanco(progresso, folhas, 0, kPorMilCelulas);
     for (const FonteFolha *folha : folhas) {
         const int indice = int(novas.size());
         novas.push_back(prepararFolha(*folha, sst, xfTexto, [&avanco, indice](int l) { avanco.linha(indice, l); }));
-        bytesNovas += novas.back().celulas.size() + 16 * qsizetype(novas.back().maiorTexto.size()) + 512;
+        bytesNovas += tamanhoFolha(novas.back());
     }
-    sst.encerrarBusca();
     avanco.concluido();
 
     QByteArray saida;
@@ -347,7 +347,7 @@ std::vector<QString> acrescentarFolhas(const QString &arquivo, const std::vector
 
     for (std::size_t i = 0; i < novas.size(); ++i) {
         Bytes::escreverU32(saida, posicoesNovas[i], uint32_t(saida.size()));
-        gravarFolha(saida, novas[i], false);
+        gravarFolha(saida, novas[i], sst, false);
         novas[i] = FolhaPreparada();
     }
     completarFluxoWorkbook(saida);

@@ -88,6 +88,23 @@ void completarFluxoWorkbook(QByteArray &workbook)
         workbook.append(4096 - workbook.size(), '\0');
 }
 
+void reservarTextos(TabelaSst &sst, const std::vector<const FonteFolha *> &folhas)
+{
+    std::size_t textos = 0, bytes = 0;
+    for (const FonteFolha *fonte : folhas) {
+        if (!fonte)
+            continue;
+        const int linhas = std::min(fonte->linhas(), kMaxLinhas), colunas = std::min(fonte->colunas(), kMaxColunas);
+        for (int l = 0; l < linhas; ++l)
+            for (int c = 0; c < colunas; ++c)
+                if (const std::size_t tamanho = fonte->textoUtf8(l, c).size()) {
+                    ++textos;
+                    bytes += tamanho;
+                }
+    }
+    sst.reservar(textos, bytes);
+}
+
 FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t xfTexto,
                              const std::function<void(int linha)> &aCadaLinha)
 {
@@ -105,14 +122,12 @@ FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t x
                       + kNadaGravado);
 
     FolhaPreparada f;
+    f.fonte = &fonte;
+    f.primeiroNovo = sst.unicas();
+    f.xfTexto = xfTexto;
     f.maiorTexto.assign(std::size_t(colunas), 0);
     f.primeiraLinha = linhas;
     f.primeiraColuna = colunas;
-    // Room for every cell (14 bytes each): pages that stay unused never take memory.
-    f.celulas.reserve(qsizetype(linhas) * colunas * 14);
-    char registro[14] = {char(id::kLabelSst & 0xFF), char(id::kLabelSst >> 8), 10, 0};
-    registro[8] = char(xfTexto & 0xFF);
-    registro[9] = char(xfTexto >> 8);
     for (int l = 0; l < linhas; ++l) {
         if (aCadaLinha)
             aCadaLinha(l);
@@ -122,7 +137,9 @@ FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t x
             if (texto.empty())
                 continue;
             int unidades = 0;
-            const uint32_t indice = sst.indice(texto, unidades);
+            const uint32_t antes = sst.unicas();
+            sst.indice(texto, unidades);
+            f.novos.push_back(sst.unicas() > antes);
             if (unidades > kMaxCaracteresCelula)
                 throw ErroXls(
                     QStringLiteral("A célula %1%2 tem %3 caracteres; o formato Excel 97-2003 (.xls) aceita no "
@@ -137,15 +154,7 @@ FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t x
             f.primeiraColuna = std::min(f.primeiraColuna, c);
             f.fimColunas = std::max(f.fimColunas, c + 1);
             linhaUsada = true;
-            registro[4] = char(l & 0xFF);
-            registro[5] = char((l >> 8) & 0xFF);
-            registro[6] = char(c & 0xFF);
-            registro[7] = char(c >> 8);
-            registro[10] = char(indice & 0xFF);
-            registro[11] = char((indice >> 8) & 0xFF);
-            registro[12] = char((indice >> 16) & 0xFF);
-            registro[13] = char(indice >> 24);
-            f.celulas.append(registro, 14);
+            ++f.celulas;
         }
         if (linhaUsada) {
             f.primeiraLinha = std::min(f.primeiraLinha, l);
@@ -157,7 +166,10 @@ FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t x
     return f;
 }
 
-void gravarFolha(QByteArray &saida, const FolhaPreparada &f, bool selecionada)
+namespace {
+
+// The records of a sheet's substream before its cells, and after them.
+void gravarInicioFolha(QByteArray &saida, const FolhaPreparada &f)
 {
     Bytes b(saida);
     gravarBof(saida, 0x0010);
@@ -193,10 +205,12 @@ void gravarFolha(QByteArray &saida, const FolhaPreparada &f, bool selecionada)
     b.u16(uint16_t(f.fimColunas));
     b.u16(0);
     b.fim(r);
+}
 
-    saida.append(f.celulas);
-
-    r = b.inicio(0x023E);                 // WINDOW2
+void gravarFimFolha(QByteArray &saida, bool selecionada)
+{
+    Bytes b(saida);
+    qsizetype r = b.inicio(0x023E);       // WINDOW2
     b.u16(selecionada ? 0x06B6 : 0x00B6); // grid, headers, zeros, outline; selected and shown when first
     b.u16(0);
     b.u16(0);
@@ -209,6 +223,61 @@ void gravarFolha(QByteArray &saida, const FolhaPreparada &f, bool selecionada)
 
     r = b.inicio(id::kEof);
     b.fim(r);
+}
+
+// The LABELSST record of every cell, row by row.
+void gravarCelulas(QByteArray &saida, const FolhaPreparada &f, const TabelaSst &sst,
+                   const std::function<void(const QByteArray &)> &descarregar)
+{
+    char registro[14] = {char(id::kLabelSst & 0xFF), char(id::kLabelSst >> 8), 10, 0};
+    registro[8] = char(f.xfTexto & 0xFF);
+    registro[9] = char(f.xfTexto >> 8);
+    const int linhas = f.fonte ? f.fonte->linhas() : 0, colunas = f.fonte ? f.fonte->colunas() : 0;
+    qsizetype celula = 0;
+    uint32_t novo = f.primeiroNovo;
+    for (int l = 0; l < linhas; ++l) {
+        registro[4] = char(l & 0xFF);
+        registro[5] = char((l >> 8) & 0xFF);
+        for (int c = 0; c < colunas; ++c) {
+            const std::string_view texto = f.fonte->textoUtf8(l, c);
+            if (texto.empty())
+                continue;
+            registro[6] = char(c & 0xFF);
+            registro[7] = char(c >> 8);
+            const uint32_t indice = f.novos[std::size_t(celula++)] ? novo++ : sst.buscar(texto);
+            registro[10] = char(indice & 0xFF);
+            registro[11] = char((indice >> 8) & 0xFF);
+            registro[12] = char((indice >> 16) & 0xFF);
+            registro[13] = char(indice >> 24);
+            saida.append(registro, 14);
+        }
+        if (descarregar && saida.size() >= (1 << 20)) {
+            descarregar(saida);
+            saida.resize(0);
+        }
+    }
+}
+
+qsizetype bytesDasCelulas(const FolhaPreparada &f) { return 14 * f.celulas; }
+
+} // namespace
+
+void gravarFolha(QByteArray &saida, const FolhaPreparada &f, const TabelaSst &sst, bool selecionada,
+                 const std::function<void(const QByteArray &)> &descarregar)
+{
+    if (!descarregar)
+        saida.reserve(saida.size() + tamanhoFolha(f));
+    gravarInicioFolha(saida, f);
+    gravarCelulas(saida, f, sst, descarregar);
+    gravarFimFolha(saida, selecionada);
+}
+
+qsizetype tamanhoFolha(const FolhaPreparada &f)
+{
+    QByteArray semCelulas;
+    gravarInicioFolha(semCelulas, f);
+    gravarFimFolha(semCelulas, false);
+    return semCelulas.size() + bytesDasCelulas(f);
 }
 
 } // namespace xls

@@ -1,6 +1,7 @@
 #pragma once
-// One sheet of the writer: its cells collected from a FonteFolha (limits checked, texts
-// added to the shared string table), and its substream written from them.
+// One sheet of the writer: its cells read once from a FonteFolha (limits checked, texts
+// added to the shared string table), and its substream written by reading them again,
+// so that no copy of the cells is kept in between.
 
 #include "xls/escritor_xls.h"
 
@@ -14,7 +15,13 @@ namespace xls {
 class TabelaSst;
 
 struct FolhaPreparada {
-    QByteArray celulas;                     // the LABELSST records, row by row
+    const FonteFolha *fonte = nullptr;
+    qsizetype celulas = 0; // the cells that hold a text
+    // Per such cell, whether its text was new to the table: those took the numbers from
+    // primeiroNovo on, in order, so writing them needs no search (a bit a cell).
+    std::vector<bool> novos;
+    uint32_t primeiroNovo = 0;
+    uint16_t xfTexto = 0;
     std::vector<uint16_t> maiorTexto;       // per column: UTF-16 length of its longest text
     int primeiraLinha = 0, fimLinhas = 0;   // used rows [primeira, fim)
     int primeiraColuna = 0, fimColunas = 0; // used columns [primeira, fim)
@@ -26,8 +33,18 @@ struct FolhaPreparada {
 FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t xfTexto,
                              const std::function<void(int linha)> &aCadaLinha = {});
 
-// Appends the sheet's substream (BOF to EOF) to saida.
-void gravarFolha(QByteArray &saida, const FolhaPreparada &folha, bool selecionada);
+// Reserves in sst room for every text of the sheets (null ones skipped), so that the
+// table never copies itself while it grows.
+void reservarTextos(TabelaSst &sst, const std::vector<const FonteFolha *> &folhas);
+
+// Appends the sheet's substream (BOF to EOF) to saida, its texts found in sst, which
+// given every one of them when the sheet was prepared.
+// descarregar, if given, is handed saida's bytes between two rows whenever it holds a
+// megabyte or more, and saida is emptied.
+void gravarFolha(QByteArray &saida, const FolhaPreparada &folha, const TabelaSst &sst, bool selecionada,
+                 const std::function<void(const QByteArray &)> &descarregar = {});
+// The size of that substream.
+qsizetype tamanhoFolha(const FolhaPreparada &folha);
 
 // Width of a column whose longest text has that many characters, in 1/256 of a character.
 uint16_t larguraColuna(int caracteres);

@@ -105,10 +105,18 @@ bool altoSubstituto(const char *p)
 // Writes records of at most kMaxCorpoRegistro bytes, opening CONTINUE records as needed.
 class Emissor {
 public:
-    explicit Emissor(QByteArray &b) : b_(b) {}
+    Emissor(QByteArray &b, const std::function<void(const QByteArray &)> &descarregar)
+        : b_(b), descarregar_(descarregar)
+    {
+    }
     void abrir(uint16_t id)
     {
         fechar();
+        if (descarregar_ && b_.size() >= (1 << 20)) {
+            descarregar_(b_);
+            base_ += b_.size();
+            b_.resize(0);
+        }
         inicio_ = b_.size();
         const char c[4] = {char(id & 0xFF), char(id >> 8), 0, 0};
         b_.append(c, 4);
@@ -120,8 +128,9 @@ public:
         inicio_ = -1;
     }
     int livre() const { return kMaxCorpoRegistro - int(b_.size() - inicio_ - 4); }
-    qsizetype posicao() const { return b_.size(); }
-    qsizetype inicioRegistro() const { return inicio_; }
+    // Positions in the stream, the bytes already handed on included.
+    qsizetype posicao() const { return base_ + b_.size(); }
+    qsizetype inicioRegistro() const { return base_ + inicio_; }
     void escrever(const char *p, qsizetype n) { b_.append(p, n); }
 
     // One string: header, characters (split with a width byte in each CONTINUE), then
@@ -190,7 +199,9 @@ public:
 
 private:
     QByteArray &b_;
-    qsizetype inicio_ = -1;
+    const std::function<void(const QByteArray &)> &descarregar_;
+    qsizetype inicio_ = -1; // in b_
+    qsizetype base_ = 0;    // bytes handed on before b_
 };
 
 // Characters of a UTF-16 text, one byte each when they all fit in Latin-1.
@@ -245,51 +256,83 @@ void TabelaSst::carregarExistente(const std::vector<std::span<const uint8_t>> &c
     }
 }
 
+namespace {
+// 8 bits of a text's hash kept beside its slot: they spare reading the texts of most
+// other slots on the way.
+uint8_t marcaDe(std::size_t hash) { return uint8_t(hash >> 56); }
+} // namespace
+
+// The slot of the text of that hash in tabela_: where it is, or the free one where it goes.
+std::size_t TabelaSst::lugar(std::string_view utf8, std::size_t hash) const
+{
+    const std::size_t mascara = tabela_.size() - 1;
+    const uint8_t marca = marcaDe(hash);
+    std::size_t i = hash & mascara;
+    while (tabela_[i] && (marcas_[i] != marca || novo(tabela_[i] - 1) != utf8))
+        i = (i + 1) & mascara;
+    return i;
+}
+
+void TabelaSst::ocupar(std::size_t lugar, uint32_t k, std::size_t hash)
+{
+    tabela_[lugar] = k + 1;
+    marcas_[lugar] = marcaDe(hash);
+}
+
 void TabelaSst::crescerTabela()
 {
     const std::size_t tamanho = tabela_.empty() ? 1024 : tabela_.size() * 2;
     tabela_.assign(tamanho, 0);
-    const std::size_t mascara = tamanho - 1;
-    for (uint32_t n = 0; n < hashes_.size(); ++n) {
-        std::size_t i = hashes_[n] & mascara;
-        while (tabela_[i])
-            i = (i + 1) & mascara;
-        tabela_[i] = n + 1;
+    marcas_.assign(tamanho, 0);
+    for (uint32_t k = 0; k + 1 < inicios_.size(); ++k) {
+        const std::size_t hash = std::hash<std::string_view>{}(novo(k));
+        ocupar(lugar(novo(k), hash), k, hash);
     }
 }
+
+namespace {
+int unidadesUtf16(std::string_view utf8)
+{
+    return soAscii(utf8) ? int(utf8.size()) : int(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).size());
+}
+} // namespace
 
 uint32_t TabelaSst::indice(std::string_view utf8, int &unidades)
 {
     ++referenciasNovas_;
-    if ((hashes_.size() + 1) * 2 > tabela_.size())
+    if (inicios_.size() * 2 > tabela_.size())
         crescerTabela();
-    const uint32_t h = uint32_t(std::hash<std::string_view>{}(utf8));
-    const std::size_t mascara = tabela_.size() - 1;
-    std::size_t i = h & mascara;
-    while (const uint32_t n = tabela_[i]) {
-        const uint32_t k = n - 1;
-        if (hashes_[k] == h && std::string_view(textos_.data() + inicios_[k], inicios_[k + 1] - inicios_[k]) == utf8) {
-            unidades = unidades_[k];
-            return uint32_t(existentes_.size()) + k;
-        }
-        i = (i + 1) & mascara;
-    }
+    const std::size_t hash = std::hash<std::string_view>{}(utf8);
+    const std::size_t i = lugar(utf8, hash);
+    unidades = unidadesUtf16(utf8);
+    if (const uint32_t n = tabela_[i])
+        return uint32_t(existentes_.size()) + n - 1;
     if (soAscii(utf8)) {
-        unidades = int(utf8.size());
         bytesCaracteres_ += unidades;
     } else {
         const QString u = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-        unidades = int(u.size());
         const bool alto = std::any_of(u.begin(), u.end(), [](QChar c) { return c.unicode() > 0xFF; });
         bytesCaracteres_ += qsizetype(unidades) * (alto ? 2 : 1);
     }
-    const uint32_t k = uint32_t(hashes_.size());
-    tabela_[i] = k + 1;
-    hashes_.push_back(h);
+    const uint32_t k = uint32_t(inicios_.size() - 1);
+    ocupar(i, k, hash);
     textos_.append(utf8);
     inicios_.push_back(uint32_t(textos_.size()));
-    unidades_.push_back(uint16_t(std::min(unidades, 0xFFFF)));
     return uint32_t(existentes_.size()) + k;
+}
+
+uint32_t TabelaSst::buscar(std::string_view utf8) const
+{
+    if (!tabela_.empty())
+        if (const uint32_t n = tabela_[lugar(utf8, std::hash<std::string_view>{}(utf8))])
+            return uint32_t(existentes_.size()) + n - 1;
+    throw ErroXls(QStringLiteral("Erro interno: um texto da planilha mudou durante a gravação. Nada foi gravado."));
+}
+
+void TabelaSst::reservar(std::size_t textos, std::size_t bytes)
+{
+    inicios_.reserve(inicios_.size() + textos);
+    textos_.reserve(textos_.size() + bytes);
 }
 
 qsizetype TabelaSst::bytesMaximos() const
@@ -300,14 +343,7 @@ qsizetype TabelaSst::bytesMaximos() const
     return 12 + textos + (textos / (kMaxCorpoRegistro - 16) + 1) * 16 + 4 + 2 + 129 * 8;
 }
 
-void TabelaSst::encerrarBusca()
-{
-    std::vector<uint32_t>().swap(tabela_);
-    std::vector<uint32_t>().swap(hashes_);
-    std::vector<uint16_t>().swap(unidades_);
-}
-
-void TabelaSst::gravar(QByteArray &saida) const
+void TabelaSst::gravar(QByteArray &saida, const std::function<void(const QByteArray &)> &descarregar) const
 {
     struct Balde {
         uint32_t posicao;
@@ -317,11 +353,11 @@ void TabelaSst::gravar(QByteArray &saida) const
     const uint32_t total = unicas();
     baldes.reserve(total / 8 + 1);
 
-    Emissor e(saida);
+    Emissor e(saida, descarregar);
     e.abrir(id::kSst);
     const char cabecalho[8] = {};
     e.escrever(cabecalho, 8);
-    const qsizetype posCabecalho = e.posicao() - 8;
+    const qsizetype posCabecalho = saida.size() - 8;
     Bytes::escreverU32(saida, posCabecalho, referenciasExistentes_ + referenciasNovas_);
     Bytes::escreverU32(saida, posCabecalho + 4, total);
 

@@ -9,6 +9,8 @@
 #include "xls/escritor_sst.h"
 #include "xls/progresso_pasta.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 
 namespace xls {
@@ -66,8 +68,10 @@ void gravarXfEstilo(QByteArray &saida, uint16_t fonte, uint8_t atributos)
     b.fim(r);
 }
 
-void gravarGlobais(QByteArray &wb, const std::vector<QString> &nomes, std::vector<qsizetype> &posicoesBound,
-                   const TabelaSst &sst)
+// The globals, each sheet's BOUNDSHEET pointing at posicoesFolhas; descarregar as for
+// TabelaSst::gravar.
+void gravarGlobais(QByteArray &wb, const std::vector<QString> &nomes, const std::vector<uint32_t> &posicoesFolhas,
+                   const TabelaSst &sst, const std::function<void(const QByteArray &)> &descarregar)
 {
     Bytes b(wb);
     gravarBof(wb, 0x0005);
@@ -132,12 +136,12 @@ void gravarGlobais(QByteArray &wb, const std::vector<QString> &nomes, std::vecto
 
     gravarSimples(wb, 0x0160, {0}); // USESELFS
 
-    for (const QString &nome : nomes)
-        posicoesBound.push_back(gravarBoundSheet(wb, nome));
+    for (std::size_t i = 0; i < nomes.size(); ++i)
+        Bytes::escreverU32(wb, gravarBoundSheet(wb, nomes[i]), posicoesFolhas[i]);
 
     gravarSimples(wb, 0x008C, {55, 55}); // COUNTRY: Brazil
 
-    sst.gravar(wb);
+    sst.gravar(wb, descarregar);
 
     r = b.inicio(id::kEof);
     b.fim(r);
@@ -154,8 +158,8 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const FonteFolha 
     std::vector<FolhaPreparada> preparadas;
     preparadas.reserve(folhas.size());
     std::vector<QString> nomes;
-    qsizetype bytesFolhas = 0;
     // Reading the cells takes most of the time, then the file is written.
+    reservarTextos(sst, folhas);
     AvancoFolhas avanco(progresso, folhas, 0, kPorMilCelulas);
     for (const FonteFolha *fonte : folhas) {
         if (!fonte)
@@ -163,31 +167,48 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const FonteFolha 
         const int indice = int(preparadas.size());
         preparadas.push_back(
             prepararFolha(*fonte, sst, kXfTextoPastaNova, [&avanco, indice](int l) { avanco.linha(indice, l); }));
-        bytesFolhas += preparadas.back().celulas.size() + 512 + 16 * qsizetype(preparadas.back().maiorTexto.size());
         nomes.push_back(QStringLiteral("Planilha%1").arg(nomes.size() + 1));
     }
-    sst.encerrarBusca();
     avanco.concluido();
 
-    // The whole stream is reserved at once: large blocks only take memory as they are
-    // written, and nothing is copied while the stream grows.
-    QByteArray wb;
-    wb.reserve(4096 + 64 * qsizetype(nomes.size()) + sst.bytesMaximos() + bytesFolhas);
-    std::vector<qsizetype> posicoesBound;
-    gravarGlobais(wb, nomes, posicoesBound, sst);
-    sst = TabelaSst();
-    for (std::size_t i = 0; i < preparadas.size(); ++i) {
-        Bytes::escreverU32(wb, posicoesBound[i], uint32_t(wb.size()));
-        gravarFolha(wb, preparadas[i], i == 0);
-        preparadas[i] = FolhaPreparada();
+    // The workbook is made as the container takes it, a megabyte at a time, each sheet's
+    // records from its cells read again: it never sits whole in memory.
+    // Where each sheet will start comes first, from a run of the globals that only counts.
+    qsizetype tamanho = 0;
+    const auto contar = [&tamanho](const QByteArray &pedaco) { tamanho += pedaco.size(); };
+    {
+        QByteArray globais;
+        gravarGlobais(globais, nomes, std::vector<uint32_t>(nomes.size()), sst, contar);
+        contar(globais);
     }
-    completarFluxoWorkbook(wb);
+    std::vector<uint32_t> posicoes;
+    for (const FolhaPreparada &folha : preparadas) {
+        posicoes.push_back(uint32_t(tamanho));
+        tamanho += tamanhoFolha(folha);
+    }
+    // The sheets are found by 32-bit offsets.
+    if (tamanho > qsizetype(UINT32_MAX))
+        throw ErroXls(QStringLiteral(
+            "A pasta de trabalho ficaria grande demais para o formato Excel 97-2003. Nada foi gravado."));
+    FluxoOle workbook{QStringLiteral("Workbook"), QByteArray()};
+    workbook.tamanhoProduzido = std::max<qsizetype>(tamanho, 4096);
+    workbook.produzir = [&](const std::function<void(const QByteArray &)> &escrever) {
+        QByteArray pedaco;
+        gravarGlobais(pedaco, nomes, posicoes, sst, escrever);
+        escrever(pedaco);
+        for (std::size_t i = 0; i < preparadas.size(); ++i) {
+            pedaco.resize(0);
+            gravarFolha(pedaco, preparadas[i], sst, i == 0, escrever);
+            escrever(pedaco);
+        }
+        if (tamanho < 4096) // see completarFluxoWorkbook
+            escrever(QByteArray(4096 - tamanho, '\0'));
+    };
     // The root's class id marks the container as an Excel 97-2003 workbook.
     static const char kClasseExcel[16] = {0x20, 0x08, 0x02, 0, 0, 0, 0, 0, char(0xC0), 0, 0, 0, 0, 0, 0, 0x46};
-    gravarConteinerOle(
-        arquivo,
-        ConteinerOle{{FluxoOle{QStringLiteral("Workbook"), wb}}, {PastaOle{QString(), QByteArray(kClasseExcel, 16)}}},
-        gravacaoDoConteiner(progresso, int(folhas.size())));
+    gravarConteinerOle(arquivo,
+                       ConteinerOle{{std::move(workbook)}, {PastaOle{QString(), QByteArray(kClasseExcel, 16)}}},
+                       gravacaoDoConteiner(progresso, int(folhas.size())));
 }
 
 } // namespace xls

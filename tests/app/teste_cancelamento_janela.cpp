@@ -143,6 +143,7 @@ private slots:
         QTest::newRow("texto sobre um anterior") << "TEXT" << true << 2000 << "Salvando" << 0;
         QTest::newRow("xls dividido, na planilha 2") << "EXCEL" << false << 66000 << "Salvando planilha 2 de 2" << 0;
         QTest::newRow("xls acrescentado, gravando o arquivo") << "EXCEL" << true << 60000 << "Salvando" << 701;
+        QTest::newRow("xls novo, gravando o arquivo") << "EXCEL" << false << 60000 << "Salvando" << 701;
         QTest::newRow("xlsx sobre um anterior") << "XLSX" << true << 2000 << "Salvando" << 0;
         QTest::newRow("xlsx sobre um anterior, compactando") << "XLSX" << true << 60000 << "Salvando" << 801;
     }

@@ -1,5 +1,6 @@
 #include "app/barra_formatos.h"
 #include "app/carga_memo.h"
+#include "app/visor_texto.h"
 #include "app/dialogos_roteirizados.h"
 #include "app/estado_trabalho.h"
 #include "app/expansor.h"
@@ -215,29 +216,35 @@ private slots:
         QCOMPARE(grade.celula(2, grade.rowCount() - 1), QString("um valor qualquer de exemplo"));
     }
 
-    void arquivo_enorme_mostra_o_comeco_no_memo_e_tudo_na_grade()
+    void arquivo_enorme_mostra_tudo_no_visor_e_na_grade()
     {
-        QByteArray texto = "n;texto\n";
+        QByteArray texto = "n;texto\r\n";
         int linhas = 0;
         while (texto.size() < 17 * 1024 * 1024)
-            texto += QByteArray::number(++linhas) + ";um valor qualquer de exemplo\n";
+            texto += QByteArray::number(++linhas) + ";um valor qualquer de exemplo\r\n";
         dialogos.arquivos.enqueue(arquivo("grande.csv", texto));
         janela->ButtonEntradaTextClick();
         QCOMPARE(dialogos.erros, QStringList());
         QCOMPARE(janela->gradeEntrada().rowCount(), linhas + 2);
         QCOMPARE(janela->gradeEntrada().celula(1, linhas + 1), QString::number(linhas));
-        const QString memo = janela->TMSFMXMemoTextoEntrada->toPlainText();
-        // The note on the first line and on the last, the file's text between them.
-        const QString nota = memo.section(QLatin1Char('\n'), 0, 0);
-        QVERIFY(nota.startsWith(QString::fromUtf8("[… exibidos só os primeiros ")));
-        QVERIFY(nota.endsWith("caracteres; os dados continuam completos]"));
-        QVERIFY(memo.mid(nota.size() + 1).startsWith("n;texto\n1;um valor"));
-        QVERIFY(memo.endsWith(QLatin1Char('\n') + nota));
+        // The viewer takes the memo's place and shows every line, the last (empty) one
+        // after the final break included; the memo is left empty and read-only.
+        VisorTexto *visor = janela->VisorTextoEntrada;
+        QVERIFY(visor->isVisible());
+        QVERIFY(!janela->TMSFMXMemoTextoEntrada->isVisible());
         QVERIFY(janela->TMSFMXMemoTextoEntrada->isReadOnly());
-        // A small file afterwards is shown whole, and can be edited again.
+        QVERIFY(janela->TMSFMXMemoTextoEntrada->toPlainText().isEmpty());
+        QCOMPARE(visor->linhas(), linhas + 2);
+        QCOMPARE(visor->linha(0), QString("n;texto"));
+        QCOMPARE(visor->linha(linhas), QString::number(linhas) + ";um valor qualquer de exemplo");
+        QCOMPARE(visor->linha(linhas + 1), QString());
+        // A small file afterwards is shown whole in the memo, and can be edited again.
         dialogos.arquivos.enqueue(arquivo("pequeno.csv", "a;b\n1;2\n"));
         janela->ButtonEntradaTextClick();
         QVERIFY(!janela->TMSFMXMemoTextoEntrada->isReadOnly());
+        QVERIFY(janela->TMSFMXMemoTextoEntrada->isVisible());
+        QVERIFY(!visor->isVisible());
+        QCOMPARE(visor->linhas(), 0);
     }
 
     // The memo filled from UTF-8 pieces shows what it shows from the decoded text: the same

@@ -4,6 +4,7 @@
 #include "app/estado_trabalho.h"
 #include "app/expansor.h"
 #include "app/janela_principal.h"
+#include "app/visor_texto.h"
 #include "janela_de_teste.h"
 #include "xlsx/leitor_xlsx.h"
 #include "../apoio.h"
@@ -230,6 +231,34 @@ private slots:
         janela->TMSFMXMemoTextoSaida->setPlainText("editado   \nà mão");
         janela->BotaoSalvarArquivoGratisClick();
         QCOMPARE(documento("SaidaTexto.txt"), QByteArray("editado\r\n\xE0 m\xE3o\r\n"));
+    }
+
+    // An output too big for the memo is shown whole in the viewer in its place; saving
+    // writes the generated lines, and another output format takes the viewer away first.
+    void saida_enorme_no_visor_salva_as_linhas_geradas()
+    {
+        QByteArray entrada = "n,texto\n";
+        int linhas = 0;
+        while (entrada.size() < 17 * 1024 * 1024)
+            entrada += QByteArray::number(++linhas) + ",um valor qualquer de exemplo\n";
+        carregarTexto(entrada);
+        janela->ButtonSaidaTextClick();
+        janela->CheckBoxIncluirCampos->setChecked(true);
+        janela->BotaoProcessarArquivoGratisClick();
+        QCOMPARE(dialogos.erros, QStringList());
+        VisorTexto *visor = janela->VisorTextoSaida;
+        QCOMPARE(janela->pilhaSaida->currentWidget(), visor);
+        QVERIFY(janela->TMSFMXMemoTextoSaida->toPlainText().isEmpty());
+        QCOMPARE(visor->linhas(), linhas + 1);
+        QCOMPARE(visor->linha(0), QString("n,texto"));
+        QCOMPARE(visor->linha(linhas), QString::number(linhas) + ",um valor qualquer de exemplo");
+        janela->BotaoSalvarArquivoGratisClick();
+        QCOMPARE(dialogos.erros, QStringList());
+        QCOMPARE(documento("SaidaTexto.txt"), QByteArray(entrada).replace("\n", "\r\n"));
+        janela->ButtonSaidaSqlClick();
+        QCOMPARE(janela->pilhaSaida->currentWidget(), janela->TMSFMXMemoTextoSaida);
+        QCOMPARE(visor->linhas(), 0);
+        QVERIFY(!janela->TMSFMXMemoTextoSaida->isReadOnly());
     }
 
     // A run reads the input grid as it stands, a cell the user changed included, and
