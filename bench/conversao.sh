@@ -15,8 +15,7 @@ registros="${1:-1000000}"
 instalar_pacotes miller time python3
 
 csv=$(csv_referencia "$registros")
-"$raiz/scripts/build" Release >/dev/null
-construcao="${PLANDORA_BUILD:-$raiz/build}"
+construcao=$(construir plandora-lote bench_passagem_nua bench_processamento)
 lote="$construcao/src/lote/plandora-lote"
 layout="$raiz/bench/layout_referencia.txt"
 tamanho=$(stat -c %s "$csv")

@@ -16,45 +16,9 @@ mkdir -p "$dados"
 . "$raiz/bench/comum.sh"
 instalar_pacotes miller jq sqlite3 time python3
 
-csv=$(csv_referencia "$registros")
-sql="$dados/clientes_$registros.sql"
-json="$dados/clientes_${mib}mib.json"
-
-# One statement per record: the id as a number, every other value quoted.
-[ -s "$sql" ] || python3 - "$csv" "$sql" <<'EOF'
-import csv, sys
-with open(sys.argv[1], encoding="utf-8", newline="") as f, open(sys.argv[2], "w", encoding="utf-8", newline="\n") as o:
-    leitor = csv.reader(f)
-    colunas = ", ".join(next(leitor))
-    citar = lambda v: "'" + v.replace("'", "''") + "'"
-    for r in leitor:
-        o.write("INSERT INTO clientes (%s) VALUES (%s, %s);\n" % (colunas, r[0], ", ".join(map(citar, r[1:]))))
-EOF
-
-# Objects of numbers, texts, a boolean and a nested object, one per line, up to the size.
-[ -s "$json" ] || python3 - "$csv" "$json" "$mib" <<'EOF'
-import csv, json, sys
-limite = int(sys.argv[3]) * 1024 * 1024
-with open(sys.argv[1], encoding="utf-8", newline="") as f, open(sys.argv[2], "w", encoding="utf-8", newline="\n") as o:
-    leitor = csv.reader(f)
-    next(leitor)
-    escritos, separador = 2, "[\n"
-    for id_, nome, cidade, uf, nasc, salario, email, obs in leitor:
-        registro = {"id": int(id_), "nome": nome, "nascimento": nasc, "salario": float(salario.replace(",", ".")),
-                    "ativo": int(id_) % 3 != 0, "endereco": {"cidade": cidade, "uf": uf}, "email": email, "obs": obs}
-        linha = separador + json.dumps(registro, ensure_ascii=False)
-        escritos += len(linha.encode("utf-8"))
-        o.write(linha)
-        separador = ",\n"
-        if escritos >= limite:
-            break
-    o.write("\n]\n")
-EOF
-
-pasta="${PLANDORA_BUILD:-$raiz/build}"
-cmake -S "$raiz" -B "$pasta" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$pasta" --target plandora-lote >/dev/null
-lote="$pasta/src/lote/plandora-lote"
+sql=$(sql_referencia "$registros")
+json=$(json_referencia "$registros" "$mib")
+lote="$(construir plandora-lote)/src/lote/plandora-lote"
 export PLANDORA_DOCUMENTOS="$dados"
 
 tamanho() { stat -c %s "$1"; }

@@ -12,10 +12,8 @@ registros="${1:-1000000}"
 instalar_pacotes xmlstarlet time python3
 
 csv=$(csv_referencia "$registros")
-xml="${csv%.csv}.xml"
-[ -s "$xml" ] || python3 "$raiz/bench/gerar_xml.py" "$csv" "$xml"
-"$raiz/scripts/build" Release >/dev/null
-lote="${PLANDORA_BUILD:-$raiz/build}/src/lote/plandora-lote"
+xml=$(xml_referencia "$registros")
+lote="$(construir plandora-lote)/src/lote/plandora-lote"
 tamanho=$(stat -c %s "$xml")
 
 if cmp -s <("$lote" grade "$xml" 2>/dev/null) <("$lote" grade "$csv"); then

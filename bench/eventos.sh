@@ -5,10 +5,9 @@
 # Usage: bench/eventos.sh [records]
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
-build="${PLANDORA_BUILD:-$raiz/build}"
 source "$raiz/bench/comum.sh"
 registros="${1:-1000000}"
-cmake --build "$build" --target plandora-servidor plandora-lote >/dev/null
+build=$(construir plandora-servidor plandora-lote)
 csv=$(csv_referencia "$registros")
 echo "Núcleos: $(nproc); arquivo: $csv ($(stat -c %s "$csv") bytes)"
 

@@ -10,9 +10,7 @@ registros="${1:-1000000}"
 instalar_pacotes time
 
 csv=$(csv_referencia "$registros")
-pasta="${PLANDORA_BUILD:-$raiz/build}"
-cmake -S "$raiz" -B "$pasta" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$pasta" --target bench_janela bench_processamento >/dev/null
+pasta=$(construir bench_janela bench_processamento)
 layout="$raiz/bench/layout_referencia.txt"
 tamanho=$(stat -c %s "$csv")
 documentos=$(mktemp -d)

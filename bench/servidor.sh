@@ -4,9 +4,9 @@
 # Usage: bench/servidor.sh [clientes] [segundos]
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
-build="${PLANDORA_BUILD:-$raiz/build}"
+. "$raiz/bench/comum.sh"
 clientes="${1:-8}"; segundos="${2:-10}"
-cmake --build "$build" --target plandora-servidor bench_senhas >/dev/null
+build=$(construir plandora-servidor bench_senhas)
 "$build/bench/bench_senhas" 20
 echo "Núcleos: $(nproc)"
 

@@ -6,9 +6,9 @@
 # Usage: bench/templates.sh [templates] [megabytes]
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
-build="${PLANDORA_BUILD:-$raiz/build}"
+. "$raiz/bench/comum.sh"
 quantos="${1:-10000}"; megas="${2:-10}"
-cmake --build "$build" --target plandora-servidor bench_templates >/dev/null
+build=$(construir plandora-servidor bench_templates)
 echo "Núcleos: $(nproc)"
 
 PLANDORA_SERVIDOR="$build/src/servidor/plandora-servidor" BENCH="$build/bench/bench_templates" \

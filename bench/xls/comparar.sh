@@ -19,9 +19,7 @@ py=/usr/bin/python3
 
 csv="$dados/clientes_$registros.csv"
 [ -s "$csv" ] || "$py" "$compartilhado/gen_csv.py" "$registros" "$csv"
-pasta="${PLANDORA_BUILD:-$raiz/build}"
-cmake -S "$raiz" -B "$pasta" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$pasta" --target bench_xls >/dev/null
+pasta=$(construir bench_xls)
 bench="$pasta/bench/xls/bench_xls"
 tamanho=$(stat -c %s "$csv")
 

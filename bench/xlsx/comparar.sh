@@ -19,9 +19,7 @@ py=/usr/bin/python3
 trabalho="$(mktemp -d)"
 trap 'rm -rf "$trabalho"' EXIT
 
-construcao="${PLANDORA_BUILD:-$raiz/build}"
-cmake -S "$raiz" -B "$construcao" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$construcao" --target bench_xlsx_gerar bench_xlsx_ler plandora-lote >/dev/null
+construcao=$(construir bench_xlsx_gerar bench_xlsx_ler plandora-lote)
 pasta="$raiz/bench/dados/planilha_$linhas.xlsx"
 [ -s "$pasta" ] || "$construcao/bench/xlsx/bench_xlsx_gerar" "$linhas" "$pasta"
 xml=$(unzip -l "$pasta" xl/worksheets/sheet1.xml | awk 'NR==4{print $1}')

@@ -2,6 +2,7 @@
 
 #include "entrada/erro_entrada.h"
 #include "entrada/leitura_texto.h"
+#include "nucleo/texto_ascii.h"
 
 #include <algorithm>
 #include <array>
@@ -65,6 +66,8 @@ std::size_t AspasDeFechamento(std::string_view resto)
     return std::string_view::npos;
 }
 
+std::size_t MaximoCelulasDoTexto(std::size_t bytes) { return std::max<std::size_t>(std::size_t(1) << 21, 4 * bytes); }
+
 char DetectarDelimitador(std::string_view linha1, std::string_view linha2)
 {
     const Contagens um = contar(linha1), dois = contar(linha2);
@@ -86,6 +89,15 @@ char DetectarDelimitador(std::string_view linha1, std::string_view linha2)
             escolhido = int(k), melhor = valor;
     }
     return escolhido >= 0 ? kCandidatosDelimitador[std::size_t(escolhido)] : '\0';
+}
+
+void AcrescentarSemAspasDobradas(std::string &destino, std::string_view campo)
+{
+    for (std::size_t i = 0; i < campo.size(); ++i) {
+        destino.push_back(campo[i]);
+        if (campo[i] == '"' && i + 1 < campo.size() && campo[i + 1] == '"')
+            ++i;
+    }
 }
 
 void DivisorCampos::guardar(std::string_view campo, bool desdobrarAspas, bool linhaTemVT)
@@ -157,9 +169,12 @@ const std::vector<std::string_view> &DivisorCampos::dividir(std::string_view res
 
 char DetectarDelimitadorDoTexto(std::string_view texto)
 {
+    // Only the first two lines count: the rest of a large text is not read.
+    const std::size_t segunda = InicioDaProximaLinha(texto, 0);
+    const std::size_t terceira = segunda < texto.size() ? InicioDaProximaLinha(texto, segunda) : segunda;
     std::string_view linha1, linha2;
     int contadas = 0;
-    ParaCadaLinha(texto, [&](std::string_view linha) {
+    ParaCadaLinha(texto.substr(0, terceira), [&](std::string_view linha) {
         (contadas++ == 0 ? linha1 : linha2) = linha;
         return contadas < 2;
     });
@@ -182,10 +197,7 @@ void carregar(GridDados &grade, std::string_view texto, bool adotado, const Func
     if (std::memchr(texto.data(), '\v', texto.size()) == nullptr)
         divisor.semTabulacaoVertical();
     std::vector<std::size_t> bytesPorColuna;
-    // The grid is as wide as its widest line on every row: one very wide line among many
-    // short ones would make it huge. A few cells per byte of the file is as far as text
-    // that is merely ragged goes.
-    const std::size_t maximoCelulas = std::max<std::size_t>(std::size_t(1) << 21, 4 * texto.size());
+    const std::size_t maximoCelulas = MaximoCelulasDoTexto(texto.size());
     std::size_t maisCampos = 0;
     int linhaMaisLarga = 0;
     int linhaAtual = 1;

@@ -21,6 +21,11 @@ inline constexpr std::string_view kCandidatosDelimitador = ",;#\t|@*-+&";
 // More fields than this in one line is refused: the grid would need gigabytes for it.
 inline constexpr std::size_t kMaximoCamposPorLinha = 1'000'000;
 
+// The most cells a grid loaded from a text of this many bytes may have: it is as wide as
+// its widest line on every row, and a few cells per byte is as far as text that is merely
+// ragged goes (one very wide line among many short ones would make it huge).
+std::size_t MaximoCelulasDoTexto(std::size_t bytes);
+
 // The delimiter chosen for a file whose first lines are linha1 and linha2 (empty when
 // the file has one line), or '\0' when no candidate occurs in either.
 char DetectarDelimitador(std::string_view linha1, std::string_view linha2);
@@ -61,6 +66,9 @@ inline std::size_t AcharDelimitador(std::string_view texto, char d)
 // odd length followed by another character, or at a quote that is the last character;
 // npos when it never closes.
 std::size_t AspasDeFechamento(std::string_view resto);
+
+// Appends the quoted field campo to destino with every doubled quote undoubled.
+void AcrescentarSemAspasDobradas(std::string &destino, std::string_view campo);
 
 // Splits one line into its fields. A delimiter of '\0' makes the whole line one field.
 // The views stay valid until the next call. Throws ErroEntrada past kMaximoCamposPorLinha.

@@ -67,7 +67,8 @@ bool CarregarEntradaLote(GridDados &grade, const QString &arquivo, FormatoEntrad
 }
 
 int ComandoSobreEntrada(const QStringList &argumentos,
-                        const std::function<int(const GridDados &grade, FormatoEntrada formato)> &comando)
+                        const std::function<int(const GridDados &grade, FormatoEntrada formato)> &comando,
+                        const AtalhoSemGrade &atalho)
 {
     ArgumentosLidos lidos;
     QString motivo;
@@ -79,6 +80,13 @@ int ComandoSobreEntrada(const QStringList &argumentos,
         if (!pedido)
             return usoErrado("formato desconhecido");
         formato = *pedido;
+    }
+    if (atalho) {
+        QString arquivo = lidos.arquivo;
+        if (!ResolverEntradaPadrao(arquivo))
+            return 1;
+        if (const std::optional<int> status = atalho(arquivo, formato))
+            return *status;
     }
     GridDados grade;
     if (!CarregarEntradaLote(grade, lidos.arquivo, formato))

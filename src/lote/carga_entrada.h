@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // "-" as the input file is standard input: read whole into a temporary file (kept until
 // the program ends) whose name then replaces arquivo, so that every reader, the workbook's
@@ -23,9 +24,15 @@ FormatoEntrada FormatoDoArquivo(const QString &arquivo);
 bool CarregarEntradaLote(GridDados &grade, const QString &arquivo, FormatoEntrada formato,
                          const std::function<void(int porMil)> &progresso = {});
 
+// A command's way around the grid: given the input file (standard input already copied to
+// one) and its format, the exit status when it did the work itself, nullopt when the grid
+// is needed.
+using AtalhoSemGrade = std::function<std::optional<int>(const QString &arquivo, FormatoEntrada formato)>;
+
 // For commands that take an input file and --formato: reads the arguments, loads the file
-// and hands the grid and the format used to comando. The command's exit status: comando's,
-// or the failure's when the arguments or the load failed (the reason then on standard
-// error).
+// and hands the grid and the format used to comando, unless atalho did the work. The
+// command's exit status: comando's (or atalho's), or the failure's when the arguments or
+// the load failed (the reason then on standard error).
 int ComandoSobreEntrada(const QStringList &argumentos,
-                        const std::function<int(const GridDados &grade, FormatoEntrada formato)> &comando);
+                        const std::function<int(const GridDados &grade, FormatoEntrada formato)> &comando,
+                        const AtalhoSemGrade &atalho = {});

@@ -33,6 +33,14 @@ inline std::size_t DepoisDaQuebra(std::string_view texto, std::size_t i)
     return texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n' ? i + 2 : i + 1;
 }
 
+// Where the line after the one holding posicao starts: past the next line break (CR LF as
+// one), or the end of texto.
+inline std::size_t InicioDaProximaLinha(std::string_view texto, std::size_t posicao)
+{
+    const std::size_t quebra = texto.find_first_of("\r\n", posicao);
+    return quebra == std::string_view::npos ? texto.size() : DepoisDaQuebra(texto, quebra);
+}
+
 // The n bytes at q (n below 8) in the low bytes of a word (little-endian), zeros above
 // them, read without touching a byte past q + n: the last bytes of a text a word at a time.
 inline std::uint64_t PalavraCurta(const char *q, std::size_t n)

@@ -12,19 +12,6 @@
 
 #include <cstring>
 
-namespace {
-
-// Where the line after posicao starts: past the next line break (CR LF as one).
-std::size_t depoisDaQuebra(std::string_view texto, std::size_t posicao)
-{
-    const std::size_t quebra = texto.find_first_of("\r\n", posicao);
-    if (quebra == std::string_view::npos)
-        return texto.size();
-    return DepoisDaQuebra(texto, quebra);
-}
-
-} // namespace
-
 bool ConversaoDiretaPossivel(const TabelaMapeamento &config)
 {
     for (int r = 1; r < config.rowCount(); ++r)
@@ -44,7 +31,7 @@ DesfechoGravacao converter(std::string_view texto, const TabelaMapeamento &confi
     if (texto.empty())
         throw ErroEntrada(QStringLiteral("File is empty"));
     // The header line is read before the blocks, which hold the records.
-    if (verificarUtf8 && naoUtf8(texto.substr(0, depoisDaQuebra(texto, 0))))
+    if (verificarUtf8 && naoUtf8(texto.substr(0, InicioDaProximaLinha(texto, 0))))
         return DesfechoGravacao::ForaDoUtf8;
     const char delimitador = DetectarDelimitadorDoTexto(texto);
     DivisorCampos divisorCabecalho;
@@ -59,11 +46,8 @@ DesfechoGravacao converter(std::string_view texto, const TabelaMapeamento &confi
 
     // The records start at the first line when the file has no header line. There is at
     // least one block, empty for a file of a header alone, since block 0 writes the names.
-    constexpr std::size_t kBytesPorBloco = 4 << 20;
-    std::vector<std::size_t> inicios{semCabecalho ? 0 : depoisDaQuebra(texto, 0)};
-    do
-        inicios.push_back(depoisDaQuebra(texto, std::min(texto.size(), inicios.back() + kBytesPorBloco)));
-    while (inicios.back() < texto.size());
+    const std::vector<std::size_t> inicios =
+        InicioDosBlocosDeLinhas(texto, semCabecalho ? 0 : InicioDaProximaLinha(texto, 0));
     const int blocos = int(inicios.size()) - 1;
 
     const auto gerar = [&](int b, BlocoTexto &bloco) {

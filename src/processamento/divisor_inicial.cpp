@@ -20,11 +20,7 @@ void DivisorInicial::guardarCitado(std::string_view campo)
         return;
     }
     const std::size_t inicio = reescritos_.size();
-    for (std::size_t i = 0; i < campo.size(); ++i) {
-        reescritos_.push_back(campo[i]);
-        if (campo[i] == '"' && i + 1 < campo.size() && campo[i + 1] == '"')
-            ++i;
-    }
+    AcrescentarSemAspasDobradas(reescritos_, campo);
     campos_.push_back(std::string_view(reescritos_).substr(inicio));
 }
 

@@ -1,6 +1,9 @@
 #include "processamento/gravacao_paralela.h"
 
+#include "nucleo/texto_ascii.h"
+
 #include <QSaveFile>
+#include <algorithm>
 #include <deque>
 #include <fcntl.h>
 #include <functional>
@@ -72,4 +75,13 @@ DesfechoGravacao ConsumirBlocosEmOrdem(int blocos, const std::function<void(int,
     if (foraDoUtf8)
         return DesfechoGravacao::ForaDoUtf8;
     return foraDaPagina ? DesfechoGravacao::ForaDaPagina : DesfechoGravacao::Gravada;
+}
+
+std::vector<std::size_t> InicioDosBlocosDeLinhas(std::string_view texto, std::size_t desde, std::size_t bytesPorBloco)
+{
+    std::vector<std::size_t> inicios{desde};
+    do
+        inicios.push_back(InicioDaProximaLinha(texto, std::min(texto.size(), inicios.back() + bytesPorBloco)));
+    while (inicios.back() < texto.size());
+    return inicios;
 }

@@ -8,6 +8,7 @@
 #include <QIODevice>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Text made on another thread for one block of lines, ready for the file.
@@ -40,3 +41,9 @@ DesfechoGravacao GravarBlocosEmOrdem(int blocos, const std::function<void(int bl
 DesfechoGravacao ConsumirBlocosEmOrdem(int blocos, const std::function<void(int bloco, BlocoTexto &texto)> &gerar,
                                        const std::function<bool(const BlocoTexto &texto)> &consumir,
                                        const std::function<void(int porMil)> &progresso = {});
+
+// Where the blocks of lines of texto start, from desde on, each of about bytesPorBloco
+// bytes and starting a line; the last entry is texto.size(). There is at least one block,
+// empty when desde is the end of texto.
+std::vector<std::size_t> InicioDosBlocosDeLinhas(std::string_view texto, std::size_t desde,
+                                                 std::size_t bytesPorBloco = 4 << 20);

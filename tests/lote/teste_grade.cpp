@@ -38,6 +38,97 @@ private slots:
         conferirSucesso(argumentos, esperado);
     }
 
+    // Text already in UTF-8 (or ASCII) goes straight from the file to the output; a chosen
+    // encoding makes it go through the grid. Both must give these rows.
+    void texto_direto_e_pela_grade_data()
+    {
+        QTest::addColumn<QByteArray>("entrada");
+        QTest::addColumn<QByteArray>("esperado");
+        QTest::newRow("aspas dobradas e delimitador entre aspas")
+            << QByteArray("a,b\n\"x,y\",\"diz \"\"oi\"\"\"\n")
+            << QByteArray("[\"a\",\"b\"]\n[\"x,y\",\"diz \\\"oi\\\"\"]\n");
+        QTest::newRow("aspas sem fechar e texto depois das aspas")
+            << QByteArray("a,b,c\n\"x,y\n\"ab\"cd,e\n")
+            << QByteArray("[\"a\",\"b\",\"c\"]\n[\"\",\"y\",\"\"]\n[\"ab\",\"e\",\"\"]\n");
+        QTest::newRow("delimitador no fim, linha mais larga depois")
+            << QByteArray("a,b,\n1,2,3\n,\n")
+            << QByteArray("[\"a\",\"b\",\"\"]\n[\"1\",\"2\",\"3\"]\n[\"\",\"\",\"\"]\n");
+        QTest::newRow("barra, controles, tabulacao sem ser delimitador")
+            << QByteArray("a;b\n\\x\x01\b\f;\t\x7f\"\n")
+            << QByteArray("[\"a\",\"b\"]\n[\"\\\\x\\u0001\\b\\f\",\"\\t\x7f\\\"\"]\n");
+        QTest::newRow("UTF-8 com marca") << QByteArray("\xEF\xBB\xBFnome,cidade\nJo\xC3\xA3o,Bel\xC3\xA9m\n")
+                                         << QByteArray("[\"nome\",\"cidade\"]\n[\"Jo\xC3\xA3o\",\"Bel\xC3\xA9m\"]\n");
+        QTest::newRow("CR LF, CR sozinho e linha vazia")
+            << QByteArray("a,b\r\n\r\nc\rd,e")
+            << QByteArray("[\"a\",\"b\"]\n[\"\",\"\"]\n[\"c\",\"\"]\n[\"d\",\"e\"]\n");
+        QTest::newRow("tabulacao vertical vira quebra")
+            << QByteArray("a,b\n\"x\vy\",z\v\n") << QByteArray("[\"a\",\"b\"]\n[\"x\\r\\ny\",\"z\\r\\n\"]\n");
+        QTest::newRow("sem delimitador") << QByteArray("abc\n\"q\"\"r\"\n") << QByteArray("[\"abc\"]\n[\"q\\\"r\"]\n");
+        QTest::newRow("so uma quebra") << QByteArray("\n") << QByteArray("[]\n");
+    }
+    void texto_direto_e_pela_grade()
+    {
+        QFETCH(QByteArray, entrada);
+        QFETCH(QByteArray, esperado);
+        for (const QStringList &comando :
+             {QStringList{"grade", "-"}, QStringList{"--codificacao", "UTF-8", "grade", "-"}}) {
+            const Execucao e = executar(comando, {}, {}, entrada);
+            QCOMPARE(e.erro, QByteArray());
+            QCOMPARE(e.status, 0);
+            QCOMPARE(e.saida, esperado);
+        }
+    }
+
+    // A full disk is a failure, whichever way the rows go.
+    void saida_cheia()
+    {
+        for (const QStringList &comando :
+             {QStringList{"grade", "-"}, QStringList{"--codificacao", "UTF-8", "grade", "-"}}) {
+            const Execucao e = executar(comando, {}, "/dev/full", "a,b\n1,2\n");
+            QCOMPARE(e.status, 1);
+            QCOMPARE(e.erro, QByteArray("Não foi possível escrever a saída.\n"));
+        }
+    }
+
+    // A file of many blocks: the rows keep their order and are all as wide as the widest
+    // line, the last one; a grid the load refuses is refused the same way.
+    void texto_grande_direto()
+    {
+        QTemporaryDir pasta;
+        QByteArray texto;
+        for (int i = 0; i < 700000; ++i)
+            texto += QByteArray::number(i) + ",\"v " + QByteArray::number(i % 97) + "\"\n";
+        texto += "fim,a,b,c\n";
+        QFile arquivo(pasta.filePath("grande.csv"));
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write(texto);
+        arquivo.close();
+        const QString direto = pasta.filePath("direto.jsonl"), pelaGrade = pasta.filePath("grade.jsonl");
+        QCOMPARE(executar({"grade", arquivo.fileName()}, {}, direto).status, 0);
+        QCOMPARE(executar({"--codificacao", "UTF-8", "grade", arquivo.fileName()}, {}, pelaGrade).status, 0);
+        QFile a(direto), b(pelaGrade);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        const QByteArray saida = a.readAll();
+        QVERIFY(saida == b.readAll());
+        QVERIFY(saida.startsWith("[\"0\",\"v 0\",\"\",\"\"]\n[\"1\",\"v 1\",\"\",\"\"]\n"));
+        QVERIFY(saida.contains("\n[\"699999\",\"v 47\",\"\",\"\"]\n[\"fim\",\"a\",\"b\",\"c\"]\n"));
+        QCOMPARE(saida.count('\n'), 700001);
+
+        // One line ten thousand fields wide among many narrow ones.
+        QByteArray largo(300000 * 2, '\n');
+        for (int i = 0; i < largo.size(); i += 2)
+            largo[i] = 'a';
+        largo = "a,b\n" + largo + QByteArray(10000, ',') + "b\n";
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write(largo);
+        arquivo.close();
+        const Execucao e = executar({"grade", arquivo.fileName()});
+        QCOMPARE(e.status, 1);
+        QCOMPARE(e.saida, QByteArray());
+        QVERIFY2(e.erro.startsWith(kPrefixoTexto + "A linha 300") && e.erro.contains("grande demais"),
+                 e.erro.constData());
+    }
+
     // --codificacao decodes every text file so, instead of detecting.
     void codificacao_escolhida_data()
     {
@@ -53,6 +144,9 @@ private slots:
         QTest::newRow("Automatica detecta")
             << QStringList{"--codificacao", "Automática"} << QByteArray("a\nS\xC3\xA3o\n") << 0
             << QByteArray("[\"a\"]\n[\"S\xC3\xA3o\"]\n");
+        QTest::newRow("Automatica: bytes que nao sao UTF-8 vem da pagina de codigo")
+            << QStringList{"--codificacao", "Automática"} << QByteArray("a,b\n\xff,\xe9\\\n") << 0
+            << QByteArray("[\"a\",\"b\"]\n[\"\xC3\xBF\",\"\xC3\xA9\\\\\"]\n");
         QTest::newRow("UTF-8 recusa o 1252")
             << QStringList{"--codificacao", "UTF-8"} << QByteArray("a\nJo\xE3o\n") << 1 << QByteArray("UTF-8");
         QTest::newRow("nome desconhecido")

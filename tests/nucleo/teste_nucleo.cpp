@@ -37,6 +37,22 @@ private slots:
         QTest::newRow("NUL") << QByteArray("a\0b", 3) << QByteArray("\"a\\u0000b\"");
         // The first 8 bytes go by the fast path; the escape falls in the second block.
         QTest::newRow("escape depois de 8 bytes") << QByteArray("12345678901\"") << QByteArray("\"12345678901\\\"\"");
+        // After an escape the copy goes on 8 bytes at a time from the next byte.
+        QTest::newRow("varios escapes num bloco")
+            << QByteArray("a\"b\\c\nd\te\"fghijklm\\") << QByteArray("\"a\\\"b\\\\c\\nd\\te\\\"fghijklm\\\\\"");
+        QTest::newRow("escape no fim do bloco e na cauda")
+            << QByteArray("1234567\"12\\") << QByteArray("\"1234567\\\"12\\\\\"");
+        // The last 2 to 7 bytes are read in pieces of 4, 2 and 1 into one word.
+        QTest::newRow("cauda de 7 sem escape") << QByteArray("S\xC3\xA3o Lu") << QByteArray("\"S\xC3\xA3o Lu\"");
+        QTest::newRow("cauda com escape no ultimo byte") << QByteArray("12345\t") << QByteArray("\"12345\\t\"");
+        QTest::newRow("um byte") << QByteArray("\\") << QByteArray("\"\\\\\"");
+        // A control byte borrows from the byte above it; a space there must stay a space.
+        QTest::newRow("espaco depois de controle")
+            << QByteArray("\x01 \x1f abcdefgh", 12) << QByteArray("\"\\u0001 \\u001f abcdefgh\"");
+        QTest::newRow("bytes altos, mesmo invalidos, passam") << QByteArray("\xff\xfe\x80S\xC3\xA3o\"\x7f"
+                                                                            "12345678")
+                                                              << QByteArray("\"\xff\xfe\x80S\xC3\xA3o\\\"\x7f"
+                                                                            "12345678\"");
     }
     void textoJson()
     {
