@@ -95,8 +95,8 @@ struct Empacotamento {
 };
 
 // Packs pasta into its file. While it works, progresso is told a rising share past
-// kPorMilEmpacotando (an estimate from the time the rows took: the packing reports nothing);
-// if progresso throws, the packing is abandoned, its file removed once it ends, and the
+// kPorMilEmpacotando (an estimate from the time the rows took: the packing reports nothing),
+// and 999 once it is packed; if progresso throws, the packing is abandoned, its file removed once it ends, and the
 // exception goes on.
 lxw_error empacotar(lxw_workbook *pasta, const std::string &caminho, const xls::ProgressoPasta &progresso, int folhas,
                     std::chrono::steady_clock::duration linhas)
@@ -130,11 +130,15 @@ lxw_error empacotar(lxw_workbook *pasta, const std::string &caminho, const xls::
             {
                 std::unique_lock bloqueio(todos.trava);
                 if (todos.mudou.wait_for(bloqueio, milliseconds(40), [&] { return estado->terminou; }))
-                    return estado->erro;
+                    break;
             }
             const double t = duration<double>(steady_clock::now() - inicio).count() / escala;
-            progresso(folhas, folhas, kPorMilEmpacotando + int((999 - kPorMilEmpacotando) * t / (t + 1)));
+            progresso(folhas, folhas, kPorMilEmpacotando + 1 + int((998 - kPorMilEmpacotando) * t / (t + 1)));
         }
+        // The last moment to stop: the packed file has not yet taken the target's place.
+        if (estado->erro == LXW_NO_ERROR)
+            progresso(folhas, folhas, 999);
+        return estado->erro;
     } catch (...) {
         const std::lock_guard bloqueio(todos.trava);
         if (estado->terminou)
