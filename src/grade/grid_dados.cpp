@@ -328,6 +328,14 @@ void GridDados::reservarBytes(int coluna, std::size_t bytes)
         colunas_[std::size_t(coluna)].dados.reserve(bytes);
 }
 
+void GridDados::ajustarAoConteudo()
+{
+    for (Coluna &coluna : colunas_) {
+        coluna.dados.shrink_to_fit();
+        coluna.refs.shrink_to_fit();
+    }
+}
+
 void GridDados::reservarLinhas(int linhas)
 {
     // Column 0 stores no row labels.

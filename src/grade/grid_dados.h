@@ -71,6 +71,8 @@ public:
     void reservarBytes(int coluna, std::size_t bytes);
     // A hint before a bulk fill: about how many rows the columns there are now will fill.
     void reservarLinhas(int linhas);
+    // After a bulk fill: gives back the room reserved or grown beyond what the cells hold.
+    void ajustarAoConteudo();
 
     AparenciaGrade &aparencia() { return aparencia_; }
     const AparenciaGrade &aparencia() const { return aparencia_; }

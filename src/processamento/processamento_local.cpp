@@ -53,6 +53,7 @@ void PreencherGradeSaida(GridDados &gradeSaida, const std::function<void(const R
     });
     if (linha > 1)
         gradeSaida.setRowCount(linha);
+    gradeSaida.ajustarAoConteudo();
 }
 
 QString ArquivoDoFormato(FormatoSaida formato)

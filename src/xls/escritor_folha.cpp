@@ -90,19 +90,17 @@ void completarFluxoWorkbook(QByteArray &workbook)
 
 void reservarTextos(TabelaSst &sst, const std::vector<const FonteFolha *> &folhas)
 {
-    std::size_t textos = 0, bytes = 0;
+    std::size_t textos = 0;
     for (const FonteFolha *fonte : folhas) {
         if (!fonte)
             continue;
         const int linhas = std::min(fonte->linhas(), kMaxLinhas), colunas = std::min(fonte->colunas(), kMaxColunas);
         for (int l = 0; l < linhas; ++l)
             for (int c = 0; c < colunas; ++c)
-                if (const std::size_t tamanho = fonte->textoUtf8(l, c).size()) {
+                if (!fonte->textoUtf8(l, c).empty())
                     ++textos;
-                    bytes += tamanho;
-                }
     }
-    sst.reservar(textos, bytes);
+    sst.reservar(textos);
 }
 
 FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t xfTexto,
@@ -123,6 +121,7 @@ FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t x
 
     FolhaPreparada f;
     f.fonte = &fonte;
+    sst.iniciarFolha(fonte);
     f.primeiroNovo = sst.unicas();
     f.xfTexto = xfTexto;
     f.maiorTexto.assign(std::size_t(colunas), 0);
@@ -138,7 +137,7 @@ FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t x
                 continue;
             int unidades = 0;
             const uint32_t antes = sst.unicas();
-            sst.indice(texto, unidades);
+            sst.indice(texto, l, c, unidades);
             f.novos.push_back(sst.unicas() > antes);
             if (unidades > kMaxCaracteresCelula)
                 throw ErroXls(

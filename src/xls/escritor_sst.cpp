@@ -282,9 +282,13 @@ void TabelaSst::ocupar(std::size_t lugar, uint32_t k, std::size_t hash)
 void TabelaSst::crescerTabela()
 {
     const std::size_t tamanho = tabela_.empty() ? 1024 : tabela_.size() * 2;
+    // The slots are made again from the texts: the old ones go first, so that the two
+    // never take memory together.
+    tabela_ = {};
+    marcas_ = {};
     tabela_.assign(tamanho, 0);
     marcas_.assign(tamanho, 0);
-    for (uint32_t k = 0; k + 1 < inicios_.size(); ++k) {
+    for (uint32_t k = 0; k < novas(); ++k) {
         const std::size_t hash = std::hash<std::string_view>{}(novo(k));
         ocupar(lugar(novo(k), hash), k, hash);
     }
@@ -297,10 +301,27 @@ int unidadesUtf16(std::string_view utf8)
 }
 } // namespace
 
-uint32_t TabelaSst::indice(std::string_view utf8, int &unidades)
+std::string_view TabelaSst::novo(uint32_t k) const
+{
+    const uint32_t local = locais_[k];
+    std::size_t folha = local >> 24;
+    if (folhas_.size() > 256) {
+        const auto depois = std::upper_bound(primeirasDasFolhas_.begin(), primeirasDasFolhas_.end(), k);
+        folha = std::size_t(depois - primeirasDasFolhas_.begin()) - 1;
+    }
+    return folhas_[folha]->textoUtf8(int((local >> 8) & 0xFFFF), int(local & 0xFF));
+}
+
+void TabelaSst::iniciarFolha(const FonteFolha &fonte)
+{
+    folhas_.push_back(&fonte);
+    primeirasDasFolhas_.push_back(novas());
+}
+
+uint32_t TabelaSst::indice(std::string_view utf8, int linha, int coluna, int &unidades)
 {
     ++referenciasNovas_;
-    if (inicios_.size() * 2 > tabela_.size())
+    if ((std::size_t(novas()) + 1) * 2 > tabela_.size())
         crescerTabela();
     const std::size_t hash = std::hash<std::string_view>{}(utf8);
     const std::size_t i = lugar(utf8, hash);
@@ -314,10 +335,11 @@ uint32_t TabelaSst::indice(std::string_view utf8, int &unidades)
         const bool alto = std::any_of(u.begin(), u.end(), [](QChar c) { return c.unicode() > 0xFF; });
         bytesCaracteres_ += qsizetype(unidades) * (alto ? 2 : 1);
     }
-    const uint32_t k = uint32_t(inicios_.size() - 1);
+    if (folhas_.empty() || linha < 0 || linha >= kMaxLinhas || coluna < 0 || coluna >= kMaxColunas)
+        throw ErroXls(QStringLiteral("Erro interno: célula fora da planilha na gravação. Nada foi gravado."));
+    const uint32_t k = novas();
     ocupar(i, k, hash);
-    textos_.append(utf8);
-    inicios_.push_back(uint32_t(textos_.size()));
+    locais_.push_back(uint32_t(folhas_.size() - 1) << 24 | uint32_t(linha) << 8 | uint32_t(coluna));
     return uint32_t(existentes_.size()) + k;
 }
 
@@ -329,11 +351,7 @@ uint32_t TabelaSst::buscar(std::string_view utf8) const
     throw ErroXls(QStringLiteral("Erro interno: um texto da planilha mudou durante a gravação. Nada foi gravado."));
 }
 
-void TabelaSst::reservar(std::size_t textos, std::size_t bytes)
-{
-    inicios_.reserve(inicios_.size() + textos);
-    textos_.reserve(textos_.size() + bytes);
-}
+void TabelaSst::reservar(std::size_t textos) { locais_.reserve(locais_.size() + textos); }
 
 qsizetype TabelaSst::bytesMaximos() const
 {
@@ -380,8 +398,8 @@ void TabelaSst::gravar(QByteArray &saida, const std::function<void(const QByteAr
                 chars + qsizetype(x.caracteres) * (x.alto ? 2 : 1));
     }
     QByteArray codificados;
-    for (std::size_t k = 0; k + 1 < inicios_.size(); ++k) {
-        const std::string_view t(textos_.data() + inicios_[k], inicios_[k + 1] - inicios_[k]);
+    for (uint32_t k = 0; k < novas(); ++k) {
+        const std::string_view t = novo(k);
         const char *chars = t.data();
         std::size_t caracteres = t.size();
         bool alto = false;

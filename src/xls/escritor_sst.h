@@ -2,6 +2,12 @@
 // The workbook's shared string table as the writer builds it: the strings an existing
 // workbook already had (kept as they were, rich text and phonetic data included) followed
 // by the new texts, each distinct text stored once.
+//
+// The new texts are not copied: the table keeps where each one was first seen (its
+// sheet, row and column) and reads it again from that sheet's source when it needs it.
+// A save of a million rows would otherwise hold a second copy of every distinct value.
+
+#include "xls/escritor_xls.h"
 
 #include <QByteArray>
 #include <cstdint>
@@ -19,18 +25,22 @@ public:
     // CONTINUE record after it. Throws ErroXls when the table is damaged.
     void carregarExistente(const std::vector<std::span<const uint8_t>> &corpos);
 
-    // Index of the UTF-8 text, added at the end when not seen before among the new texts;
-    // unidades receives its length in UTF-16 code units. Counts one more reference.
-    uint32_t indice(std::string_view utf8, int &unidades);
+    // The sheet whose cells the next indice() calls come from. Its source must give the
+    // same texts until the table is written; sheets come in the order of their texts.
+    void iniciarFolha(const FonteFolha &fonte);
+    // Index of the text of the cell (linha, coluna) of the current sheet, which is utf8:
+    // added at the end when not seen before among the new texts; unidades receives its
+    // length in UTF-16 code units. Counts one more reference.
+    uint32_t indice(std::string_view utf8, int linha, int coluna, int &unidades);
     // The index of a text indice() was given, without counting a reference.
     uint32_t buscar(std::string_view utf8) const;
 
-    // A hint before many indice() calls: at most textos more texts of bytes bytes in all.
-    // The room is only reserved: pages never written never take memory, and nothing is
-    // copied as the table grows.
-    void reservar(std::size_t textos, std::size_t bytes);
+    // A hint before many indice() calls: at most textos more texts. The room is only
+    // reserved: pages never written never take memory, and nothing is copied as the
+    // table grows.
+    void reservar(std::size_t textos);
 
-    uint32_t unicas() const { return uint32_t(existentes_.size() + inicios_.size() - 1); }
+    uint32_t unicas() const { return uint32_t(existentes_.size() + locais_.size()); }
     bool vazia() const { return unicas() == 0; }
 
     // Appends the SST record (with CONTINUE records as needed) and the EXTSST record to
@@ -51,7 +61,8 @@ private:
         bool temExt = false;
         uint32_t bytesExt = 0;
     };
-    std::string_view novo(uint32_t k) const { return {textos_.data() + inicios_[k], inicios_[k + 1] - inicios_[k]}; }
+    std::string_view novo(uint32_t k) const;
+    uint32_t novas() const { return uint32_t(locais_.size()); }
     std::size_t lugar(std::string_view utf8, std::size_t hash) const;
     void ocupar(std::size_t lugar, uint32_t k, std::size_t hash);
     void crescerTabela();
@@ -61,11 +72,15 @@ private:
     uint32_t referenciasExistentes_ = 0;
     uint32_t referenciasNovas_ = 0;
 
-    std::string textos_;               // the new texts, UTF-8, one after the other
-    std::vector<uint32_t> inicios_{0}; // where each new text starts in textos_ (plus the end)
-    std::vector<uint32_t> tabela_;     // open addressing: 1 + new text number, 0 = free
-    std::vector<uint8_t> marcas_;      // per slot of tabela_: 8 bits of its text's hash
-    qsizetype bytesCaracteres_ = 0;    // of the new texts, as stored
+    // Where each new text was first seen: its sheet's number (the low 8 bits; with more
+    // than 256 sheets, the sheet whose first new text number is the greatest one not
+    // above it) << 24 | row << 8 | column.
+    std::vector<uint32_t> locais_;
+    std::vector<const FonteFolha *> folhas_;
+    std::vector<uint32_t> primeirasDasFolhas_; // per sheet of folhas_: its first new text number
+    std::vector<uint32_t> tabela_;             // open addressing: 1 + new text number, 0 = free
+    std::vector<uint8_t> marcas_;              // per slot of tabela_: 8 bits of its text's hash
+    qsizetype bytesCaracteres_ = 0;            // of the new texts, as stored
 };
 
 } // namespace xls

@@ -8,7 +8,8 @@
 
 namespace xls {
 
-// What the writer reads one sheet from: linhas() x colunas() texts in UTF-8, from 0.
+// What the writer reads one sheet from: linhas() x colunas() texts in UTF-8, from 0. The
+// writer reads a cell more than once: until the save ends, it must give the same text.
 class FonteFolha {
 public:
     virtual ~FonteFolha() = default;

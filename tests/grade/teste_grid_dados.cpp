@@ -136,6 +136,8 @@ private slots:
         for (int i = 0; i < 200000; ++i)
             g.setCelula(1, 2, QString::number(i));
         QCOMPARE(g.celula(1, 2), QString::number(199999));
+        g.ajustarAoConteudo(); // the room given back, never a text
+        QCOMPARE(g.celula(1, 2), QString::number(199999));
         QCOMPARE(g.celulaUtf8(1, 1), std::string_view(longo));
         g.setCelulaUtf8(1, 2, g.celulaUtf8(1, 1)); // a text from the same column
         QCOMPARE(g.celulaUtf8(1, 2), std::string_view(longo));
@@ -159,6 +161,9 @@ private slots:
         QCOMPARE(linha(g, 1).mid(1), QStringList({"Ana", "30"}));
         QCOMPARE(linha(g, 2).mid(1), QStringList({"Rui", "fora"}));
         QVERIFY(g.celulaUtf8(1, 1).data() == texto.data()); // shared, not copied
+        g.ajustarAoConteudo();
+        QCOMPARE(linha(g, 2).mid(1), QStringList({"Rui", "fora"}));
+        QVERIFY(g.celulaUtf8(1, 1).data() == texto.data());
 
         g.moverColuna(2, 1);
         g.excluirLinhas(1);

@@ -71,6 +71,19 @@ private slots:
             << varias << 7 << QByteArray("95511d1c0f53d57842dee24ab1030859b4dbef1eb064aed817fa0c703b27a639");
         QTest::newRow("planilhas acrescentadas")
             << varias << 3 << QByteArray("4ba4afe7802bbc178fcfb7384674a5f4e644c394067254fd7bdcc271a50c4a0d");
+        // The shared strings keep where each text was first seen: past 256 sheets, and with
+        // sheets that only repeat texts of earlier ones (every third) or are empty.
+        Pasta centenas;
+        for (int k = 0; k < 300; ++k) {
+            auto f = std::make_shared<FonteTabela>();
+            for (int l = 0; l < (k % 50 == 49 ? 0 : 4); ++l)
+                f->definir(l, k % 5,
+                           k % 3 == 0 ? "comum " + std::to_string(l)
+                                      : "planilha " + std::to_string(k) + " linha " + std::to_string(l));
+            centenas.push_back(f);
+        }
+        QTest::newRow("trezentas planilhas")
+            << centenas << 300 << QByteArray("cc06b0ef7ee69634694fb06b4a735743d9d5d5329ae5a91ffcabcf149faf3d49");
     }
     void pastaIgualByteAByte()
     {
