@@ -6,6 +6,8 @@
 #include "xls/escritor_sst.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace xls {
 
@@ -20,6 +22,68 @@ QString nomeColuna(int coluna)
 }
 
 const QString kNadaGravado = QStringLiteral(" Nada foi gravado.");
+
+// A non-empty cell read ahead of its lookup in the shared strings.
+struct CelulaLida {
+    std::string_view texto;
+    std::size_t hash = 0; // when procurar
+    int linha = 0, coluna = 0;
+    bool procurar = false;
+};
+class LoteCelulas {
+public:
+    // Whether the batch is now full.
+    bool acrescentar(const CelulaLida &celula)
+    {
+        celulas_[n_++] = celula;
+        return n_ == celulas_.size();
+    }
+    void esvaziar() { n_ = 0; }
+    std::size_t tamanho() const { return n_; }
+    const CelulaLida *begin() const { return celulas_.data(); }
+    const CelulaLida *end() const { return celulas_.data() + n_; }
+
+private:
+    std::array<CelulaLida, 32> celulas_;
+    std::size_t n_ = 0;
+};
+
+// Hands tratar the sheet's non-empty cells in order, a few dozen at a time. Those that
+// procurar(n) says are to be looked up (n counts the non-empty cells from 0) have their
+// slots, then the texts they will be compared with, asked of memory for the whole batch
+// first: the lookups then find them near instead of waiting for each in turn.
+template <typename Procurar, typename Tratar>
+void lerEmLotes(const FonteFolha &fonte, const TabelaSst &sst, const std::function<void(int linha)> &aCadaLinha,
+                Procurar procurar, Tratar tratar)
+{
+    const int linhas = std::max(0, fonte.linhas()), colunas = std::max(0, fonte.colunas());
+    LoteCelulas lote;
+    const auto entregar = [&] {
+        for (const CelulaLida &celula : lote)
+            if (celula.procurar)
+                sst.anteciparTexto(celula.hash);
+        tratar(lote);
+        lote.esvaziar();
+    };
+    qsizetype n = 0;
+    for (int l = 0; l < linhas; ++l) {
+        if (aCadaLinha)
+            aCadaLinha(l);
+        for (int c = 0; c < colunas; ++c) {
+            CelulaLida celula{fonte.textoUtf8(l, c), 0, l, c, false};
+            if (celula.texto.empty())
+                continue;
+            celula.procurar = procurar(n++);
+            if (celula.procurar) {
+                celula.hash = TabelaSst::hashDe(celula.texto);
+                sst.antecipar(celula.hash);
+            }
+            if (lote.acrescentar(celula))
+                entregar();
+        }
+    }
+    entregar();
+}
 
 } // namespace
 
@@ -127,39 +191,32 @@ FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t x
     f.maiorTexto.assign(std::size_t(colunas), 0);
     f.primeiraLinha = linhas;
     f.primeiraColuna = colunas;
-    for (int l = 0; l < linhas; ++l) {
-        if (aCadaLinha)
-            aCadaLinha(l);
-        bool linhaUsada = false;
-        for (int c = 0; c < colunas; ++c) {
-            const std::string_view texto = fonte.textoUtf8(l, c);
-            if (texto.empty())
-                continue;
-            int unidades = 0;
-            const uint32_t antes = sst.unicas();
-            sst.indice(texto, l, c, unidades);
-            f.novos.push_back(sst.unicas() > antes);
-            if (unidades > kMaxCaracteresCelula)
-                throw ErroXls(
-                    QStringLiteral("A célula %1%2 tem %3 caracteres; o formato Excel 97-2003 (.xls) aceita no "
-                                   "máximo %4 por célula.")
-                        .arg(nomeColuna(c))
-                        .arg(l + 1)
-                        .arg(unidades)
-                        .arg(kMaxCaracteresCelula)
-                    + kNadaGravado);
-            uint16_t &maior = f.maiorTexto[std::size_t(c)];
-            maior = std::max<uint16_t>(maior, uint16_t(unidades));
-            f.primeiraColuna = std::min(f.primeiraColuna, c);
-            f.fimColunas = std::max(f.fimColunas, c + 1);
-            linhaUsada = true;
-            ++f.celulas;
-        }
-        if (linhaUsada) {
-            f.primeiraLinha = std::min(f.primeiraLinha, l);
-            f.fimLinhas = l + 1;
-        }
-    }
+    lerEmLotes(
+        fonte, sst, aCadaLinha, [](qsizetype) { return true; },
+        [&](const LoteCelulas &lote) {
+            for (const CelulaLida &celula : lote) {
+                int unidades = 0;
+                const uint32_t antes = sst.unicas();
+                sst.indice(celula.texto, celula.hash, celula.linha, celula.coluna, unidades);
+                f.novos.push_back(sst.unicas() > antes);
+                if (unidades > kMaxCaracteresCelula)
+                    throw ErroXls(
+                        QStringLiteral("A célula %1%2 tem %3 caracteres; o formato Excel 97-2003 (.xls) aceita no "
+                                       "máximo %4 por célula.")
+                            .arg(nomeColuna(celula.coluna))
+                            .arg(celula.linha + 1)
+                            .arg(unidades)
+                            .arg(kMaxCaracteresCelula)
+                        + kNadaGravado);
+                uint16_t &maior = f.maiorTexto[std::size_t(celula.coluna)];
+                maior = std::max<uint16_t>(maior, uint16_t(unidades));
+                f.primeiraColuna = std::min(f.primeiraColuna, celula.coluna);
+                f.fimColunas = std::max(f.fimColunas, celula.coluna + 1);
+                f.primeiraLinha = std::min(f.primeiraLinha, celula.linha);
+                f.fimLinhas = std::max(f.fimLinhas, celula.linha + 1);
+                ++f.celulas;
+            }
+        });
     if (f.fimLinhas == 0)
         f.primeiraLinha = f.primeiraColuna = 0;
     return f;
@@ -231,30 +288,35 @@ void gravarCelulas(QByteArray &saida, const FolhaPreparada &f, const TabelaSst &
     char registro[14] = {char(id::kLabelSst & 0xFF), char(id::kLabelSst >> 8), 10, 0};
     registro[8] = char(f.xfTexto & 0xFF);
     registro[9] = char(f.xfTexto >> 8);
-    const int linhas = f.fonte ? f.fonte->linhas() : 0, colunas = f.fonte ? f.fonte->colunas() : 0;
+    if (!f.fonte)
+        return;
     qsizetype celula = 0;
     uint32_t novo = f.primeiroNovo;
-    for (int l = 0; l < linhas; ++l) {
-        registro[4] = char(l & 0xFF);
-        registro[5] = char((l >> 8) & 0xFF);
-        for (int c = 0; c < colunas; ++c) {
-            const std::string_view texto = f.fonte->textoUtf8(l, c);
-            if (texto.empty())
-                continue;
-            registro[6] = char(c & 0xFF);
-            registro[7] = char(c >> 8);
-            const uint32_t indice = f.novos[std::size_t(celula++)] ? novo++ : sst.buscar(texto);
+    // Only the texts seen before are looked up: a new one has the next number.
+    const auto jaVisto = [&f](qsizetype n) { return !f.novos[std::size_t(n)]; };
+    lerEmLotes(*f.fonte, sst, {}, jaVisto, [&](const LoteCelulas &lote) {
+        // The batch's records go in at once.
+        const qsizetype antes = saida.size();
+        saida.resize(antes + qsizetype(sizeof registro * lote.tamanho()));
+        char *destino = saida.data() + antes;
+        for (const CelulaLida &lida : lote) {
+            registro[4] = char(lida.linha & 0xFF);
+            registro[5] = char((lida.linha >> 8) & 0xFF);
+            registro[6] = char(lida.coluna & 0xFF);
+            registro[7] = char(lida.coluna >> 8);
+            const uint32_t indice = f.novos[std::size_t(celula++)] ? novo++ : sst.buscar(lida.texto, lida.hash);
             registro[10] = char(indice & 0xFF);
             registro[11] = char((indice >> 8) & 0xFF);
             registro[12] = char((indice >> 16) & 0xFF);
             registro[13] = char(indice >> 24);
-            saida.append(registro, 14);
+            std::memcpy(destino, registro, sizeof registro);
+            destino += sizeof registro;
         }
         if (descarregar && saida.size() >= (1 << 20)) {
             descarregar(saida);
             saida.resize(0);
         }
-    }
+    });
 }
 
 qsizetype bytesDasCelulas(const FolhaPreparada &f) { return 14 * f.celulas; }

@@ -39,7 +39,7 @@ void reservarTextos(TabelaSst &sst, const std::vector<const FonteFolha *> &folha
 
 // Appends the sheet's substream (BOF to EOF) to saida, its texts found in sst, which
 // given every one of them when the sheet was prepared.
-// descarregar, if given, is handed saida's bytes between two rows whenever it holds a
+// descarregar, if given, is handed saida's bytes between two records whenever it holds a
 // megabyte or more, and saida is emptied.
 void gravarFolha(QByteArray &saida, const FolhaPreparada &folha, const TabelaSst &sst, bool selecionada,
                  const std::function<void(const QByteArray &)> &descarregar = {});

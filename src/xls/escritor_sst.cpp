@@ -8,6 +8,7 @@
 #include <QString>
 #include <QtEndian>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace xls {
@@ -262,21 +263,32 @@ namespace {
 uint8_t marcaDe(std::size_t hash) { return uint8_t(hash >> 56); }
 } // namespace
 
+uint32_t TabelaSst::Vaga::texto() const
+{
+    uint32_t n;
+    std::memcpy(&n, numero, sizeof n);
+    return n;
+}
+
 // The slot of the text of that hash in tabela_: where it is, or the free one where it goes.
 std::size_t TabelaSst::lugar(std::string_view utf8, std::size_t hash) const
 {
     const std::size_t mascara = tabela_.size() - 1;
     const uint8_t marca = marcaDe(hash);
     std::size_t i = hash & mascara;
-    while (tabela_[i] && (marcas_[i] != marca || novo(tabela_[i] - 1) != utf8))
+    while (const uint32_t n = tabela_[i].texto()) {
+        if (tabela_[i].marca == marca && novo(n - 1) == utf8)
+            break;
         i = (i + 1) & mascara;
+    }
     return i;
 }
 
 void TabelaSst::ocupar(std::size_t lugar, uint32_t k, std::size_t hash)
 {
-    tabela_[lugar] = k + 1;
-    marcas_[lugar] = marcaDe(hash);
+    const uint32_t numero = k + 1;
+    std::memcpy(tabela_[lugar].numero, &numero, sizeof numero);
+    tabela_[lugar].marca = marcaDe(hash);
 }
 
 void TabelaSst::crescerTabela()
@@ -284,20 +296,50 @@ void TabelaSst::crescerTabela()
     const std::size_t tamanho = tabela_.empty() ? 1024 : tabela_.size() * 2;
     // The slots are made again from the texts: the old ones go first, so that the two
     // never take memory together.
-    tabela_ = {};
-    marcas_ = {};
-    tabela_.assign(tamanho, 0);
-    marcas_.assign(tamanho, 0);
-    for (uint32_t k = 0; k < novas(); ++k) {
-        const std::size_t hash = std::hash<std::string_view>{}(novo(k));
-        ocupar(lugar(novo(k), hash), k, hash);
+    tabela_ = std::vector<Vaga>();
+    tabela_.assign(tamanho, Vaga{});
+    // A few texts at a time: their slots are asked of memory together.
+    constexpr uint32_t kLote = 16;
+    std::string_view textos[kLote];
+    std::size_t hashes[kLote];
+    for (uint32_t inicio = 0; inicio < novas(); inicio += kLote) {
+        const uint32_t n = std::min(kLote, novas() - inicio);
+        for (uint32_t j = 0; j < n; ++j) {
+            textos[j] = novo(inicio + j);
+            hashes[j] = hashDe(textos[j]);
+            antecipar(hashes[j]);
+        }
+        for (uint32_t j = 0; j < n; ++j)
+            ocupar(lugar(textos[j], hashes[j]), inicio + j, hashes[j]);
     }
 }
 
 namespace {
-int unidadesUtf16(std::string_view utf8)
+// A text as the table stores it: its length in UTF-16 code units, and whether some
+// character is past U+00FF (the text then takes two bytes a character).
+struct Medida {
+    int unidades = 0;
+    bool alto = false;
+};
+
+Medida medir(std::string_view utf8)
 {
-    return soAscii(utf8) ? int(utf8.size()) : int(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).size());
+    if (soAscii(utf8))
+        return {int(utf8.size()), false};
+    // Valid UTF-8 is measured on its bytes: one unit per character, two for one past
+    // U+FFFF; a lead byte from 0xC4 on starts one past U+00FF. Anything else is measured
+    // as Qt decodes it, which is how it will be written.
+    if (QByteArrayView(utf8.data(), qsizetype(utf8.size())).isValidUtf8()) {
+        Medida m;
+        for (const char c : utf8) {
+            const auto b = static_cast<unsigned char>(c);
+            m.unidades += ((b & 0xC0) != 0x80) + (b >= 0xF0);
+            m.alto = m.alto || b >= 0xC4;
+        }
+        return m;
+    }
+    const QString u = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    return {int(u.size()), std::any_of(u.begin(), u.end(), [](QChar c) { return c.unicode() > 0xFF; })};
 }
 } // namespace
 
@@ -318,23 +360,32 @@ void TabelaSst::iniciarFolha(const FonteFolha &fonte)
     primeirasDasFolhas_.push_back(novas());
 }
 
-uint32_t TabelaSst::indice(std::string_view utf8, int linha, int coluna, int &unidades)
+void TabelaSst::antecipar(std::size_t hash) const
+{
+    if (!tabela_.empty())
+        __builtin_prefetch(&tabela_[hash & (tabela_.size() - 1)]);
+}
+
+void TabelaSst::anteciparTexto(std::size_t hash) const
+{
+    if (tabela_.empty())
+        return;
+    const Vaga &vaga = tabela_[hash & (tabela_.size() - 1)];
+    if (const uint32_t n = vaga.texto(); n && vaga.marca == marcaDe(hash))
+        __builtin_prefetch(novo(n - 1).data());
+}
+
+uint32_t TabelaSst::indice(std::string_view utf8, std::size_t hash, int linha, int coluna, int &unidades)
 {
     ++referenciasNovas_;
     if ((std::size_t(novas()) + 1) * 2 > tabela_.size())
         crescerTabela();
-    const std::size_t hash = std::hash<std::string_view>{}(utf8);
     const std::size_t i = lugar(utf8, hash);
-    unidades = unidadesUtf16(utf8);
-    if (const uint32_t n = tabela_[i])
+    const Medida medida = medir(utf8);
+    unidades = medida.unidades;
+    if (const uint32_t n = tabela_[i].texto())
         return uint32_t(existentes_.size()) + n - 1;
-    if (soAscii(utf8)) {
-        bytesCaracteres_ += unidades;
-    } else {
-        const QString u = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-        const bool alto = std::any_of(u.begin(), u.end(), [](QChar c) { return c.unicode() > 0xFF; });
-        bytesCaracteres_ += qsizetype(unidades) * (alto ? 2 : 1);
-    }
+    bytesCaracteres_ += qsizetype(medida.unidades) * (medida.alto ? 2 : 1);
     if (folhas_.empty() || linha < 0 || linha >= kMaxLinhas || coluna < 0 || coluna >= kMaxColunas)
         throw ErroXls(QStringLiteral("Erro interno: célula fora da planilha na gravação. Nada foi gravado."));
     const uint32_t k = novas();
@@ -343,10 +394,10 @@ uint32_t TabelaSst::indice(std::string_view utf8, int linha, int coluna, int &un
     return uint32_t(existentes_.size()) + k;
 }
 
-uint32_t TabelaSst::buscar(std::string_view utf8) const
+uint32_t TabelaSst::buscar(std::string_view utf8, std::size_t hash) const
 {
     if (!tabela_.empty())
-        if (const uint32_t n = tabela_[lugar(utf8, std::hash<std::string_view>{}(utf8))])
+        if (const uint32_t n = tabela_[lugar(utf8, hash)].texto())
             return uint32_t(existentes_.size()) + n - 1;
     throw ErroXls(QStringLiteral("Erro interno: um texto da planilha mudou durante a gravação. Nada foi gravado."));
 }

@@ -28,12 +28,19 @@ public:
     // The sheet whose cells the next indice() calls come from. Its source must give the
     // same texts until the table is written; sheets come in the order of their texts.
     void iniciarFolha(const FonteFolha &fonte);
+    // The hash the calls below take with a text.
+    static std::size_t hashDe(std::string_view utf8) { return std::hash<std::string_view>{}(utf8); }
+    // Starts bringing into the cache the slot a text of that hash will be looked up in: a
+    // caller that names several texts ahead lets their slots come from memory together.
+    void antecipar(std::size_t hash) const;
+    // Once the slot is near: starts bringing in the text a lookup will compare with.
+    void anteciparTexto(std::size_t hash) const;
     // Index of the text of the cell (linha, coluna) of the current sheet, which is utf8:
     // added at the end when not seen before among the new texts; unidades receives its
     // length in UTF-16 code units. Counts one more reference.
-    uint32_t indice(std::string_view utf8, int linha, int coluna, int &unidades);
+    uint32_t indice(std::string_view utf8, std::size_t hash, int linha, int coluna, int &unidades);
     // The index of a text indice() was given, without counting a reference.
-    uint32_t buscar(std::string_view utf8) const;
+    uint32_t buscar(std::string_view utf8, std::size_t hash) const;
 
     // A hint before many indice() calls: at most textos more texts. The room is only
     // reserved: pages never written never take memory, and nothing is copied as the
@@ -78,9 +85,15 @@ private:
     std::vector<uint32_t> locais_;
     std::vector<const FonteFolha *> folhas_;
     std::vector<uint32_t> primeirasDasFolhas_; // per sheet of folhas_: its first new text number
-    std::vector<uint32_t> tabela_;             // open addressing: 1 + new text number, 0 = free
-    std::vector<uint8_t> marcas_;              // per slot of tabela_: 8 bits of its text's hash
-    qsizetype bytesCaracteres_ = 0;            // of the new texts, as stored
+    // A slot of the open-addressing table: 1 + a new text's number (0 = free) and 8 bits
+    // of that text's hash, side by side, so that a probe reads one place in memory.
+    struct Vaga {
+        uint8_t marca;
+        uint8_t numero[4];
+        uint32_t texto() const;
+    };
+    std::vector<Vaga> tabela_;
+    qsizetype bytesCaracteres_ = 0; // of the new texts, as stored
 };
 
 } // namespace xls

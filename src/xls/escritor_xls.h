@@ -9,7 +9,8 @@
 namespace xls {
 
 // What the writer reads one sheet from: linhas() x colunas() texts in UTF-8, from 0. The
-// writer reads a cell more than once: until the save ends, it must give the same text.
+// writer holds on to the texts it is given and reads cells again: until the save ends, a
+// text given stays where it is, and a cell gives the same text each time.
 class FonteFolha {
 public:
     virtual ~FonteFolha() = default;

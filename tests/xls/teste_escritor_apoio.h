@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace teste_xls {
@@ -59,15 +60,24 @@ public:
     }
 };
 
-// A sheet of any size whose texts are made on demand.
+// A sheet of any size whose texts are made on demand, each once: the writer holds on to
+// the texts it was given.
 class FonteGerada : public FonteFolha {
 public:
     int l = 0, c = 0;
     std::function<std::string(int, int)> texto;
-    mutable std::string atual;
     int linhas() const override { return l; }
     int colunas() const override { return c; }
-    std::string_view textoUtf8(int li, int co) const override { return atual = texto(li, co); }
+    std::string_view textoUtf8(int li, int co) const override
+    {
+        const auto [lugar, novo] = feitos_.try_emplace(uint64_t(uint32_t(li)) << 32 | uint32_t(co));
+        if (novo)
+            lugar->second = texto(li, co);
+        return lugar->second;
+    }
+
+private:
+    mutable std::unordered_map<uint64_t, std::string> feitos_;
 };
 
 inline QString python()

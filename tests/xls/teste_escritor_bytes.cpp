@@ -53,6 +53,16 @@ private slots:
             for (int l = 3; l < 5000; ++l)
                 f.definir(l, l % 7, QStringLiteral("valor %1%2").arg(l % 1300).arg(l % 2 ? " ü" : "").toStdString());
         }) << 1 << QByteArray("5a70c108d5596e582830d13865a79f9d0bb6fc5d2db3b46d5a90c31087222361");
+        // Bytes that are not UTF-8 go as Qt decodes them, counted the same way.
+        QTest::newRow("UTF-8 inválido") << umaFolha([](FonteTabela &f) {
+            const std::string textos[] = {"a\xff\x62", "\xc3",        "\xed\xa0\x80",     "\xf4\x90\x80\x80",
+                                          "\xc0\xaf",  "ok \xc3\xa9", "\xe6\x97\xa5\xff", "\xf0\x9f\x98"};
+            for (int l = 0; l < 3; ++l)
+                for (std::size_t c = 0; c < std::size(textos); ++c)
+                    f.definir(l, int(c), textos[c]);
+            f.definir(3, 0, std::string(30, '\xff')); // its width shows how it was counted
+            f.definir(3, 1, "\xe6\x97" + std::string(20, '\xa5'));
+        }) << 1 << QByteArray("ab473430db43b193bf7eb2c674e7d34f61fa3dc7ef9efbea73a5ea637509ee5f");
         // Megabytes of distinct texts: the shared strings go out a piece at a time.
         QTest::newRow("muitos textos distintos") << umaFolha([](FonteTabela &f) {
             for (int l = 0; l < 60000; ++l)
