@@ -71,6 +71,7 @@ comparar ".xlsx -> grid" {B}/bench/xlsx/bench_xlsx_ler "$xlsx"
 comparar "window: open and scroll" {B}/bench/bench_janela "$csv" 50
 comparar "window: process TEXT" {B}/bench/bench_processamento "$csv" "$layout" TEXT
 comparar "window: process SQL" {B}/bench/bench_processamento "$csv" "$layout" SQL
+comparar "window: process EXCEL" {B}/bench/bench_processamento "$csv" "$layout" EXCEL
 
 if [ "${PLANDORA_SERVIDORES:-1}" != 0 ]; then
   for build in "$antiga" "$nova"; do

@@ -74,6 +74,8 @@ GridDados TFPrincipal::prepararSaidaExcel(const SaidaGerada &linhas,
             receptor(campos);
         });
     });
+    // The grid stays on show, and a save reads it again: it gives back the room it grew into.
+    grade.ajustarAoConteudo();
     GravarArquivoTexto(CaminhoNosDocumentos(ArquivoSaida::Intermediario), linhas, [&progresso](int porMil) {
         if (progresso)
             progresso(700 + porMil * 3 / 10);

@@ -53,7 +53,6 @@ void PreencherGradeSaida(GridDados &gradeSaida, const std::function<void(const R
     });
     if (linha > 1)
         gradeSaida.setRowCount(linha);
-    gradeSaida.ajustarAoConteudo();
 }
 
 QString ArquivoDoFormato(FormatoSaida formato)
