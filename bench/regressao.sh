@@ -62,6 +62,9 @@ comparar "converter CSV -> TEXT" "${lote[@]}" --locale pt_BR converter "$csv" --
 comparar "converter CSV -> SQL" "${lote[@]}" --locale pt_BR converter "$csv" --layout "$layout" --delimitador "'" --saida SQL \
   --tabela clientes -o "$trabalho/saida.sql"
 comparar "converter CSV -> .xlsx" "${lote[@]}" --locale pt_BR converter "$csv" --layout "$layout" --saida EXCEL -o "$trabalho/saida.xlsx"
+# An existing .xls would get the sheets appended: each run starts without one.
+comparar "converter CSV -> .xls" sh -c 'rm -f "$0" && exec "$@"' "$trabalho/saida.xls" "${lote[@]}" --locale pt_BR \
+  converter "$csv" --layout "$layout" --saida EXCEL --dividir-planilhas -o "$trabalho/saida.xls"
 comparar "grade SQL" "${lote[@]}" grade "$sql"
 comparar "grade JSON" "${lote[@]}" grade "$json"
 comparar "grade XML" "${lote[@]}" grade "$xml"

@@ -25,8 +25,7 @@ const QString kNadaGravado = QStringLiteral(" Nada foi gravado.");
 
 // A non-empty cell read ahead of its lookup in the shared strings.
 struct CelulaLida {
-    std::string_view texto;
-    std::size_t hash = 0; // when procurar
+    TabelaSst::Procura procura; // its text; the rest only when procurar
     int linha = 0, coluna = 0;
     bool procurar = false;
 };
@@ -40,6 +39,8 @@ public:
     }
     void esvaziar() { n_ = 0; }
     std::size_t tamanho() const { return n_; }
+    CelulaLida *begin() { return celulas_.data(); }
+    CelulaLida *end() { return celulas_.data() + n_; }
     const CelulaLida *begin() const { return celulas_.data(); }
     const CelulaLida *end() const { return celulas_.data() + n_; }
 
@@ -59,9 +60,9 @@ void lerEmLotes(const FonteFolha &fonte, const TabelaSst &sst, const std::functi
     const int linhas = std::max(0, fonte.linhas()), colunas = std::max(0, fonte.colunas());
     LoteCelulas lote;
     const auto entregar = [&] {
-        for (const CelulaLida &celula : lote)
+        for (CelulaLida &celula : lote)
             if (celula.procurar)
-                sst.anteciparTexto(celula.hash);
+                sst.antecipar(celula.procura);
         tratar(lote);
         lote.esvaziar();
     };
@@ -70,14 +71,14 @@ void lerEmLotes(const FonteFolha &fonte, const TabelaSst &sst, const std::functi
         if (aCadaLinha)
             aCadaLinha(l);
         for (int c = 0; c < colunas; ++c) {
-            CelulaLida celula{fonte.textoUtf8(l, c), 0, l, c, false};
-            if (celula.texto.empty())
+            const std::string_view texto = fonte.textoUtf8(l, c);
+            if (texto.empty())
                 continue;
+            CelulaLida celula;
+            celula.linha = l;
+            celula.coluna = c;
             celula.procurar = procurar(n++);
-            if (celula.procurar) {
-                celula.hash = TabelaSst::hashDe(celula.texto);
-                sst.antecipar(celula.hash);
-            }
+            celula.procura = celula.procurar ? sst.procurar(texto) : TabelaSst::Procura{texto, 0, 0, {}};
             if (lote.acrescentar(celula))
                 entregar();
         }
@@ -197,7 +198,7 @@ FolhaPreparada prepararFolha(const FonteFolha &fonte, TabelaSst &sst, uint16_t x
             for (const CelulaLida &celula : lote) {
                 int unidades = 0;
                 const uint32_t antes = sst.unicas();
-                sst.indice(celula.texto, celula.hash, celula.linha, celula.coluna, unidades);
+                sst.indice(celula.procura, celula.linha, celula.coluna, unidades);
                 f.novos.push_back(sst.unicas() > antes);
                 if (unidades > kMaxCaracteresCelula)
                     throw ErroXls(
@@ -304,7 +305,7 @@ void gravarCelulas(QByteArray &saida, const FolhaPreparada &f, const TabelaSst &
             registro[5] = char((lida.linha >> 8) & 0xFF);
             registro[6] = char(lida.coluna & 0xFF);
             registro[7] = char(lida.coluna >> 8);
-            const uint32_t indice = f.novos[std::size_t(celula++)] ? novo++ : sst.buscar(lida.texto, lida.hash);
+            const uint32_t indice = f.novos[std::size_t(celula++)] ? novo++ : sst.buscar(lida.procura);
             registro[10] = char(indice & 0xFF);
             registro[11] = char((indice >> 8) & 0xFF);
             registro[12] = char((indice >> 16) & 0xFF);

@@ -270,14 +270,15 @@ uint32_t TabelaSst::Vaga::texto() const
     return n;
 }
 
-// The slot of the text of that hash in tabela_: where it is, or the free one where it goes.
-std::size_t TabelaSst::lugar(std::string_view utf8, std::size_t hash) const
+// The slot of the text sought in tabela_: where it is, or the free one where it goes.
+std::size_t TabelaSst::lugar(const Procura &procura) const
 {
     const std::size_t mascara = tabela_.size() - 1;
-    const uint8_t marca = marcaDe(hash);
-    std::size_t i = hash & mascara;
+    const uint8_t marca = marcaDe(procura.hash);
+    std::size_t i = procura.hash & mascara;
     while (const uint32_t n = tabela_[i].texto()) {
-        if (tabela_[i].marca == marca && novo(n - 1) == utf8)
+        if (tabela_[i].marca == marca
+            && (n == procura.candidato ? procura.textoCandidato : novo(n - 1)) == procura.utf8)
             break;
         i = (i + 1) & mascara;
     }
@@ -300,17 +301,13 @@ void TabelaSst::crescerTabela()
     tabela_.assign(tamanho, Vaga{});
     // A few texts at a time: their slots are asked of memory together.
     constexpr uint32_t kLote = 16;
-    std::string_view textos[kLote];
-    std::size_t hashes[kLote];
+    Procura procuras[kLote];
     for (uint32_t inicio = 0; inicio < novas(); inicio += kLote) {
         const uint32_t n = std::min(kLote, novas() - inicio);
-        for (uint32_t j = 0; j < n; ++j) {
-            textos[j] = novo(inicio + j);
-            hashes[j] = hashDe(textos[j]);
-            antecipar(hashes[j]);
-        }
         for (uint32_t j = 0; j < n; ++j)
-            ocupar(lugar(textos[j], hashes[j]), inicio + j, hashes[j]);
+            procuras[j] = procurar(novo(inicio + j));
+        for (uint32_t j = 0; j < n; ++j)
+            ocupar(lugar(procuras[j]), inicio + j, procuras[j].hash);
     }
 }
 
@@ -360,28 +357,33 @@ void TabelaSst::iniciarFolha(const FonteFolha &fonte)
     primeirasDasFolhas_.push_back(novas());
 }
 
-void TabelaSst::antecipar(std::size_t hash) const
+TabelaSst::Procura TabelaSst::procurar(std::string_view utf8) const
 {
+    const Procura procura{utf8, std::hash<std::string_view>{}(utf8), 0, {}};
     if (!tabela_.empty())
-        __builtin_prefetch(&tabela_[hash & (tabela_.size() - 1)]);
+        __builtin_prefetch(&tabela_[procura.hash & (tabela_.size() - 1)]);
+    return procura;
 }
 
-void TabelaSst::anteciparTexto(std::size_t hash) const
+void TabelaSst::antecipar(Procura &procura) const
 {
     if (tabela_.empty())
         return;
-    const Vaga &vaga = tabela_[hash & (tabela_.size() - 1)];
-    if (const uint32_t n = vaga.texto(); n && vaga.marca == marcaDe(hash))
-        __builtin_prefetch(novo(n - 1).data());
+    const Vaga &vaga = tabela_[procura.hash & (tabela_.size() - 1)];
+    if (const uint32_t n = vaga.texto(); n && vaga.marca == marcaDe(procura.hash)) {
+        procura.candidato = n;
+        procura.textoCandidato = novo(n - 1);
+        __builtin_prefetch(procura.textoCandidato.data());
+    }
 }
 
-uint32_t TabelaSst::indice(std::string_view utf8, std::size_t hash, int linha, int coluna, int &unidades)
+uint32_t TabelaSst::indice(const Procura &procura, int linha, int coluna, int &unidades)
 {
     ++referenciasNovas_;
     if ((std::size_t(novas()) + 1) * 2 > tabela_.size())
         crescerTabela();
-    const std::size_t i = lugar(utf8, hash);
-    const Medida medida = medir(utf8);
+    const std::size_t i = lugar(procura);
+    const Medida medida = medir(procura.utf8);
     unidades = medida.unidades;
     if (const uint32_t n = tabela_[i].texto())
         return uint32_t(existentes_.size()) + n - 1;
@@ -389,15 +391,15 @@ uint32_t TabelaSst::indice(std::string_view utf8, std::size_t hash, int linha, i
     if (folhas_.empty() || linha < 0 || linha >= kMaxLinhas || coluna < 0 || coluna >= kMaxColunas)
         throw ErroXls(QStringLiteral("Erro interno: célula fora da planilha na gravação. Nada foi gravado."));
     const uint32_t k = novas();
-    ocupar(i, k, hash);
+    ocupar(i, k, procura.hash);
     locais_.push_back(uint32_t(folhas_.size() - 1) << 24 | uint32_t(linha) << 8 | uint32_t(coluna));
     return uint32_t(existentes_.size()) + k;
 }
 
-uint32_t TabelaSst::buscar(std::string_view utf8, std::size_t hash) const
+uint32_t TabelaSst::buscar(const Procura &procura) const
 {
     if (!tabela_.empty())
-        if (const uint32_t n = tabela_[lugar(utf8, hash)].texto())
+        if (const uint32_t n = tabela_[lugar(procura)].texto())
             return uint32_t(existentes_.size()) + n - 1;
     throw ErroXls(QStringLiteral("Erro interno: um texto da planilha mudou durante a gravação. Nada foi gravado."));
 }

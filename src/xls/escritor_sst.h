@@ -28,19 +28,24 @@ public:
     // The sheet whose cells the next indice() calls come from. Its source must give the
     // same texts until the table is written; sheets come in the order of their texts.
     void iniciarFolha(const FonteFolha &fonte);
-    // The hash the calls below take with a text.
-    static std::size_t hashDe(std::string_view utf8) { return std::hash<std::string_view>{}(utf8); }
-    // Starts bringing into the cache the slot a text of that hash will be looked up in: a
-    // caller that names several texts ahead lets their slots come from memory together.
-    void antecipar(std::size_t hash) const;
-    // Once the slot is near: starts bringing in the text a lookup will compare with.
-    void anteciparTexto(std::size_t hash) const;
-    // Index of the text of the cell (linha, coluna) of the current sheet, which is utf8:
-    // added at the end when not seen before among the new texts; unidades receives its
-    // length in UTF-16 code units. Counts one more reference.
-    uint32_t indice(std::string_view utf8, std::size_t hash, int linha, int coluna, int &unidades);
+    // A text on its way to be looked up. Lookups are made in two steps so that a caller
+    // with several texts can have their slots, then the texts those hold, come from
+    // memory together: procurar() starts bringing in the slot, antecipar() (once it is
+    // near) the text it will be compared with.
+    struct Procura {
+        std::string_view utf8;
+        std::size_t hash = 0;
+        uint32_t candidato = 0; // 1 + the new text antecipar() found in the slot, or 0
+        std::string_view textoCandidato;
+    };
+    Procura procurar(std::string_view utf8) const;
+    void antecipar(Procura &procura) const;
+    // Index of the text of the cell (linha, coluna) of the current sheet: added at the end
+    // when not seen before among the new texts; unidades receives its length in UTF-16
+    // code units. Counts one more reference.
+    uint32_t indice(const Procura &procura, int linha, int coluna, int &unidades);
     // The index of a text indice() was given, without counting a reference.
-    uint32_t buscar(std::string_view utf8, std::size_t hash) const;
+    uint32_t buscar(const Procura &procura) const;
 
     // A hint before many indice() calls: at most textos more texts. The room is only
     // reserved: pages never written never take memory, and nothing is copied as the
@@ -70,7 +75,7 @@ private:
     };
     std::string_view novo(uint32_t k) const;
     uint32_t novas() const { return uint32_t(locais_.size()); }
-    std::size_t lugar(std::string_view utf8, std::size_t hash) const;
+    std::size_t lugar(const Procura &procura) const;
     void ocupar(std::size_t lugar, uint32_t k, std::size_t hash);
     void crescerTabela();
 
