@@ -25,8 +25,9 @@ public:
     // CONTINUE record after it. Throws ErroXls when the table is damaged.
     void carregarExistente(const std::vector<std::span<const uint8_t>> &corpos);
 
-    // The sheet whose cells the next indice() calls come from. Its source must give the
-    // same texts until the table is written; sheets come in the order of their texts.
+    // The sheet whose cells the next indice() calls come from. Until the table is written,
+    // its texts stay as and where its source gave them (see FonteFolha); sheets come in
+    // the order of their texts.
     void iniciarFolha(const FonteFolha &fonte);
     // A text on its way to be looked up. Lookups are made in two steps so that a caller
     // with several texts can have their slots, then the texts those hold, come from
