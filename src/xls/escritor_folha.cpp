@@ -291,7 +291,6 @@ void gravarCelulas(QByteArray &saida, const FolhaPreparada &f, const TabelaSst &
     registro[9] = char(f.xfTexto >> 8);
     if (!f.fonte)
         return;
-    qsizetype celula = 0;
     uint32_t novo = f.primeiroNovo;
     // Only the texts seen before are looked up: a new one has the next number.
     const auto jaVisto = [&f](qsizetype n) { return !f.novos[std::size_t(n)]; };
@@ -305,7 +304,7 @@ void gravarCelulas(QByteArray &saida, const FolhaPreparada &f, const TabelaSst &
             registro[5] = char((lida.linha >> 8) & 0xFF);
             registro[6] = char(lida.coluna & 0xFF);
             registro[7] = char(lida.coluna >> 8);
-            const uint32_t indice = f.novos[std::size_t(celula++)] ? novo++ : sst.buscar(lida.procura);
+            const uint32_t indice = lida.procurar ? sst.buscar(lida.procura) : novo++;
             registro[10] = char(indice & 0xFF);
             registro[11] = char((indice >> 8) & 0xFF);
             registro[12] = char((indice >> 16) & 0xFF);
