@@ -13,31 +13,23 @@ class ServidorReal {
 public:
     ServidorReal()
     {
-        portaUsuario_ = portaLivre();
-        portaDados_ = portaLivre();
-        portaEventos_ = portaLivre();
-        urlDados = QStringLiteral("http://127.0.0.1:%1").arg(portaDados_);
-        urlEventos = QStringLiteral("http://127.0.0.1:%1").arg(portaEventos_);
-        iniciar();
-    }
-    ~ServidorReal() { parar(); }
-
-    void iniciar()
-    {
-        processo_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        processo_.start(QStringLiteral(PLANDORA_SERVIDOR),
-                        {"--dados", pasta_.path(), "--porta-usuario", QString::number(portaUsuario_), "--porta-dados",
-                         QString::number(portaDados_), "--porta-eventos", QString::number(portaEventos_)});
-        QVERIFY2(processo_.waitForStarted(10000), "plandora-servidor não iniciou");
-        for (int i = 0; i < 300; ++i) {
-            QTcpSocket s;
-            s.connectToHost(QStringLiteral("127.0.0.1"), quint16(portaDados_));
-            if (s.waitForConnected(100))
+        // A free port can be taken by another test between its choice and the server's
+        // start, and the server then refuses it and ends: it starts again on other ports.
+        for (int tentativa = 0; tentativa < 3; ++tentativa) {
+            portaUsuario_ = portaLivre();
+            portaDados_ = portaLivre();
+            portaEventos_ = portaLivre();
+            urlDados = QStringLiteral("http://127.0.0.1:%1").arg(portaDados_);
+            urlEventos = QStringLiteral("http://127.0.0.1:%1").arg(portaEventos_);
+            if (abrir())
                 return;
-            QTest::qWait(20);
         }
         QFAIL("plandora-servidor não abriu a porta de dados");
     }
+    ~ServidorReal() { parar(); }
+
+    // Starts it again on the same ports.
+    void iniciar() { QVERIFY2(abrir(), "plandora-servidor não abriu a porta de dados"); }
 
     void parar()
     {
@@ -52,6 +44,26 @@ public:
     QString urlDados, urlEventos;
 
 private:
+    // Whether the server started and opened its data port (it is stopped if not).
+    bool abrir()
+    {
+        processo_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        processo_.start(QStringLiteral(PLANDORA_SERVIDOR),
+                        {"--dados", pasta_.path(), "--porta-usuario", QString::number(portaUsuario_), "--porta-dados",
+                         QString::number(portaDados_), "--porta-eventos", QString::number(portaEventos_)});
+        if (!processo_.waitForStarted(10000))
+            return false;
+        for (int i = 0; i < 300 && processo_.state() != QProcess::NotRunning; ++i) {
+            QTcpSocket s;
+            s.connectToHost(QStringLiteral("127.0.0.1"), quint16(portaDados_));
+            if (s.waitForConnected(100))
+                return true;
+            QTest::qWait(20);
+        }
+        parar();
+        return false;
+    }
+
     // Never a port handed out before in this process: the server refuses to start when two
     // of its services are given one port, and a port can come back from the system twice.
     static int portaLivre()

@@ -67,28 +67,38 @@ class Servidor:
 
     def __init__(self, banco=None, ambiente=None, pasta=None, opcoes=()):
         self.pasta = pasta or tempfile.mkdtemp(prefix="plandora-servidor-")
-        self.porta = porta_livre()
-        self.porta_dados = porta_livre()
-        self.porta_eventos = porta_livre()
-        self.url_dados = f"http://127.0.0.1:{self.porta_dados}"
-        self.url_eventos = f"http://127.0.0.1:{self.porta_eventos}"
         self.banco = banco
-        self.url = f"http://localhost:{self.porta}{CAMINHO}"
         self.log = os.path.join(self.pasta, "servidor.log")
         env = dict(os.environ, **(ambiente or {}))
-        with open(self.log, "ab") as log:
-            self.processo = subprocess.Popen(
-                [SERVIDOR, "--porta-usuario", str(self.porta), "--porta-dados", str(self.porta_dados),
-                 "--porta-eventos", str(self.porta_eventos), *opcoes]
-                + self.opcoes_armazem(),
-                stdout=log, stderr=log, env=env)
-        try:
-            esperar_porta(self.porta, self.processo)
-            esperar_porta(self.porta_dados, self.processo)
-            esperar_porta(self.porta_eventos, self.processo)
-        except RuntimeError as e:
-            self.parar_processo()
-            raise RuntimeError(f"{e}: {self.texto_log()}") from None
+        # A free port can be taken by another test between its choice and the server's
+        # start, and the server then refuses it: it starts again on other ports.
+        for tentativa in range(3):
+            self.porta = porta_livre()
+            self.porta_dados = porta_livre()
+            self.porta_eventos = porta_livre()
+            inicio_log = os.path.getsize(self.log) if os.path.exists(self.log) else 0
+            with open(self.log, "ab") as log:
+                self.processo = subprocess.Popen(
+                    [SERVIDOR, "--porta-usuario", str(self.porta), "--porta-dados", str(self.porta_dados),
+                     "--porta-eventos", str(self.porta_eventos), *opcoes]
+                    + self.opcoes_armazem(),
+                    stdout=log, stderr=log, env=env)
+            try:
+                esperar_porta(self.porta, self.processo)
+                esperar_porta(self.porta_dados, self.processo)
+                esperar_porta(self.porta_eventos, self.processo)
+                break
+            except RuntimeError as e:
+                self.parar_processo()
+                with open(self.log, "rb") as f:
+                    f.seek(inicio_log)
+                    recusada = "não foi possível escutar" in f.read().decode("utf-8", "replace")
+                if tentativa < 2 and recusada:
+                    continue
+                raise RuntimeError(f"{e}: {self.texto_log()}") from None
+        self.url_dados = f"http://127.0.0.1:{self.porta_dados}"
+        self.url_eventos = f"http://127.0.0.1:{self.porta_eventos}"
+        self.url = f"http://localhost:{self.porta}{CAMINHO}"
 
     def opcoes_armazem(self):
         opcoes = ["--dados", self.pasta]
