@@ -16,7 +16,7 @@ PLANDORA_SERVIDOR="$build/src/servidor/plandora-servidor" LOTE="$build/src/lote/
 import os, subprocess, sys, tempfile, time
 raiz, csv = sys.argv[1:3]
 sys.path.insert(0, os.path.join(raiz, "tests", "servidor"))
-from apoio import Servidor, pedir_dados
+from apoio import CONTA_PADRAO, Servidor, pedir_dados
 
 layout = open(os.path.join(raiz, "bench", "layout_referencia.txt"), encoding="utf-8").read()
 if "\r" not in layout:
@@ -28,7 +28,8 @@ try:
                                         "NOME_TABELA": "clientes", "SEPARADOR": "1", "DELIMITADOR": "1",
                                         "INSERIR_CAMPOS": "N", "CONFIGURACOES": layout}}]})
     assert status == 200, r
-    env = dict(os.environ, PLANDORA_DADOS_URL=s.url_dados, PLANDORA_EVENTOS_URL=s.url_eventos, PLANDORA_TIMEOUT="600")
+    env = dict(os.environ, PLANDORA_DADOS_URL=s.url_dados, PLANDORA_EVENTOS_URL=s.url_eventos, PLANDORA_TIMEOUT="600",
+               PLANDORA_EMAIL=CONTA_PADRAO[0], PLANDORA_SENHA=CONTA_PADRAO[1])
     lote = os.environ["LOTE"]
     with tempfile.TemporaryDirectory() as pasta:
         def cliente(*args):

@@ -16,11 +16,12 @@ PLANDORA_SERVIDOR="$build/src/servidor/plandora-servidor" BENCH="$build/bench/be
 import os, subprocess, sys
 raiz, quantos, megas = sys.argv[1:4]
 sys.path.insert(0, os.path.join(raiz, "tests", "servidor"))
-from apoio import ClusterPostgres, Servidor
+from apoio import CONTA_PADRAO, ClusterPostgres, Servidor
 
 def medir(nome, banco=None):
     s = Servidor(banco=banco)
-    env = dict(os.environ, PLANDORA_DADOS_URL=s.url_dados)
+    s.conta_padrao()
+    env = dict(os.environ, PLANDORA_DADOS_URL=s.url_dados, PLANDORA_EMAIL=CONTA_PADRAO[0], PLANDORA_SENHA=CONTA_PADRAO[1])
     rodar = lambda *a: subprocess.run([os.environ["BENCH"], *a], env=env, check=True)
     try:
         print(f"== {nome}", flush=True)

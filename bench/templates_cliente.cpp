@@ -4,6 +4,8 @@
 //   bench_templates listar              opens the table (every row) and reads each record
 //   bench_templates abrir NOME          opens the table, reads that template and its mapping
 // Prints the time of the step and the peak memory of this process.
+#include "servicos/biblioteca.h"
+#include "servicos/sessao_servidor.h"
 #include "templates/cliente_template.h"
 #include "templates/registro_template.h"
 #include "templates/texto_grade.h"
@@ -69,6 +71,7 @@ int main(int argc, char **argv)
     const QStringList a = app.arguments().mid(1);
     if (a.isEmpty())
         return 2;
+    DefinirContaServidor({qEnvironmentVariable("PLANDORA_EMAIL"), GerarMD5(qEnvironmentVariable("PLANDORA_SENHA"))});
     try {
         ClienteTabelaTemplate t;
         QElapsedTimer relogio;

@@ -1,6 +1,12 @@
 #pragma once
 // A real plandora-servidor for the client tests: its own data folder, free loopback ports,
-// started on construction and stopped (by its own pid) on destruction.
+// started on construction and stopped (by its own pid) on destruction. It starts with one
+// active account, which this process signs in as (the harness's one way to an account).
+#include "servicos/biblioteca.h"
+#include "servicos/mensagens_usuario.h"
+#include "servicos/servico_usuario.h"
+#include "servicos/sessao_servidor.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QTcpServer>
@@ -21,11 +27,36 @@ public:
             portaEventos_ = portaLivre();
             urlDados = QStringLiteral("http://127.0.0.1:%1").arg(portaDados_);
             urlEventos = QStringLiteral("http://127.0.0.1:%1").arg(portaEventos_);
-            if (abrir())
+            if (abrir()) {
+                criarConta(kEmail, kSenha);
+                entrar(kEmail, kSenha);
                 return;
+            }
         }
         QFAIL("plandora-servidor não abriu a porta de dados");
     }
+
+    static inline const QString kEmail = QStringLiteral("teste@plandora.test");
+    static inline const QString kSenha = QStringLiteral("senha de teste");
+
+    // A new active account: signed up through the user service, activated by the
+    // operator's command.
+    void criarConta(const QString &email, const QString &senha)
+    {
+        const QString endpoint = QStringLiteral("http://127.0.0.1:%1/vorazuru/multi/plandora/serverUsuario.php")
+                                     .arg(portaUsuario_);
+        QCOMPARE(ObterServicoUsuario(false, endpoint)->getUser(MensagemUsuario(OperacaoUsuario::Cadastro, email, senha)),
+                 QStringLiteral("OK"));
+        QProcess ativar;
+        ativar.start(QStringLiteral(PLANDORA_SERVIDOR), {"--dados", pasta_.path(), "ativar", email});
+        QVERIFY(ativar.waitForFinished(30000));
+        QCOMPARE(ativar.exitCode(), 0);
+    }
+    // This process's clients sign in as that account from now on.
+    static void entrar(const QString &email, const QString &senha) { DefinirContaServidor({email, GerarMD5(senha)}); }
+    // The environment that signs plandora-lote in as the harness's account.
+    static QStringList ambienteConta() { return {"PLANDORA_EMAIL=" + kEmail, "PLANDORA_SENHA=" + kSenha}; }
+    QString pasta() const { return pasta_.path(); }
     ~ServidorReal() { parar(); }
 
     // Starts it again on the same ports.

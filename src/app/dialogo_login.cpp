@@ -3,6 +3,7 @@
 #include "servicos/biblioteca.h"
 #include "app/chamada_usuario.h"
 #include "servicos/mensagens_usuario.h"
+#include "servicos/sessao_servidor.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -159,6 +160,8 @@ void TFLogin::BotaoConfirmarClick()
                             [this](Resposta AResult) { ReenviarEmail(AResult); });
     } else if (*resposta == QLatin1String("OK")) {
         EmailLogin_ = EditEmail->text();
+        // The data and event servers take the same account.
+        DefinirContaServidor({EditEmail->text(), GerarMD5(EditSenha->text())});
         Logado = true;
         accept();
     } else {
@@ -170,8 +173,12 @@ void TFLogin::CadastrarUsuario(Resposta AResult)
 {
     if (AResult != Resposta::Sim)
         return;
-    // The reply says nothing more; only a failed call keeps the success message back.
-    if (ConsultaUsuario(OperacaoUsuario::Cadastro))
+    // A reply with a message ("CODIGO|texto": the e-mail has an account already, too many
+    // sign-ups) is shown as the service words it; any other means the account was made.
+    const std::optional<QString> resposta = ConsultaUsuario(OperacaoUsuario::Cadastro);
+    if (resposta && resposta->contains(QLatin1Char('|')))
+        dialogos_.aviso(TextoDaResposta(*resposta));
+    else if (resposta)
         dialogos_.aviso(QStringLiteral("Usuário cadastrado com sucesso. Aguarde alguns minutos e então acesse seu "
                                        "e-mail e clique no link disponível para ativar seu cadastro."));
 }

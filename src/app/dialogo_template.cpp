@@ -14,13 +14,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
 
-const int kLargurasLista[] = {250, 250, 250, 150, 150};
+const int kLargurasLista[] = {80, 300, 250, 150};
 const int kMargemSombra = 12;
 
 QPushButton *botao(const QString &nome, const QString &texto, QWidget *pai)
@@ -75,14 +76,29 @@ TFTemplate::TFTemplate(Dialogos &dialogos, ClienteTabelaTemplate &tabela, QWidge
     BotaoAbrir = botao(QStringLiteral("BotaoAbrir"), QStringLiteral("Abrir"), painel);
     BotaoCancelar = botao(QStringLiteral("BotaoCancelar"), QStringLiteral("Cancelar"), painel);
     BotaoFechar = botao(QStringLiteral("BotaoFechar"), QStringLiteral("Fechar"), painel);
+    BotaoExcluir = botao(QStringLiteral("BotaoExcluir"), QStringLiteral("Excluir"), painel);
+    BotaoRenomear = botao(QStringLiteral("BotaoRenomear"), QStringLiteral("Renomear"), painel);
     for (QPushButton *b : {BotaoSalvar, BotaoAbrir, BotaoCancelar, BotaoFechar})
         barra->addWidget(b);
+    barra->addSpacing(24);
+    barra->addWidget(BotaoExcluir);
+    EditNovoNome = new QLineEdit(painel);
+    EditNovoNome->setObjectName(QStringLiteral("EditNovoNome"));
+    EditNovoNome->setPlaceholderText(QStringLiteral("Novo nome"));
+    EditNovoNome->setMaxLength(200);
+    EditNovoNome->setMaximumWidth(260);
+    barra->addWidget(EditNovoNome);
+    barra->addWidget(BotaoRenomear);
+    for (QWidget *w : std::initializer_list<QWidget *>{BotaoExcluir, EditNovoNome, BotaoRenomear})
+        w->setVisible(false);
     barra->addStretch(1);
     v->addLayout(barra);
     connect(BotaoSalvar, &QPushButton::clicked, this, &TFTemplate::BotaoSalvarClick);
     connect(BotaoAbrir, &QPushButton::clicked, this, &TFTemplate::BotaoAbrirClick);
     connect(BotaoCancelar, &QPushButton::clicked, this, &TFTemplate::BotaoCancelarClick);
     connect(BotaoFechar, &QPushButton::clicked, this, &TFTemplate::BotaoFecharClick);
+    connect(BotaoExcluir, &QPushButton::clicked, this, &TFTemplate::BotaoExcluirClick);
+    connect(BotaoRenomear, &QPushButton::clicked, this, &TFTemplate::BotaoRenomearClick);
 
     paginas = new QStackedWidget(painel);
     TabItem1 = montarPaginaSalvar();
@@ -122,9 +138,15 @@ QWidget *TFTemplate::montarPaginaAbrir()
     auto *v = new QVBoxLayout(pagina);
     v->setContentsMargins(0, 0, 0, 0);
     modelo_ = new ModeloListaTemplates(tabela_, this);
+    ordem_ = new QSortFilterProxyModel(this);
+    ordem_->setSourceModel(modelo_);
+    ordem_->setSortRole(Qt::EditRole);
+    ordem_->setSortCaseSensitivity(Qt::CaseInsensitive);
     TMSFNCGridTemplate = new QTableView(pagina);
     TMSFNCGridTemplate->setObjectName(QStringLiteral("TMSFNCGridTemplate"));
-    TMSFNCGridTemplate->setModel(modelo_);
+    TMSFNCGridTemplate->setModel(ordem_);
+    TMSFNCGridTemplate->setSortingEnabled(true);
+    TMSFNCGridTemplate->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     TMSFNCGridTemplate->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TMSFNCGridTemplate->setSelectionBehavior(QAbstractItemView::SelectRows);
     TMSFNCGridTemplate->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -135,7 +157,7 @@ QWidget *TFTemplate::montarPaginaAbrir()
     connect(TMSFNCGridTemplate->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &atual) {
                 if (atual.isValid())
-                    tabela_.irPara(atual.row());
+                    tabela_.irPara(ordem_->mapToSource(atual).row());
             });
     return pagina;
 }
@@ -169,13 +191,62 @@ bool TFTemplate::prepararAbrir()
     TMSFNCGridTemplate->setFocus();
     BotaoAbrir->setVisible(true);
     BotaoSalvar->setVisible(false);
+    for (QWidget *w : std::initializer_list<QWidget *>{BotaoExcluir, EditNovoNome, BotaoRenomear})
+        w->setVisible(true);
     return true;
 }
 
 void TFTemplate::seguirAtualNaLista()
 {
     if (tabela_.linhaAtual() >= 0)
-        TMSFNCGridTemplate->setCurrentIndex(modelo_->index(tabela_.linhaAtual(), 0));
+        TMSFNCGridTemplate->setCurrentIndex(ordem_->mapFromSource(modelo_->index(tabela_.linhaAtual(), 0)));
+}
+
+void TFTemplate::BotaoExcluirClick()
+{
+    if (tabela_.linhaAtual() < 0) {
+        dialogos_.aviso(QStringLiteral("Selecione o template a excluir."));
+        return;
+    }
+    dialogos_.perguntar(QStringLiteral("Você deseja excluir o template \"%1\"? Ele deixa de existir para toda a equipe.")
+                            .arg(tabela_.campoTexto(QStringLiteral("NOME"))),
+                        [this](Resposta r) { ExcluirTemplate(r); });
+}
+
+void TFTemplate::ExcluirTemplate(Resposta AResult)
+{
+    if (AResult != Resposta::Sim)
+        return;
+    try {
+        tabela_.excluirAtual();
+    } catch (const ErroDados &e) {
+        dialogos_.erro(e.mensagem());
+        return;
+    }
+    modelo_->recarregar();
+    seguirAtualNaLista();
+}
+
+void TFTemplate::BotaoRenomearClick()
+{
+    const QString novo = EditNovoNome->text().trimmed();
+    if (tabela_.linhaAtual() < 0 || novo.isEmpty()) {
+        dialogos_.aviso(QStringLiteral("Selecione o template e escreva o novo nome."));
+        EditNovoNome->setFocus();
+        return;
+    }
+    try {
+        tabela_.editar();
+        tabela_.definirCampo(QStringLiteral("NOME"), novo);
+        tabela_.definirCampo(QStringLiteral("MD5_NOME"), GerarMD5(novo));
+        tabela_.aplicarAtualizacoes();
+    } catch (const ErroDados &e) {
+        dialogos_.erro(e.mensagem());
+        return;
+    }
+    EditNovoNome->clear();
+    modelo_->recarregar();
+    seguirAtualNaLista();
 }
 
 void TFTemplate::FormActivate()
@@ -240,6 +311,10 @@ void TFTemplate::SalvarTemplate(Resposta AResult)
         dialogos_.erro(e.mensagem());
         return;
     }
+    // The opener takes the stored template over: the next save updates it.
+    ObjetoTemplate.Id = tabela_.campoInteiro(QStringLiteral("ID"));
+    ObjetoTemplate.Nome = EditNomeTemplate->text();
+    ObjetoTemplate.Md5Nome = EditIDTemplate->text();
     dialogos_.aviso(QStringLiteral("Template salvo com sucesso"));
     accept();
 }

@@ -12,6 +12,7 @@ class ClienteTabelaTemplate;
 class ModeloListaTemplates;
 class QLineEdit;
 class QPushButton;
+class QSortFilterProxyModel;
 class QStackedWidget;
 class QTableView;
 
@@ -25,6 +26,9 @@ public:
     QString BotaoPressionado;
 
     QPushButton *BotaoSalvar, *BotaoAbrir, *BotaoCancelar, *BotaoFechar;
+    // Open mode: the selected template deleted (after a question) or renamed to EditNovoNome.
+    QPushButton *BotaoExcluir, *BotaoRenomear;
+    QLineEdit *EditNovoNome;
     QStackedWidget *paginas;
     QWidget *TabItem1, *TabItem2;
     QLineEdit *EditIDUsuario, *EditNomeTemplate, *EditIDTemplate;
@@ -40,6 +44,9 @@ public:
     void BotaoSalvarClick();
     void SalvarTemplate(Resposta AResult);
     void BotaoAbrirClick();
+    void BotaoExcluirClick();
+    void ExcluirTemplate(Resposta AResult);
+    void BotaoRenomearClick();
     void BotaoCancelarClick();
     void BotaoFecharClick();
 
@@ -56,4 +63,5 @@ private:
     Dialogos &dialogos_;
     ClienteTabelaTemplate &tabela_;
     ModeloListaTemplates *modelo_;
+    QSortFilterProxyModel *ordem_; // the list as the user sorted it
 };

@@ -63,6 +63,10 @@ void TFPrincipal::SalvarTemplate(Resposta AResult)
     TFTemplate dialogo(dialogos_, ClientSQL_Template(), this);
     dialogo.prepararSalvar(*ObjetoTemplate);
     dialogo.exec();
+    // A template saved for the first time is the open one now: the next save asks whether
+    // to update it.
+    if (dialogo.BotaoPressionado == QLatin1String("Salvar") && dialogo.ObjetoTemplate.Id > 0)
+        ObjetoTemplate = dialogo.ObjetoTemplate;
 }
 
 void TFPrincipal::BotaoAbrirTemplateClick()

@@ -3,6 +3,9 @@
 #include "templates/cliente_template.h"
 #include "templates/colunas_template.h"
 
+#include <QDateTime>
+#include <QLocale>
+
 ModeloListaTemplates::ModeloListaTemplates(ClienteTabelaTemplate &tabela, QObject *parent)
     : QAbstractTableModel(parent), tabela_(tabela)
 {
@@ -18,9 +21,19 @@ int ModeloListaTemplates::columnCount(const QModelIndex &pai) const { return pai
 
 QVariant ModeloListaTemplates::data(const QModelIndex &indice, int papel) const
 {
-    if (!indice.isValid() || (papel != Qt::DisplayRole && papel != Qt::ToolTipRole))
+    if (!indice.isValid())
         return {};
-    return tabela_.valoresDaLinha(indice.row()).value(colunas_.value(indice.column())).toString();
+    const int coluna = colunas_.value(indice.column());
+    const QVariant valor = tabela_.valoresDaLinha(indice.row()).value(coluna);
+    // The raw value sorts: numbers as numbers, times in order.
+    if (papel == Qt::EditRole)
+        return valor;
+    if (papel != Qt::DisplayRole && papel != Qt::ToolTipRole)
+        return {};
+    if (ColunasTemplate()[coluna].tipo == TipoColuna::Momento)
+        return valor.isNull() ? QString()
+                              : QLocale().toString(QDateTime::fromSecsSinceEpoch(valor.toLongLong()), QLocale::ShortFormat);
+    return valor.toString();
 }
 
 QVariant ModeloListaTemplates::headerData(int secao, Qt::Orientation orientacao, int papel) const

@@ -1,6 +1,7 @@
 #pragma once
 // The template list of the template dialog: the table client's rows, showing the columns
-// marked for the list, headed by their labels. Read-only.
+// marked for the list, headed by their labels. Read-only; the edit role gives each raw
+// value, by which the list sorts.
 
 #include <QAbstractTableModel>
 #include <QList>

@@ -1,16 +1,20 @@
 // plandora-lote conta: one sign-in message sent to the user service, its reply printed.
+// The account comes from --email or PLANDORA_EMAIL and PLANDORA_SENHA, else the terminal.
 
+#include "lote/aplicacao_rede.h"
+#include "lote/conta_lote.h"
 #include "lote/lote_comum.h"
 #include "servicos/mensagens_usuario.h"
 #include "servicos/servico_usuario.h"
 
-#include <QCoreApplication>
-
 int comandoConta(const QStringList &argumentos)
 {
+    if (argumentos.contains(QStringLiteral("--senha")))
+        return usoErrado("--senha não é aceita (a linha de comando fica à vista de todos os usuários da máquina): "
+                         "use PLANDORA_SENHA ou digite a senha quando for pedida");
     ArgumentosLidos lidos;
     QString motivo;
-    if (!LerArgumentos(argumentos, {"--email", "--senha"}, {}, lidos, motivo))
+    if (!LerArgumentos(argumentos, {"--email"}, {}, lidos, motivo))
         return usoErrado(motivo == QLatin1String("falta o ARQUIVO") ? QStringLiteral("falta a OPERACAO") : motivo);
     static const QHash<QString, QString> kOperacoes{{"consultar", OperacaoUsuario::Consulta},
                                                     {"cadastrar", OperacaoUsuario::Cadastro},
@@ -18,17 +22,13 @@ int comandoConta(const QStringList &argumentos)
     const QString operacao = kOperacoes.value(lidos.arquivo);
     if (operacao.isEmpty())
         return usoErrado(QStringLiteral("operação desconhecida: ") + lidos.arquivo);
-    if (!lidos.valores.contains("--email") || !lidos.valores.contains("--senha"))
-        return usoErrado("conta precisa de --email e --senha");
+    const std::optional<ContaDigitada> conta = LerContaDoLote(lidos.valor("--email"));
+    if (!conta)
+        return 1;
 
-    // The call waits in an event loop.
-    int argc = 1;
-    char nome[] = "plandora-lote";
-    char *argv[] = {nome, nullptr};
-    QCoreApplication aplicacao(argc, argv);
+    AplicacaoRede aplicacao; // the call waits in an event loop
     try {
-        const QString resposta =
-            ObterServicoUsuario()->getUser(MensagemUsuario(operacao, lidos.valor("--email"), lidos.valor("--senha")));
+        const QString resposta = ObterServicoUsuario()->getUser(MensagemUsuario(operacao, conta->email, conta->senha));
         return escreverSaida(resposta.toUtf8() + '\n') ? 0 : 1;
     } catch (const ErroServico &erro) {
         escreverErro(erro.mensagem());

@@ -11,8 +11,10 @@
 #include "lote/template_lote.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <clocale>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -50,9 +52,11 @@ int listar()
     if (!lerTodos(lista))
         return 1;
     QList<QStringList> linhas{
-        {QStringLiteral("ID"), QStringLiteral("Nome"), QStringLiteral("Entrada"), QStringLiteral("Saída")}};
+        {QStringLiteral("ID"), QStringLiteral("Nome"), QStringLiteral("Dono"), QStringLiteral("Alterado em")}};
     for (const TTemplateVO &t : lista)
-        linhas.append({QString::number(t.Id), celula(t.Nome), celula(t.FormatoEntrada), celula(t.FormatoSaida)});
+        linhas.append({QString::number(t.Id), celula(t.Nome), t.Dono.isEmpty() ? QStringLiteral("-") : celula(t.Dono),
+                       t.AlteradoEm > 0 ? QDateTime::fromSecsSinceEpoch(t.AlteradoEm).toString("yyyy-MM-dd HH:mm")
+                                        : QStringLiteral("-")});
     QString texto;
     if (isatty(1) == 1) {
         QList<qsizetype> larguras(4, 0);
@@ -163,6 +167,51 @@ int salvar(const QStringList &argumentos)
     }
 }
 
+// Runs mudanca on the stored template idOuNome (as BuscarTemplate finds it), made the
+// table client's current row; says on standard error what was done.
+int mudarTemplate(const QString &idOuNome,
+                  const std::function<QString(ClienteTabelaTemplate &, const TTemplateVO &)> &mudanca)
+{
+    TTemplateVO t;
+    if (!BuscarTemplate(idOuNome, t))
+        return 1;
+    AplicacaoRede aplicacao;
+    try {
+        ClienteTabelaTemplate tabela;
+        tabela.abrir();
+        if (!tabela.localizar(t.Id)) {
+            escreverErro(QStringLiteral("O template de ID %1 não existe mais no servidor.").arg(t.Id));
+            return 1;
+        }
+        escreverErro(mudanca(tabela, t));
+        return 0;
+    } catch (const ErroDados &e) {
+        escreverErro(e.mensagem());
+        return 1;
+    }
+}
+
+int excluir(const QString &idOuNome)
+{
+    return mudarTemplate(idOuNome, [](ClienteTabelaTemplate &tabela, const TTemplateVO &t) {
+        tabela.excluirAtual();
+        return QStringLiteral("Template \"%1\" (ID %2) excluído.").arg(t.Nome).arg(t.Id);
+    });
+}
+
+int renomear(const QString &idOuNome, const QString &novo)
+{
+    if (novo.trimmed().isEmpty())
+        return usoErrado("o NOVO_NOME não pode ser vazio");
+    return mudarTemplate(idOuNome, [&novo](ClienteTabelaTemplate &tabela, const TTemplateVO &t) {
+        tabela.editar();
+        tabela.definirCampo(QStringLiteral("NOME"), novo);
+        tabela.definirCampo(QStringLiteral("MD5_NOME"), GerarMD5(novo));
+        tabela.aplicarAtualizacoes();
+        return QStringLiteral("Template \"%1\" (ID %2) agora se chama \"%3\".").arg(t.Nome).arg(t.Id).arg(novo);
+    });
+}
+
 } // namespace
 
 bool BuscarTemplate(const QString &idOuNome, TTemplateVO &registro)
@@ -206,5 +255,10 @@ int comandoTemplate(const QStringList &argumentos)
         return mostrar(argumentos[1]);
     if (sub == QLatin1String("salvar"))
         return salvar(argumentos.mid(1));
-    return usoErrado("use template listar, template mostrar ID|NOME ou template salvar NOME ARQUIVO --saida F");
+    if (sub == QLatin1String("excluir") && argumentos.size() == 2)
+        return excluir(argumentos[1]);
+    if (sub == QLatin1String("renomear") && argumentos.size() == 3)
+        return renomear(argumentos[1], argumentos[2]);
+    return usoErrado("use template listar, template mostrar ID|NOME, template salvar NOME ARQUIVO --saida F, "
+                     "template excluir ID|NOME ou template renomear ID|NOME NOVO_NOME");
 }

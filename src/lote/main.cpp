@@ -44,10 +44,14 @@ const ComandoLote kComandos[] = {
      "  plandora-lote template mostrar ID|NOME\n"
      "  plandora-lote template salvar NOME ARQUIVO --saida F [--formato F] [--layout ARQ]\n"
      "          [--separador ,|\"|\"|;] [--delimitador \"'\"|'\"'] [--tabela NOME] [--incluir-campos]\n"
-     "    Os templates do servidor de dados (PLANDORA_DADOS_URL): listar escreve ID, nome e\n"
-     "    formatos (tabela num terminal, separados por tabulação fora dele); mostrar, o\n"
-     "    registro e a sua tabela de mapeamento; salvar guarda um novo com o que a janela\n"
-     "    guardaria para essa entrada e essas opções, e escreve o ID dado pelo servidor.\n",
+     "  plandora-lote template excluir ID|NOME\n"
+     "  plandora-lote template renomear ID|NOME NOVO_NOME\n"
+     "    Os templates do servidor de dados (PLANDORA_DADOS_URL): listar escreve ID, nome,\n"
+     "    dono e última mudança (tabela num terminal, separados por tabulação fora dele);\n"
+     "    mostrar, o registro e a sua tabela de mapeamento; salvar guarda um novo com o que a\n"
+     "    janela guardaria para essa entrada e essas opções, e escreve o ID dado pelo servidor;\n"
+     "    excluir e renomear valem só para os templates do próprio usuário. A conta vem de\n"
+     "    PLANDORA_EMAIL e PLANDORA_SENHA; sem elas, é pedida no terminal.\n",
      comandoTemplate},
     {"formatar",
      "  plandora-lote formatar MASCARA VALOR...\n"
@@ -55,9 +59,10 @@ const ComandoLote kComandos[] = {
      "    Se um valor não puder ser formatado, escreve a mensagem em stderr e termina com 1.\n",
      comandoFormatar},
     {"conta",
-     "  plandora-lote conta consultar|cadastrar|reenviar-email --email EMAIL --senha SENHA\n"
+     "  plandora-lote conta consultar|cadastrar|reenviar-email [--email EMAIL]\n"
      "    Envia ao serviço de usuários (PLANDORA_USUARIO_URL) a mensagem que o login envia\n"
-     "    e escreve a resposta. Se a chamada falhar, escreve o erro em stderr e termina com 1.\n",
+     "    e escreve a resposta. Se a chamada falhar, escreve o erro em stderr e termina com 1.\n"
+     "    A conta vem de PLANDORA_EMAIL e PLANDORA_SENHA; sem elas, é pedida no terminal.\n",
      comandoConta},
     {"enviar",
      "  plandora-lote enviar ARQUIVO --template ID|NOME\n"

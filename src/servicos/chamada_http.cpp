@@ -5,6 +5,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslError>
 #include <QTimer>
 #include <memory>
 
@@ -28,7 +31,33 @@ QString motivoDaRede(QNetworkReply::NetworkError erro)
     }
 }
 
+// The trusted certificates: the system's, plus PLANDORA_CA's; an error text when that
+// file gives none.
+QString configurarTls(QNetworkRequest &requisicao)
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    const QString arquivo = qEnvironmentVariable("PLANDORA_CA");
+    if (!arquivo.isEmpty()) {
+        const QList<QSslCertificate> extras = QSslCertificate::fromPath(arquivo, QSsl::Pem);
+        if (extras.isEmpty())
+            return QStringLiteral("Nenhum certificado em PEM pôde ser lido de %1 (PLANDORA_CA).").arg(arquivo);
+        tls.setCaCertificates(tls.caCertificates() + extras);
+    }
+    requisicao.setSslConfiguration(tls);
+    return {};
+}
+
 } // namespace
+
+QByteArray RespostaHttp::cabecalho(const QByteArray &nome) const
+{
+    for (const auto &[chave, valor] : cabecalhos)
+        if (chave.compare(nome, Qt::CaseInsensitive) == 0)
+            return valor;
+    return {};
+}
 
 RespostaHttp ExecutarPedidoHttp(const PedidoHttp &pedido)
 {
@@ -51,6 +80,11 @@ RespostaHttp ExecutarPedidoHttp(const PedidoHttp &pedido)
         requisicao.setRawHeader(nome, valor);
     if (pedido.fonte)
         requisicao.setHeader(QNetworkRequest::ContentLengthHeader, pedido.fonte->size() - pedido.fonte->pos());
+    if (scheme == QLatin1String("https")) {
+        resultado.falha = configurarTls(requisicao);
+        if (!resultado.falha.isEmpty())
+            return resultado;
+    }
     std::unique_ptr<QNetworkReply> resposta(!pedido.metodoPost ? rede.get(requisicao)
                                             : pedido.fonte     ? rede.post(requisicao, pedido.fonte)
                                                                : rede.post(requisicao, pedido.corpo));
@@ -59,6 +93,12 @@ RespostaHttp ExecutarPedidoHttp(const PedidoHttp &pedido)
     relogio.setSingleShot(true);
     bool esgotado = false, grandeDemais = false;
     QString falhaDestino;
+    QStringList errosTls;
+    // Never ignored: the request then fails, and says why.
+    QObject::connect(resposta.get(), &QNetworkReply::sslErrors, &laco, [&](const QList<QSslError> &erros) {
+        for (const QSslError &e : erros)
+            errosTls << e.errorString();
+    });
     QObject::connect(resposta.get(), &QNetworkReply::finished, &laco, &QEventLoop::quit);
     QObject::connect(&relogio, &QTimer::timeout, &laco, [&] {
         esgotado = true;
@@ -102,12 +142,20 @@ RespostaHttp ExecutarPedidoHttp(const PedidoHttp &pedido)
         return resultado;
     }
     const QVariant status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() && !errosTls.isEmpty()) {
+        resultado.falha = QStringLiteral("Conexão segura com o %1 em %2 recusada: o certificado do servidor não é "
+                                         "confiável (%3). Se o servidor usa uma autoridade própria, indique o "
+                                         "certificado dela em PLANDORA_CA.")
+                              .arg(pedido.descricao, endereco, errosTls.join(QStringLiteral("; ")));
+        return resultado;
+    }
     if (!status.isValid()) {
         resultado.falha = QStringLiteral("Não foi possível conectar ao %1 em %2: %3.")
                               .arg(pedido.descricao, endereco, motivoDaRede(resposta->error()));
         return resultado;
     }
     resultado.status = status.toInt();
+    resultado.cabecalhos = resposta->rawHeaderPairs();
     if (resposta->error() != QNetworkReply::NoError && resultado.status == 200) {
         // The answer began but was cut off: what arrived is not the whole of it.
         resultado.falha = QStringLiteral("A conexão com o %1 em %2 caiu no meio da resposta: %3.")

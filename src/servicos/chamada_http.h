@@ -29,8 +29,12 @@ struct PedidoHttp {
 struct RespostaHttp {
     int status = 0; // HTTP status; 0 when no answer came
     QByteArray corpo;
+    QList<QPair<QByteArray, QByteArray>> cabecalhos; // of the answer
+    QByteArray cabecalho(const QByteArray &nome) const; // the first of that name (any case)
     QString falha; // empty when an HTTP answer arrived (of any status)
 };
 
-// Needs a QCoreApplication. The falha texts are Portuguese and name the address.
+// Needs a QCoreApplication. The falha texts are Portuguese and name the address. An
+// https:// address is always verified: against the system's certificates and those of
+// the PEM file named by PLANDORA_CA.
 RespostaHttp ExecutarPedidoHttp(const PedidoHttp &pedido);

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QUrl>
 #include <QVariant>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -55,6 +56,39 @@ const QStringList kMigracoes[] = {
         " conteudo %BYTES% NOT NULL, PRIMARY KEY (nome, ordem))",
         "INSERT INTO arquivos_partes (nome, ordem, conteudo) SELECT nome, 0, conteudo FROM arquivos",
         "ALTER TABLE arquivos DROP COLUMN conteudo",
+    },
+    {
+        // Accounts on every port: sessions (only a hash of the token), the limits on
+        // guessing and on sign-ups, templates with an owner and a name unique without
+        // regard to case, files of each user. Rows stored before belong to no one (NULL
+        // owner, '' for files); of old templates sharing a name only the first holds it.
+        "CREATE TABLE sessoes (token_hash VARCHAR(64) PRIMARY KEY, email_md5 VARCHAR(32) NOT NULL,"
+        " expira_em BIGINT NOT NULL)",
+        "CREATE INDEX sessoes_por_conta ON sessoes (email_md5)",
+        "CREATE TABLE falhas_login (email_md5 VARCHAR(32) NOT NULL, origem VARCHAR(64) NOT NULL,"
+        " momento BIGINT NOT NULL)",
+        "CREATE INDEX falhas_por_conta ON falhas_login (email_md5, origem, momento)",
+        "CREATE TABLE cadastros (origem VARCHAR(64) NOT NULL, momento BIGINT NOT NULL)",
+        "CREATE INDEX cadastros_por_origem ON cadastros (origem, momento)",
+        "ALTER TABLE template ADD COLUMN dono VARCHAR(32)",
+        "ALTER TABLE template ADD COLUMN criado_em BIGINT",
+        "ALTER TABLE template ADD COLUMN alterado_em BIGINT",
+        "ALTER TABLE template ADD COLUMN nome_chave VARCHAR(200)",
+        "UPDATE template SET nome_chave = LOWER(nome) WHERE id IN"
+        " (SELECT MIN(id) FROM template WHERE nome IS NOT NULL GROUP BY LOWER(nome))",
+        "CREATE UNIQUE INDEX template_nome_unico ON template (nome_chave)",
+        "CREATE TABLE arquivos_donos (dono VARCHAR(32) NOT NULL, nome VARCHAR(255) NOT NULL,"
+        " id_template BIGINT NOT NULL, tamanho BIGINT NOT NULL, momento BIGINT NOT NULL,"
+        " PRIMARY KEY (dono, nome))",
+        "INSERT INTO arquivos_donos (dono, nome, id_template, tamanho, momento)"
+        " SELECT '', nome, id_template, tamanho, momento FROM arquivos",
+        "CREATE TABLE partes_donos (dono VARCHAR(32) NOT NULL, nome VARCHAR(255) NOT NULL,"
+        " ordem INTEGER NOT NULL, conteudo %BYTES% NOT NULL, PRIMARY KEY (dono, nome, ordem))",
+        "INSERT INTO partes_donos (dono, nome, ordem, conteudo) SELECT '', nome, ordem, conteudo FROM arquivos_partes",
+        "DROP TABLE arquivos_partes",
+        "DROP TABLE arquivos",
+        "ALTER TABLE arquivos_donos RENAME TO arquivos",
+        "ALTER TABLE partes_donos RENAME TO arquivos_partes",
     },
 };
 
@@ -275,19 +309,89 @@ std::optional<Conta> Armazem::conta(const QString &emailMd5)
 bool Armazem::gravarCadastro(const QString &emailMd5, const QString &email, const QByteArray &senha, qint64 agora)
 {
     return d->transacao([&](QSqlDatabase &db) {
-        QSqlQuery q = executar(db, "SELECT ativa FROM contas WHERE email_md5 = ?", {emailMd5});
-        if (!q.next()) {
-            executar(db,
-                     "INSERT INTO contas (email_md5, email, senha, ativa, criada_em)"
-                     " VALUES (?, ?, ?, 0, ?)",
-                     {emailMd5, email, QString::fromLatin1(senha), agora});
-            return true;
-        }
-        if (q.value(0).toInt() != 0)
+        QSqlQuery q = executar(db, "SELECT 1 FROM contas WHERE email_md5 = ?", {emailMd5});
+        if (q.next())
             return false;
-        executar(db, "UPDATE contas SET email = ?, senha = ? WHERE email_md5 = ?",
-                 {email, QString::fromLatin1(senha), emailMd5});
+        q.finish();
+        executar(db,
+                 "INSERT INTO contas (email_md5, email, senha, ativa, criada_em)"
+                 " VALUES (?, ?, ?, 0, ?)",
+                 {emailMd5, email, QString::fromLatin1(senha), agora});
         return true;
+    });
+}
+
+void Armazem::novaSessao(const QString &hashToken, const QString &emailMd5, qint64 expiraEm)
+{
+    d->transacao([&](QSqlDatabase &db) {
+        // Expired sessions of the account go as a new one comes.
+        executar(db, "DELETE FROM sessoes WHERE email_md5 = ? AND expira_em < ?",
+                 {emailMd5, QDateTime::currentSecsSinceEpoch()});
+        executar(db, "INSERT INTO sessoes (token_hash, email_md5, expira_em) VALUES (?, ?, ?)",
+                 {hashToken, emailMd5, expiraEm});
+        return 0;
+    });
+}
+
+std::optional<Usuario> Armazem::usuarioDaSessao(const QString &hashToken, qint64 agora, qint64 novaExpiracao)
+{
+    QSqlDatabase db = d->conexao();
+    QSqlQuery q = executar(db,
+                           "SELECT s.email_md5, c.email, s.expira_em FROM sessoes s"
+                           " JOIN contas c ON c.email_md5 = s.email_md5"
+                           " WHERE s.token_hash = ? AND s.expira_em > ? AND c.ativa <> 0",
+                           {hashToken, agora});
+    if (!q.next())
+        return std::nullopt;
+    Usuario u{q.value(0).toString(), q.value(1).toString()};
+    const qint64 expira = q.value(2).toLongLong();
+    q.finish();
+    // Renewed by use, but written at most once a minute per session (or half its life,
+    // when it is shorter than two minutes).
+    if (novaExpiracao - expira >= std::min<qint64>(60, (novaExpiracao - agora) / 2))
+        d->transacao([&](QSqlDatabase &t) {
+            executar(t, "UPDATE sessoes SET expira_em = ? WHERE token_hash = ?", {novaExpiracao, hashToken});
+            return 0;
+        });
+    return u;
+}
+
+Tentativas Armazem::falhasDesde(const QString &emailMd5, const QString &origem, qint64 desde)
+{
+    QSqlDatabase db = d->conexao();
+    QSqlQuery q = executar(db,
+                           "SELECT COUNT(*), MIN(momento) FROM falhas_login"
+                           " WHERE email_md5 = ? AND origem = ? AND momento > ?",
+                           {emailMd5, origem, desde});
+    if (!q.next())
+        return {};
+    return {q.value(0).toInt(), q.value(1).toLongLong()};
+}
+
+void Armazem::registrarFalha(const QString &emailMd5, const QString &origem, qint64 agora)
+{
+    d->transacao([&](QSqlDatabase &db) {
+        executar(db, "DELETE FROM falhas_login WHERE email_md5 = ? AND origem = ? AND momento < ?",
+                 {emailMd5, origem, agora - 86400});
+        executar(db, "INSERT INTO falhas_login (email_md5, origem, momento) VALUES (?, ?, ?)",
+                 {emailMd5, origem, agora});
+        return 0;
+    });
+}
+
+int Armazem::cadastrosDesde(const QString &origem, qint64 desde)
+{
+    QSqlDatabase db = d->conexao();
+    QSqlQuery q = executar(db, "SELECT COUNT(*) FROM cadastros WHERE origem = ? AND momento > ?", {origem, desde});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+void Armazem::registrarCadastro(const QString &origem, qint64 agora)
+{
+    d->transacao([&](QSqlDatabase &db) {
+        executar(db, "DELETE FROM cadastros WHERE origem = ? AND momento < ?", {origem, agora - 86400});
+        executar(db, "INSERT INTO cadastros (origem, momento) VALUES (?, ?)", {origem, agora});
+        return 0;
     });
 }
 
@@ -378,18 +482,23 @@ QList<QVariantList> Armazem::templates()
     QSqlDatabase db = d->conexao();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT %1 FROM template ORDER BY id").arg(QLatin1String(kColunasTemplate))))
+    QString colunas = QLatin1String(kColunasTemplate);
+    colunas.replace(QLatin1String(", "), QLatin1String(", t."));
+    if (!q.exec(QStringLiteral("SELECT t.%1, c.email, t.criado_em, t.alterado_em FROM template t"
+                               " LEFT JOIN contas c ON c.email_md5 = t.dono ORDER BY t.id")
+                    .arg(colunas)))
         falhar(db, q.lastError());
     QList<QVariantList> linhas;
-    const int colunas = q.record().count();
+    const int total = q.record().count();
+    const int inteiros[] = {0, 1, total - 2, total - 1};
     while (q.next()) {
         QVariantList linha;
-        linha.reserve(colunas);
-        for (int c = 0; c < colunas; ++c) {
+        linha.reserve(total);
+        for (int c = 0; c < total; ++c) {
             const QVariant v = q.value(c);
             if (v.isNull())
                 linha.append(QVariant());
-            else if (c <= 1)
+            else if (std::find(std::begin(inteiros), std::end(inteiros), c) != std::end(inteiros))
                 linha.append(v.toLongLong());
             else if (v.typeId() == QMetaType::QByteArray)
                 linha.append(QString::fromUtf8(v.toByteArray()));
@@ -401,7 +510,47 @@ QList<QVariantList> Armazem::templates()
     return linhas;
 }
 
-QList<qint64> Armazem::aplicarTemplates(const QList<AlteracaoTemplate> &alteracoes)
+namespace {
+
+// The name a change gives: none when it does not set one (absent or null).
+std::optional<QString> nomeDado(const AlteracaoTemplate &a)
+{
+    for (const auto &[nome, valor] : a.valores)
+        if (nome == u"nome" && !valor.isNull())
+            return valor.toString();
+    return std::nullopt;
+}
+
+bool mudaNome(const AlteracaoTemplate &a)
+{
+    return std::any_of(a.valores.begin(), a.valores.end(), [](const auto &v) { return v.first == u"nome"; });
+}
+
+// The name is free when no other template has it, letter case aside. The unique index on
+// nome_chave keeps two new ones from taking it at once.
+void exigirNomeLivre(QSqlDatabase &db, const QString &nome, qint64 id)
+{
+    QSqlQuery q = executar(db, "SELECT id, nome FROM template WHERE id <> ? AND nome IS NOT NULL", {id});
+    while (q.next())
+        if (q.value(1).toString().compare(nome, Qt::CaseInsensitive) == 0)
+            throw NomeTemplateRepetido(
+                QStringLiteral("Já existe um template chamado \"%1\" (ID %2); escolha outro nome.")
+                    .arg(q.value(1).toString().left(200))
+                    .arg(q.value(0).toLongLong()));
+}
+
+// The owner of a stored template ("" when it has none); throws when it is not there.
+QString donoDe(QSqlDatabase &db, qint64 id)
+{
+    QSqlQuery q = executar(db, "SELECT dono FROM template WHERE id = ?", {id});
+    if (!q.next())
+        throw TemplateInexistente(QStringLiteral("O template de ID %1 não existe mais no servidor.").arg(id));
+    return q.value(0).toString();
+}
+
+} // namespace
+
+QList<qint64> Armazem::aplicarTemplates(const QList<AlteracaoTemplate> &alteracoes, const QString &dono, qint64 agora)
 {
     return d->transacao([&](QSqlDatabase &db) {
         QList<qint64> ids;
@@ -412,37 +561,65 @@ QList<qint64> Armazem::aplicarTemplates(const QList<AlteracaoTemplate> &alteraco
                 nomes << nome;
                 valores << valor;
             }
+            const std::optional<QString> nome = nomeDado(a);
+            const QVariant chave = nome ? QVariant(nome->toLower()) : QVariant();
             if (a.id <= 0) {
+                if (nome)
+                    exigirNomeLivre(db, *nome, 0);
+                nomes << "dono" << "criado_em" << "alterado_em" << "nome_chave";
+                valores << dono << agora << agora << chave;
                 QStringList marcas;
                 for (qsizetype i = 0; i < nomes.size(); ++i)
                     marcas << QStringLiteral("?");
-                const QString sql = nomes.isEmpty()
-                                        ? QStringLiteral("INSERT INTO template DEFAULT VALUES RETURNING id")
-                                        : QStringLiteral("INSERT INTO template (%1) VALUES (%2) RETURNING id")
-                                              .arg(nomes.join(", "), marcas.join(", "));
-                QSqlQuery q = executar(db, sql, valores);
+                QSqlQuery q = executar(db,
+                                       QStringLiteral("INSERT INTO template (%1) VALUES (%2) RETURNING id")
+                                           .arg(nomes.join(", "), marcas.join(", ")),
+                                       valores);
                 if (!q.next())
                     falhar(db, q.lastError());
                 ids << q.value(0).toLongLong();
                 continue;
             }
-            QSqlQuery existe = executar(db, "SELECT 1 FROM template WHERE id = ?", {a.id});
-            if (!existe.next())
-                throw TemplateInexistente(QStringLiteral("O template de ID %1 não existe mais no servidor.").arg(a.id));
-            existe.finish();
-            if (!nomes.isEmpty()) {
-                for (QString &n : nomes)
-                    n += QStringLiteral(" = ?");
-                valores << a.id;
-                executar(db, QStringLiteral("UPDATE template SET %1 WHERE id = ?").arg(nomes.join(", ")), valores);
+            const QString atual = donoDe(db, a.id);
+            if (atual != dono)
+                throw TemplateAlheio(
+                    atual.isEmpty()
+                        ? QStringLiteral("O template de ID %1 não tem dono: só pode ser usado. Salve uma cópia com "
+                                         "outro nome, ou peça ao administrador do servidor que lhe dê um dono.")
+                              .arg(a.id)
+                        : QStringLiteral("O template de ID %1 é de outro usuário: só o dono pode alterá-lo, "
+                                         "renomeá-lo ou excluí-lo. Salve uma cópia com outro nome.")
+                              .arg(a.id));
+            if (a.excluir) {
+                executar(db, "DELETE FROM template WHERE id = ?", {a.id});
+                ids << a.id;
+                continue;
             }
+            if (mudaNome(a)) {
+                if (nome)
+                    exigirNomeLivre(db, *nome, a.id);
+                nomes << "nome_chave";
+                valores << chave;
+            }
+            for (QString &n : nomes)
+                n += QStringLiteral(" = ?");
+            nomes << QStringLiteral("alterado_em = ?");
+            valores << agora << a.id;
+            executar(db, QStringLiteral("UPDATE template SET %1 WHERE id = ?").arg(nomes.join(", ")), valores);
             ids << a.id;
         }
         return ids;
     });
 }
 
-void Armazem::gravarArquivos(const QList<ArquivoGuardado> &arquivos)
+bool Armazem::definirDonoTemplate(qint64 id, const QString &dono)
+{
+    return d->transacao([&](QSqlDatabase &db) {
+        return executar(db, "UPDATE template SET dono = ? WHERE id = ?", {dono, id}).numRowsAffected() > 0;
+    });
+}
+
+void Armazem::gravarArquivos(const QString &dono, const QList<ArquivoGuardado> &arquivos)
 {
     d->transacao([&](QSqlDatabase &db) {
         for (const ArquivoGuardado &a : arquivos) {
@@ -451,43 +628,49 @@ void Armazem::gravarArquivos(const QList<ArquivoGuardado> &arquivos)
             QIODevice &fonte = a.caminho.isEmpty() ? static_cast<QIODevice &>(memoria) : origem;
             if (!fonte.open(QIODevice::ReadOnly))
                 throw ErroArmazem(QStringLiteral("Não foi possível ler %1: %2").arg(a.caminho, fonte.errorString()));
-            executar(db, "DELETE FROM arquivos_partes WHERE nome = ?", {a.nome});
-            executar(db, "DELETE FROM arquivos WHERE nome = ?", {a.nome});
+            executar(db, "DELETE FROM arquivos_partes WHERE dono = ? AND nome = ?", {dono, a.nome});
+            executar(db, "DELETE FROM arquivos WHERE dono = ? AND nome = ?", {dono, a.nome});
             qint64 tamanho = 0;
             for (int ordem = 0;; ++ordem) {
                 const QByteArray parte = fonte.read(kTamanhoParte);
                 if (parte.isEmpty())
                     break;
                 tamanho += parte.size();
-                executar(db, "INSERT INTO arquivos_partes (nome, ordem, conteudo) VALUES (?, ?, ?)",
-                         {a.nome, ordem, parte});
+                executar(db, "INSERT INTO arquivos_partes (dono, nome, ordem, conteudo) VALUES (?, ?, ?, ?)",
+                         {dono, a.nome, ordem, parte});
             }
             if (!fonte.atEnd())
                 throw ErroArmazem(QStringLiteral("Não foi possível ler %1: %2").arg(a.caminho, fonte.errorString()));
-            executar(db, "INSERT INTO arquivos (nome, id_template, tamanho, momento) VALUES (?, ?, ?, ?)",
-                     {a.nome, a.idTemplate, tamanho, a.momento});
+            executar(db, "INSERT INTO arquivos (dono, nome, id_template, tamanho, momento) VALUES (?, ?, ?, ?, ?)",
+                     {dono, a.nome, a.idTemplate, tamanho, a.momento});
         }
         return 0;
     });
 }
 
-bool Armazem::copiarArquivo(const QString &nome, QIODevice &destino)
+bool Armazem::copiarArquivo(const QString &dono, const QString &nome, QIODevice &destino)
 {
     QSqlDatabase db = d->conexao();
     // One read transaction: a file stored again meanwhile is not mixed with this one.
     if (!db.transaction())
         falhar(db, db.lastError());
     try {
-        QSqlQuery existe = executar(db, "SELECT tamanho FROM arquivos WHERE nome = ?", {nome});
+        // The user's own file, else one stored before files had owners.
+        QSqlQuery existe = executar(db,
+                                    "SELECT dono FROM arquivos WHERE nome = ? AND dono IN (?, '')"
+                                    " ORDER BY dono DESC",
+                                    {nome, dono});
         if (!existe.next()) {
             db.rollback();
             return false;
         }
+        const QString deQuem = existe.value(0).toString();
         existe.finish();
         QSqlQuery partes(db);
         partes.setForwardOnly(true);
-        if (!partes.prepare("SELECT conteudo FROM arquivos_partes WHERE nome = ? ORDER BY ordem"))
+        if (!partes.prepare("SELECT conteudo FROM arquivos_partes WHERE dono = ? AND nome = ? ORDER BY ordem"))
             falhar(db, partes.lastError());
+        partes.addBindValue(deQuem);
         partes.addBindValue(nome);
         if (!partes.exec())
             falhar(db, partes.lastError());
@@ -507,20 +690,25 @@ bool Armazem::copiarArquivo(const QString &nome, QIODevice &destino)
     }
 }
 
-std::optional<QByteArray> Armazem::arquivo(const QString &nome)
+std::optional<QByteArray> Armazem::arquivo(const QString &dono, const QString &nome)
 {
     QByteArray bytes;
     QBuffer memoria(&bytes);
     memoria.open(QIODevice::WriteOnly);
-    if (!copiarArquivo(nome, memoria))
+    if (!copiarArquivo(dono, nome, memoria))
         return std::nullopt;
     return bytes;
 }
 
-QList<ArquivoGuardado> Armazem::arquivos()
+QList<ArquivoGuardado> Armazem::arquivos(const QString &dono)
 {
     QSqlDatabase db = d->conexao();
-    QSqlQuery q = executar(db, "SELECT nome, id_template, tamanho, momento FROM arquivos ORDER BY nome");
+    // An old file of no one is listed unless the user has one of that name.
+    QSqlQuery q = executar(db,
+                           "SELECT nome, id_template, tamanho, momento FROM arquivos a WHERE dono = ?"
+                           " OR (dono = '' AND NOT EXISTS (SELECT 1 FROM arquivos b WHERE b.dono = ?"
+                           " AND b.nome = a.nome)) ORDER BY nome",
+                           {dono, dono});
     QList<ArquivoGuardado> lista;
     while (q.next())
         lista.append(

@@ -26,6 +26,12 @@ struct Conta {
     bool ativa = false;
 };
 
+// The signed-in user of a request.
+struct Usuario {
+    QString emailMd5;
+    QString email; // as sent at sign-up
+};
+
 struct ResumoConta {
     QString email;
     bool ativa = false;
@@ -43,10 +49,24 @@ public:
     using ErroArmazem::ErroArmazem;
 };
 
-// One pending change of the template table: an insert (id 0) or an update of the row with
-// that id. Values are keyed by the store's column names; CONFIGURACOES travels as UTF-8.
+// A change of a template that is not the caller's.
+class TemplateAlheio : public ErroArmazem {
+public:
+    using ErroArmazem::ErroArmazem;
+};
+
+// A template would take a name another one has (letter case aside).
+class NomeTemplateRepetido : public ErroArmazem {
+public:
+    using ErroArmazem::ErroArmazem;
+};
+
+// One pending change of the template table: an insert (id 0), an update of the row with
+// that id, or its deletion. Values are keyed by the store's column names; CONFIGURACOES
+// travels as UTF-8.
 struct AlteracaoTemplate {
     qint64 id = 0;
+    bool excluir = false;
     QList<QPair<QString, QVariant>> valores;
 };
 
@@ -59,6 +79,13 @@ enum class ResultadoAtivacao {
 };
 
 // A file kept in the store: one sent for a template, or the result made from it.
+// Limits on guessing: failed sign-ins of an account from one address, sign-ups from one
+// address; both counted in the store, so that every instance on it sees them.
+struct Tentativas {
+    int falhas = 0;
+    qint64 primeira = 0; // the oldest failure counted, to say when the wait ends
+};
+
 struct ArquivoGuardado {
     QString nome;
     qint64 idTemplate = 0;
@@ -90,9 +117,20 @@ public:
     int versaoEsquema();      // version of the store's schema; 0 for an empty store
 
     std::optional<Conta> conta(const QString &emailMd5);
-    // New inactive account, or a new password for an inactive one; an active one is left
-    // alone. Returns false when the account was already active.
+    // New inactive account; an e-mail that has an account (active or not) changes nothing
+    // and gives false.
     bool gravarCadastro(const QString &emailMd5, const QString &email, const QByteArray &senha, qint64 agora);
+
+    // Sessions: only a hash of the token is kept. usuarioDaSessao gives the active account
+    // of a session that has not expired and, when it was renewed more than a minute ago,
+    // moves its expiry to novaExpiracao.
+    void novaSessao(const QString &hashToken, const QString &emailMd5, qint64 expiraEm);
+    std::optional<Usuario> usuarioDaSessao(const QString &hashToken, qint64 agora, qint64 novaExpiracao);
+
+    Tentativas falhasDesde(const QString &emailMd5, const QString &origem, qint64 desde);
+    void registrarFalha(const QString &emailMd5, const QString &origem, qint64 agora);
+    int cadastrosDesde(const QString &origem, qint64 desde);
+    void registrarCadastro(const QString &origem, qint64 agora);
     bool ativar(const QString &emailMd5, qint64 agora);
 
     // Mails sent to the account since `desde` (for the hourly limit).
@@ -106,19 +144,26 @@ public:
     QList<ResumoConta> contas();
 
     // Every stored template, by id; values in the order of ColunasTemplate(), a null
-    // QVariant for a column never written.
+    // QVariant for a column never written, then the owner's e-mail (null: no owner), the
+    // creation and the last change (seconds since 1970, null when not known).
     QList<QVariantList> templates();
-    // All the changes or none; returns the id of each (the new one for an insert).
-    QList<qint64> aplicarTemplates(const QList<AlteracaoTemplate> &alteracoes);
+    // All the changes of the user dono (e-mail MD5) or none; returns the id of each (the
+    // new one for an insert). Only a template's owner changes or deletes it; a new name
+    // must not be another template's, letter case aside.
+    QList<qint64> aplicarTemplates(const QList<AlteracaoTemplate> &alteracoes, const QString &dono, qint64 agora);
+    // Operator: gives the template an owner; false when there is no such template.
+    bool definirDonoTemplate(qint64 id, const QString &dono);
 
-    // Files kept by name (a name stored again replaces the file); all of a call or none.
-    // A file is read and stored a part at a time: its tamanho is what was stored.
-    void gravarArquivos(const QList<ArquivoGuardado> &arquivos);
+    // Each user's files, kept by name (a name stored again replaces the file); all of a
+    // call or none. A file is read and stored a part at a time: its tamanho is what was
+    // stored. Files stored before users had files belong to the owner "" and every user
+    // sees them under his own.
+    void gravarArquivos(const QString &dono, const QList<ArquivoGuardado> &arquivos);
     // Writes the stored file's bytes to destino, a part at a time; false when there is
     // no file of that name.
-    bool copiarArquivo(const QString &nome, QIODevice &destino);
-    std::optional<QByteArray> arquivo(const QString &nome);
-    QList<ArquivoGuardado> arquivos(); // without their bytes, by name
+    bool copiarArquivo(const QString &dono, const QString &nome, QIODevice &destino);
+    std::optional<QByteArray> arquivo(const QString &dono, const QString &nome);
+    QList<ArquivoGuardado> arquivos(const QString &dono); // without their bytes, by name
 
 private:
     struct Impl;

@@ -18,7 +18,7 @@ QString pastaPadrao()
 
 // Links must name a host the users can reach; a loopback or wildcard address is shown
 // as localhost, any other as itself.
-QString urlPadrao(const QString &endereco, int porta)
+QString urlPadrao(const QString &endereco, int porta, bool tls)
 {
     const QHostAddress a(endereco);
     QString host = endereco;
@@ -26,7 +26,22 @@ QString urlPadrao(const QString &endereco, int porta)
         host = QStringLiteral("localhost");
     else if (a.protocol() == QAbstractSocket::IPv6Protocol)
         host = '[' + endereco + ']';
-    return QStringLiteral("http://%1:%2").arg(host).arg(porta);
+    return QStringLiteral("%1://%2:%3").arg(tls ? u"https" : u"http", host).arg(porta);
+}
+
+// A whole number of the environment within [minimo, maximo], else an error text.
+template <typename T>
+void numeroDoAmbiente(const char *nome, T &valor, T minimo, T maximo, QString &erro)
+{
+    const QString texto = qEnvironmentVariable(nome);
+    if (texto.isEmpty() || !erro.isEmpty())
+        return;
+    bool ok = false;
+    const qint64 n = texto.toLongLong(&ok);
+    if (!ok || n < minimo || n > maximo)
+        erro = QStringLiteral("%1 deve ser um número inteiro de %2 a %3.").arg(QLatin1String(nome)).arg(minimo).arg(maximo);
+    else
+        valor = T(n);
 }
 
 } // namespace
@@ -43,6 +58,10 @@ Configuracao LerConfiguracao(const QStringList &argumentos)
         if (!ok || c.validadeCodigo < 0)
             c.erro = QStringLiteral("PLANDORA_VALIDADE_ATIVACAO deve ser um número de segundos.");
     }
+    numeroDoAmbiente<qint64>("PLANDORA_VALIDADE_SESSAO", c.validadeSessao, 1, 30LL * 86400, c.erro);
+    numeroDoAmbiente<int>("PLANDORA_FALHAS_LOGIN", c.falhasLogin, 1, 1000000, c.erro);
+    numeroDoAmbiente<qint64>("PLANDORA_JANELA_FALHAS", c.janelaFalhas, 1, 86400, c.erro);
+    numeroDoAmbiente<int>("PLANDORA_CADASTROS_POR_HORA", c.cadastrosPorHora, 0, 1000000, c.erro);
     for (qsizetype i = 0; i < argumentos.size() && c.erro.isEmpty(); ++i) {
         const QString &a = argumentos[i];
         const bool opcao = a.startsWith("--");
@@ -52,6 +71,10 @@ Configuracao LerConfiguracao(const QStringList &argumentos)
         }
         if (a == u"--verificar") {
             c.verificar = true;
+            continue;
+        }
+        if (a == u"--sem-tls") {
+            c.semTls = true;
             continue;
         }
         if (i + 1 >= argumentos.size()) {
@@ -74,6 +97,10 @@ Configuracao LerConfiguracao(const QStringList &argumentos)
                 c.erro = QStringLiteral("Limite de upload inválido: %1 (bytes, de 1 a 1073741824).").arg(valor);
         } else if (a == u"--dados")
             c.dados = valor;
+        else if (a == u"--certificado")
+            c.certificado = valor;
+        else if (a == u"--chave")
+            c.chave = valor;
         else if (a == u"--banco")
             c.banco = valor;
         else if (a == u"--url-publica") {
@@ -89,7 +116,8 @@ Configuracao LerConfiguracao(const QStringList &argumentos)
         c.erro = QStringLiteral("--verificar não se combina com um comando.");
     if (c.erro.isEmpty() && !c.comando.isEmpty()) {
         const QString &cmd = c.comando.first();
-        const bool certo = (cmd == u"ativar" && c.comando.size() == 2) || (cmd == u"usuarios" && c.comando.size() == 1);
+        const bool certo = (cmd == u"ativar" && c.comando.size() == 2) || (cmd == u"usuarios" && c.comando.size() == 1)
+                           || (cmd == u"template" && c.comando.size() == 4 && c.comando[1] == u"dono");
         if (!certo)
             c.erro = QStringLiteral("Comando desconhecido: %1.").arg(c.comando.join(' '));
     }
@@ -101,8 +129,16 @@ Configuracao LerConfiguracao(const QStringList &argumentos)
                 QStringLiteral("A porta %1 foi dada a dois serviços; cada serviço precisa de uma porta sua.").arg(a);
     if (c.erro.isEmpty() && QHostAddress(c.endereco).isNull())
         c.erro = QStringLiteral("Endereço inválido: %1 (use um endereço IP).").arg(c.endereco);
+    if (c.erro.isEmpty() && c.certificado.isEmpty() != c.chave.isEmpty())
+        c.erro = QStringLiteral("--certificado e --chave vão juntos.");
+    // Passwords and files would cross the network in the clear.
+    if (c.erro.isEmpty() && c.certificado.isEmpty() && !c.semTls && !QHostAddress(c.endereco).isLoopback()
+        && c.comando.isEmpty() && !c.verificar)
+        c.erro = QStringLiteral("Sem TLS o servidor só escuta no próprio computador (127.0.0.1 ou ::1). Para %1, dê "
+                                "--certificado e --chave, ou --sem-tls se outra camada cifra a rede.")
+                     .arg(c.endereco);
     if (c.urlPublica.isEmpty())
-        c.urlPublica = urlPadrao(c.endereco, c.porta);
+        c.urlPublica = urlPadrao(c.endereco, c.porta, !c.certificado.isEmpty());
     return c;
 }
 
@@ -112,6 +148,7 @@ QString TextoAjuda()
         "Uso: plandora-servidor [opções]            serve o serviço de usuários e o de dados\n"
         "     plandora-servidor [opções] ativar EMAIL   ativa uma conta à mão\n"
         "     plandora-servidor [opções] usuarios       lista as contas\n"
+        "     plandora-servidor [opções] template dono ID EMAIL   dá um dono a um template\n"
         "     plandora-servidor [opções] --verificar    confere o armazém e termina\n"
         "     plandora-servidor --help | --version\n"
         "\n"
@@ -123,7 +160,11 @@ QString TextoAjuda()
         "  --limite-upload N    maior arquivo aceito no envio, em bytes (padrão 268435456, 256 MiB)\n"
         "  --dados PASTA        pasta do banco SQLite e da caixa de saída\n"
         "  --banco URL          PostgreSQL: postgresql://usuario:senha@maquina:porta/banco\n"
-        "  --url-publica URL    início dos links enviados (padrão http://localhost:PORTA)\n"
+        "  --url-publica URL    início dos links enviados (padrão http://localhost:PORTA, ou\n"
+        "                       https:// com TLS)\n"
+        "  --certificado ARQ    certificado em PEM (com a cadeia): todas as portas em HTTPS\n"
+        "  --chave ARQ          chave privada do certificado, em PEM\n"
+        "  --sem-tls            aceita escutar fora do próprio computador sem TLS (avisa ao iniciar)\n"
         "  --verificar          confere se o armazém responde e se o esquema está em dia;\n"
         "                       termina com 0, ou com 1 e o motivo\n"
         "  --help, -h           mostra este texto\n"
@@ -136,6 +177,11 @@ QString TextoAjuda()
         "  PLANDORA_SMTP_USUARIO, PLANDORA_SMTP_SENHA   login no servidor SMTP\n"
         "  PLANDORA_SMTP_REMETENTE  remetente dos e-mails (padrão plandora@localhost)\n"
         "  PLANDORA_VALIDADE_ATIVACAO  segundos de validade do link de ativação (padrão 172800)\n"
+        "  PLANDORA_VALIDADE_SESSAO    segundos de uma sessão sem uso (padrão 28800)\n"
+        "  PLANDORA_FALHAS_LOGIN       senhas erradas de uma conta, de um endereço, antes da espera\n"
+        "                              (padrão 10)\n"
+        "  PLANDORA_JANELA_FALHAS      segundos em que as falhas contam e da espera (padrão 900)\n"
+        "  PLANDORA_CADASTROS_POR_HORA cadastros por endereço por hora (padrão 20)\n"
         "\n"
         "SIGTERM ou SIGINT param o servidor depois de responder aos pedidos em andamento.\n");
 }

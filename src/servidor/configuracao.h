@@ -14,7 +14,15 @@ struct Configuracao {
     QString banco;      // postgresql://… or empty for SQLite
     QString urlPublica; // scheme://host:port used in links and in the WSDL
     qint64 validadeCodigo = 48 * 3600;
-    QStringList comando;    // empty: serve; else "ativar EMAIL" or "usuarios"
+    QString certificado, chave; // PEM files: every port over TLS
+    bool semTls = false;        // --sem-tls: plain HTTP on an address other than loopback
+    // Sessions and the limits on guessing and sign-ups (PLANDORA_VALIDADE_SESSAO,
+    // PLANDORA_FALHAS_LOGIN, PLANDORA_JANELA_FALHAS, PLANDORA_CADASTROS_POR_HORA).
+    qint64 validadeSessao = 8 * 3600;
+    int falhasLogin = 10;
+    qint64 janelaFalhas = 15 * 60;
+    int cadastrosPorHora = 20;
+    QStringList comando;    // empty: serve; else "ativar EMAIL", "usuarios" or "template dono ID EMAIL"
     bool verificar = false; // --verificar: check the store and exit
     QString erro;           // non-empty: the command line is wrong
 };

@@ -3,7 +3,6 @@
 #include "servidor/armazem.h"
 #include "servicos/biblioteca.h"
 #include "servidor/configuracao.h"
-#include "servicos/credenciais.h"
 #include "servidor/correio.h"
 #include "servidor/senhas.h"
 #include "servidor/servico_usuario.h"
@@ -12,8 +11,10 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QHostAddress>
 #include <curl/curl.h>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -47,6 +48,27 @@ int ativar(Armazem &armazem, const QString &email)
     return 0;
 }
 
+int darDono(Armazem &armazem, const QString &id, const QString &email)
+{
+    bool numero = false;
+    const qint64 n = id.toLongLong(&numero);
+    const auto conta = armazem.conta(GerarMD5(email));
+    if (!numero || n < 1) {
+        escrever(stderr, QStringLiteral("ID de template inválido: %1.\n").arg(id));
+        return 2;
+    }
+    if (!conta) {
+        escrever(stderr, QStringLiteral("Não há conta para %1 (digite o e-mail exato).\n").arg(email));
+        return 1;
+    }
+    if (!armazem.definirDonoTemplate(n, conta->emailMd5)) {
+        escrever(stderr, QStringLiteral("Não há template de ID %1.\n").arg(n));
+        return 1;
+    }
+    escrever(stdout, QStringLiteral("O template %1 agora é de %2.\n").arg(n).arg(conta->email));
+    return 0;
+}
+
 int listar(Armazem &armazem)
 {
     QString texto = QStringLiteral("e-mail\tsituação\tcriada em\tprocessamentos\n");
@@ -63,6 +85,9 @@ int listar(Armazem &armazem)
 
 int main(int argc, char **argv)
 {
+    // The store, its journal, the outbox and the temporary files of uploads hold digests,
+    // links and customers' data: only this user reads them, whatever the folders' modes.
+    umask(0077);
     QCoreApplication app(argc, argv);
     QStringList argumentos = app.arguments().mid(1);
     if (argumentos.contains("--help") || argumentos.contains("-h")) {
@@ -87,21 +112,26 @@ int main(int argc, char **argv)
         IniciarSenhas();
         curl_global_init(CURL_GLOBAL_DEFAULT);
         Armazem armazem(cfg.dados, cfg.banco);
-        if (!cfg.comando.isEmpty())
-            return cfg.comando.first() == u"ativar" ? ativar(armazem, cfg.comando.at(1)) : listar(armazem);
+        if (!cfg.comando.isEmpty()) {
+            const QString &cmd = cfg.comando.first();
+            return cmd == u"ativar"     ? ativar(armazem, cfg.comando.at(1))
+                   : cmd == u"template" ? darDono(armazem, cfg.comando.at(2), cfg.comando.at(3))
+                                        : listar(armazem);
+        }
 
         ConfiguracaoServico servicoCfg;
         servicoCfg.urlPublica = cfg.urlPublica;
         servicoCfg.validadeCodigo = cfg.validadeCodigo;
         servicoCfg.correio = CorreioDoAmbiente(cfg.dados);
-        ServicoUsuario servico(armazem, servicoCfg);
+        LimitesAcesso limites;
+        limites.validadeSessao = cfg.validadeSessao;
+        limites.falhasPermitidas = cfg.falhasLogin;
+        limites.janelaFalhas = cfg.janelaFalhas;
+        limites.cadastrosPorHora = cfg.cadastrosPorHora;
+        ControleAcesso acesso(armazem, limites);
+        ServicoUsuario servico(armazem, acesso, servicoCfg);
         ServicoDados dados(armazem);
         ServicoEventos eventos(armazem, cfg.limiteUpload);
-        const CredenciaisServidor credenciais = LerCredenciaisServidor();
-        if (!credenciais.erro.isEmpty()) {
-            escrever(stderr, QStringLiteral("plandora-servidor: %1\n").arg(credenciais.erro));
-            return 2;
-        }
 
         OpcoesHttp http;
         http.endereco = cfg.endereco;
@@ -110,16 +140,21 @@ int main(int argc, char **argv)
         http.portaDados = cfg.portaDados;
         http.portaEventos = cfg.portaEventos;
         http.limiteUpload = cfg.limiteUpload;
-        http.usuarioDados = credenciais.usuario;
-        http.senhaDados = credenciais.senha;
+        http.certificado = cfg.certificado;
+        http.chave = cfg.chave;
+        const QString esquema = cfg.certificado.isEmpty() ? QStringLiteral("http") : QStringLiteral("https");
         const QString correio = servicoCfg.correio.url.isEmpty()
                                     ? QStringLiteral("caixa de saída %1").arg(servicoCfg.correio.caixaDeSaida)
                                     : QStringLiteral("SMTP %1").arg(servicoCfg.correio.url);
-        return Servir(servico, dados, eventos, http, [&] {
-            const QString host = cfg.endereco.contains(':') ? '[' + cfg.endereco + ']' : cfg.endereco;
+        return Servir(servico, dados, eventos, acesso, http, [&] {
+            const QString host = esquema + "://" + (cfg.endereco.contains(':') ? '[' + cfg.endereco + ']' : cfg.endereco);
+            if (cfg.certificado.isEmpty() && !QHostAddress(cfg.endereco).isLoopback())
+                escrever(stderr, QStringLiteral("plandora-servidor: AVISO: sem TLS em %1 (--sem-tls): senhas, sessões e "
+                                                "arquivos passam pela rede sem cifra.\n")
+                                     .arg(cfg.endereco));
             escrever(stderr, QStringLiteral(
-                                 "plandora-servidor %6: armazém %1; e-mails: %2; serviço de usuários em http://%3:%4%5"
-                                 " (links e WSDL com %7); dados em http://%3:%8%9; eventos em http://%3:%10%11\n")
+                                 "plandora-servidor %6: armazém %1; e-mails: %2; serviço de usuários em %3:%4%5"
+                                 " (links e WSDL com %7); dados em %3:%8%9; eventos em %3:%10%11\n")
                                  .arg(armazem.descricao(), correio, host)
                                  .arg(cfg.porta)
                                  .arg(CaminhoEndpoint())

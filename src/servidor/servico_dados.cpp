@@ -3,6 +3,7 @@
 #include "templates/colunas_template.h"
 #include "servidor/registro.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,6 +40,8 @@ const char *nomeTipo(TipoColuna t)
         return "texto";
     case TipoColuna::Memo:
         return "memo";
+    case TipoColuna::Momento:
+        return "momento";
     }
     return "texto";
 }
@@ -75,13 +78,15 @@ AlteracaoTemplate lerAlteracao(const QJsonValue &valor, int posicao)
     const QJsonObject a = valor.toObject();
     const QString tipo = a.value(QStringLiteral("tipo")).toString();
     AlteracaoTemplate alteracao;
-    if (tipo == QLatin1String("alterar")) {
+    if (tipo == QLatin1String("alterar") || tipo == QLatin1String("excluir")) {
+        alteracao.excluir = tipo == QLatin1String("excluir");
         const double id = a.value(QLatin1String(kChaveTemplates)).toDouble(0);
         if (id < 1 || id != std::floor(id) || id > 9.0e15)
             throw Recusa{QStringLiteral("A alteração %1 não diz o ID do template a alterar.").arg(posicao)};
         alteracao.id = qint64(id);
     } else if (tipo != QLatin1String("inserir")) {
-        throw Recusa{QStringLiteral("A alteração %1 deve ser do tipo \"inserir\" ou \"alterar\".").arg(posicao)};
+        throw Recusa{
+            QStringLiteral("A alteração %1 deve ser do tipo \"inserir\", \"alterar\" ou \"excluir\".").arg(posicao)};
     }
     const QJsonObject valores = a.value(QStringLiteral("valores")).toObject();
     for (auto it = valores.begin(); it != valores.end(); ++it) {
@@ -90,6 +95,9 @@ AlteracaoTemplate lerAlteracao(const QJsonValue &valor, int posicao)
             throw Recusa{QStringLiteral("Coluna desconhecida na tabela template: %1.").arg(it.key().left(100))};
         if (c->tipo == TipoColuna::Chave)
             throw Recusa{QStringLiteral("A coluna ID é atribuída pelo servidor e não pode ser gravada.")};
+        if (c->doServidor)
+            throw Recusa{QStringLiteral("A coluna %1 é mantida pelo servidor e não pode ser gravada.")
+                             .arg(QLatin1String(c->nome))};
         alteracao.valores.append({QString::fromLatin1(c->nome).toLower(), valorDaColuna(*c, it.value())});
     }
     return alteracao;
@@ -113,9 +121,14 @@ RespostaDados atender(const char *operacao, F corpo)
         Registrar(QStringLiteral("%1 recusado: %2").arg(QLatin1String(operacao), r.texto));
         return ServicoDados::erro(400, r.texto);
     } catch (const TemplateInexistente &e) {
-        const QString texto = e.mensagem();
-        Registrar(QStringLiteral("%1 recusado: %2").arg(QLatin1String(operacao), texto));
-        return ServicoDados::erro(409, texto);
+        Registrar(QStringLiteral("%1 recusado: %2").arg(QLatin1String(operacao), e.mensagem()));
+        return ServicoDados::erro(409, e.mensagem());
+    } catch (const NomeTemplateRepetido &e) {
+        Registrar(QStringLiteral("%1 recusado: %2").arg(QLatin1String(operacao), e.mensagem()));
+        return ServicoDados::erro(409, e.mensagem());
+    } catch (const TemplateAlheio &e) {
+        Registrar(QStringLiteral("%1 recusado: %2").arg(QLatin1String(operacao), e.mensagem()));
+        return ServicoDados::erro(403, e.mensagem());
     } catch (const std::exception &e) {
         Registrar(QStringLiteral("%1 falhou: %2").arg(QLatin1String(operacao), QString::fromStdString(e.what())));
         return ServicoDados::erro(500, QStringLiteral("Falha no banco de dados do servidor; nada foi gravado. "
@@ -130,7 +143,7 @@ RespostaDados ServicoDados::erro(int status, const QString &texto)
     return {status, json({{QStringLiteral("sucesso"), false}, {QStringLiteral("erro"), texto}})};
 }
 
-RespostaDados ServicoDados::consulta(const QByteArray &pedido)
+RespostaDados ServicoDados::consulta(const QByteArray &pedido, const Usuario &)
 {
     return atender("consulta", [&] {
         const QJsonObject o = lerObjeto(pedido);
@@ -156,7 +169,7 @@ RespostaDados ServicoDados::consulta(const QByteArray &pedido)
     });
 }
 
-RespostaDados ServicoDados::aplicar(const QByteArray &pedido)
+RespostaDados ServicoDados::aplicar(const QByteArray &pedido, const Usuario &usuario)
 {
     return atender("aplicar", [&] {
         const QJsonObject o = lerObjeto(pedido);
@@ -169,7 +182,7 @@ RespostaDados ServicoDados::aplicar(const QByteArray &pedido)
         for (qsizetype i = 0; i < lista.size(); ++i)
             alteracoes.append(lerAlteracao(lista.at(i), int(i + 1)));
         QJsonArray ids;
-        for (qint64 id : armazem_.aplicarTemplates(alteracoes))
+        for (qint64 id : armazem_.aplicarTemplates(alteracoes, usuario.emailMd5, QDateTime::currentSecsSinceEpoch()))
             ids.append(double(id));
         Registrar(QStringLiteral("aplicar: %1 alterações gravadas").arg(ids.size()));
         return RespostaDados{200, json({{QStringLiteral("sucesso"), true}, {QStringLiteral("ids"), ids}})};

@@ -16,8 +16,10 @@ class ServicoDados {
 public:
     explicit ServicoDados(Armazem &armazem) : armazem_(armazem) {}
 
-    RespostaDados consulta(const QByteArray &pedido);
-    RespostaDados aplicar(const QByteArray &pedido);
+    // usuario: who asks (every active account reads all templates; only a template's
+    // owner changes or deletes it).
+    RespostaDados consulta(const QByteArray &pedido, const Usuario &usuario);
+    RespostaDados aplicar(const QByteArray &pedido, const Usuario &usuario);
 
     static RespostaDados erro(int status, const QString &texto);
 

@@ -119,7 +119,7 @@ RespostaEvento ServicoEventos::atender(const QString &evento, const PedidoEvento
         if (evento.compare(u"DownloadFile", Qt::CaseInsensitive) == 0)
             return baixar(pedido);
         if (evento.compare(u"FileList", Qt::CaseInsensitive) == 0)
-            return listar();
+            return listar(pedido.usuario);
         throw Recusa{404, QStringLiteral("Evento desconhecido.")};
     } catch (const Recusa &r) {
         Registrar(QStringLiteral("evento recusado: %1").arg(r.texto));
@@ -173,7 +173,7 @@ RespostaEvento ServicoEventos::enviar(const PedidoEvento &pedido)
     const qint64 agora = QDateTime::currentSecsSinceEpoch();
     ArquivoGuardado enviado{nome, modelo.Id, 0, agora, {}, entrada};
     ArquivoGuardado retorno{nomeRetorno(), modelo.Id, 0, agora, {}, saida.fileName()};
-    armazem_.gravarArquivos({enviado, retorno});
+    armazem_.gravarArquivos(pedido.usuario.emailMd5, {enviado, retorno});
     Registrar(QStringLiteral("SendReplicationFile: %1 bytes, template %2, %3 registros")
                   .arg(QFileInfo(entrada).size())
                   .arg(modelo.Id)
@@ -196,14 +196,14 @@ RespostaEvento ServicoEventos::baixar(const PedidoEvento &pedido)
         auto arquivo = std::make_shared<QTemporaryFile>();
         if (!arquivo->open())
             throw Recusa{500, QStringLiteral("Não foi possível preparar o arquivo: %1").arg(arquivo->errorString())};
-        if (!armazem_.copiarArquivo(nome, *arquivo))
+        if (!armazem_.copiarArquivo(pedido.usuario.emailMd5, nome, *arquivo))
             throw desconhecido;
         if (!arquivo->flush())
             throw Recusa{500, QStringLiteral("Não foi possível preparar o arquivo: %1").arg(arquivo->errorString())};
         Registrar(QStringLiteral("DownloadFile: %1 bytes").arg(arquivo->size()));
         return {{}, arquivo};
     }
-    const std::optional<QByteArray> bytes = armazem_.arquivo(nome);
+    const std::optional<QByteArray> bytes = armazem_.arquivo(pedido.usuario.emailMd5, nome);
     if (!bytes)
         throw desconhecido;
     Registrar(QStringLiteral("DownloadFile: %1 bytes").arg(bytes->size()));
@@ -212,10 +212,10 @@ RespostaEvento ServicoEventos::baixar(const PedidoEvento &pedido)
             {}};
 }
 
-RespostaEvento ServicoEventos::listar()
+RespostaEvento ServicoEventos::listar(const Usuario &usuario)
 {
     QString texto;
-    for (const ArquivoGuardado &a : armazem_.arquivos())
+    for (const ArquivoGuardado &a : armazem_.arquivos(usuario.emailMd5))
         texto += QStringLiteral("%1\t%2\t%3\t%4\n")
                      .arg(a.nome)
                      .arg(a.idTemplate)

@@ -1,7 +1,7 @@
 #pragma once
 // The event service: a file sent for a stored template is kept, processed by that
-// template with the engine, and its result kept as the current "retorno.csv"; stored
-// files are listed and fetched back by name. JSON over HTTP, as docs/protocolo.md says;
+// template with the engine, and its result kept as the sender's current "retorno.csv";
+// each user's stored files are listed and fetched back by name. JSON over HTTP, as docs/protocolo.md says;
 // a sent file may come as the raw body and a fetched one go back as raw bytes, so that
 // neither is ever held whole in memory.
 
@@ -21,6 +21,7 @@ struct PedidoEvento {
     QList<QPair<QString, QString>> consulta; // the query string's parameters
     QString arquivoEnviado;                  // a file holding a raw body: the sent file (FileSend)
     bool respostaBinaria = false;            // DownloadFile answers the bytes as they are
+    Usuario usuario;                         // who asks: files are each user's own
 };
 
 struct RespostaEvento {
@@ -40,7 +41,7 @@ public:
 private:
     RespostaEvento enviar(const PedidoEvento &pedido);
     RespostaEvento baixar(const PedidoEvento &pedido);
-    RespostaEvento listar();
+    RespostaEvento listar(const Usuario &usuario);
 
     Armazem &armazem_;
     qint64 limiteUpload_;

@@ -46,11 +46,25 @@ bool EmailAceitavel(const QString &email)
     return arrobas == 1;
 }
 
-ServicoUsuario::ServicoUsuario(Armazem &armazem, ConfiguracaoServico cfg) : armazem_(armazem), cfg_(std::move(cfg)) {}
+ServicoUsuario::ServicoUsuario(Armazem &armazem, ControleAcesso &acesso, ConfiguracaoServico cfg)
+    : armazem_(armazem), acesso_(acesso), cfg_(std::move(cfg))
+{
+}
+
+std::optional<Atendimento> ServicoUsuario::bloqueio(const QString &operacao, const QString &emailMd5,
+                                                    const QString &origem)
+{
+    // Past the limit the password is not even checked, right or wrong.
+    const auto espera = acesso_.bloqueada(emailMd5, origem);
+    if (!espera)
+        return std::nullopt;
+    return Atendimento{operacao, QStringLiteral("muitas tentativas, nada conferido"),
+                       QStringLiteral("LIMITE|") + TextoMuitasTentativas(*espera)};
+}
 
 QString ServicoUsuario::caminhoAtivacao() { return QStringLiteral("/vorazuru/multi/plandora/ativar"); }
 
-Atendimento ServicoUsuario::atender(const QString &dadosEnviados)
+Atendimento ServicoUsuario::atender(const QString &dadosEnviados, const QString &origem)
 {
     const QStringList campos = dadosEnviados.split('|');
     const qsizetype n = campos.size();
@@ -64,18 +78,21 @@ Atendimento ServicoUsuario::atender(const QString &dadosEnviados)
     const QString &senha = campos[n - 2];
     const QString email = campos.mid(0, n - 2).join('|');
     if (operacao == u"CONSULTA")
-        return consulta(email, senha);
+        return consulta(email, senha, origem);
     if (operacao == u"CADASTRO")
-        return cadastro(email, senha);
+        return cadastro(email, senha, origem);
     if (operacao == u"REENVIA_EMAIL")
-        return reenvio(email, senha);
+        return reenvio(email, senha, origem);
     throw ErroPedido(QStringLiteral("Operação desconhecida."));
 }
 
-Atendimento ServicoUsuario::consulta(const QString &emailMd5, const QString &senhaMd5)
+Atendimento ServicoUsuario::consulta(const QString &emailMd5, const QString &senhaMd5, const QString &origem)
 {
     exigirDigest(emailMd5, QStringLiteral("o e-mail"));
     exigirDigest(senhaMd5, QStringLiteral("a senha"));
+    const QString op = QStringLiteral("CONSULTA");
+    if (auto b = bloqueio(op, emailMd5, origem))
+        return *b;
     const auto conta = armazem_.conta(emailMd5);
     QString resposta;
     if (!conta)
@@ -84,37 +101,52 @@ Atendimento ServicoUsuario::consulta(const QString &emailMd5, const QString &sen
         resposta = QStringLiteral("SENHA");
     else
         resposta = conta->ativa ? QStringLiteral("OK") : QStringLiteral("INATIVO");
-    return {QStringLiteral("CONSULTA"), resposta, resposta};
+    if (resposta == u"SENHA")
+        acesso_.falhou(emailMd5, origem);
+    return {op, resposta, resposta};
 }
 
-Atendimento ServicoUsuario::cadastro(const QString &email, const QString &senhaMd5)
+Atendimento ServicoUsuario::cadastro(const QString &email, const QString &senhaMd5, const QString &origem)
+{
+    exigirEmail(email);
+    exigirDigest(senhaMd5, QStringLiteral("a senha"));
+    const QString op = QStringLiteral("CADASTRO");
+    const QString emailMd5 = GerarMD5(email);
+    // An account, active or not, is never touched by a sign-up: a new password for someone
+    // else's account would be taken over by whoever follows its activation link.
+    const Atendimento existe{op, QStringLiteral("e-mail já cadastrado, nada mudou"),
+                             QStringLiteral("CADASTRADO|Este e-mail já está cadastrado. Entre com a sua senha; se a "
+                                            "conta ainda não foi ativada, peça de novo o e-mail de ativação.")};
+    if (armazem_.conta(emailMd5))
+        return existe;
+    const qint64 t = agora();
+    const int limite = acesso_.limites().cadastrosPorHora;
+    if (armazem_.cadastrosDesde(origem, t - 3600) >= limite)
+        return {op, QStringLiteral("limite de %1 cadastros por hora atingido").arg(limite),
+                QStringLiteral("LIMITE|Muitos cadastros feitos deste endereço. Tente de novo daqui a uma hora.")};
+    if (!armazem_.gravarCadastro(emailMd5, email, ProtegerSenha(senhaMd5), t))
+        return existe;
+    armazem_.registrarCadastro(origem, t);
+    return {op, "conta inativa gravada; " + enviarAtivacao(emailMd5, email), QStringLiteral("OK")};
+}
+
+Atendimento ServicoUsuario::reenvio(const QString &email, const QString &senhaMd5, const QString &origem)
 {
     exigirEmail(email);
     exigirDigest(senhaMd5, QStringLiteral("a senha"));
     const QString emailMd5 = GerarMD5(email);
-    if (auto conta = armazem_.conta(emailMd5); conta && conta->ativa)
-        return {QStringLiteral("CADASTRO"), QStringLiteral("conta já ativa, nada mudou"),
-                QStringLiteral("ATIVA|Esta conta já está ativa.")};
-    if (!armazem_.gravarCadastro(emailMd5, email, ProtegerSenha(senhaMd5), agora()))
-        return {QStringLiteral("CADASTRO"), QStringLiteral("conta já ativa, nada mudou"),
-                QStringLiteral("ATIVA|Esta conta já está ativa.")};
-    return {QStringLiteral("CADASTRO"), "conta inativa gravada; " + enviarAtivacao(emailMd5, email),
-            QStringLiteral("OK")};
-}
-
-Atendimento ServicoUsuario::reenvio(const QString &email, const QString &senhaMd5)
-{
-    exigirEmail(email);
-    exigirDigest(senhaMd5, QStringLiteral("a senha"));
-    const QString emailMd5 = GerarMD5(email);
-    const auto conta = armazem_.conta(emailMd5);
     const QString op = QStringLiteral("REENVIA_EMAIL");
+    if (auto b = bloqueio(op, emailMd5, origem))
+        return *b;
+    const auto conta = armazem_.conta(emailMd5);
     if (!conta)
         return {op, QStringLiteral("conta inexistente"), QStringLiteral("CADASTRO|Não há conta para este e-mail.")};
     if (conta->ativa)
         return {op, QStringLiteral("conta já ativa"), QStringLiteral("OK|Esta conta já está ativa.")};
-    if (!ConferirSenha(conta->senha, senhaMd5))
+    if (!ConferirSenha(conta->senha, senhaMd5)) {
+        acesso_.falhou(emailMd5, origem);
         return {op, QStringLiteral("senha incorreta"), QStringLiteral("SENHA|Senha incorreta.")};
+    }
     return {op, enviarAtivacao(emailMd5, email), QStringLiteral("OK")};
 }
 

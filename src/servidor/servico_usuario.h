@@ -2,6 +2,7 @@
 // The user service: the four getUser messages (sign-in check, sign-up, activation e-mail
 // again, run report) and the activation link, over the store and the mail.
 
+#include "servidor/acesso.h"
 #include "servidor/armazem.h"
 #include "servidor/correio.h"
 #include "nucleo/erro.h"
@@ -29,23 +30,27 @@ struct Atendimento {
 
 class ServicoUsuario {
 public:
-    ServicoUsuario(Armazem &armazem, ConfiguracaoServico cfg);
+    ServicoUsuario(Armazem &armazem, ControleAcesso &acesso, ConfiguracaoServico cfg);
 
-    // Answers one dadosEnviados text; throws ErroPedido for a message it refuses.
-    Atendimento atender(const QString &dadosEnviados);
+    // Answers one dadosEnviados text from the client at origem (its address, for the
+    // limits on guessing and on sign-ups); throws ErroPedido for a message it refuses.
+    Atendimento atender(const QString &dadosEnviados, const QString &origem);
     ResultadoAtivacao ativarPorCodigo(const QString &codigo);
 
     static QString caminhoAtivacao();
 
 private:
-    Atendimento consulta(const QString &emailMd5, const QString &senhaMd5);
-    Atendimento cadastro(const QString &email, const QString &senhaMd5);
-    Atendimento reenvio(const QString &email, const QString &senhaMd5);
+    Atendimento consulta(const QString &emailMd5, const QString &senhaMd5, const QString &origem);
+    Atendimento cadastro(const QString &email, const QString &senhaMd5, const QString &origem);
+    Atendimento reenvio(const QString &email, const QString &senhaMd5, const QString &origem);
+    // The answer while the account may not try from origem, if so.
+    std::optional<Atendimento> bloqueio(const QString &operacao, const QString &emailMd5, const QString &origem);
     Atendimento movimento(const QString &email, const QString &entrada, const QString &saida);
     // Issues a new code and mails its link, within the hourly limit; returns the outcome.
     QString enviarAtivacao(const QString &emailMd5, const QString &email);
 
     Armazem &armazem_;
+    ControleAcesso &acesso_;
     ConfiguracaoServico cfg_;
 };
 

@@ -4,8 +4,11 @@
 #include "servidor/paginas.h"
 #include "servidor/registro.h"
 #include "servidor/soap.h"
+#include "servicos/sessao_servidor.h"
 
+#include <QFile>
 #include <QTemporaryFile>
+#include <openssl/ssl.h>
 #include <httplib.h>
 #include <atomic>
 #include <chrono>
@@ -46,7 +49,7 @@ void atenderSoap(ServicoUsuario &servico, const httplib::Request &req, httplib::
         return;
     }
     try {
-        const Atendimento a = servico.atender(chamada.texto);
+        const Atendimento a = servico.atender(chamada.texto, origem(req));
         Registrar(QStringLiteral("%1 %2 (%3)").arg(a.operacao, a.desfecho, origem(req)));
         const QByteArray xml = RespostaGetUser(chamada.namespaceUri, a.resposta);
         res.set_content(xml.constData(), size_t(xml.size()), kTipoXml);
@@ -83,20 +86,34 @@ void responderDados(httplib::Response &res, const RespostaDados &r)
     res.set_content(r.corpo.constData(), size_t(r.corpo.size()), kTipoJson);
 }
 
-// HTTP Basic with the shared pair, compared in constant time.
-bool credenciaisCertas(const httplib::Request &req, const OpcoesHttp &opcoes)
+// The account the hook below proved for the request this thread is answering: httplib
+// runs the hook and then the route's handler on one thread, one request at a time.
+thread_local Usuario usuarioDoPedido;
+
+// Every request of the data and event ports proves its account before it is routed, so
+// that nothing of its body is read for someone unknown. The one place to ask who it is.
+void exigirAcesso(httplib::Server &srv, ControleAcesso &acesso, const char *porta)
 {
-    const std::string cabecalho = req.get_header_value("Authorization");
-    if (cabecalho.rfind("Basic ", 0) != 0)
-        return false;
-    const QByteArray esperado = (opcoes.usuarioDados + ':' + opcoes.senhaDados).toUtf8();
-    const QByteArray recebido = QByteArray::fromBase64(QByteArray::fromStdString(cabecalho.substr(6)));
-    if (recebido.size() != esperado.size())
-        return false;
-    unsigned diferenca = 0;
-    for (qsizetype i = 0; i < esperado.size(); ++i)
-        diferenca |= unsigned(esperado[i] ^ recebido[i]);
-    return diferenca == 0;
+    srv.set_pre_routing_handler([&acesso, porta](const httplib::Request &req, httplib::Response &res) {
+        const Acesso a = acesso.verificar(QString::fromStdString(req.get_header_value("Authorization")), origem(req));
+        if (!a.registro.isEmpty())
+            Registrar(QStringLiteral("%1: %2 (%3)").arg(QLatin1String(porta), a.registro, origem(req)));
+        if (a.status == 200) {
+            usuarioDoPedido = a.usuario;
+            if (!a.tokenNovo.isEmpty())
+                res.set_header(kCabecalhoSessao, std8(a.tokenNovo));
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        usuarioDoPedido = {};
+        if (a.status == 401)
+            res.set_header("WWW-Authenticate", "Basic realm=\"plandora\"");
+        if (a.status == 429)
+            res.set_header("Retry-After", "60");
+        // The body was left unread: the connection cannot carry another request.
+        res.set_header("Connection", "close");
+        responderDados(res, ServicoDados::erro(a.status, a.texto));
+        return httplib::Server::HandlerResponse::Handled;
+    });
 }
 
 void limitar(httplib::Server &srv, qsizetype limite)
@@ -115,23 +132,18 @@ void limitar(httplib::Server &srv, qsizetype limite)
     });
 }
 
-void montarDados(httplib::Server &srv, ServicoDados &dados, const OpcoesHttp &opcoes)
+void montarDados(httplib::Server &srv, ServicoDados &dados, ControleAcesso &acesso, const OpcoesHttp &opcoes)
 {
     limitar(srv, opcoes.limitePedidoDados);
+    exigirAcesso(srv, acesso, "dados");
     // Large layouts take longer than the SOAP calls to arrive and to go.
     srv.set_read_timeout(60);
     srv.set_write_timeout(60);
-    const auto rota = [&](const char *nome, RespostaDados (ServicoDados::*operacao)(const QByteArray &)) {
-        srv.Post(std8(CaminhoDados()) + nome, [&dados, &opcoes, operacao, nome](const httplib::Request &req,
-                                                                                httplib::Response &res) {
-            if (!credenciaisCertas(req, opcoes)) {
-                Registrar(QStringLiteral("%1 sem credenciais válidas (%2)").arg(QLatin1String(nome + 1), origem(req)));
-                res.set_header("WWW-Authenticate", "Basic realm=\"plandora\"");
-                return responderDados(
-                    res, ServicoDados::erro(401, QStringLiteral("Usuário ou senha do servidor de dados incorretos.")));
-            }
-            responderDados(res,
-                           (dados.*operacao)(QByteArray::fromRawData(req.body.data(), qsizetype(req.body.size()))));
+    const auto rota = [&](const char *nome,
+                          RespostaDados (ServicoDados::*operacao)(const QByteArray &, const Usuario &)) {
+        srv.Post(std8(CaminhoDados()) + nome, [&dados, operacao](const httplib::Request &req, httplib::Response &res) {
+            responderDados(res, (dados.*operacao)(QByteArray::fromRawData(req.body.data(), qsizetype(req.body.size())),
+                                                  usuarioDoPedido));
         });
     };
     rota("/consulta", &ServicoDados::consulta);
@@ -193,9 +205,10 @@ Leitura lerCorpo(const httplib::Request &req, const httplib::ContentReader &leit
     return excedeu ? Leitura::GrandeDemais : ok ? Leitura::Completa : Leitura::Interrompida;
 }
 
-void montarEventos(httplib::Server &srv, ServicoEventos &eventos, const OpcoesHttp &opcoes)
+void montarEventos(httplib::Server &srv, ServicoEventos &eventos, ControleAcesso &acesso, const OpcoesHttp &opcoes)
 {
     limitar(srv, std::max(limiteCorpoJson(opcoes), opcoes.limiteUpload));
+    exigirAcesso(srv, acesso, "eventos");
     srv.set_read_timeout(60);
     srv.set_write_timeout(60);
     const auto recusar = [&opcoes](const httplib::Request &req, const httplib::ContentReader &leitor,
@@ -207,14 +220,10 @@ void montarEventos(httplib::Server &srv, ServicoEventos &eventos, const OpcoesHt
     srv.Post(std8(CaminhoEventos()) + R"(/([A-Za-z]+))", [&eventos, &opcoes,
                                                           recusar](const httplib::Request &req, httplib::Response &res,
                                                                    const httplib::ContentReader &leitor) {
-        if (!credenciaisCertas(req, opcoes)) {
-            Registrar(QStringLiteral("evento sem credenciais válidas (%1)").arg(origem(req)));
-            res.set_header("WWW-Authenticate", "Basic realm=\"plandora\"");
-            return recusar(req, leitor, res, 401, QStringLiteral("Usuário ou senha do servidor de dados incorretos."));
-        }
         const QString grandeDemais =
             QStringLiteral("Arquivo grande demais (limite de %1 bytes).").arg(opcoes.limiteUpload);
         PedidoEvento pedido;
+        pedido.usuario = usuarioDoPedido;
         for (const auto &[nome, valor] : req.params)
             pedido.consulta.append({QString::fromStdString(nome), QString::fromStdString(valor)});
         pedido.respostaBinaria = req.get_header_value("Accept").find("application/octet-stream") != std::string::npos;
@@ -283,6 +292,32 @@ void montarEventos(httplib::Server &srv, ServicoEventos &eventos, const OpcoesHt
     });
 }
 
+// A plain listener, or one over TLS 1.2 or later with the given certificate chain and key;
+// null (and the reason logged) when these cannot be loaded.
+std::unique_ptr<httplib::Server> novoServidor(const OpcoesHttp &opcoes)
+{
+    if (opcoes.certificado.isEmpty())
+        return std::make_unique<httplib::Server>();
+    const QByteArray certificado = QFile::encodeName(opcoes.certificado);
+    const QByteArray chave = QFile::encodeName(opcoes.chave);
+    QString motivo;
+    auto srv = std::make_unique<httplib::SSLServer>([&](SSL_CTX &ctx) {
+        SSL_CTX_set_min_proto_version(&ctx, TLS1_2_VERSION);
+        if (SSL_CTX_use_certificate_chain_file(&ctx, certificado.constData()) != 1)
+            motivo = QStringLiteral("não foi possível ler o certificado %1").arg(opcoes.certificado);
+        else if (SSL_CTX_use_PrivateKey_file(&ctx, chave.constData(), SSL_FILETYPE_PEM) != 1)
+            motivo = QStringLiteral("não foi possível ler a chave %1").arg(opcoes.chave);
+        else if (SSL_CTX_check_private_key(&ctx) != 1)
+            motivo = QStringLiteral("a chave %1 não é a do certificado %2").arg(opcoes.chave, opcoes.certificado);
+        return motivo.isEmpty();
+    });
+    if (!srv->is_valid()) {
+        Registrar(motivo.isEmpty() ? QStringLiteral("não foi possível preparar o TLS") : motivo);
+        return nullptr;
+    }
+    return srv;
+}
+
 } // namespace
 
 QString CaminhoEventos() { return QStringLiteral("/eventos"); }
@@ -292,7 +327,8 @@ QString CaminhoDados() { return QLatin1Char('/') + QLatin1String(kPoolerDados); 
 QString CaminhoEndpoint() { return QStringLiteral("/vorazuru/multi/plandora/serverUsuario.php"); }
 QString CaminhoWsdl() { return QStringLiteral("/vorazuru/multi/plandora/serviceUsuario.wsdl"); }
 
-int Servir(ServicoUsuario &servico, ServicoDados &dados, ServicoEventos &eventos, const OpcoesHttp &opcoes,
+int Servir(ServicoUsuario &servico, ServicoDados &dados, ServicoEventos &eventos, ControleAcesso &acesso,
+           const OpcoesHttp &opcoes,
            const std::function<void()> &aoIniciar)
 {
     // SIGINT and SIGTERM are taken by one waiting thread, which stops the server cleanly.
@@ -302,12 +338,15 @@ int Servir(ServicoUsuario &servico, ServicoDados &dados, ServicoEventos &eventos
     sigaddset(&sinais, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
 
-    httplib::Server srv;
+    const std::unique_ptr<httplib::Server> srvUsuario = novoServidor(opcoes);
+    const std::unique_ptr<httplib::Server> srvDadosTls = novoServidor(opcoes);
+    const std::unique_ptr<httplib::Server> srvEventosTls = novoServidor(opcoes);
+    if (!srvUsuario || !srvDadosTls || !srvEventosTls)
+        return 1;
+    httplib::Server &srv = *srvUsuario, &srvDados = *srvDadosTls, &srvEventos = *srvEventosTls;
     limitar(srv, opcoes.limitePedido);
-    httplib::Server srvDados;
-    montarDados(srvDados, dados, opcoes);
-    httplib::Server srvEventos;
-    montarEventos(srvEventos, eventos, opcoes);
+    montarDados(srvDados, dados, acesso, opcoes);
+    montarEventos(srvEventos, eventos, acesso, opcoes);
 
     const std::string endpoint = std8(CaminhoEndpoint());
     const QByteArray wsdl = DocumentoWsdl(opcoes.urlPublica + CaminhoEndpoint());

@@ -1,8 +1,9 @@
 #pragma once
 // The HTTP side of the server: the user service (the SOAP endpoint, its WSDL and the
-// activation link) and the data service (the template table, behind the shared
-// credentials), each on its own port, with size limits and time-outs on every connection.
+// activation link), the data service (the template table) and the events (files), each
+// on its own port, the last two only for a signed-in user, with size limits and time-outs on every connection.
 
+#include "servidor/acesso.h"
 #include "servidor/servico_dados.h"
 #include "servidor/servico_eventos.h"
 #include "servidor/servico_usuario.h"
@@ -17,7 +18,7 @@ struct OpcoesHttp {
     int portaDados = 8135;
     // A template's layout text may be tens of megabytes once escaped in JSON.
     qsizetype limitePedidoDados = 128 * 1024 * 1024;
-    QString usuarioDados, senhaDados; // HTTP Basic of the data and event ports
+    QString certificado, chave; // PEM files: every port over TLS when set
     int portaEventos = 8136;
     qint64 limiteUpload = 256LL * 1024 * 1024; // bytes of one sent file
 };
@@ -30,5 +31,6 @@ QString CaminhoEventos(); // start of the event service's paths
 
 // Binds the three ports, calls `aoIniciar` (once they answer) and serves until SIGINT or
 // SIGTERM. Returns the process exit status.
-int Servir(ServicoUsuario &servico, ServicoDados &dados, ServicoEventos &eventos, const OpcoesHttp &opcoes,
+int Servir(ServicoUsuario &servico, ServicoDados &dados, ServicoEventos &eventos, ControleAcesso &acesso,
+           const OpcoesHttp &opcoes,
            const std::function<void()> &aoIniciar);

@@ -10,7 +10,7 @@ QVariant deJson(const QJsonValue &v, TipoColuna tipo)
 {
     if (v.isNull() || v.isUndefined())
         return QVariant();
-    if (tipo == TipoColuna::Chave || tipo == TipoColuna::Inteiro)
+    if (tipo == TipoColuna::Chave || tipo == TipoColuna::Inteiro || tipo == TipoColuna::Momento)
         return qint64(v.toDouble());
     return v.toString();
 }
@@ -228,5 +228,22 @@ void ClienteTabelaTemplate::aplicarAtualizacoes()
         l.alteradas.clear();
     }
     guardadas_ = linhas_;
+    avisarRecarga();
+}
+
+void ClienteTabelaTemplate::excluirAtual()
+{
+    if (atual_ < 0 || modo_ != Modo::Navegando)
+        throw ErroDados(QStringLiteral("Nenhum template selecionado para excluir."));
+    const qint64 id = linhas_[atual_].valores.value(0).toLongLong();
+    const QJsonObject exclusao{{QStringLiteral("tipo"), QStringLiteral("excluir")},
+                               {QLatin1String(kChaveTemplates), double(id)}};
+    conexao_.pedir(QStringLiteral("aplicar"), {{QStringLiteral("tabela"), QLatin1String(kTabelaTemplates)},
+                                               {QStringLiteral("chave"), QLatin1String(kChaveTemplates)},
+                                               {QStringLiteral("alteracoes"), QJsonArray{exclusao}}});
+    const auto mesmoId = [id](const Linha &l) { return l.valores.value(0).toLongLong() == id; };
+    linhas_.removeIf(mesmoId);
+    guardadas_.removeIf(mesmoId);
+    atual_ = linhas_.isEmpty() ? -1 : std::min(atual_, int(linhas_.size()) - 1);
     avisarRecarga();
 }

@@ -43,6 +43,10 @@ public:
     // kept change is undone and ErroDados thrown, so a second try does not send it twice.
     void aplicarAtualizacoes();
 
+    // Deletes the current row's template on the server at once (only its owner may); the
+    // row goes once the server agreed. Throws ErroDados with the server's text.
+    void excluirAtual();
+
     // Observers (the list's model): everything changed, or the current row moved.
     std::function<void()> aoRecarregar;
     std::function<void()> aoMoverAtual;

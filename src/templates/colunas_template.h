@@ -9,7 +9,8 @@ enum class TipoColuna {
     Chave,
     Inteiro,
     Texto,
-    Memo
+    Memo,
+    Momento // seconds since 1970, UTC
 };
 
 struct ColunaTemplate {
@@ -18,6 +19,7 @@ struct ColunaTemplate {
     int tamanho;        // largest text length in UTF-16 units; 0: no limit
     const char *rotulo; // display label
     bool naLista;       // shown in the template list
+    bool doServidor = false; // kept by the server (owner, times): read, never written
 };
 
 std::span<const ColunaTemplate> ColunasTemplate();

@@ -1,7 +1,7 @@
 #include "templates/conexao_dados.h"
 
 #include "templates/colunas_template.h"
-#include "servicos/credenciais.h"
+#include "servicos/sessao_servidor.h"
 
 #include "servicos/chamada_http.h"
 #include "servicos/servico_usuario.h"
@@ -54,19 +54,29 @@ QJsonObject ConexaoDados::pedirEm(const QString &caminho, PedidoHttp pedido, con
     const QUrl endereco(url_ + caminho);
     if (!endereco.isValid() || (endereco.scheme() != u"http" && endereco.scheme() != u"https"))
         throw ErroDados(QStringLiteral("Endereço inválido do %1: %2.").arg(descricao, url_));
-    const CredenciaisServidor credenciais = LerCredenciaisServidor();
-    if (!credenciais.erro.isEmpty())
-        throw ErroDados(credenciais.erro);
+    const QByteArray autorizacao = AutorizacaoPara(endereco);
+    if (autorizacao.isEmpty())
+        throw ErroDados(QStringLiteral("Entre com a sua conta antes de usar o %1.").arg(descricao));
 
     pedido.url = endereco;
     pedido.metodoPost = true;
-    pedido.cabecalhos.append(
-        {"Authorization", "Basic " + (credenciais.usuario + QLatin1Char(':') + credenciais.senha).toUtf8().toBase64()});
     pedido.tempoLimiteMs = milissegundos_;
     pedido.descricao = descricao;
-    const RespostaHttp resposta = ExecutarPedidoHttp(pedido);
+    const qint64 inicio = pedido.fonte ? pedido.fonte->pos() : 0;
+    pedido.cabecalhos.append({"Authorization", autorizacao});
+    RespostaHttp resposta = ExecutarPedidoHttp(pedido);
+    // A session the server no longer knows (expired, or another server): the account
+    // proves itself again, once.
+    if (resposta.falha.isEmpty() && resposta.status == 401 && autorizacao.startsWith("Bearer ")
+        && (!pedido.fonte || pedido.fonte->seek(inicio))) {
+        GuardarSessao(endereco, {});
+        pedido.cabecalhos.last().second = AutorizacaoPara(endereco, false);
+        resposta = ExecutarPedidoHttp(pedido);
+    }
     if (!resposta.falha.isEmpty())
         throw ErroDados(resposta.falha);
+    if (const QByteArray token = resposta.cabecalho(kCabecalhoSessao); !token.isEmpty())
+        GuardarSessao(endereco, token);
     if (pedido.destino && resposta.status == 200)
         return {};
 

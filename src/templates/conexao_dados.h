@@ -1,5 +1,5 @@
 #pragma once
-// The connection to the data server: JSON requests over HTTP with the shared credentials,
+// The connection to the data server: JSON requests over HTTP as the signed-in account,
 // through the program's one blocking HTTP call (user input is held meanwhile, a time-out
 // bounds it). Failures are thrown as ErroDados carrying the text to show.
 
@@ -16,8 +16,8 @@ public:
 
 class ConexaoDados {
 public:
-    // From PLANDORA_DADOS_URL and PLANDORA_TIMEOUT; the shared credentials are read at
-    // each request.
+    // From PLANDORA_DADOS_URL and PLANDORA_TIMEOUT; the account (ContaServidorAtual) is
+    // asked at each request.
     ConexaoDados();
     ConexaoDados(QString url, int segundos);
 

@@ -54,6 +54,8 @@ TTemplateVO LerTemplateDaLinha(const ClienteTabelaTemplate &t)
     r.Delimitador = t.campoTexto(QStringLiteral("DELIMITADOR"));
     r.InserirCampos = t.campoTexto(QStringLiteral("INSERIR_CAMPOS"));
     r.Configuracoes = t.campoTexto(QStringLiteral("CONFIGURACOES"));
+    r.Dono = t.campoTexto(QStringLiteral("DONO"));
+    r.AlteradoEm = t.campo(QStringLiteral("ALTERADO_EM")).toLongLong();
     return r;
 }
 

@@ -19,4 +19,8 @@ public:
     QString Delimitador;   // index of the delimiter item, as decimal text
     QString Configuracoes; // the mapping table as grid text
     QString InserirCampos; // "S" or "N"
+    // Kept by the server, never sent back: the owner's e-mail (empty: no owner) and the
+    // last change (seconds since 1970, 0 when not known).
+    QString Dono = {};
+    qint64 AlteradoEm = 0;
 };

@@ -98,6 +98,9 @@ private slots:
     {
         qputenv("PLANDORA_DOCUMENTOS", documentos.path().toUtf8());
         servidor_ = new ServidorReal;
+        // plandora-lote, run beside the window, signs in as the same account.
+        for (const QString &par : ServidorReal::ambienteConta())
+            qputenv(qPrintable(par.section('=', 0, 0)), par.section('=', 1).toUtf8());
         qputenv("PLANDORA_DADOS_URL", servidor_->urlDados.toUtf8());
         qputenv("PLANDORA_EVENTOS_URL", servidor_->urlEventos.toUtf8());
         ClienteTabelaTemplate t;

@@ -120,6 +120,11 @@ private slots:
                                          << "qualquer" << sim << QStringList{"CADASTRO"}
                                          << QStringList{kPerguntaCadastro} << QStringList{kCadastrado} << QStringList()
                                          << false;
+        QTest::newRow("cadastro de e-mail que já tem conta")
+            << "CADASTRO"
+            << "CADASTRADO|Este e-mail já está cadastrado." << sim << QStringList{"CADASTRO"}
+            << QStringList{kPerguntaCadastro} << QStringList{QString::fromUtf8("Este e-mail já está cadastrado.")}
+            << QStringList() << false;
         QTest::newRow("cadastro recusado")
             << "CADASTRO"
             << "" << nao << QStringList() << QStringList{kPerguntaCadastro} << QStringList() << QStringList() << false;

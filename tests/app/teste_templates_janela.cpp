@@ -171,22 +171,29 @@ private slots:
         janela->tabelaConfig().setCelula(1, 1, "codigo");
         const int antes = guardados().size();
 
-        // A new template, named in the dialog; a second save makes a second row.
+        // A new template, named in the dialog, becomes the open one; asked, a second save
+        // makes a second one (its name must differ).
+        const QStringList nomes{"Clientes SQL", "Clientes SQL 2"};
         for (int vez = 0; vez < 2; ++vez) {
+            if (vez == 1)
+                dialogos.respostas.enqueue(Resposta::Sim); // a new template, not the open one
             dialogos.respostas.enqueue(Resposta::Sim);
-            noDialogo([](TFTemplate *d) {
+            noDialogo([&](TFTemplate *d) {
                 QCOMPARE(d->EditIDUsuario->text(), GerarMD5("1"));
                 QVERIFY(!d->EditNomeTemplate->isReadOnly());
-                QVERIFY(!d->BotaoAbrir->isVisibleTo(d));
-                QTest::keyClicks(d->EditNomeTemplate, "Clientes SQL");
-                QCOMPARE(d->EditIDTemplate->text(), GerarMD5("Clientes SQL"));
+                QVERIFY(!d->BotaoAbrir->isVisibleTo(d) && !d->BotaoExcluir->isVisibleTo(d));
+                QTest::keyClicks(d->EditNomeTemplate, nomes[vez]);
+                QCOMPARE(d->EditIDTemplate->text(), GerarMD5(nomes[vez]));
                 d->BotaoSalvarClick();
             });
             janela->BotaoSalvarTemplateClick();
             QCOMPARE(dialogos.avisos.value(vez), QString("Template salvo com sucesso"));
-            QCOMPARE(janela->ObjetoTemplate->Id, 0);
+            QCOMPARE(janela->ObjetoTemplate->Nome, nomes[vez]);
+            QCOMPARE(janela->ObjetoTemplate->Id, guardados().last().Id);
         }
-        QCOMPARE(dialogos.perguntas, QStringList(2, "Você gostaria de salvar o template?"));
+        QCOMPARE(dialogos.perguntas, (QStringList{"Você gostaria de salvar o template?",
+                                                  "Você deseja criar um novo template?",
+                                                  "Você gostaria de salvar o template?"}));
         const QList<TTemplateVO> salvos = guardados().mid(antes);
         QCOMPARE(salvos.size(), 2);
         const TTemplateVO &s = salvos.first();
@@ -236,6 +243,45 @@ private slots:
         QCOMPARE(QStringList({novo.Nome, novo.FormatoEntrada, novo.FormatoSaida, novo.Separador}),
                  QStringList({"Clientes SQL", "TEXT", "TEXT", "2"}));
         QCOMPARE(guardado(salvos.last().Id).FormatoSaida, QString("SQL"));
+    }
+
+    void excluir_renomear_e_ordenar_na_lista()
+    {
+        const int id = guardar(TTemplateVO{0, 1, {}, "para renomear", {}, "TEXT", "SQL", "t", "t", "1", "0", {}, "N"});
+        servidor_->criarConta("outra@plandora.test", "outra senha");
+        ServidorReal::entrar("outra@plandora.test", "outra senha");
+        const int alheio = guardar(TTemplateVO{0, 1, {}, "da outra", {}, "TEXT", "SQL", "t", "t", "1", "0", {}, "N"});
+        ServidorReal::entrar(ServidorReal::kEmail, ServidorReal::kSenha);
+
+        dialogos = DialogosRoteirizados();
+        dialogos.respostas << Resposta::Sim << Resposta::Sim;
+        noDialogo([&](TFTemplate *d) {
+            QVERIFY(d->BotaoExcluir->isVisibleTo(d) && d->BotaoRenomear->isVisibleTo(d));
+            QAbstractItemModel *m = d->TMSFNCGridTemplate->model();
+            QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), QString("Dono"));
+            d->TMSFNCGridTemplate->sortByColumn(0, Qt::DescendingOrder);
+            QCOMPARE(m->index(0, 0).data().toString(), QString::number(alheio));
+            QCOMPARE(m->index(0, 2).data().toString(), QString("outra@plandora.test"));
+            selecionar(d, "para renomear");
+            d->EditNovoNome->setText("renomeado");
+            d->BotaoRenomearClick();
+            selecionar(d, "renomeado");
+            selecionar(d, "da outra");
+            d->BotaoExcluirClick();
+            selecionar(d, "renomeado");
+            d->BotaoExcluirClick();
+            for (int r = 0; r < m->rowCount(); ++r)
+                QVERIFY(m->index(r, 1).data().toString() != "renomeado");
+            d->BotaoCancelarClick();
+        });
+        janela->BotaoAbrirTemplateClick();
+        QCOMPARE(dialogos.perguntas,
+                 (QStringList{"Você deseja excluir o template \"da outra\"? Ele deixa de existir para toda a equipe.",
+                              "Você deseja excluir o template \"renomeado\"? Ele deixa de existir para toda a equipe."}));
+        QCOMPARE(dialogos.erros.size(), 1);
+        QVERIFY2(dialogos.erros.first().contains("só o dono pode"), qPrintable(dialogos.erros.first()));
+        QCOMPARE(guardado(id).Id, 0);
+        QCOMPARE(guardado(alheio).Nome, QString("da outra"));
     }
 
     void abrir_template_de_arvore_sem_entrada_data()

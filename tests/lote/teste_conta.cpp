@@ -7,10 +7,14 @@ class TesteConta : public QObject {
     Q_OBJECT
     std::unique_ptr<ServidorSoapPhp> php;
 
-    Execucao conta(const QStringList &argumentos, const QString &endpoint = {})
+    // The account comes from the environment, never from the command line.
+    Execucao conta(const QStringList &argumentos, const QString &endpoint = {},
+                   const QString &email = QString::fromUtf8("Zé&<x>@empresa.com"),
+                   const QString &senha = QString::fromUtf8("pã|o"))
     {
         return executar(QStringList{"conta"} + argumentos,
-                        {"PLANDORA_USUARIO_URL=" + (endpoint.isEmpty() ? php->endpoint() : endpoint)});
+                        {"PLANDORA_USUARIO_URL=" + (endpoint.isEmpty() ? php->endpoint() : endpoint),
+                         "PLANDORA_EMAIL=" + email, "PLANDORA_SENHA=" + senha});
     }
 
 private slots:
@@ -41,8 +45,7 @@ private slots:
         QFETCH(QString, enviado);
         QFETCH(QString, resposta);
         php->definirRespostas({{enviado, resposta}, {"*", "FALHA:inesperado"}});
-        const Execucao e =
-            conta({operacao, "--email", QString::fromUtf8("Zé&<x>@empresa.com"), "--senha", QString::fromUtf8("pã|o")});
+        const Execucao e = conta({operacao});
         QCOMPARE(e.erro, QByteArray());
         QCOMPARE(e.status, 0);
         QCOMPARE(QString::fromUtf8(e.saida), resposta + "\n");
@@ -52,19 +55,24 @@ private slots:
     void falhas()
     {
         php->definirRespostas({{"*", QString::fromUtf8("FALHA:Serviço em manutenção")}});
-        Execucao e = conta({"consultar", "--email", "a@bc.d", "--senha", "x"});
+        Execucao e = conta({"consultar"}, {}, "a@bc.d", "x");
         QCOMPARE(e.status, 1);
         QCOMPARE(e.saida, QByteArray());
         QCOMPARE(QString::fromUtf8(e.erro), QString::fromUtf8("Serviço em manutenção\n"));
 
         const QString fora =
             QStringLiteral("http://127.0.0.1:%1/vorazuru/multi/plandora/serverUsuario.php").arg(PortaSemServico());
-        e = conta({"consultar", "--email", "a@bc.d", "--senha", "x"}, fora);
+        e = conta({"consultar", "--email", "a@bc.d"}, fora);
         QCOMPARE(e.status, 1);
         QVERIFY2(QString::fromUtf8(e.erro).contains(fora), e.erro.constData());
 
-        QCOMPARE(conta({"apagar", "--email", "a@bc.d", "--senha", "x"}).status, 2);
-        QCOMPARE(conta({"consultar", "--email", "a@bc.d"}).status, 2);
+        QCOMPARE(conta({"apagar"}).status, 2);
+        // A password on the command line would show to every user of the machine.
+        const qsizetype antes = php->textosRecebidos().size();
+        e = conta({"consultar", "--email", "a@bc.d", "--senha", "x"});
+        QCOMPARE(e.status, 2);
+        QVERIFY2(e.erro.contains("PLANDORA_SENHA"), e.erro.constData());
+        QCOMPARE(php->textosRecebidos().size(), antes);
     }
 };
 

@@ -1,5 +1,7 @@
 // plandora-lote template and converter --template against a real data server.
 #include "execucao_lote.h"
+
+#include <QDate>
 #include "../apoio.h"
 #include "../servidor_real.h"
 
@@ -13,7 +15,7 @@ class TesteTemplateLote : public QObject {
 
     Execucao lote(const QStringList &argumentos)
     {
-        return executar(argumentos, {"PLANDORA_DADOS_URL=" + servidor_->urlDados});
+        return executar(argumentos, QStringList{"PLANDORA_DADOS_URL=" + servidor_->urlDados} + ServidorReal::ambienteConta());
     }
 
     QByteArray salvar(const QStringList &argumentos)
@@ -77,8 +79,10 @@ private slots:
         const QByteArray id = salvar({"Vendas\tdo mês", entrada, "--saida", "EXCEL", "--separador", "|"});
         const Execucao lista = lote({"template", "listar"});
         QCOMPARE(lista.status, 0);
-        QVERIFY2(lista.saida.startsWith("ID\tNome\tEntrada\tSaída\n"), lista.saida.constData());
-        QVERIFY(lista.saida.contains("\n" + id + "\tVendas do mês\tTEXT\tEXCEL\n"));
+        QVERIFY2(lista.saida.startsWith("ID\tNome\tDono\tAlterado em\n"), lista.saida.constData());
+        const QByteArray hoje = QDate::currentDate().toString("yyyy-MM-dd").toUtf8();
+        QVERIFY2(lista.saida.contains("\n" + id + "\tVendas do mês\tteste@plandora.test\t" + hoje + " "),
+                 lista.saida.constData());
 
         const Execucao m = lote({"template", "mostrar", id});
         QCOMPARE(m.status, 0);
@@ -106,18 +110,38 @@ private slots:
         QFETCH(QString, url);
         QFETCH(int, status);
         QFETCH(QString, mensagem);
-        const Execucao e = executar(argumentos, {"PLANDORA_DADOS_URL=" + (url.isEmpty() ? servidor_->urlDados : url)});
+        const Execucao e = executar(argumentos, QStringList{"PLANDORA_DADOS_URL=" + (url.isEmpty() ? servidor_->urlDados : url)} + ServidorReal::ambienteConta());
         QCOMPARE(e.status, status);
         QVERIFY2(QString::fromUtf8(e.erro).startsWith(mensagem), e.erro.constData());
     }
 
-    void nomes_repetidos_pedem_o_id()
+    void renomear_e_excluir_so_o_dono()
+    {
+        const QByteArray id = salvar({"da equipe", entrada, "--saida", "TEXT"});
+        servidor_->criarConta(QStringLiteral("bia@plandora.test"), QStringLiteral("senha da bia"));
+        const QStringList bia{"PLANDORA_DADOS_URL=" + servidor_->urlDados, "PLANDORA_EMAIL=bia@plandora.test",
+                              "PLANDORA_SENHA=senha da bia"};
+        for (const QStringList &pedido : {QStringList{"template", "renomear", id, "meu"},
+                                          QStringList{"template", "excluir", "da equipe"}}) {
+            const Execucao e = executar(pedido, bia);
+            QCOMPARE(e.status, 1);
+            QVERIFY2(e.erro.contains("só o dono pode"), e.erro.constData());
+        }
+        Execucao e = lote({"template", "renomear", "da equipe", "renomeado"});
+        QCOMPARE(e.status, 0);
+        QVERIFY2(e.erro.contains("agora se chama \"renomeado\""), e.erro.constData());
+        QCOMPARE(lote({"template", "mostrar", "renomeado"}).status, 0);
+        e = lote({"template", "excluir", id});
+        QCOMPARE(e.status, 0);
+        QCOMPARE(lote({"template", "mostrar", id}).status, 1);
+    }
+
+    void nome_repetido_e_recusado_sem_olhar_maiusculas()
     {
         salvar({"duplo", entrada, "--saida", "TEXT"});
-        salvar({"duplo", entrada, "--saida", "TEXT"});
-        const Execucao e = lote({"template", "mostrar", "duplo"});
+        const Execucao e = lote({"template", "salvar", "DUPLO", entrada, "--saida", "TEXT"});
         QCOMPARE(e.status, 1);
-        QVERIFY2(e.erro.startsWith("Há 2 templates chamados \"duplo\" (IDs "), e.erro.constData());
+        QVERIFY2(e.erro.startsWith("Já existe um template chamado \"duplo\""), e.erro.constData());
     }
 };
 

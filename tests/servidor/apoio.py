@@ -9,6 +9,7 @@ import os
 import re
 import shutil
 import socket
+import ssl
 import subprocess
 import tempfile
 import time
@@ -65,8 +66,12 @@ def esperar_porta(porta, processo=None, limite=15):
 class Servidor:
     """plandora-servidor on a free port with its own data folder; stopped by its pid."""
 
-    def __init__(self, banco=None, ambiente=None, pasta=None, opcoes=()):
+    def __init__(self, banco=None, ambiente=None, pasta=None, opcoes=(), ca=None):
+        """ca: the PEM of the authority that signed the certificate given in opcoes (then
+        every port is called over HTTPS)."""
         self.pasta = pasta or tempfile.mkdtemp(prefix="plandora-servidor-")
+        self.contexto = ssl.create_default_context(cafile=ca) if ca else None
+        esquema = "https" if ca else "http"
         self.banco = banco
         self.log = os.path.join(self.pasta, "servidor.log")
         env = dict(os.environ, **(ambiente or {}))
@@ -96,9 +101,9 @@ class Servidor:
                 if tentativa < 2 and recusada:
                     continue
                 raise RuntimeError(f"{e}: {self.texto_log()}") from None
-        self.url_dados = f"http://127.0.0.1:{self.porta_dados}"
-        self.url_eventos = f"http://127.0.0.1:{self.porta_eventos}"
-        self.url = f"http://localhost:{self.porta}{CAMINHO}"
+        self.url_dados = f"{esquema}://127.0.0.1:{self.porta_dados}"
+        self.url_eventos = f"{esquema}://127.0.0.1:{self.porta_eventos}"
+        self.url = f"{esquema}://localhost:{self.porta}{CAMINHO}"
 
     def opcoes_armazem(self):
         opcoes = ["--dados", self.pasta]
@@ -148,14 +153,14 @@ class Servidor:
             "Content-Type": "text/xml; charset=utf-8", "SOAPAction": f'"{self.url}#getUser"',
             **(cabecalhos or {})})
         try:
-            with urllib.request.urlopen(pedido, timeout=30) as r:
+            with urllib.request.urlopen(pedido, timeout=30, context=self.contexto) as r:
                 return r.status, r.read()
         except urllib.error.HTTPError as e:
             return e.code, e.read()
 
     def get(self, url):
         try:
-            with urllib.request.urlopen(url, timeout=30) as r:
+            with urllib.request.urlopen(url, timeout=30, context=self.contexto) as r:
                 return r.status, r.read().decode("utf-8")
         except urllib.error.HTTPError as e:
             return e.code, e.read().decode("utf-8")
@@ -166,33 +171,77 @@ class Servidor:
         return ler_resposta(corpo)
 
 
-USUARIO_DADOS = os.environ.get("PLANDORA_SERVIDOR_USUARIO", "plandoradm")
-SENHA_DADOS = os.environ.get("PLANDORA_SERVIDOR_SENHA", "vexosenhas")
+    # --- accounts -------------------------------------------------------------------
+
+    def criar_conta(self, email, senha, ativar=True):
+        """A new account (signed up as the program does, activated by the operator's
+        command); returns its credentials for the data and event ports."""
+        resposta = self.chamar(f"{email}|{gerar_md5(senha)}|CADASTRO")
+        assert resposta == "OK", resposta
+        if ativar:
+            r = self.comando("ativar", email)
+            assert r.returncode == 0, r.stderr
+        return credenciais(email, senha)
+
+    def conta_padrao(self):
+        """The account the tests use when they name none, made on first use."""
+        if getattr(self, "_conta_padrao", None) is None:
+            self._conta_padrao = self.criar_conta(*CONTA_PADRAO)
+        return self._conta_padrao
 
 
-def _pedir_json(url, corpo, credenciais):
-    """(HTTP status, answer object) of a POST to the data or event port; corpo is an object or bytes."""
+CONTA_PADRAO = ("teste@plandora.test", "senha de teste")
+PADRAO = object()  # the server's default account
+
+
+def credenciais(email, senha):
+    """What a client proves on the data and event ports: the e-mail as typed and the MD5
+    of the password."""
+    return ("Basic", email, gerar_md5(senha))
+
+
+def sessao(token):
+    return ("Bearer", token)
+
+
+def autorizacao(credenciais_):
+    if credenciais_[0] == "Bearer":
+        return f"Bearer {credenciais_[1]}"
+    par = base64.b64encode(f"{credenciais_[1]}:{credenciais_[2]}".encode()).decode()
+    return f"Basic {par}"
+
+
+def _pedir_json(url, corpo, credenciais_, cabecalhos_resposta=None, contexto=None):
+    """(HTTP status, answer object) of a POST to the data or event port; corpo is an object
+    or bytes. cabecalhos_resposta, a dict, takes the answer's headers."""
     dados = corpo if isinstance(corpo, bytes) else json.dumps(corpo).encode("utf-8")
     cabecalhos = {"Content-Type": "application/json; charset=utf-8"}
-    if credenciais:
-        par = base64.b64encode(f"{credenciais[0]}:{credenciais[1]}".encode()).decode()
-        cabecalhos["Authorization"] = f"Basic {par}"
+    if credenciais_:
+        cabecalhos["Authorization"] = autorizacao(credenciais_)
     pedido = urllib.request.Request(url, data=dados, method="POST", headers=cabecalhos)
     try:
-        with urllib.request.urlopen(pedido, timeout=120) as r:
+        with urllib.request.urlopen(pedido, timeout=120, context=contexto) as r:
+            if cabecalhos_resposta is not None:
+                cabecalhos_resposta.update(r.headers.items())
             return r.status, json.loads(r.read().decode("utf-8"))
     except urllib.error.HTTPError as e:
         return e.code, json.loads(e.read().decode("utf-8"))
 
 
-def pedir_dados(servidor, operacao, corpo, credenciais=(USUARIO_DADOS, SENHA_DADOS)):
-    """A data-service request (see _pedir_json)."""
-    return _pedir_json(f"{servidor.url_dados}/TServerMethodDM.RESTDWPoolerDB1/{operacao}", corpo, credenciais)
+def pedir_dados(servidor, operacao, corpo, credenciais=PADRAO, **kw):
+    """A data-service request (see _pedir_json), as the server's default account unless told."""
+    if credenciais is PADRAO:
+        credenciais = servidor.conta_padrao()
+    return _pedir_json(f"{servidor.url_dados}/TServerMethodDM.RESTDWPoolerDB1/{operacao}", corpo, credenciais,
+                       contexto=servidor.contexto, **kw)
 
 
-def pedir_evento(servidor, evento, corpo, credenciais=(USUARIO_DADOS, SENHA_DADOS)):
-    """An event-service request (see _pedir_json)."""
-    return _pedir_json(f"{servidor.url_eventos}/eventos/{evento}", corpo, credenciais)
+def pedir_evento(servidor, evento, corpo, credenciais=PADRAO, **kw):
+    """An event-service request (see _pedir_json), as the server's default account unless told."""
+    if credenciais is PADRAO:
+        credenciais = servidor.conta_padrao()
+    return _pedir_json(f"{servidor.url_eventos}/eventos/{evento}", corpo, credenciais,
+                       contexto=servidor.contexto, **kw)
 
 
 def envelope(ns, texto):
@@ -224,7 +273,7 @@ def ultimo_link(pasta, email):
         with open(caminho, encoding="utf-8") as f:
             texto = f.read()
         if f"To: <{email}>" in texto:
-            return re.search(r"http://\S+/ativar\?codigo=[0-9a-f]+", texto).group(0)
+            return re.search(r"https?://\S+/ativar\?codigo=[0-9a-f]+", texto).group(0)
     raise AssertionError(f"nenhum e-mail para {email} em {caixa}")
 
 

@@ -50,18 +50,36 @@ class Contas(CasoComServidor):
                                  ["OK", "SENHA", "OK"])
                 self.assertEqual(self.servidor.usuarios()[email], ("ativa", 1))
 
-    def test_novo_cadastro_de_conta_inativa_troca_senha_e_link(self):
+    def test_cadastro_sobre_conta_existente_nada_muda(self):
         s = self.servidor
         email = "bia@exemplo.com"
-        s.chamar(f"{email}|{SENHA}|CADASTRO")
-        link_antigo = ultimo_link(s.pasta, email)
-        s.chamar(f"{email}|{OUTRA}|CADASTRO")
-        self.assertEqual(s.chamar(f"{gerar_md5(email)}|{SENHA}|CONSULTA"), "SENHA")
-        self.assertEqual(s.get(link_antigo)[0], 404)
-        self.assertEqual(self.ativar(email)[0], 200)
-        # Once active, a sign-up changes nothing.
-        s.chamar(f"{email}|{SENHA}|CADASTRO")
-        self.assertEqual(s.chamar(f"{gerar_md5(email)}|{OUTRA}|CONSULTA"), "OK")
+        self.assertEqual(s.chamar(f"{email}|{SENHA}|CADASTRO"), "OK")
+        link = ultimo_link(s.pasta, email)
+        for momento in ("inativa", "ativa"):
+            with self.subTest(momento):
+                resposta = s.chamar(f"{email}|{OUTRA}|CADASTRO")
+                self.assertEqual(resposta.split("|")[0], "CADASTRADO")
+                self.assertIn("Este e-mail já está cadastrado.", resposta)
+                self.assertEqual(ultimo_link(s.pasta, email), link, "nenhum e-mail novo")
+                if momento == "inativa":
+                    self.assertEqual(self.ativar(email)[0], 200)
+                self.assertEqual(s.chamar(f"{gerar_md5(email)}|{SENHA}|CONSULTA"), "OK")
+                self.assertEqual(s.chamar(f"{gerar_md5(email)}|{OUTRA}|CONSULTA"), "SENHA")
+
+    def test_senhas_erradas_demais_esperam(self):
+        s = self.servidor
+        for email in ("gil@exemplo.com", "hugo@exemplo.com"):
+            s.chamar(f"{email}|{SENHA}|CADASTRO")
+            s.comando("ativar", email)
+        gil, hugo = gerar_md5("gil@exemplo.com"), gerar_md5("hugo@exemplo.com")
+        self.assertEqual([s.chamar(f"{gil}|{OUTRA}|CONSULTA") for _ in range(10)], ["SENHA"] * 10)
+        for nome, mensagem in [("senha certa", f"{gil}|{SENHA}|CONSULTA"), ("senha errada", f"{gil}|{OUTRA}|CONSULTA"),
+                               ("reenvio", f"gil@exemplo.com|{SENHA}|REENVIA_EMAIL")]:
+            with self.subTest(nome):
+                codigo, texto = s.chamar(mensagem).split("|")
+                self.assertEqual(codigo, "LIMITE")
+                self.assertRegex(texto, r"^Muitas tentativas\. Tente de novo em 1[45] minutos\.$")
+        self.assertEqual(s.chamar(f"{hugo}|{SENHA}|CONSULTA"), "OK", "outra conta não espera")
 
     def test_reenvio_so_para_conta_inativa_com_a_senha_certa(self):
         s = self.servidor

@@ -14,15 +14,17 @@ import threading
 import tempfile
 import unittest
 
-from apoio import CasoComServidor, Servidor, pedir_dados, pedir_evento, USUARIO_DADOS, SENHA_DADOS
+from apoio import CONTA_PADRAO, CasoComServidor, Servidor, autorizacao, pedir_dados, pedir_evento
 
 LOTE = os.environ.get("PLANDORA_LOTE", "plandora-lote")
 ENTRADA = "id,nome,valor\n1,Ana,\"1,5\"\n2,José,30\n3,Rui,7\n".encode("utf-8")
 
 
 def lote(servidor, *args, cwd=None, eventos=None):
+    servidor.conta_padrao()
     env = dict(os.environ, PLANDORA_DADOS_URL=servidor.url_dados,
-               PLANDORA_EVENTOS_URL=eventos or servidor.url_eventos)
+               PLANDORA_EVENTOS_URL=eventos or servidor.url_eventos,
+               PLANDORA_EMAIL=CONTA_PADRAO[0], PLANDORA_SENHA=CONTA_PADRAO[1])
     return subprocess.run([LOTE, *args], capture_output=True, env=env, timeout=60, cwd=cwd)
 
 
@@ -55,8 +57,7 @@ def enviar(servidor, nome, conteudo, template):
 def pedir_bruto(servidor, caminho, corpo=b"", cabecalhos=None, pedacos=None):
     """(status, Content-Type, body) of a raw POST to the event port; pedacos sends the body chunked."""
     conexao = http.client.HTTPConnection("127.0.0.1", servidor.porta_eventos, timeout=60)
-    par = base64.b64encode(f"{USUARIO_DADOS}:{SENHA_DADOS}".encode()).decode()
-    todos = {"Authorization": f"Basic {par}", **(cabecalhos or {})}
+    todos = {"Authorization": autorizacao(servidor.conta_padrao()), **(cabecalhos or {})}
     try:
         if pedacos is not None:
             conexao.request("POST", caminho, body=iter(pedacos), headers=todos, encode_chunked=True)
@@ -155,7 +156,7 @@ class Eventos(CasoComServidor):
             ("nome reservado", enviar(self.servidor, "RETORNO.CSV", ENTRADA, self.ids["sql"]), 400, "reservado"),
             ("evento desconhecido", pedir_evento(self.servidor, "Apagar", {}), 404, "desconhecido"),
             ("arquivo desconhecido", pedir_evento(self.servidor, "DownloadFile", {"Arquivo": "../etc/passwd"}), 404, "passwd"),
-            ("sem credenciais", pedir_evento(self.servidor, "FileList", {}, credenciais=None), 401, "senha"),
+            ("sem credenciais", pedir_evento(self.servidor, "FileList", {}, credenciais=None), 401, "Faça login"),
         ]
         for nome, (status, r), esperado, trecho in casos:
             with self.subTest(nome):
@@ -227,13 +228,18 @@ class LimiteDeUpload(unittest.TestCase):
 
 class ArmazemAnterior(unittest.TestCase):
     def test_arquivos_guardados_inteiros_continuam_legiveis(self):
-        """A store from before files were kept in parts: its files come back the same after the upgrade."""
+        """A store from before files were kept in parts, and had owners: its files come back the same
+        after the upgrade, to any user."""
         if os.environ.get("PLANDORA_TESTE_BANCO"):
             self.skipTest("the old store is built with SQLite")
         pasta = tempfile.mkdtemp(prefix="plandora-armazem-")
         Servidor(pasta=pasta).parar_processo()
         with sqlite3.connect(os.path.join(pasta, "plandora.sqlite")) as db:
-            db.executescript("DROP TABLE arquivos_partes; DROP TABLE arquivos;"
+            db.executescript("DROP TABLE sessoes; DROP TABLE falhas_login; DROP TABLE cadastros;"
+                             "DROP INDEX template_nome_unico; ALTER TABLE template DROP COLUMN dono;"
+                             "ALTER TABLE template DROP COLUMN criado_em; ALTER TABLE template DROP COLUMN alterado_em;"
+                             "ALTER TABLE template DROP COLUMN nome_chave;"
+                             "DROP TABLE arquivos_partes; DROP TABLE arquivos;"
                              "CREATE TABLE arquivos (nome VARCHAR(255) PRIMARY KEY, id_template BIGINT NOT NULL,"
                              " tamanho BIGINT NOT NULL, momento BIGINT NOT NULL, conteudo BLOB NOT NULL);"
                              "DELETE FROM esquema WHERE versao > 3;")

@@ -117,6 +117,22 @@ class Parada(unittest.TestCase):
         self.assertEqual(s2.get(link)[0], 200)
         self.assertEqual(s2.chamar(f"{gerar_md5(email)}|{SENHA}|CONSULTA"), "OK")
 
+    def test_arquivos_do_armazem_so_do_dono(self):
+        pasta = tempfile.mkdtemp(prefix="plandora-modos-")
+        os.chmod(pasta, 0o755)
+        antes = os.umask(0o022)
+        try:
+            s = self.servidor(pasta=pasta)
+        finally:
+            os.umask(antes)
+        s.chamar(f"modos@exemplo.com|{SENHA}|CADASTRO")
+        caixa = os.path.join(pasta, "caixa-de-saida")
+        modos = {nome: os.stat(os.path.join(pasta, nome)).st_mode & 0o777
+                 for nome in ("plandora.sqlite", "plandora.sqlite-wal", "caixa-de-saida")}
+        modos.update({"e-mail": os.stat(os.path.join(caixa, os.listdir(caixa)[0])).st_mode & 0o777})
+        self.assertEqual(modos, {"plandora.sqlite": 0o600, "plandora.sqlite-wal": 0o600, "caixa-de-saida": 0o700,
+                                 "e-mail": 0o600})
+
 
 class Verificar(unittest.TestCase):
     def verificar(self, *opcoes):
@@ -135,9 +151,9 @@ class Verificar(unittest.TestCase):
         casos = [
             # (what is done to the store first, status, part of the message)
             ("nenhum armazém", None, 1, "não existe"),
-            ("criado pelo servidor", "servidor", 0, "esquema na versão 4, nenhuma migração pendente"),
+            ("criado pelo servidor", "servidor", 0, "esquema na versão 5, nenhuma migração pendente"),
             ("servidor no ar", "no ar", 0, "nenhuma migração pendente"),
-            ("migração pendente", "UPDATE esquema SET versao = 0", 1, "4 migrações pendentes"),
+            ("migração pendente", "UPDATE esquema SET versao = 0", 1, "5 migrações pendentes"),
             ("versão mais nova", "UPDATE esquema SET versao = 99", 1, "mais nova que a deste programa"),
             ("não é um banco", "lixo", 1, "Falha no banco de dados"),
         ]

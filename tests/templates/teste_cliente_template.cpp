@@ -50,7 +50,7 @@ private slots:
         t.abrir();
         const int antes = t.linhas();
         const qint64 a = salvar(t, registro(QStringLiteral("Vendas")));
-        const qint64 b = salvar(t, registro(QStringLiteral("Vendas")));
+        const qint64 b = salvar(t, registro(QStringLiteral("Vendas 2")));
         QVERIFY(a > 0 && b > a);
 
         // Another client sees both; refreshing keeps it on the template it stood on.
@@ -108,7 +108,7 @@ private slots:
         tabela.setRowCount(2);
         tabela.setCelula(0, 0, QStringLiteral("Nome Campo Original"));
         tabela.setCelula(2, 1, celula);
-        TTemplateVO r = registro(QStringLiteral("texto"));
+        TTemplateVO r = registro(QStringLiteral("texto ") + QString::fromUtf8(QTest::currentDataTag()));
         r.Configuracoes = EscreverTextoGrade(tabela);
         ClienteTabelaTemplate t = cliente();
         const qint64 id = salvar(t, r);
@@ -153,8 +153,8 @@ private slots:
                                              << ""
                                              << "Não foi possível conectar ao servidor de dados";
         QTest::newRow("senha errada") << ""
-                                      << "outrasenha"
-                                      << "Usuário ou senha do servidor de dados incorretos.";
+                                      << "outra senha"
+                                      << "Faça login: e-mail ou senha incorretos";
         QTest::newRow("endereco invalido") << "ftp://x"
                                            << ""
                                            << "Endereço do servidor de dados inválido";
@@ -165,7 +165,7 @@ private slots:
         QFETCH(QString, senha);
         QFETCH(QString, esperado);
         if (!senha.isEmpty())
-            qputenv("PLANDORA_SERVIDOR_SENHA", senha.toUtf8());
+            ServidorReal::entrar(ServidorReal::kEmail, senha);
         ClienteTabelaTemplate t(ConexaoDados(url.isEmpty() ? servidor_->urlDados : url, 5));
         QString texto;
         try {
@@ -173,7 +173,7 @@ private slots:
         } catch (const ErroDados &e) {
             texto = e.mensagem();
         }
-        qunsetenv("PLANDORA_SERVIDOR_SENHA");
+        ServidorReal::entrar(ServidorReal::kEmail, ServidorReal::kSenha);
         QVERIFY2(texto.startsWith(esperado), qPrintable(texto));
         QVERIFY(!t.ativa());
     }
