@@ -2,6 +2,7 @@
 
 #include "servidor/armazem.h"
 #include "servicos/biblioteca.h"
+#include "layout/configuracoes_formato.h"
 #include "servidor/configuracao.h"
 #include "servicos/credenciais.h"
 #include "servidor/correio.h"
@@ -64,6 +65,7 @@ int listar(Armazem &armazem)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    UsarPortuguesSemLocale();
     QStringList argumentos = app.arguments().mid(1);
     if (argumentos.contains("--help") || argumentos.contains("-h")) {
         escrever(stdout, TextoAjuda());
