@@ -23,4 +23,7 @@ public:
     // The path of an existing file the user chose, or an empty text when cancelled.
     // filtro: the file types offered, as QFileDialog takes them (empty: any file).
     virtual QString escolherArquivo(const QString &titulo = {}, const QString &filtro = {}) = 0;
+    // The path under which to save, proposto offered first (its folder and name), or an
+    // empty text when cancelled. Replacing an existing file is the caller's question.
+    virtual QString escolherArquivoParaSalvar(const QString &titulo, const QString &proposto) = 0;
 };

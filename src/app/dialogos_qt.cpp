@@ -33,3 +33,10 @@ QString DialogosQt::escolherArquivo(const QString &titulo, const QString &filtro
         ultimaPasta_ = QFileInfo(escolhido).absolutePath();
     return escolhido;
 }
+
+QString DialogosQt::escolherArquivoParaSalvar(const QString &titulo, const QString &proposto)
+{
+    // The window asks before it replaces a file, in its own words.
+    return QFileDialog::getSaveFileName(janela_, titulo, proposto, QString(), nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}

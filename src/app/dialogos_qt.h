@@ -11,6 +11,7 @@ public:
     void erro(const QString &texto) override;
     void perguntar(const QString &texto, const std::function<void(Resposta AResult)> &continuacao) override;
     QString escolherArquivo(const QString &titulo, const QString &filtro) override;
+    QString escolherArquivoParaSalvar(const QString &titulo, const QString &proposto) override;
 
 private:
     QPointer<QWidget> janela_;

@@ -11,6 +11,7 @@ public:
     QQueue<QString> arquivos;   // the next file choices; an empty text is a cancel
     QQueue<Resposta> respostas; // the next answers to questions
     QStringList filtrosPedidos; // the file types each file choice offered
+    QStringList propostos;      // the paths each choice of where to save offered
 
     void aviso(const QString &texto) override { avisos << texto; }
     void erro(const QString &texto) override { erros << texto; }
@@ -24,6 +25,11 @@ public:
     QString escolherArquivo(const QString &, const QString &filtro) override
     {
         filtrosPedidos << filtro;
+        return arquivos.isEmpty() ? QString() : arquivos.dequeue();
+    }
+    QString escolherArquivoParaSalvar(const QString &, const QString &proposto) override
+    {
+        propostos << proposto;
         return arquivos.isEmpty() ? QString() : arquivos.dequeue();
     }
 };

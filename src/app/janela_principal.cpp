@@ -214,6 +214,8 @@ void TFPrincipal::montarBarraPrincipal()
     connect(BotaoSalvarArquivoGratis, &QAction::triggered, this, &TFPrincipal::BotaoSalvarArquivoGratisClick);
     BotaoSalvarXlsx = acao(QStringLiteral("BotaoSalvarXlsx"), QStringLiteral("Salvar como .xlsx"), false);
     connect(BotaoSalvarXlsx, &QAction::triggered, this, &TFPrincipal::BotaoSalvarXlsxClick);
+    BotaoSalvarComo = acao(QStringLiteral("BotaoSalvarComo"), QStringLiteral("Salvar como…"), true);
+    connect(BotaoSalvarComo, &QAction::triggered, this, &TFPrincipal::BotaoSalvarComoClick);
 }
 
 void TFPrincipal::montarBarraStatus()

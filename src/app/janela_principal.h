@@ -14,6 +14,7 @@
 #include "templates/template_vo.h"
 
 #include <QMainWindow>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -64,6 +65,7 @@ public:
     QAction *BotaoAbrirTemplate, *BotaoSalvarTemplate, *BotaoProcessarArquivo, *TMSFNCToolBarButton1,
         *TMSFNCToolBarButton2, *TMSFNCToolBarButton3, *BotaoProcessarArquivoGratis, *BotaoSalvarArquivoGratis;
     QAction *BotaoSalvarXlsx; // shown for the EXCEL output
+    QAction *BotaoSalvarComo; // "Salvar como…" (Ctrl+Shift+S)
     QCheckBox *CheckBoxExibirPanelEntrada, *CheckBoxExibirPanelSaida;
     QLabel *LabelLayoutAberto;
     QWidget *LayoutPrincipal;
@@ -130,6 +132,7 @@ public:
     void BotaoProcessarArquivoClick();
     void BotaoSalvarArquivoGratisClick();
     void BotaoSalvarXlsxClick(); // the EXCEL output as a new SaidaExcel.xlsx in the documents folder
+    void BotaoSalvarComoClick(); // "Salvar como…": the output under a name the user chooses
     void BotaoVisualizarTextoSaidaClick();
     void MontarArvoreSaida(const QString &Delimitador, const QString &NomeRaiz, QTreeWidget *Arvore,
                            const TabelaMapeamento &GridConfig);
@@ -219,6 +222,11 @@ private:
     void mostrarSaidaDaExecucao(SaidaGerada *linhas, GridDados *gradeExcel, IndicadorProgresso &progresso);
     void limparSaida(); // the text and the tree of the output
     void relatarMovimento();
+    // The path "Salvar Arquivo" writes, or an empty text after telling why nothing is to be saved.
+    QString caminhoParaSalvar();
+    // Saves the output at caminho, asking first when that replaces a file this window did
+    // not write since the input was loaded.
+    void salvarNoCaminho(const QString &caminho);
     void salvarTexto(const QString &caminho);
     void salvarExcel(const QString &caminho);
 
@@ -243,6 +251,7 @@ private:
     bool memoSaidaEditado_ = false;
     // The output shows what a run (or the preview) made, so a save has something to write.
     bool saidaParaSalvar_ = false;
+    QSet<QString> gravadosDesdeACarga_; // files this window wrote since the input was loaded
     ArvoreXml arvoreXmlEntrada_;
     ModeloArvoreXml *modeloArvoreXml_;
     ModeloArvoreJson *modeloJson_;

@@ -4,6 +4,7 @@
 #include "app/janela_principal.h"
 
 #include "app/dialogos.h"
+#include "entrada/erro_entrada.h"
 #include "entrada/formato_entrada.h"
 #include "entrada/leitura_texto.h"
 
@@ -37,9 +38,12 @@ bool TFPrincipal::confirmarSeBinario(FormatoEntrada formato, const QString &arqu
 {
     if (formato == FormatoEntrada::Excel)
         return true;
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    try {
+        AbrirParaLeitura(f, arquivo);
+    } catch (const ErroEntrada &) {
         return true; // the load itself says why it cannot read it
+    }
     const QByteArray inicio = f.read(qint64(kInicioExaminado));
     if (!PareceBinario(std::string_view(inicio.constData(), std::size_t(inicio.size()))))
         return true;

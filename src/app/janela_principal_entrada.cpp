@@ -95,6 +95,7 @@ void TFPrincipal::executarEntrada(FormatoEntrada formato, const QString &dado)
         mostrarVisaoEntrada(formato);
         definirAlturaConfigEntrada(formato == FormatoEntrada::Excel ? 0 : 200);
         aplicar();
+        gravadosDesdeACarga_.clear(); // a file saved for the previous input is asked about again
     });
     DevolverMemoriaLivre();
     if (cancelada && dado.isEmpty() && sender())
@@ -135,13 +136,16 @@ TFPrincipal::CargaPronta TFPrincipal::prepararTexto(const QString &caminho)
     // The grid takes about a third of the time, the raw text the rest.
     const auto progresso = indicadorDeCarga(statusBar(), cargaCancelavel_);
     const auto grade = std::make_shared<GridDados>();
+    const auto avisos = std::make_shared<QStringList>();
     const auto arquivo = std::make_shared<TextoArquivo>(
-        CarregarEntradaTexto(*grade, caminho, [&](int porMil) { (*progresso)(porMil / 3); }));
-    return [this, progresso, grade, arquivo] {
+        CarregarEntradaTexto(*grade, caminho, [&](int porMil) { (*progresso)(porMil / 3); }, avisos.get()));
+    return [this, progresso, grade, arquivo, avisos] {
         trocarGradeEntrada(*grade);
         mostrarTexto(TMSFMXMemoTextoEntrada, VisorTextoEntrada, realceEntrada, *arquivo, EsquemaRealce::sql(),
                      [&progresso](int porMil) { (*progresso)(333 + porMil * 2 / 3); });
         *arquivo = {}; // the grid keeps the bytes it points into, the memo its own copy, a viewer shares them
+        for (const QString &aviso : *avisos)
+            dialogos_.aviso(aviso);
     };
 }
 
@@ -152,7 +156,7 @@ TFPrincipal::CargaPronta TFPrincipal::prepararExcel(const QString &caminho)
     const auto grade = std::make_shared<GridDados>();
     grade->setRowCount(gradeEntrada_.rowCount());
     grade->setColumnCount(gradeEntrada_.columnCount());
-    CarregarEntradaExcel(*grade, caminho, QLocale::system(), [&progresso](int porMil) { (*progresso)(porMil); });
+    CarregarEntradaExcel(*grade, caminho, QLocale(), [&progresso](int porMil) { (*progresso)(porMil); });
     return [this, progresso, grade] { trocarGradeEntrada(*grade); };
 }
 

@@ -191,37 +191,37 @@ void TFPrincipal::relatarMovimento()
         dialogos_);
 }
 
-void TFPrincipal::BotaoSalvarArquivoGratisClick()
+QString TFPrincipal::caminhoParaSalvar()
 {
     if (EstadoTrabalho::FormatoArquivoEntrada.isEmpty()) {
         dialogos_.aviso(QStringLiteral("Nenhum arquivo para entrada foi selecionado."));
-        return;
+        return {};
     }
     const QString formato = EstadoTrabalho::FormatoArquivoSaida;
     if (formato.isEmpty()) {
         dialogos_.aviso(QStringLiteral("Nenhum arquivo para saída foi selecionado."));
-        return;
+        return {};
     }
     const std::optional<FormatoSaida> tipo = FormatoSaidaDoCodigo(formato);
     const QString caminho = tipo ? ArquivoDoFormato(*tipo) : QString();
     if (caminho.isEmpty()) {
         dialogos_.aviso(
             QStringLiteral("A saída %1 é gerada só para visualização e não é gravada em arquivo.").arg(formato));
-        return;
+        return {};
     }
     const bool excel = formato == QLatin1String("EXCEL");
     // A run that failed leaves nothing to save; what the user typed into the memo is his.
     if (!saidaParaSalvar_ && (excel || !memoSaidaEditado_ || TMSFMXMemoTextoSaida->document()->isEmpty())) {
         dialogos_.aviso(QStringLiteral("Nenhuma saída para salvar. Processe o arquivo primeiro."));
-        return;
+        return {};
     }
-    if (excel) {
-        salvarExcel(caminho);
-        return;
-    }
-    const QString falha = FalhaDoPasso([&] { salvarTexto(caminho); });
-    if (!falha.isNull())
-        dialogos_.erro(falha);
+    return caminho;
+}
+
+void TFPrincipal::BotaoSalvarArquivoGratisClick()
+{
+    if (const QString caminho = caminhoParaSalvar(); !caminho.isEmpty())
+        salvarNoCaminho(caminho);
 }
 
 void TFPrincipal::BotaoSalvarXlsxClick()
@@ -230,7 +230,7 @@ void TFPrincipal::BotaoSalvarXlsxClick()
         dialogos_.aviso(QStringLiteral("Nenhuma saída para salvar. Processe o arquivo primeiro."));
         return;
     }
-    salvarExcel(CaminhoNosDocumentos(QStringLiteral("SaidaExcel.xlsx")));
+    salvarNoCaminho(CaminhoNosDocumentos(QStringLiteral("SaidaExcel.xlsx")));
 }
 
 void TFPrincipal::salvarTexto(const QString &caminho)
@@ -258,6 +258,7 @@ void TFPrincipal::salvarTexto(const QString &caminho)
         saidaGerada_ = std::move(doMemo);
         memoSaidaEditado_ = false;
     }
+    gravadosDesdeACarga_.insert(caminho);
     dialogos_.aviso(MensagemArquivoSalvo(caminho, utf8));
 }
 
@@ -284,8 +285,10 @@ void TFPrincipal::salvarExcel(const QString &caminho)
         });
         if (!falha.isNull())
             dialogos_.erro(falha);
-        else if (!cancelada)
+        else if (!cancelada) {
+            gravadosDesdeACarga_.insert(caminho);
             dialogos_.aviso(MensagemArquivoSalvo(caminho, false, nomes));
+        }
     };
     if (gradeSaida_.rowCount() - 1 <= (emXlsx ? xlsx::kMaxLinhas : xls::kMaxLinhas)) {
         gravar();

@@ -111,6 +111,7 @@ void TFPrincipal::ligarTeclado()
 
     BotaoProcessarArquivoGratis->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     BotaoSalvarArquivoGratis->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    BotaoSalvarComo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     auto *ajuda = new QAction(this);
     ajuda->setObjectName(QStringLiteral("AcaoGuiaUsuario"));
     ajuda->setShortcut(QKeySequence(Qt::Key_F1));

@@ -5,6 +5,8 @@
 #include "app/estilo.h"
 #include "app/janela_principal.h"
 #include "app/traducoes_qt.h"
+#include "entrada/nome_arquivo.h"
+#include "layout/configuracoes_formato.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -41,6 +43,7 @@ int main(int argc, char **argv)
             return std::fputs("plandora " PLANDORA_VERSAO "\n", stdout) < 0 ? 1 : 0;
     }
     QApplication aplicacao(argc, argv);
+    UsarPortuguesSemLocale();
     QApplication::setApplicationName(QStringLiteral("plandora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vexo Plandora"));
     QApplication::setDesktopFileName(QStringLiteral("br.com.vexo.Plandora"));
@@ -56,6 +59,6 @@ int main(int argc, char **argv)
     // A file given by "Abrir com" (QApplication took its own options out of the list).
     const QStringList arquivos = aplicacao.arguments().mid(1);
     if (!arquivos.isEmpty())
-        janela.AbrirArquivo(arquivos.first());
+        janela.AbrirArquivo(ArgumentoComoNomeArquivo(argc, argv, arquivos.first()));
     return QApplication::exec();
 }

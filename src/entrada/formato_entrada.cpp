@@ -13,8 +13,9 @@ namespace {
 
 ResultadoCarga carregarTexto(GridDados &grade, const QString &caminho, const FuncaoProgresso &progresso)
 {
-    CarregarEntradaTexto(grade, caminho, progresso);
-    return {};
+    ResultadoCarga resultado;
+    CarregarEntradaTexto(grade, caminho, progresso, &resultado.avisos);
+    return resultado;
 }
 
 ResultadoCarga carregarExcel(GridDados &grade, const QString &caminho, const FuncaoProgresso &progresso)
@@ -107,14 +108,17 @@ FormatoEntrada FormatoPorExtensao(const QString &caminho)
     return FormatoEntrada::Texto;
 }
 
-TextoArquivo CarregarEntradaTexto(GridDados &grade, const QString &caminho, const FuncaoProgresso &progresso)
+TextoArquivo CarregarEntradaTexto(GridDados &grade, const QString &caminho, const FuncaoProgresso &progresso,
+                                  QStringList *avisos)
 {
     grade.usarRotulosA1();
     grade.setRowCount(0);
     grade.setColumnCount(0);
     grade.limparCelulasNaoFixas();
     TextoArquivo arquivo = LerArquivoTexto(caminho);
-    CarregarTextoDelimitadoDeArquivo(grade, arquivo, progresso);
+    const QStringList ditos = CarregarTextoDelimitadoDeArquivo(grade, arquivo, progresso);
+    if (avisos)
+        *avisos = ditos;
     return arquivo;
 }
 

@@ -33,8 +33,9 @@ QString MensagemErroEntrada(FormatoEntrada formato, const QString &erro);
 FormatoEntrada FormatoPorExtensao(const QString &caminho);
 
 // Grid part of the TEXT load: letter labels, no rows and no columns, the file read in.
-// Returns the file's text, for the raw text area.
-TextoArquivo CarregarEntradaTexto(GridDados &grade, const QString &caminho, const FuncaoProgresso &progresso = {});
+// Returns the file's text, for the raw text area; avisos, when given, gets the notices.
+TextoArquivo CarregarEntradaTexto(GridDados &grade, const QString &caminho, const FuncaoProgresso &progresso = {},
+                                  QStringList *avisos = nullptr);
 
 // Grid part of the EXCEL load: letter labels, cells cleared, the first sheet read in.
 void CarregarEntradaExcel(GridDados &grade, const QString &caminho, const QLocale &locale = QLocale(),

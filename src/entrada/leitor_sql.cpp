@@ -6,6 +6,7 @@
 
 #include <QSaveFile>
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace {
@@ -87,13 +88,17 @@ std::size_t proximaLinhaNaoBranca(std::string_view t, std::size_t i)
 }
 
 // i is at an opening single quote: just after the quote that closes it ('' inside is an
-// escaped quote), or npos.
-std::size_t depoisDasAspas(std::string_view t, std::size_t i)
+// escaped quote, and with barras a backslash escapes the character after it), or npos.
+std::size_t depoisDasAspas(std::string_view t, std::size_t i, bool barras)
 {
     for (std::size_t k = i + 1;;) {
-        const std::size_t q = t.find('\'', k);
+        const std::size_t q = barras ? t.find_first_of("'\\", k) : t.find('\'', k);
         if (q == std::string_view::npos)
             return q;
+        if (t[q] == '\\') {
+            k = q + 2;
+            continue;
+        }
         if (q + 1 < t.size() && t[q + 1] == '\'') {
             k = q + 2;
             continue;
@@ -105,12 +110,12 @@ std::size_t depoisDasAspas(std::string_view t, std::size_t i)
 // Calls f(i) for every position of t from de on that is outside quotes and comments,
 // until f returns false. Returns where it stopped (t.size() at the end).
 template <typename Funcao>
-std::size_t percorrerForaDeAspas(std::string_view t, std::size_t de, Funcao &&f)
+std::size_t percorrerForaDeAspas(std::string_view t, std::size_t de, bool barras, Funcao &&f)
 {
     std::size_t i = de;
     while (i < t.size()) {
         if (t[i] == '\'') {
-            const std::size_t depois = depoisDasAspas(t, i);
+            const std::size_t depois = depoisDasAspas(t, i, barras);
             i = depois == std::string_view::npos ? t.size() : depois;
         } else if (comecaComentario(t, i)) {
             i = depoisDeComentario(t, i);
@@ -149,8 +154,8 @@ std::string substituirTudo(std::string_view texto, std::string_view de, std::str
     return saida;
 }
 
-// A value as a field of delimited text. A line break inside it is written as a vertical
-// tab, which reading the text back turns into CR LF: a field cannot span lines.
+// A value as a field of delimited text; a line break inside it stays as it is, in the
+// field's double quotes.
 void escreverCampo(std::string &saida, std::string_view valor)
 {
     bool citar = false;
@@ -168,15 +173,10 @@ void escreverCampo(std::string &saida, std::string_view valor)
     saida.push_back('"');
     for (std::size_t i = 0; i < valor.size(); ++i) {
         const char c = valor[i];
-        if (c == '"') {
+        if (c == '"')
             saida.append("\"\"");
-        } else if (ehQuebra(c)) {
-            saida.push_back('\v');
-            if (c == '\r' && i + 1 < valor.size() && valor[i + 1] == '\n')
-                ++i;
-        } else {
+        else
             saida.push_back(c);
-        }
     }
     saida.push_back('"');
 }
@@ -185,7 +185,29 @@ void escreverCampo(std::string &saida, std::string_view valor)
 // Blanks in front of a value are skipped; a quote opens a quoted value ('' inside it is
 // one quote) whose prefix, as the N of N'Ana', is kept inside the quotes; an unquoted
 // value runs up to the next comma, trailing blanks included.
-void dividirEEscrever(std::string_view l, std::string &saida)
+// The character a backslash escape stands for in the MySQL dialect (\n a line break, \0 a
+// NUL, \x for any other x the x itself).
+char escapeDeBarra(char c)
+{
+    switch (c) {
+    case 'n':
+        return '\n';
+    case 'r':
+        return '\r';
+    case 't':
+        return '\t';
+    case '0':
+        return '\0';
+    case 'b':
+        return '\b';
+    case 'Z':
+        return '\x1A';
+    default:
+        return c;
+    }
+}
+
+void dividirEEscrever(std::string_view l, std::string &saida, bool barras)
 {
     std::string valor, citado;
     int quantos = 0;
@@ -216,10 +238,16 @@ void dividirEEscrever(std::string_view l, std::string &saida)
                     citado.append(aparar(valor));
                     std::size_t k = i + 1;
                     while (k < n) {
-                        const std::size_t q = l.find('\'', k);
+                        const std::size_t q = barras ? l.find_first_of("'\\", k) : l.find('\'', k);
                         const std::size_t ate = q == std::string_view::npos ? n : q;
                         citado.append(l.substr(k, ate - k));
                         k = ate;
+                        if (k < n && l[k] == '\\') {
+                            if (k + 1 < n)
+                                citado.push_back(escapeDeBarra(l[k + 1]));
+                            k += 2;
+                            continue;
+                        }
                         if (k + 1 < n && l[k + 1] == '\'') {
                             citado.push_back('\'');
                             k += 2;
@@ -258,48 +286,38 @@ void dividirEEscrever(std::string_view l, std::string &saida)
 }
 
 // Outside quotes, a line break in a row spread over several lines is a blank.
-std::string_view juntarLinhas(std::string_view lista, std::string &buffer)
+std::string_view juntarLinhas(std::string_view lista, std::string &buffer, bool barras)
 {
     if (!temQuebra(lista))
         return lista;
     buffer.assign(lista);
     bool dentro = false;
-    for (char &c : buffer) {
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+        char &c = buffer[i];
         if (c == '\'')
             dentro = !dentro;
+        else if (dentro && barras && c == '\\')
+            ++i;
         else if (!dentro && ehQuebra(c))
             c = ' ';
     }
     return buffer;
 }
 
-void converterValores(std::string_view lista, std::string &saida)
+void converterValores(std::string_view lista, std::string &saida, bool barras)
 {
-    std::string juntas, comUltimoCitado;
-    std::string_view l = aparar(juntarLinhas(lista, juntas));
+    std::string juntas;
+    std::string_view l = aparar(juntarLinhas(lista, juntas, barras));
     if (!l.empty() && l.front() == '(')
         l.remove_prefix(1);
     if (!l.empty() && l.back() == ';')
         l.remove_suffix(1);
     if (!l.empty() && l.back() == ')')
         l.remove_suffix(1);
-    // Blanks before the closing parenthesis are not part of the last value.
+    // Blanks before the closing parenthesis are not part of the last value, which is read
+    // as the others are: a number or NULL there stays as written.
     l = aparar(l);
-    if (l.empty() || l.back() != '\'') {
-        // The last value goes in quotes, its own quotes doubled: 42 becomes '42'.
-        const std::size_t virgula = l.size() < 2 ? std::string_view::npos : l.rfind(',', l.size() - 2);
-        const std::size_t inicio = virgula == std::string_view::npos ? 0 : virgula + 1;
-        comUltimoCitado.assign(l.substr(0, inicio));
-        comUltimoCitado.push_back('\'');
-        for (char c : aparar(l.substr(inicio))) {
-            comUltimoCitado.push_back(c);
-            if (c == '\'')
-                comUltimoCitado.push_back('\'');
-        }
-        comUltimoCitado.push_back('\'');
-        l = comUltimoCitado;
-    }
-    dividirEEscrever(l, saida);
+    dividirEEscrever(l, saida, barras);
 }
 
 struct Instrucao {
@@ -322,9 +340,10 @@ struct Paradas {
 // A statement starting at i runs to its semicolon outside quotes and comments, or up to a
 // line that starts another INSERT. Such a line ends it even inside quotes: a stray quote
 // must not swallow the statements after it.
-Instrucao delimitarInstrucao(std::string_view t, std::size_t i)
+Instrucao delimitarInstrucao(std::string_view t, std::size_t i, bool barras)
 {
-    static constexpr Paradas kParadas(";\r\n-/'"), kParadasNasAspas("'\r\n");
+    static constexpr Paradas kParadas(";\r\n-/'"), kParadasNasAspas("'\r\n"), kParadasComBarras("'\r\n\\");
+    const Paradas &paradasNasAspas = barras ? kParadasComBarras : kParadasNasAspas;
     const std::size_t n = t.size();
     while (i < n) {
         while (i < n && !kParadas(t[i]))
@@ -347,10 +366,14 @@ Instrucao delimitarInstrucao(std::string_view t, std::size_t i)
         } else if (c == '\'') {
             std::size_t k = i + 1;
             for (;;) {
-                while (k < n && !kParadasNasAspas(t[k]))
+                while (k < n && !paradasNasAspas(t[k]))
                     ++k;
                 if (k == n)
                     return {n, n, true};
+                if (t[k] == '\\') {
+                    k = std::min(n, k + 2);
+                    continue;
+                }
                 if (t[k] == '\'') {
                     if (k + 1 < n && t[k + 1] == '\'') {
                         k += 2;
@@ -375,17 +398,22 @@ Instrucao delimitarInstrucao(std::string_view t, std::size_t i)
 // the names line before them); anything else gives nothing.
 class ConversorInsercoes {
 public:
-    explicit ConversorInsercoes(std::string &saida) : saida_(saida) {}
+    ConversorInsercoes(std::string &saida, bool barras) : saida_(saida), barras_(barras) {}
     bool temInsercoes() const { return cabecalhoFeito_; }
 
-    // Converts an INSERT with VALUES and returns true; anything else is left alone.
+    // Converts an INSERT with VALUES and returns true; a CREATE TABLE is kept for the
+    // names of its columns; anything else is left alone.
     bool converter(std::string_view instrucao, std::string_view antes)
     {
+        if (palavraEm(instrucao, 0, "create")) {
+            guardarTabela(instrucao);
+            return false;
+        }
         if (!palavraEm(instrucao, 0, "insert"))
             return false;
         std::size_t posValues = std::string_view::npos, abre = std::string_view::npos;
         int profundidade = 0;
-        percorrerForaDeAspas(instrucao, 6, [&](std::size_t i) {
+        percorrerForaDeAspas(instrucao, 6, barras_, [&](std::size_t i) {
             const char c = instrucao[i];
             if (c == '(') {
                 if (abre == std::string_view::npos)
@@ -404,7 +432,7 @@ public:
         saida_.append(antes);
         if (!cabecalhoFeito_) {
             cabecalhoFeito_ = true;
-            escreverCabecalho(instrucao, abre);
+            escreverCabecalho(instrucao, abre, posValues);
         }
         escreverLinhas(instrucao, posValues + 6);
         return true;
@@ -412,17 +440,154 @@ public:
 
 private:
     // The names: the text after the statement's first "(" up to the first ")" after it.
-    void escreverCabecalho(std::string_view instrucao, std::size_t abre)
+    // Without a column list (as dump tools write), the columns of the script's CREATE TABLE
+    // for that table, else coluna1, coluna2, … for the values of the first row.
+    void escreverCabecalho(std::string_view instrucao, std::size_t abre, std::size_t posValues)
     {
-        // Without a column list that is the first row's parenthesis.
-        if (abre == std::string_view::npos)
-            abre = percorrerForaDeAspas(instrucao, 0, [&](std::size_t i) { return instrucao[i] != '('; });
-        if (abre < instrucao.size()) {
+        if (abre != std::string_view::npos) {
             const std::size_t fecha = instrucao.find(')', abre + 1);
             const std::size_t fim = fecha == std::string_view::npos ? instrucao.size() : fecha;
             saida_ += ConverterColunasSql(instrucao.substr(abre + 1, fim - abre - 1));
+        } else if (const std::string *nomes = colunasDaTabela(nomeDaTabela(instrucao.substr(0, posValues)))) {
+            saida_ += *nomes;
+        } else {
+            const std::size_t quantos = valoresDaPrimeiraLinha(instrucao, posValues + 6);
+            for (std::size_t k = 1; k <= quantos; ++k)
+                saida_ += (k > 1 ? ",coluna" : "coluna") + std::to_string(k);
         }
         saida_ += "\r\n";
+    }
+
+    // An identifier without its quotes ("x", `x`, [x]) and, for comparing, in lower case.
+    static std::string semAspasDeNome(std::string_view nome)
+    {
+        nome = aparar(nome);
+        if (nome.size() >= 2
+            && ((nome.front() == '"' && nome.back() == '"') || (nome.front() == '`' && nome.back() == '`')
+                || (nome.front() == '[' && nome.back() == ']')))
+            nome = nome.substr(1, nome.size() - 2);
+        return std::string(nome);
+    }
+
+    // The table an INSERT or a CREATE TABLE names (text up to its values or columns): the
+    // name after INTO or TABLE, schema and all, without quotes, in lower case.
+    static std::string nomeDaTabela(std::string_view cabeca)
+    {
+        std::size_t i = std::string_view::npos;
+        for (std::size_t k = 0; k < cabeca.size(); ++k)
+            if (palavraEm(cabeca, k, "into") || palavraEm(cabeca, k, "table")) {
+                i = k + 4 + (MinusculaAscii(cabeca[k]) == 't');
+                break;
+            }
+        if (i == std::string_view::npos)
+            return {};
+        // IF NOT EXISTS goes; the name runs to a blank or a parenthesis outside its quotes.
+        i = pularBrancosEComentarios(cabeca, i);
+        if (palavraEm(cabeca, i, "if")) {
+            for (const std::string_view palavra : {"if", "not", "exists"})
+                if (palavraEm(cabeca, i, palavra))
+                    i = pularBrancosEComentarios(cabeca, i + palavra.size());
+        }
+        std::string nome;
+        while (i < cabeca.size() && !ehBranco(cabeca[i]) && cabeca[i] != '(') {
+            const char abre = cabeca[i];
+            const char fecha = abre == '"' ? '"' : abre == '`' ? '`' : abre == '[' ? ']' : '\0';
+            std::size_t fim = i + 1;
+            if (fecha)
+                fim = std::min(cabeca.size(), cabeca.find(fecha, i + 1) + 1);
+            else
+                while (fim < cabeca.size() && !ehBranco(cabeca[fim]) && cabeca[fim] != '(' && cabeca[fim] != '.')
+                    ++fim;
+            nome += semAspasDeNome(cabeca.substr(i, fim - i));
+            i = fim;
+            if (i < cabeca.size() && cabeca[i] == '.')
+                nome += cabeca[i++];
+        }
+        for (char &c : nome)
+            c = MinusculaAscii(c);
+        return nome;
+    }
+
+    // The columns of a CREATE TABLE, as a names line, kept under the table's name.
+    void guardarTabela(std::string_view instrucao)
+    {
+        const std::size_t abre = percorrerForaDeAspas(instrucao, 0, barras_, [&](std::size_t i) { return instrucao[i] != '('; });
+        const std::string tabela = nomeDaTabela(instrucao.substr(0, abre));
+        if (abre >= instrucao.size() || tabela.empty())
+            return;
+        std::string nomes;
+        int profundidade = 0;
+        std::size_t inicio = abre + 1;
+        const auto coluna = [&](std::size_t fim) {
+            const std::string_view definicao = aparar(instrucao.substr(inicio, fim - inicio));
+            // Table constraints are no columns.
+            for (const std::string_view palavra : {"constraint", "primary", "unique", "foreign", "check", "key",
+                                                   "index", "fulltext", "spatial", "exclude", "period"})
+                if (palavraEm(definicao, 0, palavra))
+                    return;
+            std::size_t fim_nome = 0;
+            const char q = definicao.empty() ? '\0' : definicao.front();
+            if (q == '"' || q == '`' || q == '[') {
+                const std::size_t fecha = definicao.find(q == '[' ? ']' : q, 1);
+                fim_nome = fecha == std::string_view::npos ? definicao.size() : fecha + 1;
+            } else {
+                while (fim_nome < definicao.size() && !ehBranco(definicao[fim_nome]))
+                    ++fim_nome;
+            }
+            if (fim_nome == 0)
+                return;
+            if (!nomes.empty())
+                nomes.push_back(',');
+            nomes += semAspasDeNome(definicao.substr(0, fim_nome));
+        };
+        percorrerForaDeAspas(instrucao, abre, barras_, [&](std::size_t k) {
+            const char c = instrucao[k];
+            if (c == '(') {
+                ++profundidade;
+            } else if (c == ')') {
+                if (--profundidade == 0) {
+                    coluna(k);
+                    return false;
+                }
+            } else if (c == ',' && profundidade == 1) {
+                coluna(k);
+                inicio = k + 1;
+            }
+            return true;
+        });
+        tabelas_[tabela] = nomes;
+    }
+
+    // The names line of the CREATE TABLE of tabela, or of one of the same name in another
+    // schema; nullptr when the script has none.
+    const std::string *colunasDaTabela(const std::string &tabela) const
+    {
+        if (const auto achada = tabelas_.find(tabela); achada != tabelas_.end())
+            return &achada->second;
+        const auto semEsquema = [](std::string_view nome) { return nome.substr(nome.rfind('.') + 1); };
+        for (const auto &[nome, colunas] : tabelas_)
+            if (semEsquema(nome) == semEsquema(tabela))
+                return &colunas;
+        return nullptr;
+    }
+
+    // How many values the first row after VALUES holds.
+    std::size_t valoresDaPrimeiraLinha(std::string_view instrucao, std::size_t i) const
+    {
+        i = pularBrancosEComentarios(instrucao, i);
+        std::size_t virgulas = 0;
+        int profundidade = instrucao.substr(i).starts_with('(') ? 0 : 1;
+        percorrerForaDeAspas(instrucao, i, barras_, [&](std::size_t k) {
+            const char c = instrucao[k];
+            if (c == '(')
+                ++profundidade;
+            else if (c == ')')
+                --profundidade;
+            else if (c == ',' && profundidade == 1)
+                ++virgulas;
+            return profundidade > 0;
+        });
+        return virgulas + 1;
     }
 
     // One line per row tuple after VALUES: (…), (…), …
@@ -434,12 +599,12 @@ private:
                 return;
             if (instrucao[i] != '(') {
                 // Not a parenthesised row: the rest is taken as the value list.
-                converterValores(instrucao.substr(i), saida_);
+                converterValores(instrucao.substr(i), saida_, barras_);
                 saida_ += "\r\n";
                 return;
             }
             int profundidade = 0;
-            const std::size_t fecha = percorrerForaDeAspas(instrucao, i, [&](std::size_t k) {
+            const std::size_t fecha = percorrerForaDeAspas(instrucao, i, barras_, [&](std::size_t k) {
                 if (instrucao[k] == '(')
                     ++profundidade;
                 else if (instrucao[k] == ')')
@@ -447,7 +612,7 @@ private:
                 return profundidade > 0;
             });
             const std::size_t fim = std::min(fecha + 1, instrucao.size());
-            converterValores(instrucao.substr(i, fim - i), saida_);
+            converterValores(instrucao.substr(i, fim - i), saida_, barras_);
             saida_ += "\r\n";
             i = pularBrancosEComentarios(instrucao, fim);
             if (i >= instrucao.size() || instrucao[i] != ',')
@@ -457,7 +622,9 @@ private:
     }
 
     std::string &saida_;
+    bool barras_;
     bool cabecalhoFeito_ = false;
+    std::map<std::string, std::string> tabelas_; // names lines of the CREATE TABLEs, by table
 };
 
 // Line numbers of positions met in increasing order.
@@ -565,10 +732,30 @@ std::string ConverterColunasSql(std::string_view colunas)
     return substituirTudo(substituirTudo(substituirTudo(colunas, " , ", ","), ", ", ","), " ,", ",");
 }
 
-std::string ConverterValoresSql(std::string_view lista)
+bool DialetoMysql(std::string_view script)
+{
+    // The first table named, after INTO or TABLE outside comments and quotes, tells.
+    bool mysql = false;
+    percorrerForaDeAspas(script, 0, false, [&](std::size_t k) {
+        const char c = MinusculaAscii(script[k]);
+        if (c != 'i' && c != 't')
+            return true;
+        const std::size_t tamanho = palavraEm(script, k, "into") ? 4 : palavraEm(script, k, "table") ? 5 : 0;
+        if (tamanho == 0)
+            return true;
+        const std::size_t nome = pularBrancosEComentarios(script, k + tamanho);
+        if (nome < script.size() && palavraEm(script, nome, "if"))
+            return true; // TABLE IF [NOT] EXISTS: the name comes later
+        mysql = nome < script.size() && script[nome] == '`';
+        return false;
+    });
+    return mysql;
+}
+
+std::string ConverterValoresSql(std::string_view lista, bool barras)
 {
     std::string saida;
-    converterValores(lista, saida);
+    converterValores(lista, saida, barras);
     return saida;
 }
 
@@ -576,7 +763,8 @@ ScriptConvertido ConverterScriptSql(std::string_view t, const FuncaoProgresso &p
 {
     ScriptConvertido r;
     r.linhas.reserve(t.size() + t.size() / 8);
-    ConversorInsercoes conversor(r.linhas);
+    const bool barras = DialetoMysql(t);
+    ConversorInsercoes conversor(r.linhas, barras);
     ContadorLinhas contador(t);
     std::vector<int> linhasComAspas;
     std::size_t comAspas = 0;
@@ -616,7 +804,7 @@ ScriptConvertido ConverterScriptSql(std::string_view t, const FuncaoProgresso &p
         } else {
             if (progresso && ++instrucoes % 4096 == 0)
                 progresso(int(i * 1000 / t.size()));
-            const Instrucao instrucao = delimitarInstrucao(t, i);
+            const Instrucao instrucao = delimitarInstrucao(t, i, barras);
             if (instrucao.aspasAbertas && comAspas++ < 10)
                 linhasComAspas.push_back(contador.linhaDe(i));
             entreInsercoes = conversor.converter(t.substr(i, instrucao.fim - i),

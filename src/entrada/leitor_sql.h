@@ -5,6 +5,9 @@
 // text, read with the comma as the delimiter. String values keep their single quotes. The
 // window keeps that text in the staging file "abc.csv" of the documents folder.
 //
+// A statement without a column list (as sqlite3, pg_dump and mysqldump write them) takes
+// its names from the script's CREATE TABLE for its table, else coluna1, coluna2, …
+//
 // No SQL parser is involved: statements are told apart by their semicolons, by a line
 // that starts a new INSERT, by quotes and comments; inside an insert, the column list and
 // each row's value list are converted by fixed text rules.
@@ -29,9 +32,13 @@ bool ContemInsertInto(std::string_view texto);
 std::string ConverterColunasSql(std::string_view colunas);
 
 // One row's value list, such as "(1, 'Ana', 'Rio')", as a line of delimited text (no line
-// break): numbers as written, quoted values with their single quotes, an unquoted last
-// value quoted; fields with a comma, a double quote or a blank in double quotes.
-std::string ConverterValoresSql(std::string_view lista);
+// break of its own): numbers and NULL as written, quoted values with their single quotes;
+// fields with a comma, a double quote, a blank or a line break in double quotes. barras:
+// backslash escapes inside quotes (\' \" \\ \n \r \t \0), as the MySQL dialect writes them.
+std::string ConverterValoresSql(std::string_view lista, bool barras = false);
+
+// Whether a script is in the MySQL dialect: it names its first table with backquotes.
+bool DialetoMysql(std::string_view script);
 
 struct ScriptConvertido {
     std::string linhas;        // UTF-8, every line ending in CR LF

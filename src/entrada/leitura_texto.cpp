@@ -1,5 +1,7 @@
 #include "entrada/leitura_texto.h"
 
+#include "entrada/nome_arquivo.h"
+
 #include "entrada/classificacao_utf8.h"
 #include "entrada/cp1252.h"
 #include "entrada/erro_entrada.h"
@@ -327,9 +329,10 @@ std::string CodificarTexto(std::string_view utf8, CodificacaoTexto codificacao)
 
 void AbrirParaLeitura(QFile &arquivo, const QString &caminho)
 {
-    if (QFileInfo(caminho).isDir())
+    const CaminhoParaAbrir aberto(caminho); // a name that is no UTF-8 opens as well
+    if (QFileInfo(aberto.caminho()).isDir())
         throw ErroEntrada(QStringLiteral("\"%1\" é uma pasta, não um arquivo.").arg(caminho));
-    arquivo.setFileName(caminho);
+    arquivo.setFileName(aberto.caminho());
     if (!arquivo.open(QIODevice::ReadOnly))
         throw ErroEntrada(
             QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));

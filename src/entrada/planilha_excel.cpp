@@ -3,6 +3,7 @@
 #include "entrada/erro_entrada.h"
 #include "xls/erro_xls.h"
 #include "xls/leitor_xls.h"
+#include "entrada/nome_arquivo.h"
 #include "xlsx/leitor_xlsx.h"
 #include "xlsx/pacote_zip.h"
 
@@ -52,7 +53,8 @@ void CarregarPlanilhaExcel(GridDados &grade, const QString &caminho, const QLoca
             QStringLiteral("Arquivos .csv e .txt não são lidos como planilha do Excel; use o botão \"Text\"."));
 
     // The file's first bytes tell the format, whatever its name says.
-    const bool xlsx = xlsx::comecaComoZip(caminho);
+    const CaminhoParaAbrir aberto(caminho);
+    const bool xlsx = xlsx::comecaComoZip(aberto.caminho());
     const int porMilLeitura = xlsx ? kPorMilLeituraXlsx : kPorMilLeituraXls;
     xls::FolhaLida folha;
     xls::ProgressoLeitura leitura;
@@ -60,8 +62,13 @@ void CarregarPlanilhaExcel(GridDados &grade, const QString &caminho, const QLoca
         leitura = [&](int porMil) { progresso(porMil * porMilLeitura / 1000); };
     try {
         folha =
-            xlsx ? xlsx::lerPrimeiraFolha(caminho, locale, leitura) : xls::lerPrimeiraFolha(caminho, locale, leitura);
+            xlsx ? xlsx::lerPrimeiraFolha(aberto.caminho(), locale, leitura)
+                 : xls::lerPrimeiraFolha(aberto.caminho(), locale, leitura);
     } catch (const xls::ErroXls &erro) {
+        // Bytes that are neither a zip package nor an OLE2 container are no workbook of
+        // either kind, whatever the file's name says.
+        if (!xlsx && erro.mensagem() == QStringLiteral("O arquivo não é uma pasta de trabalho do Excel 97-2003 (.xls)."))
+            throw ErroEntrada(QStringLiteral("O arquivo não é uma pasta de trabalho do Excel (.xls ou .xlsx)."));
         throw ErroEntrada(erro.mensagem());
     }
 

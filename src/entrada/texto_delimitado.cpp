@@ -12,6 +12,13 @@
 
 namespace {
 
+// The first line break at or after i, or the end of texto.
+std::size_t separadorDeLinha(std::string_view texto, std::size_t i)
+{
+    const std::size_t quebra = texto.find_first_of("\r\n", i);
+    return quebra == std::string_view::npos ? texto.size() : quebra;
+}
+
 // How often each candidate occurs in a line: its runs of odd length followed by another
 // character (plus one if the line ends with the candidate), and its plain count. One
 // pass over the line serves all candidates.
@@ -64,6 +71,57 @@ std::size_t AspasDeFechamento(std::string_view resto)
         i = proxima == std::string_view::npos ? proxima : fim + proxima;
     }
     return std::string_view::npos;
+}
+
+LimiteRegistro LimiteDoRegistro(std::string_view texto, std::size_t inicio, char d)
+{
+    const std::size_t n = texto.size();
+    // The first delimiter or line break from i on, or n.
+    const auto separador = [&](std::size_t i) {
+        while (i < n && texto[i] != '\n' && texto[i] != '\r' && (texto[i] != d || d == '\0'))
+            ++i;
+        return i;
+    };
+    std::size_t p = inicio;
+    for (;;) {
+        std::size_t depois = p;
+        if (p < n && texto[p] == '"') {
+            const std::size_t fecha = AspasDeFechamento(texto.substr(p + 1));
+            if (fecha == std::string_view::npos) {
+                const std::size_t quebra = separadorDeLinha(texto, p);
+                return {quebra, quebra < n ? DepoisDaQuebra(texto, quebra) : n, p};
+            }
+            depois = p + 1 + fecha + 1;
+        }
+        const std::size_t s = separador(depois);
+        if (s >= n)
+            return {n, n};
+        if (texto[s] != d || d == '\0')
+            return {s, DepoisDaQuebra(texto, s)};
+        p = s + 1;
+    }
+}
+
+std::size_t ContarRegistros(std::string_view texto, char delimitador)
+{
+    std::size_t registros = 0;
+    ParaCadaRegistro(texto, delimitador, [&registros](std::string_view, std::size_t) { ++registros; });
+    return registros;
+}
+
+std::size_t NumeroDaLinha(std::string_view texto, std::size_t posicao)
+{
+    std::size_t linha = 1;
+    for (std::size_t i = 0; i < posicao && i < texto.size(); ++i)
+        if (TerminaLinha(texto, i))
+            ++linha;
+    return linha;
+}
+
+QString AvisoAspasSemFechamento(std::size_t linha)
+{
+    return QStringLiteral("Aspas sem fechamento na linha %1: o registro foi lido até o fim da linha.")
+        .arg(qulonglong(linha));
 }
 
 std::size_t MaximoCelulasDoTexto(std::size_t bytes) { return std::max<std::size_t>(std::size_t(1) << 21, 4 * bytes); }
@@ -142,11 +200,9 @@ const std::vector<std::string_view> &DivisorCampos::dividir(std::string_view res
         }
         const std::string_view aberto = resto.substr(1);
         const std::size_t fecha = AspasDeFechamento(aberto);
-        if (fecha == std::string_view::npos) {
-            campos_.emplace_back();
-            resto.remove_prefix(posD + 1);
-            continue;
-        }
+        if (fecha == std::string_view::npos)
+            break; // a quote that never closes keeps the rest of the line as the last field
+
         guardar(aberto.substr(0, fecha), true, temVT);
         const std::string_view depois = aberto.substr(fecha + 1);
         const std::size_t proximo = depois.find(d);
@@ -184,8 +240,8 @@ char DetectarDelimitadorDoTexto(std::string_view texto)
 namespace {
 
 // The import itself; with adotado, the grid shares texto (GridDados::adotarTexto).
-void carregar(GridDados &grade, std::string_view texto, bool adotado, const FuncaoProgresso &progresso,
-              std::optional<char> delimitadorDado = std::nullopt)
+QStringList carregar(GridDados &grade, std::string_view texto, bool adotado, const FuncaoProgresso &progresso,
+                     std::optional<char> delimitadorDado = std::nullopt)
 {
     // Any text, even a lone line break, has at least one line.
     if (texto.empty())
@@ -202,7 +258,10 @@ void carregar(GridDados &grade, std::string_view texto, bool adotado, const Func
     int linhaMaisLarga = 0;
     int linhaAtual = 1;
     bool reservado = false;
-    ParaCadaLinha(texto, [&](std::string_view linha) {
+    std::size_t aberta = std::string_view::npos;
+    ParaCadaRegistro(texto, delimitador, [&](std::string_view linha, std::size_t aspasAbertas) {
+        if (aspasAbertas != std::string_view::npos)
+            aberta = aspasAbertas;
         if (linhaAtual >= grade.rowCount()) {
             if (linhaAtual > std::numeric_limits<int>::max() - kPasso)
                 throw ErroEntrada(QStringLiteral("O arquivo tem mais de %L1 linhas; a grade não comporta tantas.")
@@ -245,23 +304,26 @@ void carregar(GridDados &grade, std::string_view texto, bool adotado, const Func
         ++linhaAtual;
     });
     grade.setRowCount(linhaAtual);
+    if (aberta == std::string_view::npos)
+        return {};
+    return {AvisoAspasSemFechamento(NumeroDaLinha(texto, aberta))};
 }
 
 } // namespace
 
-void CarregarTextoDelimitadoDeTexto(GridDados &grade, std::string_view texto, const FuncaoProgresso &progresso)
+QStringList CarregarTextoDelimitadoDeTexto(GridDados &grade, std::string_view texto, const FuncaoProgresso &progresso)
 {
-    carregar(grade, texto, false, progresso);
+    return carregar(grade, texto, false, progresso);
 }
 
-void CarregarTextoDelimitadoDeArquivo(GridDados &grade, const TextoArquivo &arquivo, const FuncaoProgresso &progresso,
-                                      std::optional<char> delimitador)
+QStringList CarregarTextoDelimitadoDeArquivo(GridDados &grade, const TextoArquivo &arquivo,
+                                             const FuncaoProgresso &progresso, std::optional<char> delimitador)
 {
     grade.adotarTexto(arquivo.bytes());
-    carregar(grade, arquivo.texto(), true, progresso, delimitador);
+    return carregar(grade, arquivo.texto(), true, progresso, delimitador);
 }
 
-void CarregarTextoDelimitado(GridDados &grade, const QString &caminho)
+QStringList CarregarTextoDelimitado(GridDados &grade, const QString &caminho)
 {
-    CarregarTextoDelimitadoDeArquivo(grade, LerArquivoTexto(caminho));
+    return CarregarTextoDelimitadoDeArquivo(grade, LerArquivoTexto(caminho));
 }

@@ -4,8 +4,10 @@
 
 #include "grade/grid_dados.h"
 #include "entrada/leitura_texto.h"
+#include "nucleo/texto_ascii.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <cstring>
 #include <emmintrin.h>
@@ -13,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 // The candidates, in the order ties are broken.
@@ -67,6 +70,74 @@ inline std::size_t AcharDelimitador(std::string_view texto, char d)
 // npos when it never closes.
 std::size_t AspasDeFechamento(std::string_view resto);
 
+// Where a record of delimited text ends. A field that opens with a double quote runs
+// across line breaks until its closing quote (AspasDeFechamento), so one record may span
+// several lines; a quote that never closes in the whole text spans nothing: its record
+// ends with the line the quote opened on, which DivisorCampos then reads as one line.
+struct LimiteRegistro {
+    std::size_t fim;     // the line break that ends the record, or the end of the text
+    std::size_t proximo; // where the next record starts
+    std::size_t aspasAbertas = std::string_view::npos; // the quote that never closes, if any
+};
+
+// The record of texto that starts at inicio (the start of a line).
+LimiteRegistro LimiteDoRegistro(std::string_view texto, std::size_t inicio, char delimitador);
+
+// Calls registro(texto, aspasAbertas) for every record of texto, in order, with
+// aspasAbertas the position in texto of a quote that never closes (npos when none); a
+// callback that returns bool stops the walk by returning false. A line without a double
+// quote is a record by itself, as are all lines of a text without one.
+template <typename Funcao>
+void ParaCadaRegistro(std::string_view texto, char delimitador, Funcao &&registro)
+{
+    const char *const base = texto.data();
+    const auto chamar = [&](std::string_view atual, std::size_t aspas) {
+        if constexpr (std::is_same_v<decltype(registro(atual, aspas)), bool>)
+            return registro(atual, aspas);
+        else
+            return registro(atual, aspas), true;
+    };
+    if (texto.empty())
+        return;
+    if (std::memchr(base, '"', texto.size()) == nullptr) {
+        ParaCadaLinha(texto, [&](std::string_view linha) { return chamar(linha, std::string_view::npos); });
+        return;
+    }
+    std::size_t p = 0;
+    const bool temCR = std::memchr(base, '\r', texto.size()) != nullptr;
+    while (p < texto.size()) {
+        std::size_t quebra;
+        if (!temCR) {
+            const void *lf = std::memchr(base + p, '\n', texto.size() - p);
+            quebra = lf ? std::size_t(static_cast<const char *>(lf) - base) : texto.size();
+        } else {
+            quebra = p;
+            while (quebra < texto.size() && texto[quebra] != '\n' && texto[quebra] != '\r')
+                ++quebra;
+        }
+        std::size_t fim = quebra, proximo = quebra >= texto.size() ? quebra : DepoisDaQuebra(texto, quebra),
+                    aspas = std::string_view::npos;
+        if (std::memchr(base + p, '"', quebra - p) != nullptr) {
+            const LimiteRegistro limite = LimiteDoRegistro(texto, p, delimitador);
+            fim = limite.fim, proximo = limite.proximo, aspas = limite.aspasAbertas;
+        }
+        if (!chamar(texto.substr(p, fim - p), aspas))
+            return;
+        p = proximo;
+    }
+}
+
+// How many records texto holds.
+std::size_t ContarRegistros(std::string_view texto, char delimitador);
+
+// "Aspas sem fechamento na linha N: ...", for a record read up to the end of the line its
+// quote opened on (a text has one at most: such a quote has no quote after it that could
+// open another field); linha counts from 1.
+QString AvisoAspasSemFechamento(std::size_t linha);
+
+// The number (from 1) of the line of texto that holds posicao.
+std::size_t NumeroDaLinha(std::string_view texto, std::size_t posicao);
+
 // Appends the quoted field campo to destino with every doubled quote undoubled.
 void AcrescentarSemAspasDobradas(std::string &destino, std::string_view campo);
 
@@ -91,19 +162,20 @@ private:
     bool podeTerVT_ = true;
 };
 
-// Reads the file at caminho into grade from row 1 and column 1. It neither clears the
-// grid nor resets its counts first. Throws ErroEntrada ("File is empty" for no lines, or
-// a grid of more than a few cells per byte of the file, naming its widest line).
-void CarregarTextoDelimitado(GridDados &grade, const QString &caminho);
+// Reads the file at caminho into grade from row 1 and column 1, a record a row. It neither
+// clears the grid nor resets its counts first. Returns notices for the user (records
+// whose quote never closes). Throws ErroEntrada ("File is empty" for no lines, or a grid
+// of more than a few cells per byte of the file, naming its widest line).
+QStringList CarregarTextoDelimitado(GridDados &grade, const QString &caminho);
 
 // Told now and then how far a long fill has got, in thousandths.
 using FuncaoProgresso = std::function<void(int porMil)>;
 
 // The same on a text already read (UTF-8).
-void CarregarTextoDelimitadoDeTexto(GridDados &grade, std::string_view texto, const FuncaoProgresso &progresso = {});
+QStringList CarregarTextoDelimitadoDeTexto(GridDados &grade, std::string_view texto, const FuncaoProgresso &progresso = {});
 
 // The same on a file's text, which the grid then shares instead of copying its fields.
 // A delimitador given is used instead of the one the first lines suggest.
-void CarregarTextoDelimitadoDeArquivo(GridDados &grade, const TextoArquivo &arquivo,
-                                      const FuncaoProgresso &progresso = {},
-                                      std::optional<char> delimitador = std::nullopt);
+QStringList CarregarTextoDelimitadoDeArquivo(GridDados &grade, const TextoArquivo &arquivo,
+                                             const FuncaoProgresso &progresso = {},
+                                             std::optional<char> delimitador = std::nullopt);

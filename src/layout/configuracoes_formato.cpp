@@ -216,3 +216,9 @@ const ConfiguracoesFormato &ConfiguracoesFormatoProcesso()
     static const ConfiguracoesFormato configuracoes = ConfiguracoesDoLocale(QLocale());
     return configuracoes;
 }
+
+void UsarPortuguesSemLocale()
+{
+    if (QLocale::system().language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+}

@@ -29,6 +29,11 @@ struct ConfiguracoesFormato {
 
 ConfiguracoesFormato ConfiguracoesDoLocale(const QLocale &locale);
 
+// Called at the start of each program: under the C or POSIX locale (servers, containers,
+// fresh machines) the program's settings are those of Portuguese (Brazil), so that it never
+// writes "19 de February"; a real locale chosen by the user stays.
+void UsarPortuguesSemLocale();
+
 // Process-wide, read once from QLocale() (the system locale unless the program called
 // QLocale::setDefault before the first use, as `plandora-lote --locale` does) and never changed.
 const ConfiguracoesFormato &ConfiguracoesFormatoProcesso();

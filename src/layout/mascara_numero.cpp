@@ -65,6 +65,16 @@ struct Escrita {
     }
 };
 
+// Whether a value stands for a negative number, as systems write one: a minus sign before
+// its digits or after them (blanks around not counted), or parentheses around it.
+bool escritoNegativo(QStringView valor)
+{
+    const QStringView v = valor.trimmed();
+    if (v.isEmpty())
+        return false;
+    return v.front() == u'-' || v.back() == u'-' || (v.front() == u'(' && v.back() == u')');
+}
+
 } // namespace
 
 MascaraNumero::MascaraNumero(QStringView mascara, const ConfiguracoesFormato &cfg)
@@ -194,6 +204,9 @@ void MascaraNumero::aplicar(QStringView valor, TextoSaida &saida) const
     }
     if (!erroOperando_.isEmpty())
         throw ErroFormatacao(erroOperando_);
+    // The sign goes on before the section is chosen; zero is never negative.
+    if (x != 0 && escritoNegativo(valor))
+        x = -x;
     if (escala_ == Escala::Divide)
         x /= operando_;
     else if (escala_ == Escala::Multiplica)

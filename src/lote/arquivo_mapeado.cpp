@@ -1,5 +1,7 @@
 #include "lote/arquivo_mapeado.h"
 
+#include "entrada/nome_arquivo.h"
+
 #include <QFile>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -8,7 +10,8 @@
 
 ArquivoMapeado::ArquivoMapeado(const QString &caminho)
 {
-    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC);
+    const CaminhoParaAbrir aberto(caminho); // a name that is no UTF-8 opens as well
+    const int fd = ::open(QFile::encodeName(aberto.caminho()).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;
     struct stat info {};

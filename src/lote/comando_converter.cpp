@@ -138,10 +138,11 @@ int converterDireto(const Pedido &pedido, FormatoEntrada formatoEntrada, const T
             std::string_view texto = inicio ? mapeado.bytes().substr(*inicio) : lido.texto();
             bool verificar = inicio.has_value();
             progresso.etapa(QStringLiteral("Convertendo"));
+            QStringList avisos;
             const auto escrever = [&](QIODevice &destino, bool utf8) {
                 const DesfechoGravacao desfecho = ConverterTextoDireto(
                     texto, config, pedido.parametros, pedido.semCabecalho, destino, utf8,
-                    [&progresso](int porMil) { progresso(porMil); }, verificar);
+                    [&progresso](int porMil) { progresso(porMil); }, verificar, &avisos);
                 if (desfecho == DesfechoGravacao::ForaDoUtf8) {
                     lido = LerArquivoTexto(pedido.arquivo);
                     texto = lido.texto();
@@ -150,6 +151,8 @@ int converterDireto(const Pedido &pedido, FormatoEntrada formatoEntrada, const T
                 return desfecho;
             };
             status = gravarTexto(pedido, escrever) ? 0 : 1;
+            for (const QString &aviso : avisos) // as a load into the grid tells them
+                escreverErro(aviso);
         } catch (const ErroEntrada &erro) {
             escreverErro(MensagemErroEntrada(formatoEntrada, erro.mensagem()));
         }

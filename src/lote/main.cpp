@@ -5,6 +5,8 @@
 
 #include "nucleo/erro.h"
 #include "entrada/leitura_texto.h"
+#include "entrada/nome_arquivo.h"
+#include "layout/configuracoes_formato.h"
 #include "lote/lote_comum.h"
 
 #include <QLocale>
@@ -107,9 +109,10 @@ const char *usoLote()
 
 int main(int argc, char **argv)
 {
+    UsarPortuguesSemLocale(); // --locale, read below, still wins
     QStringList argumentos;
     for (int i = 1; i < argc; ++i)
-        argumentos << QString::fromLocal8Bit(argv[i]);
+        argumentos << NomeArquivoDeBytes(QByteArray(argv[i])); // a file name's bytes kept as they are
     // Global options come before the command.
     const auto opcaoGlobal = [](const QString &a) {
         return a == QLatin1String("--locale") || a == QLatin1String("--codificacao");

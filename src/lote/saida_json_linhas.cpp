@@ -134,6 +134,8 @@ std::optional<bool> EscreverTextoComoJsonLinhas(std::string_view texto, std::FIL
     for (const DivisorDeBloco::Contagem &c : contagens) {
         total.linhas += c.linhas;
         total.maisCampos = std::max(total.maisCampos, c.maisCampos);
+        if (c.registroNaoELinha)
+            return std::nullopt; // records over several lines, or a quote to tell about: the grid's way
     }
     if (total.linhas > std::size_t(std::numeric_limits<int>::max() / 2)
         || total.linhas * total.maisCampos > MaximoCelulasDoTexto(texto.size()))

@@ -10,6 +10,9 @@
 #include "entrada/texto_delimitado.h"
 #include "processamento/plano_mapeamento.h"
 
+#include "processamento/paralelo.h"
+
+#include <algorithm>
 #include <cstring>
 
 bool ConversaoDiretaPossivel(const TabelaMapeamento &config)
@@ -24,9 +27,59 @@ namespace {
 
 bool naoUtf8(std::string_view parte) { return ClassificarUtf8(parte) == ClasseUtf8::Invalido; }
 
+// Whether some line of parte is no record of its own: a quoted field runs on into the next
+// line, or a quote never closes.
+bool temRegistroDeVariasLinhas(std::string_view parte, char delimitador)
+{
+    bool achou = false;
+    ParaCadaLinha(parte, [&](std::string_view linha) {
+        const std::size_t p = std::size_t(linha.data() - parte.data());
+        if (std::memchr(linha.data(), '"', linha.size()) != nullptr) {
+            const LimiteRegistro limite = LimiteDoRegistro(parte, p, delimitador);
+            achou = limite.fim != p + linha.size() || limite.aspasAbertas != std::string_view::npos;
+        }
+        return !achou;
+    });
+    return achou;
+}
+
+// Where the blocks of records of texto start, from desde on (InicioDosBlocosDeLinhas, but a
+// record over several lines is never cut), and in aberturas where the quotes that never
+// close are.
+std::vector<std::size_t> inicioDosBlocosDeRegistros(std::string_view texto, std::size_t desde, char delimitador,
+                                                    std::vector<std::size_t> &aberturas)
+{
+    std::vector<std::size_t> inicios = InicioDosBlocosDeLinhas(texto, desde);
+    // Most texts have every record on a line of its own, which the blocks can tell alone.
+    if (std::memchr(texto.data() + desde, '"', texto.size() - desde) == nullptr)
+        return inicios;
+    const int blocos = int(inicios.size()) - 1;
+    std::vector<char> irregular(std::size_t(blocos), 0);
+    ParaCadaBlocoEmParalelo(blocos, [&](int b) {
+        const std::size_t de = inicios[std::size_t(b)], ate = inicios[std::size_t(b) + 1];
+        irregular[std::size_t(b)] = temRegistroDeVariasLinhas(texto.substr(de, ate - de), delimitador);
+    });
+    if (std::find(irregular.begin(), irregular.end(), 1) == irregular.end())
+        return inicios;
+    // Else the records are followed from the start, and each block starts at the first
+    // record past its size.
+    constexpr std::size_t tamanho = std::size_t(4) << 20;
+    std::vector<std::size_t> alinhados{desde};
+    const std::string_view resto = texto.substr(desde);
+    ParaCadaRegistro(resto, delimitador, [&](std::string_view registro, std::size_t aspas) {
+        const std::size_t p = desde + std::size_t(registro.data() - resto.data());
+        if (aspas != std::string_view::npos)
+            aberturas.push_back(desde + aspas);
+        if (p >= alinhados.back() + tamanho)
+            alinhados.push_back(p);
+    });
+    alinhados.push_back(texto.size());
+    return alinhados;
+}
+
 DesfechoGravacao converter(std::string_view texto, const TabelaMapeamento &config, const ParametrosSaida &parametros,
                            bool semCabecalho, QIODevice &destino, bool utf8, const std::function<void(int)> &progresso,
-                           bool verificarUtf8)
+                           bool verificarUtf8, QStringList *avisos)
 {
     if (texto.empty())
         throw ErroEntrada(QStringLiteral("File is empty"));
@@ -34,8 +87,12 @@ DesfechoGravacao converter(std::string_view texto, const TabelaMapeamento &confi
     if (verificarUtf8 && naoUtf8(texto.substr(0, InicioDaProximaLinha(texto, 0))))
         return DesfechoGravacao::ForaDoUtf8;
     const char delimitador = DetectarDelimitadorDoTexto(texto);
+    // The header is the first record, which may take more than one line.
+    const LimiteRegistro primeiro = LimiteDoRegistro(texto, 0, delimitador);
+    if (verificarUtf8 && naoUtf8(texto.substr(0, primeiro.proximo)))
+        return DesfechoGravacao::ForaDoUtf8;
     DivisorCampos divisorCabecalho;
-    const auto &cabecalho = divisorCabecalho.dividir(texto.substr(0, texto.find_first_of("\r\n")), delimitador);
+    const auto &cabecalho = divisorCabecalho.dividir(texto.substr(0, primeiro.fim), delimitador);
     const PlanoMapeamento plano(cabecalho, config);
     const MontadorLinha montador(parametros, config);
     if (!montador.geraAlgo())
@@ -46,8 +103,13 @@ DesfechoGravacao converter(std::string_view texto, const TabelaMapeamento &confi
 
     // The records start at the first line when the file has no header line. There is at
     // least one block, empty for a file of a header alone, since block 0 writes the names.
+    std::vector<std::size_t> aberturas;
     const std::vector<std::size_t> inicios =
-        InicioDosBlocosDeLinhas(texto, semCabecalho ? 0 : InicioDaProximaLinha(texto, 0));
+        inicioDosBlocosDeRegistros(texto, semCabecalho ? 0 : primeiro.proximo, delimitador, aberturas);
+    if (!semCabecalho && primeiro.aspasAbertas != std::string_view::npos)
+        aberturas.insert(aberturas.begin(), primeiro.aspasAbertas);
+    if (avisos && !aberturas.empty())
+        *avisos = {AvisoAspasSemFechamento(NumeroDaLinha(texto, aberturas.front()))};
     const int blocos = int(inicios.size()) - 1;
 
     const auto gerar = [&](int b, BlocoTexto &bloco) {
@@ -67,14 +129,14 @@ DesfechoGravacao converter(std::string_view texto, const TabelaMapeamento &confi
                 && !montador.acrescentarAoArquivo(valores, nomes, utf8, codificador, bloco.bytes, linha))
                 bloco.foraDaPagina = true;
         };
-        if (b == 0 && parametros.IncluirCampos) {
+        if (b == 0 && EscreveLinhaDeNomes(parametros)) {
             const std::vector<std::string_view> nomes(plano.nomesSaida().begin(), plano.nomesSaida().end());
             escrever(nomes, true);
         }
         // Room for the block's lines at once (an SQL line is about half as long again as its
         // record), rather than growing the buffer by copies.
         bloco.bytes.reserve(parte.size() * 3 / 2 + 4096);
-        ParaCadaLinha(parte, [&](std::string_view registro) {
+        ParaCadaRegistro(parte, delimitador, [&](std::string_view registro, std::size_t) {
             plano.aplicar(divisor.dividir(registro), celulas);
             escrever(celulas.celulas, false);
         });
@@ -84,8 +146,9 @@ DesfechoGravacao converter(std::string_view texto, const TabelaMapeamento &confi
     } catch (const ErroFormatacao &) {
         plano.relatarFalhaPorColuna([&](const ReceptorRegistro &receptor) {
             DivisorCampos divisor;
-            ParaCadaLinha(texto.substr(inicios.front()),
-                          [&](std::string_view registro) { receptor(divisor.dividir(registro, delimitador)); });
+            ParaCadaRegistro(texto.substr(inicios.front()), delimitador, [&](std::string_view registro, std::size_t) {
+                receptor(divisor.dividir(registro, delimitador));
+            });
         });
     }
 }
@@ -94,10 +157,11 @@ DesfechoGravacao converter(std::string_view texto, const TabelaMapeamento &confi
 
 DesfechoGravacao ConverterTextoDireto(std::string_view texto, const TabelaMapeamento &config,
                                       const ParametrosSaida &parametros, bool semCabecalho, QIODevice &destino,
-                                      bool utf8, const std::function<void(int)> &progresso, bool verificarUtf8)
+                                      bool utf8, const std::function<void(int)> &progresso, bool verificarUtf8,
+                                      QStringList *avisos)
 {
     try {
-        return converter(texto, config, parametros, semCabecalho, destino, utf8, progresso, verificarUtf8);
+        return converter(texto, config, parametros, semCabecalho, destino, utf8, progresso, verificarUtf8, avisos);
     } catch (...) {
         // Bytes that are no UTF-8 are decoded and go again, failures and all.
         if (verificarUtf8 && naoUtf8(texto))

@@ -9,6 +9,7 @@
 #include "layout/tabela_mapeamento.h"
 
 #include <QIODevice>
+#include <QStringList>
 #include <functional>
 #include <string_view>
 
@@ -23,10 +24,11 @@ bool ConversaoDiretaPossivel(const TabelaMapeamento &config);
 // grid load refuses, ErroProcessamento when a mapping row's field is not in the header
 // line (VerificarCamposDaEntrada), and ErroFormatacao when a mask cannot work or a value
 // does not fit its mask (the failure the column-by-column run meets first).
+// avisos, when given, gets the notices a grid load would give (quotes that never close).
 // verificarUtf8: texto is bytes taken for UTF-8 unchecked; each piece is checked before it
 // is used, and DesfechoGravacao::ForaDoUtf8 tells that some are not (nothing else is
 // thrown for such a text, and what went to destino is to be thrown away).
 DesfechoGravacao ConverterTextoDireto(std::string_view texto, const TabelaMapeamento &config,
                                       const ParametrosSaida &parametros, bool semCabecalho, QIODevice &destino,
                                       bool utf8, const std::function<void(int porMil)> &progresso = {},
-                                      bool verificarUtf8 = false);
+                                      bool verificarUtf8 = false, QStringList *avisos = nullptr);

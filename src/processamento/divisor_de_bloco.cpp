@@ -191,24 +191,22 @@ void DivisorDeBloco::percorrer(std::size_t p, std::size_t fim, Campo &&campo) co
     const char *t = bloco_.data();
     for (;;) {
         const std::size_t posD = proxima<false>(delimitadores_.get(), p, fim);
-        if (posD == fim) { // the last field: a quoted one loses its quotes
+        const auto ultimo = [&] { // the last field: a quoted one loses its quotes
             if (p < fim && t[p] == '"')
                 campo(p + 1, fim > p + 1 && t[fim - 1] == '"' ? fim - 1 : fim, true);
             else if (p < fim)
                 campo(p, fim, false);
-            return;
-        }
+        };
+        if (posD == fim)
+            return ultimo();
         if (t[p] != '"') {
             campo(p, posD, false);
             p = posD + 1;
             continue;
         }
         const std::size_t fecha = fechamento(p + 1, fim);
-        if (fecha == kNenhum) { // a quote never closed: an empty field
-            campo(p, p, false);
-            p = posD + 1;
-            continue;
-        }
+        if (fecha == kNenhum) // a quote never closed keeps the rest of the line
+            return ultimo();
         campo(p + 1, fecha, true);
         const std::size_t proximo = proxima<false>(delimitadores_.get(), fecha + 1, fim);
         if (proximo == fim)
@@ -222,6 +220,10 @@ DivisorDeBloco::Contagem DivisorDeBloco::contar()
     Contagem contagem;
     paraCadaIntervalo([&](std::size_t p, std::size_t fim) {
         ++contagem.linhas;
+        if (!contagem.registroNaoELinha && proxima<false>(aspas_.get(), p, fim) < fim) {
+            const LimiteRegistro limite = LimiteDoRegistro(bloco_, p, delimitador_);
+            contagem.registroNaoELinha = limite.fim != fim || limite.aspasAbertas != kNenhum;
+        }
         std::size_t campos = 0;
         if (fim - p >= kMaximoCamposPorLinha)
             campos = completo_.dividir(bloco_.substr(p, fim - p), delimitador_).size();

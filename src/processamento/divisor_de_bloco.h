@@ -33,8 +33,10 @@ public:
 
     struct Contagem {
         std::size_t linhas = 0, maisCampos = 0;
+        bool registroNaoELinha = false; // a quoted field spans lines, or a quote never closes
     };
-    // How many lines the block has, and the most fields one of them has.
+    // How many lines the block has, the most fields one of them has, and whether each line
+    // is a record of its own (else the lines and fields given are not the records').
     Contagem contar();
 
 private:

@@ -44,19 +44,14 @@ const std::vector<std::string_view> &DivisorInicial::dividir(std::string_view re
             resto.remove_prefix(posD + 1);
             continue;
         }
-        if (posD == kNenhum) { // the last field: its quotes come off
-            std::string_view campo = resto.substr(1);
+        const std::string_view aberto = resto.substr(1);
+        const std::size_t fecha = posD == kNenhum ? kNenhum : AspasDeFechamento(aberto);
+        if (fecha == kNenhum) { // the last field (or a quote never closed): its quotes come off
+            std::string_view campo = aberto;
             if (!campo.empty() && campo.back() == '"')
                 campo.remove_suffix(1);
             guardarCitado(campo);
             break;
-        }
-        const std::string_view aberto = resto.substr(1);
-        const std::size_t fecha = AspasDeFechamento(aberto);
-        if (fecha == kNenhum) { // a quote never closed: an empty field
-            campos_.emplace_back();
-            resto.remove_prefix(posD + 1);
-            continue;
         }
         guardarCitado(aberto.substr(0, fecha));
         const std::string_view depois = aberto.substr(fecha + 1);

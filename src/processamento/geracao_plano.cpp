@@ -19,7 +19,7 @@ int blocosDe(const EntradaPlano &entrada)
 void percorrerBloco(const ParametrosSaida &parametros, const EntradaPlano &entrada, int b,
                     const std::function<void(const std::vector<std::string_view> &celulas, bool nomes)> &receptor)
 {
-    if (b == 0 && parametros.IncluirCampos) {
+    if (b == 0 && EscreveLinhaDeNomes(parametros)) {
         const std::vector<std::string> &nomes = entrada.plano.nomesSaida();
         receptor(std::vector<std::string_view>(nomes.begin(), nomes.end()), true);
     }

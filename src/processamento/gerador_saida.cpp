@@ -23,6 +23,8 @@ void fecharLinha(std::string &linha)
     linha.resize(fim);
 }
 
+constexpr std::string_view kNulo = "NULL";
+
 class Gerador {
 public:
     Gerador(const ParametrosSaida &p)
@@ -38,9 +40,15 @@ public:
     const std::string &delimitador() const { return delimitador_; }
 
     // A field name (bare) or a value (delimited) as the line writes it, without the
-    // separator after it.
-    void campo(std::string &linha, std::string_view valor, bool nome) const
+    // separator after it. In SQL a cell that is exactly NULL (a NULL of the input, not the
+    // text 'NULL') is the keyword.
+    void campo(std::string &linha, std::string_view celula, bool tirarAspas, bool nome) const
     {
+        if (sql_ && !nome && celula == kNulo) {
+            linha += kNulo;
+            return;
+        }
+        const std::string_view valor = tirarAspas ? SemAspasExternas(celula) : celula;
         if (!nome && !delimitador_.empty())
             delimitado(linha, valor);
         else if (texto_ && precisaAspasDuplas(valor))
@@ -112,7 +120,7 @@ void registrosDaConfiguracao(const ParametrosSaida &p, const TabelaMapeamento &c
         nomes.push_back(config.celula(ColunaConfig::Desejado, r).toStdString());
         amostras.push_back(ValorAmostra(config, r).toStdString());
     }
-    if (p.IncluirCampos && p.FormatoSaida != FormatoSaida::Sql)
+    if (EscreveLinhaDeNomes(p))
         receptor(std::vector<std::string_view>(nomes.begin(), nomes.end()), true, false);
     receptor(std::vector<std::string_view>(amostras.begin(), amostras.end()), false, false);
 }
@@ -121,7 +129,7 @@ void registrosDaConfiguracao(const ParametrosSaida &p, const TabelaMapeamento &c
 void registrosDaGrade(const ParametrosSaida &p, const GridDados &grade, const ReceptorRegistro &receptor)
 {
     std::vector<std::string_view> celulas(std::size_t(std::max(0, grade.columnCount() - 1)));
-    for (int k = p.IncluirCampos ? 1 : 2; k < grade.rowCount(); ++k) {
+    for (int k = EscreveLinhaDeNomes(p) ? 1 : 2; k < grade.rowCount(); ++k) {
         for (int c = 1; c < grade.columnCount(); ++c)
             celulas[std::size_t(c - 1)] = grade.celulaUtf8(c, k);
         receptor(celulas, k == 1, true);
@@ -181,7 +189,7 @@ void MontadorLinha::montar(const std::vector<std::string_view> &celulas, bool li
     linha.assign(dados_->cabeca);
     const bool nomes = ehLinhaDeNomes(linhaDeNomes);
     for (const std::string_view celula : celulas) {
-        g.campo(linha, tirarAspas ? SemAspasExternas(celula) : celula, nomes);
+        g.campo(linha, celula, tirarAspas, nomes);
         linha += g.separador();
     }
     if (linha.size() > dados_->cabeca.size())
@@ -197,7 +205,7 @@ void MontadorLinha::campos(const std::vector<std::string_view> &celulas, bool li
     campos.resize(celulas.size());
     for (std::size_t i = 0; i < celulas.size(); ++i) {
         campos[i].clear();
-        dados_->gerador.campo(campos[i], tirarAspas ? SemAspasExternas(celulas[i]) : celulas[i], nomes);
+        dados_->gerador.campo(campos[i], celulas[i], tirarAspas, nomes);
     }
 }
 
@@ -226,6 +234,12 @@ bool MontadorLinha::acrescentarAoArquivo(const std::vector<std::string_view> &ce
     std::memcpy(inicio, cabeca->data(), cabeca->size());
     char *p = inicio + cabeca->size();
     for (auto celula = celulas.begin(); p && celula != celulas.end(); ++celula) {
+        if (g.sql() && *celula == kNulo) {
+            std::memcpy(p, kNulo.data(), kNulo.size());
+            p += kNulo.size();
+            *p++ = separador;
+            continue;
+        }
         *p++ = delimitador;
         p = EscreverValor(SemAspasExternas(*celula), utf8, delimitador, p, foraDaPagina);
         if (p) {
@@ -248,6 +262,11 @@ bool MontadorLinha::acrescentarAoArquivo(const std::vector<std::string_view> &ce
     *p++ = '\n';
     destino.append(inicio, std::size_t(p - inicio));
     return !foraDaPagina;
+}
+
+bool EscreveLinhaDeNomes(const ParametrosSaida &parametros)
+{
+    return parametros.IncluirCampos && parametros.FormatoSaida != FormatoSaida::Sql;
 }
 
 bool MontadorLinha::ehLinhaDeNomes(bool linhaDeNomes) const

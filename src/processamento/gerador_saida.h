@@ -44,6 +44,10 @@ struct ParametrosSaida {
     bool IncluirCampos = false;
 };
 
+// Whether the output starts with a line of field names: IncluirCampos, except for SQL,
+// whose column list already names them.
+bool EscreveLinhaDeNomes(const ParametrosSaida &parametros);
+
 enum class ModoGeracao {
     Configuracao, // "C": one sample record from the mapping table
     Dados         // "S": every record of the grid

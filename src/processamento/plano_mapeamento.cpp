@@ -46,10 +46,10 @@ QStringList ausentes(const ColunasPorNome &indice, const TabelaMapeamento &confi
 void recusarSeFaltam(const QStringList &faltam)
 {
     if (!faltam.isEmpty())
-        throw ErroProcessamento(
-            QStringLiteral("Os campos da tabela de configurações a seguir não existem no arquivo de "
-                           "entrada: %1. Escolha o formato de saída de novo para remontar a tabela.")
-                .arg(faltam.join(QStringLiteral(", "))));
+        throw ErroProcessamento(QStringLiteral("Os campos da tabela de configurações a seguir não existem no arquivo "
+                                               "de entrada: %1.")
+                                    .arg(faltam.join(QStringLiteral(", ")))
+                                + DicaRemontarTabela());
 }
 
 } // namespace
@@ -158,6 +158,8 @@ void VerificarCamposDaEntrada(const std::vector<std::string_view> &nomes, const 
 {
     recusarSeFaltam(CamposAusentes(nomes, config));
 }
+
+QString DicaRemontarTabela() { return QStringLiteral(" Escolha o formato de saída de novo para remontar a tabela."); }
 
 std::vector<std::string_view> NomesDaGrade(const GridDados &grade)
 {

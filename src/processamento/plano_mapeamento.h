@@ -77,6 +77,9 @@ QStringList CamposAusentes(const std::vector<std::string_view> &nomes, const Tab
 int ContarCamposConfigurados(const std::vector<std::string_view> &nomes, const TabelaMapeamento &config);
 
 void VerificarCamposDaEntrada(const std::vector<std::string_view> &nomes, const TabelaMapeamento &config);
+// The end of that refusal that tells to choose the output format again, for those who
+// have no output format to choose (a file sent to the server) to take off.
+QString DicaRemontarTabela();
 
 // The input grid as a plan reads it: row 1 holds the names, also for input without a
 // header, whose first record names the columns and is data as well. The records start at

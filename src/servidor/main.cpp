@@ -2,6 +2,7 @@
 
 #include "servidor/armazem.h"
 #include "servicos/biblioteca.h"
+#include "layout/configuracoes_formato.h"
 #include "servidor/configuracao.h"
 #include "servidor/correio.h"
 #include "servidor/senhas.h"
@@ -89,6 +90,7 @@ int main(int argc, char **argv)
     // links and customers' data: only this user reads them, whatever the folders' modes.
     umask(0077);
     QCoreApplication app(argc, argv);
+    UsarPortuguesSemLocale();
     QStringList argumentos = app.arguments().mid(1);
     if (argumentos.contains("--help") || argumentos.contains("-h")) {
         escrever(stdout, TextoAjuda());

@@ -6,6 +6,7 @@
 #include "processamento/conversao_direta.h"
 #include "processamento/geracao_plano.h"
 #include "entrada/leitura_texto.h"
+#include "entrada/texto_delimitado.h"
 #include "processamento/processamento_local.h"
 #include "templates/registro_template.h"
 #include "templates/texto_grade.h"
@@ -84,12 +85,8 @@ ResultadoTemplate ProcessarComTemplate(const TTemplateVO &modelo, const QString 
             gravarSaida(saidaArquivo, [&](QIODevice &destino, bool utf8) {
                 return ConverterTextoDireto(texto.texto(), config, parametros, false, destino, utf8);
             });
-            qsizetype linhas = 0;
-            ParaCadaLinha(texto.texto(), [&linhas](std::string_view) {
-                ++linhas;
-                return true;
-            });
-            r.registros = std::max<qsizetype>(0, linhas - 1); // the first line holds the field names
+            const std::size_t registros = ContarRegistros(texto.texto(), DetectarDelimitadorDoTexto(texto.texto()));
+            r.registros = std::max<qsizetype>(0, qsizetype(registros) - 1); // the first holds the field names
             return;
         }
         GridDados grade;
@@ -108,7 +105,9 @@ ResultadoTemplate ProcessarComTemplate(const TTemplateVO &modelo, const QString 
         r.registros = std::max(0, grade.rowCount() - 2); // row 1 holds the field names
     });
     if (!falha.isNull()) {
-        r.erro = QStringLiteral("O arquivo não pôde ser processado com o template \"%1\": %2").arg(modelo.Nome, falha);
+        // A file sent for a template has no output format to choose again.
+        const QString motivo = QString(falha).remove(DicaRemontarTabela());
+        r.erro = QStringLiteral("O arquivo não pôde ser processado com o template \"%1\": %2").arg(modelo.Nome, motivo);
     }
     return r;
 }

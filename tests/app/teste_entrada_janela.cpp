@@ -8,6 +8,7 @@
 #include "app/janela_principal.h"
 #include "janela_de_teste.h"
 #include "app/realce_sintaxe.h"
+#include "entrada/nome_arquivo.h"
 #include "entrada/texto_delimitado.h"
 #include "processamento/planilha_saida.h"
 #include "../apoio.h"
@@ -19,6 +20,8 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <fcntl.h>
+#include <unistd.h>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -529,6 +532,30 @@ private slots:
         QCOMPARE(memo[2], QString("fim"));
         const QString exibido = janela->TMSFNCSpreadGridEntrada->model()->index(1, 0).data().toString();
         QVERIFY(exibido.size() < 5000 && exibido.endsWith("…"));
+    }
+
+    // A name written in Latin-1 (não.csv) opens as the file dialog shows it (U+FFFD in
+    // place of the byte) and as the command line gives it; a quote that never closes is told.
+    void nome_que_nao_e_utf8_e_aspas_sem_fechamento()
+    {
+        const QByteArray bytes = QFile::encodeName(pasta.path()) + "/n\xE3o.csv";
+        const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        QVERIFY(::write(fd, "a,b\n1,\"x\n2,y\n", 13) == 13);
+        ::close(fd);
+        dialogos.arquivos.clear();
+        for (const QString &nome : {QString::fromUtf8(bytes), NomeArquivoDeBytes(bytes)}) {
+            dialogos.avisos.clear();
+            dialogos.arquivos.enqueue(nome);
+            janela->ButtonEntradaTextClick();
+            QCOMPARE(dialogos.erros, QStringList());
+            QCOMPARE(janela->gradeEntrada().rowCount(), 4);
+            QCOMPARE(janela->gradeEntrada().celula(2, 2), QString("x"));
+            QCOMPARE(janela->gradeEntrada().celula(2, 3), QString("y"));
+            QCOMPARE(dialogos.avisos,
+                     QStringList{"Aspas sem fechamento na linha 2: o registro foi lido até o fim da linha."});
+        }
+        ::unlink(bytes.constData());
     }
 
     void arquivo_que_nao_abre()

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -233,6 +234,76 @@ private slots:
         QCOMPARE(documento("SaidaTexto.txt"), QByteArray("editado\r\n\xE0 m\xE3o\r\n"));
     }
 
+    // A file this window did not write since the input was loaded is replaced only when the
+    // user says so; "Não" saves nothing.
+    void salvar_pergunta_antes_de_substituir()
+    {
+        const QString destino = documentos.filePath("SaidaTexto.txt");
+        gravarArquivo(destino, "de outro programa");
+        carregarTexto("a,b\n1,2\n");
+        janela->ButtonSaidaTextClick();
+        janela->BotaoProcessarArquivoGratisClick();
+        const QString pergunta = "O arquivo " + QDir::toNativeSeparators(destino) + " já existe. Deseja substituí-lo?";
+        dialogos.respostas << Resposta::Nao;
+        janela->BotaoSalvarArquivoGratisClick();
+        QCOMPARE(dialogos.perguntas, QStringList{pergunta});
+        QCOMPARE(lerArquivo(destino), QByteArray("de outro programa"));
+        dialogos.respostas << Resposta::Sim;
+        janela->BotaoSalvarArquivoGratisClick();
+        QCOMPARE(dialogos.perguntas.size(), 2);
+        QCOMPARE(lerArquivo(destino), QByteArray("1,2\r\n"));
+        // Written by this window for this input: saved again without a question.
+        janela->TMSFMXMemoTextoSaida->setPlainText("editado");
+        janela->BotaoSalvarArquivoGratisClick();
+        QCOMPARE(dialogos.perguntas.size(), 2);
+        QCOMPARE(lerArquivo(destino), QByteArray("editado\r\n"));
+        // Another input asks again; the answer by default is No.
+        carregarTexto("a,b\n3,4\n");
+        janela->BotaoProcessarArquivoGratisClick();
+        janela->BotaoSalvarArquivoGratisClick();
+        QCOMPARE(dialogos.perguntas, (QStringList{pergunta, pergunta, pergunta}));
+        QCOMPARE(lerArquivo(destino), QByteArray("editado\r\n"));
+        // A new file is written at once.
+        QFile::remove(destino);
+        janela->BotaoSalvarArquivoGratisClick();
+        QCOMPARE(dialogos.perguntas.size(), 3);
+        QCOMPARE(lerArquivo(destino), QByteArray("3,4\r\n"));
+    }
+
+    // "Salvar como…" offers the usual name and folder and saves where the user says; SQL
+    // output never writes the field names as a record.
+    void salvar_como()
+    {
+        carregarTexto("a,b\n1,2\n");
+        janela->ButtonSaidaSqlClick();
+        janela->EditNomeTabela->setText("t");
+        janela->CheckBoxIncluirCampos->setChecked(true);
+        janela->BotaoProcessarArquivoGratisClick();
+        QCOMPARE(dialogos.erros, QStringList());
+        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText().count("INSERT INTO"), 1);
+        QCOMPARE(janela->BotaoSalvarComo->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+        QCOMPARE(janela->BotaoSalvarComo->text(), QString("Salvar como…"));
+
+        const QString escolhido = pasta.filePath("minha saída.sql");
+        dialogos.arquivos.enqueue(escolhido);
+        janela->BotaoSalvarComo->trigger();
+        QCOMPARE(dialogos.propostos, QStringList{documentos.filePath("SaidaTexto.sql")});
+        QCOMPARE(lerArquivo(escolhido), QByteArray("INSERT INTO t (a,b) VALUES (1,2);\r\n"));
+        QVERIFY(!QFile::exists(documentos.filePath("SaidaTexto.sql")));
+
+        janela->BotaoSalvarComo->trigger(); // cancelled: nothing happens
+        QCOMPARE(dialogos.perguntas, QStringList());
+        const QString outro = gravarArquivo(pasta.filePath("outro.sql"), "de outro");
+        dialogos.arquivos.enqueue(outro);
+        janela->BotaoSalvarComo->trigger();
+        QCOMPARE(dialogos.perguntas,
+                 QStringList{"O arquivo " + QDir::toNativeSeparators(outro) + " já existe. Deseja substituí-lo?"});
+        QCOMPARE(lerArquivo(outro), QByteArray("de outro"));
+        dialogos.arquivos.enqueue(escolhido); // written by this window: no question
+        janela->BotaoSalvarComo->trigger();
+        QCOMPARE(dialogos.perguntas.size(), 1);
+    }
+
     // An output too big for the memo is shown whole in the viewer in its place; saving
     // writes the generated lines, and another output format takes the viewer away first.
     void saida_enorme_no_visor_salva_as_linhas_geradas()
@@ -391,6 +462,8 @@ private slots:
         janela->BotaoProcessarArquivoGratisClick();
         QCOMPARE(dialogos.erros, QStringList());
         const int avisos = dialogos.avisos.size();
+        if (!excel) // another input: replacing the text file is asked (a workbook gets a sheet more)
+            dialogos.respostas << Resposta::Sim;
         {
             const LimiteTamanhoArquivo limite(salvo.size() + 4096);
             janela->BotaoSalvarArquivoGratisClick();

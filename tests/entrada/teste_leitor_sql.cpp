@@ -25,29 +25,51 @@ private slots:
         QTest::addColumn<QByteArray>("linha");
         QTest::newRow("ultimo citado fica")
             << QByteArray("(2, 'Rui', 'Belo Horizonte')") << QByteArray("2,'Rui',\"'Belo Horizonte'\"");
-        QTest::newRow("ultimo sem aspas ganha aspas") << QByteArray("(3, 'Eva', 0)") << QByteArray("3,'Eva','0'");
+        QTest::newRow("ultimo sem aspas fica como esta") << QByteArray("(3, 'Eva', 0)") << QByteArray("3,'Eva',0");
         QTest::newRow("numero em outra posicao fica") << QByteArray("(42, 'x')") << QByteArray("42,'x'");
-        QTest::newRow("ponto e virgula final") << QByteArray("(1, NULL);") << QByteArray("1,'NULL'");
+        QTest::newRow("ponto e virgula final e NULL no fim") << QByteArray("(1, NULL);") << QByteArray("1,NULL");
         QTest::newRow("virgula dentro das aspas") << QByteArray("(1, 'Rio, RJ')") << QByteArray("1,\"'Rio, RJ'\"");
-        QTest::newRow("texto vazio") << QByteArray("('', 5)") << QByteArray("'','5'");
-        QTest::newRow("prefixo antes das aspas") << QByteArray("(N'Ana', 1)") << QByteArray("'NAna','1'");
+        QTest::newRow("texto vazio") << QByteArray("('', 5)") << QByteArray("'',5");
+        QTest::newRow("prefixo antes das aspas") << QByteArray("(N'Ana', 1)") << QByteArray("'NAna',1");
         QTest::newRow("aspas duplicadas sao uma aspa")
             << QByteArray("(1, 'O''Brien', 'x')") << QByteArray("1,'O'Brien','x'");
-        QTest::newRow("aspas duplicadas no ultimo sem aspas") << QByteArray("(1, x'y)") << QByteArray("1,'x'y'");
+        QTest::newRow("aspa sem par no ultimo valor") << QByteArray("(1, x'y)") << QByteArray("1,'xy'");
         QTest::newRow("branco antes do parentese") << QByteArray("(1, 'a' )") << QByteArray("1,'a'");
         QTest::newRow("branco antes da virgula apos aspas") << QByteArray("('a' , 'b')") << QByteArray("'a','b'");
-        QTest::newRow("branco no fim de valor sem aspas") << QByteArray("(1 , 2)") << QByteArray("\"1 \",'2'");
+        QTest::newRow("branco no fim de valor sem aspas") << QByteArray("(1 , 2)") << QByteArray("\"1 \",2");
         QTest::newRow("aspas duplas dobradas")
-            << QByteArray("('diz \"oi\"', 1)") << QByteArray("\"'diz \"\"oi\"\"'\",'1'");
-        QTest::newRow("quebra de linha vira tabulacao vertical")
-            << QByteArray("('a\r\nb',\n 1)") << QByteArray("\"'a\vb'\",'1'");
-        QTest::newRow("lista vazia") << QByteArray("()") << QByteArray("''");
+            << QByteArray("('diz \"oi\"', 1)") << QByteArray("\"'diz \"\"oi\"\"'\",1");
+        QTest::newRow("quebra de linha fica no campo")
+            << QByteArray("('a\r\nb',\n 1)") << QByteArray("\"'a\r\nb'\",1");
+        QTest::newRow("lista vazia") << QByteArray("()") << QByteArray();
+        QTest::newRow("barra invertida comum fora do dialeto MySQL")
+            << QByteArray("('C:\\temp\\', 2)") << QByteArray("'C:\\temp\\',2");
     }
     void lista_de_valores()
     {
         QFETCH(QByteArray, lista);
         QFETCH(QByteArray, linha);
         QCOMPARE(QByteArray::fromStdString(ConverterValoresSql(lista.toStdString())), linha);
+    }
+
+    // Backslash escapes inside quotes, as MySQL writes them.
+    void lista_de_valores_mysql_data()
+    {
+        QTest::addColumn<QByteArray>("lista");
+        QTest::addColumn<QByteArray>("linha");
+        QTest::newRow("aspa escapada") << QByteArray("(1,'O\\'Brien','x')") << QByteArray("1,'O'Brien','x'");
+        QTest::newRow("barra escapada antes da aspa final")
+            << QByteArray("('a\\\\',2)") << QByteArray("'a\\',2");
+        QTest::newRow("aspas duplas, quebra e tabulacao")
+            << QByteArray("('diz \\\"oi\\\"\\n\\tx')") << QByteArray("\"'diz \"\"oi\"\"\n\tx'\"");
+        QTest::newRow("retorno e NUL") << QByteArray("('a\\rb\\0c',NULL)") << QByteArray("\"'a\rb\0c'\",NULL", 14);
+        QTest::newRow("aspas dobradas tambem valem") << QByteArray("('a''b')") << QByteArray("'a'b'");
+    }
+    void lista_de_valores_mysql()
+    {
+        QFETCH(QByteArray, lista);
+        QFETCH(QByteArray, linha);
+        QCOMPARE(QByteArray::fromStdString(ConverterValoresSql(lista.toStdString(), true)), linha);
     }
 
     void lista_de_colunas_data()
@@ -76,18 +98,34 @@ private slots:
             << Linhas{{"id", "nome"}, {"1", "'Ana'"}, {"2", "'Rui'"}};
         QTest::newRow("linhas em branco entre instrucoes e antes da primeira")
             << QByteArray("\n \ninsert into t (a) values (1);\n\ninsert into t (a) values (2);")
-            << Linhas{{""}, {" "}, {"a"}, {"'1'"}, {""}, {"'2'"}};
+            << Linhas{{""}, {" "}, {"a"}, {"1"}, {""}, {"2"}};
         QTest::newRow("sem ponto e virgula")
             << QByteArray("INSERT INTO t (a, b) VALUES (1, 2)\nINSERT INTO t (a, b) VALUES (3, 4)")
-            << Linhas{{"a", "b"}, {"1", "'2'"}, {"3", "'4'"}};
+            << Linhas{{"a", "b"}, {"1", "2"}, {"3", "4"}};
         QTest::newRow("primeiro valor negativo nao faz do hifen o delimitador")
             << QByteArray("insert into t (a) values (-1);\ninsert into t (a) values (-2);")
-            << Linhas{{"a"}, {"'-1'"}, {"'-2'"}};
+            << Linhas{{"a"}, {"-1"}, {"-2"}};
         QTest::newRow("varias linhas por instrucao")
             << QByteArray("insert into t (a, b)\nvalues\n  (1, 'x'),\n  (2, 'y');")
             << Linhas{{"a", "b"}, {"1", "'x'"}, {"2", "'y'"}};
-        QTest::newRow("instrucao sem lista de colunas")
-            << QByteArray("INSERT INTO t VALUES (1,'a'),(2,'b');") << Linhas{{"1", "'a'"}, {"1", "'a'"}, {"2", "'b'"}};
+        QTest::newRow("sem lista de colunas nem CREATE TABLE")
+            << QByteArray("INSERT INTO t VALUES (1,'a'),(2,'b');")
+            << Linhas{{"coluna1", "coluna2"}, {"1", "'a'"}, {"2", "'b'"}};
+        QTest::newRow("sem lista de colunas, nomes do CREATE TABLE")
+            << QByteArray("CREATE TABLE outra (x int);\nCREATE TABLE IF NOT EXISTS \"T\" (id integer PRIMARY KEY, "
+                          "\"nome\" varchar(10, 2), CONSTRAINT u UNIQUE (nome));\nINSERT INTO t VALUES (1,'a');\n"
+                          "INSERT INTO t VALUES (2,'b');")
+            << Linhas{{"id", "nome"}, {"1", "'a'"}, {"2", "'b'"}};
+        QTest::newRow("CREATE TABLE com esquema e INSERT sem ele")
+            << QByteArray("CREATE TABLE public.t (\n    id integer,\n    v text\n);\nINSERT INTO t VALUES (1, NULL);")
+            << Linhas{{"id", "v"}, {"1", "NULL"}};
+        QTest::newRow("dialeto MySQL: barras e varias linhas por instrucao")
+            << QByteArray("CREATE TABLE `t` (`id` int, `n` text, KEY `k` (`n`));\n"
+                          "INSERT INTO `t` VALUES (1,'O\\'Brien; (x)'),(2,'a\\\\'),(3,'z');")
+            << Linhas{{"id", "n"}, {"1", "'O'Brien; (x)'"}, {"2", "'a\\'"}, {"3", "'z'"}};
+        QTest::newRow("fora do dialeto MySQL a barra e comum")
+            << QByteArray("insert into t (a) values ('a\\');\ninsert into t (a) values ('b');")
+            << Linhas{{"a"}, {"'a\\'"}, {"'b'"}};
         QTest::newRow("aspas duplas em varios valores")
             << QByteArray("insert into t (a, b, c, d) values ('1\"', '2\"', '3\"', '4\"');")
             << Linhas{{"a", "b", "c", "d"}, {"'1\"'", "'2\"'", "'3\"'", "'4\"'"}};
@@ -115,13 +153,13 @@ private slots:
         QCOMPARE(conteudo(grade), (Linhas{{"id", "nome", "cidade"},
                                           {"1", "'Ana'", "'Rio'"},
                                           {"2", "'Rui'", "'Belo Horizonte'"},
-                                          {"3", "'Eva'", "'0'"}}));
+                                          {"3", "'Eva'", "0"}}));
         QCOMPARE(grade.celula(3, 0), QString("C"));
         // Reading writes nothing; the staging file is written when asked for.
         QVERIFY(!QFile::exists(staging()));
         GravarArquivoTrabalhoSql(r);
         QCOMPARE(lerArquivo(staging()), QByteArray("id,nome,cidade\r\n1,'Ana','Rio'\r\n2,'Rui',\"'Belo Horizonte'\"\r\n"
-                                                   "3,'Eva','0'\r\n"));
+                                                   "3,'Eva',0\r\n"));
         QVERIFY(r.script.texto().starts_with("insert into clientes"));
     }
 
@@ -131,9 +169,9 @@ private slots:
         const ResultadoSql r = TratarArquivoSQLEntrada(grade, fixture("sql/dump_varias_linhas.sql"));
         QVERIFY(r.valido);
         QCOMPARE(conteudo(grade), (Linhas{{"id", "nome", "obs"},
-                                          {"1", "'O'Brien'", "'duas\r\nlinhas'"},
-                                          {"2", "'Ana; Maria'", "'NULL'"},
-                                          {"3", "'x'", "'-1'"},
+                                          {"1", "'O'Brien'", "'duas\nlinhas'"},
+                                          {"2", "'Ana; Maria'", "NULL"},
+                                          {"3", "'x'", "-1"},
                                           {"4", "'Rui'", "'fim'"}}));
     }
 

@@ -5,6 +5,7 @@
 #include "../apoio.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <QTest>
 
 namespace {
@@ -67,8 +68,8 @@ private slots:
             << QByteArray("a;b\r\n1;2\r3;4\n5;6\r\n") << Linhas{{"a", "b"}, {"1", "2"}, {"3", "4"}, {"5", "6"}};
         QTest::newRow("tabulacao vertical vira CR LF")
             << QByteArray("a;b\nx\vy;z") << Linhas{{"a", "b"}, {"x\r\ny", "z"}};
-        QTest::newRow("aspas sem fechamento: campo vazio")
-            << QByteArray("a,b,c\n\"abc,d,e") << Linhas{{"a", "b", "c"}, {"", "d", "e"}};
+        QTest::newRow("aspas sem fechamento guardam o resto da linha")
+            << QByteArray("a,b,c\n\"abc,d,e") << Linhas{{"a", "b", "c"}, {"abc,d,e", "", ""}};
         QTest::newRow("texto depois das aspas ate o delimitador e descartado")
             << QByteArray("a,b\n\"x\"lixo,y") << Linhas{{"a", "b"}, {"x", "y"}};
         QTest::newRow("ultimo campo entre aspas")
@@ -99,6 +100,77 @@ private slots:
         CarregarEntradaTexto(g, gravar(pasta, arquivo));
         QCOMPARE(conteudo(g), esperado);
         QCOMPARE(g.rowCount(), 1 + esperado.size());
+    }
+
+    // A quoted field runs across line breaks, which stay in it as they are; a quote that
+    // never closes keeps its line (and says so), and the records after it stay records.
+    void registros_de_varias_linhas_data()
+    {
+        QTest::addColumn<QByteArray>("arquivo");
+        QTest::addColumn<Linhas>("esperado");
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("LF dentro das aspas")
+            << QByteArray("n,obs,x\n1,\"Once upon \na time\",5\n2,b,6\n")
+            << Linhas{{"n", "obs", "x"}, {"1", "Once upon \na time", "5"}, {"2", "b", "6"}} << QString();
+        QTest::newRow("CR LF dentro das aspas")
+            << QByteArray("a,b\r\n\"x\r\ny\r\n\",1\r\n2,3\r\n")
+            << Linhas{{"a", "b"}, {"x\r\ny\r\n", "1"}, {"2", "3"}} << QString();
+        QTest::newRow("CR sozinho dentro das aspas")
+            << QByteArray("a;b\r\"x\ry\";1\r") << Linhas{{"a", "b"}, {"x\ry", "1"}} << QString();
+        QTest::newRow("aspas dobradas junto da quebra")
+            << QByteArray("a,b\n\"diz \"\"\n\"\"oi\"\"\",1\n") << Linhas{{"a", "b"}, {"diz \"\n\"oi\"", "1"}}
+            << QString();
+        QTest::newRow("campo vazio entre aspas no fim da linha")
+            << QByteArray("a,b\n1,\"\"\n2,x\n") << Linhas{{"a", "b"}, {"1", ""}, {"2", "x"}} << QString();
+        QTest::newRow("delimitadores e varias quebras no campo")
+            << QByteArray("a,b\n\"1,\n2\n\n3\",z\n") << Linhas{{"a", "b"}, {"1,\n2\n\n3", "z"}} << QString();
+        QTest::newRow("nomes em varias linhas")
+            << QByteArray("\"a\nb\",c\n1,2\n") << Linhas{{"a\nb", "c"}, {"1", "2"}} << QString();
+        QTest::newRow("ultimo campo de varias linhas")
+            << QByteArray("a,b\n1,\"x\ny\"\n2,z") << Linhas{{"a", "b"}, {"1", "x\ny"}, {"2", "z"}} << QString();
+        QTest::newRow("aspas abertas no fim do arquivo")
+            << QByteArray("a,b\n1,\"abc\n2,def\n3,ghi\n") << Linhas{{"a", "b"}, {"1", "abc"}, {"2", "def"}, {"3", "ghi"}}
+            << QString("Aspas sem fechamento na linha 2: o registro foi lido até o fim da linha.");
+        QTest::newRow("aspas sem fechamento numa linha so")
+            << QByteArray("a,b,c\n1,\"abc,def") << Linhas{{"a", "b", "c"}, {"1", "abc,def", ""}}
+            << QString("Aspas sem fechamento na linha 2: o registro foi lido até o fim da linha.");
+        QTest::newRow("aspas abertas depois de um campo de varias linhas")
+            << QByteArray("a,b,c\n\"x\ny\",2,\"z\n3,4,5\n") << Linhas{{"a", "b", "c"}, {"x\ny", "2", "z"}, {"3", "4", "5"}}
+            << QString("Aspas sem fechamento na linha 3: o registro foi lido até o fim da linha.");
+        QTest::newRow("aspa no meio do campo nao abre")
+            << QByteArray("a,b\n12\",x\n3,\"y\"\n") << Linhas{{"a", "b"}, {"12\"", "x"}, {"3", "y"}} << QString();
+    }
+    void registros_de_varias_linhas()
+    {
+        QFETCH(QByteArray, arquivo);
+        QFETCH(Linhas, esperado);
+        QFETCH(QString, aviso);
+        QTemporaryDir pasta;
+        GridDados g;
+        QStringList avisos;
+        CarregarEntradaTexto(g, gravar(pasta, arquivo), {}, &avisos);
+        QCOMPARE(conteudo(g), esperado);
+        QCOMPARE(avisos, aviso.isEmpty() ? QStringList() : QStringList{aviso});
+        const std::string_view texto(arquivo.constData(), std::size_t(arquivo.size()));
+        QCOMPARE(ContarRegistros(texto, DetectarDelimitadorDoTexto(texto)), std::size_t(esperado.size()));
+    }
+
+    void progresso_conta_registros_de_varias_linhas()
+    {
+        // Sixteen thousand records of two lines each: progress is told on the way, and ends
+        // short of the end when the last record is read.
+        QByteArray texto = "a,b\n";
+        for (int i = 0; i < 40000; ++i)
+            texto += QByteArray::number(i) + ",\"linha\nseguinte\"\n";
+        GridDados g;
+        QList<int> vistos;
+        CarregarTextoDelimitadoDeTexto(g, std::string_view(texto.constData(), std::size_t(texto.size())),
+                                       [&vistos](int porMil) { vistos << porMil; });
+        QCOMPARE(g.rowCount(), 1 + 1 + 40000);
+        QCOMPARE(g.celula(2, 40001), QString("linha\nseguinte"));
+        QVERIFY(!vistos.isEmpty());
+        QVERIFY(std::is_sorted(vistos.begin(), vistos.end()));
+        QVERIFY(vistos.last() > 700 && vistos.last() <= 1000);
     }
 
     // The first delimiter, wherever it falls among the sixteen- and eight-byte steps, and

@@ -15,7 +15,7 @@ private slots:
     void leitura_e_escala_data()
     {
         colunasCasos();
-        caso("sinal e separadores descartados", "[0.00]", "-1.234,5", "12345,00");
+        caso("separadores descartados, sinal mantido", "[0.00]", "-1.234,5", "-12345,00");
         caso("espaco como operador nao divide", "[0.00] /100", "250", "250,00");
         caso("operador sem operando", "[0.00]/", "250", "250,00");
         caso("outro operador", "[0.00]+100", "250", "250,00");
@@ -30,6 +30,29 @@ private slots:
         caso("valor de mais de 255 caracteres", "[0]", "1" + QString(300, u'a') + "2", "12");
     }
     void leitura_e_escala() { conferirResultado(); }
+
+    // A minus sign before or after the digits, or parentheses around them, make the number
+    // negative before the section is chosen.
+    void negativos_data()
+    {
+        colunasCasos();
+        caso("menos na frente com escala", "[#,##0.00]/100", "-45,10", "-45,10");
+        caso("menos no fim", "[#,##0.00]/100", "4510-", "-45,10");
+        caso("entre parenteses", "[#,##0.00]/100", "(1.234,56)", "-1.234,56");
+        caso("brancos em volta do sinal", "[0.00]/100", "  -4510 ", "-45,10");
+        caso("sem escala", "[0]", "-7", "-7");
+        caso("duas secoes", "[0.00;(0.00)]/100", "-45,10", "(45,10)");
+        caso("duas secoes positivo", "[0.00;(0.00)]/100", "45,10", "45,10");
+        caso("tres secoes negativo", "[0.00;(0.00);'zero']", "3-", "(3,00)");
+        caso("tres secoes zero negativo", "[0.00;(0.00);'zero']/100", "-0,00", "zero");
+        caso("zero negativo nao tem sinal", "[0.00]", "-0", "0,00");
+        caso("arredondado a zero sem sinal", "[0.00]/1000", "-1", "0,00");
+        caso("operando negativo desfaz o sinal", "[0.00]/-4", "-10", "2,50");
+        caso("menos no meio e so um caractere", "[0]", "12-34", "1234");
+        caso("parentese sem par", "[0]", "(12", "12");
+        caso("cientifica", "[0.00E+00]", "-12345", "-1,23E+04");
+    }
+    void negativos() { conferirResultado(); }
 
     // 18 significant digits first, then halves away from zero at the picture's decimals.
     void arredondamento_data()

@@ -183,7 +183,7 @@ private slots:
         Execucao e = executar({"converter", kClientes, "--saida", "TEXT", "--layout", layout});
         QCOMPARE(e.status, 1);
         QCOMPARE(e.saida, QByteArray());
-        QCOMPARE(e.erro, QByteArray("Could not convert variant of type (UnicodeString) into type (Date)\n"));
+        QCOMPARE(e.erro, QByteArray("'' is not a valid floating point value\n")); // the dates read as pt_BR
         // Mapping rows whose fields the input lacks stop the run before it starts, on the
         // grid's way (EXCEL) and on the direct one (text with a layout) alike.
         gravarArquivo(layout, "5,5\r\n0,1,sumiu\r\n0,2,id\r\n0,3,nome\r\n0,4,Outro \r\n");

@@ -22,8 +22,8 @@ private slots:
             << QByteArray("123.456.789-01\n   .   .   -  \n");
         QTest::newRow("outro locale") << QStringList{"--locale", "en_US", "formatar", "[#,##0.00]/100", "123456"}
                                       << QByteArray("1,234.56\n");
-        QTest::newRow("sem --locale vale o do ambiente (C)")
-            << QStringList{"formatar", "[0.00]/4", "10"} << QByteArray("2.50\n");
+        QTest::newRow("sem --locale, o C do ambiente vale como pt_BR")
+            << QStringList{"formatar", "[0.00]/4", "10"} << QByteArray("2,50\n");
     }
     void resultados()
     {

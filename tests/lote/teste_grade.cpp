@@ -47,9 +47,12 @@ private slots:
         QTest::newRow("aspas dobradas e delimitador entre aspas")
             << QByteArray("a,b\n\"x,y\",\"diz \"\"oi\"\"\"\n")
             << QByteArray("[\"a\",\"b\"]\n[\"x,y\",\"diz \\\"oi\\\"\"]\n");
-        QTest::newRow("aspas sem fechar e texto depois das aspas")
+        QTest::newRow("aspas que fecham na linha seguinte e texto depois das aspas")
             << QByteArray("a,b,c\n\"x,y\n\"ab\"cd,e\n")
-            << QByteArray("[\"a\",\"b\",\"c\"]\n[\"\",\"y\",\"\"]\n[\"ab\",\"e\",\"\"]\n");
+            << QByteArray("[\"a\",\"b\",\"c\"]\n[\"x,y\\n\",\"e\",\"\"]\n");
+        QTest::newRow("campos de varias linhas com CR LF")
+            << QByteArray("a;b\r\n\"1\r\n2\";\"\"\r\n3;\"x\"\"\ny\"\r\n")
+            << QByteArray("[\"a\",\"b\"]\n[\"1\\r\\n2\",\"\"]\n[\"3\",\"x\\\"\\ny\"]\n");
         QTest::newRow("delimitador no fim, linha mais larga depois")
             << QByteArray("a,b,\n1,2,3\n,\n")
             << QByteArray("[\"a\",\"b\",\"\"]\n[\"1\",\"2\",\"3\"]\n[\"\",\"\",\"\"]\n");
@@ -226,7 +229,7 @@ private slots:
         QCOMPARE(e.erro, QByteArray());
         QCOMPARE(e.status, 0);
         QCOMPARE(e.saida, QByteArray("[\"id\",\"nome\",\"cidade\"]\n[\"1\",\"'Ana'\",\"'Rio'\"]\n"
-                                     "[\"2\",\"'Rui'\",\"'Belo Horizonte'\"]\n[\"3\",\"'Eva'\",\"'0'\"]\n"));
+                                     "[\"2\",\"'Rui'\",\"'Belo Horizonte'\"]\n[\"3\",\"'Eva'\",\"0\"]\n"));
         // The staging file "abc.csv" is the window's: the command line leaves the documents
         // folder alone.
         QCOMPARE(QDir(documentos.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());

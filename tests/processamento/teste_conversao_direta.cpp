@@ -114,6 +114,12 @@ private slots:
         QTest::newRow("aspas abertas depois do ultimo campo lido")
             << QByteArray("a,b,c\n\"x,\"\"y\"\"\",\"z\n1,\"2,3\n\"\"\"\",\"q\"r,\"s\"\"\n")
             << Linhas{{"b", "b", "", ">"}, {"a", "a"}};
+        QTest::newRow("campos de varias linhas")
+            << QByteArray("a,b,c\n1,\"Once upon \na time\",5\r\n2,\"x\r\ny\",6\n3,\"diz \"\"\n\"\"oi\",7\n4,\"\"\n")
+            << Linhas{{"b", "B", "", ">"}, {"a", "a"}, {"c", "c"}};
+        QTest::newRow("nomes de varias linhas") << QByteArray("\"a\nb\",c\n1,\"2\n\"\n") << Linhas{{"c", "c"}};
+        QTest::newRow("aspas abertas ate o fim do arquivo")
+            << QByteArray("a,b\n1,\"abc\n2,def\n\"3\n") << Linhas{{"b", "b"}, {"a", "a"}};
         QTest::newRow("fora da pagina de codigo") << QByteArray("a\nΩ\n") << Linhas{{"a", "a"}};
     }
     void igual_a_grade() { compararOsDoisCaminhos(); }
@@ -127,8 +133,35 @@ private slots:
         for (int i = 0; grande.size() < 9 << 20; ++i)
             grande += QByteArray::number(i) + ";nome " + QByteArray::number(i % 977) + "\r\n";
         QTest::newRow("varios blocos com CR LF") << grande << Linhas{{"nome", "n", "", ">"}, {"id", "id"}};
+        // A record of many lines where the first block would end.
+        QByteArray atravessa = "id;nome\r\n";
+        for (int i = 0; atravessa.size() < (4 << 20) - 64; ++i)
+            atravessa += QByteArray::number(i) + ";nome " + QByteArray::number(i % 977) + "\r\n";
+        atravessa += "x;\"";
+        for (int i = 0; i < 200; ++i)
+            atravessa += "linha " + QByteArray::number(i) + "\r\n";
+        atravessa += "fim\"\r\n";
+        for (int i = 0; atravessa.size() < 9 << 20; ++i)
+            atravessa += QByteArray::number(i) + ";\"nome\n" + QByteArray::number(i % 977) + "\"\r\n";
+        QTest::newRow("registro de varias linhas entre dois blocos")
+            << atravessa << Linhas{{"nome", "n", "", ">"}, {"id", "id"}};
     }
     void igual_a_grade_em_varios_blocos() { compararOsDoisCaminhos(); }
+
+    void aspas_sem_fechamento_avisadas_como_na_grade()
+    {
+        const QByteArray texto = "a,b\n1,x\n2,\"abc\n3,y\n";
+        const std::string_view t(texto.constData(), std::size_t(texto.size()));
+        GridDados grade;
+        const QStringList naGrade = CarregarTextoDelimitadoDeTexto(grade, t);
+        QCOMPARE(naGrade, QStringList{"Aspas sem fechamento na linha 3: o registro foi lido até o fim da linha."});
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QStringList avisos;
+        ConverterTextoDireto(t, configDe({{"a", "a"}}), {}, false, buffer, false, {}, false, &avisos);
+        QCOMPARE(avisos, naGrade);
+    }
 
     void linha_sem_nome_fica_com_a_grade() { QVERIFY(!ConversaoDiretaPossivel(configDe({{"a", "a"}, {"", "vazio"}}))); }
 };

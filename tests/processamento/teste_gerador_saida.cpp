@@ -54,11 +54,9 @@ private slots:
         QTest::newRow("SQL S sem campos")
             << "SQL"
             << "S" << false << QStringList{kInsert + "'Brasil','30','ANA');", kInsert + "'Brasil','25','BRUNO');"};
-        QTest::newRow("SQL S com campos: o cabecalho vira comando")
+        QTest::newRow("SQL S com campos: os nomes nunca viram valores")
             << "SQL"
-            << "S" << true
-            << QStringList{kInsert + "'pais','anos','NOME');", kInsert + "'Brasil','30','ANA');",
-                           kInsert + "'Brasil','25','BRUNO');"};
+            << "S" << true << QStringList{kInsert + "'Brasil','30','ANA');", kInsert + "'Brasil','25','BRUNO');"};
         QTest::newRow("TEXT C com campos") << "TEXT"
                                            << "C" << true << QStringList{"pais,anos,NOME", "'Brasil','30','ANA'"};
         QTest::newRow("SQL C ignora incluir campos") << "SQL"
@@ -145,6 +143,31 @@ private slots:
                                                         << ","
                                                         << "'1,5'";
     }
+    // In SQL a cell that is exactly NULL (as the SQL reader keeps a NULL) is the keyword;
+    // the text 'NULL' and anything like NULL stay values.
+    void nulos_em_sql()
+    {
+        const GridDados grade = gradeDe({{"a", "b", "c", "d"}, {"NULL", "'NULL'", "null", "x"}, {"1", "NULL", "", "NULL"}});
+        const TabelaMapeamento config = configDe({{"a", "a"}, {"b", "b"}, {"c", "c"}, {"d", "d"}});
+        for (const bool incluirCampos : {false, true}) {
+            const ParametrosSaida p{",", "'", FormatoSaida::Sql, "t", incluirCampos};
+            QCOMPARE(gerar(p, grade, config, "S"),
+                     (QStringList{"INSERT INTO t (a,b,c,d) VALUES (NULL,'NULL','null','x');",
+                                  "INSERT INTO t (a,b,c,d) VALUES ('1',NULL,'',NULL);"}));
+            // The file's own writer, a line at a time, says the same.
+            const MontadorLinha montador(p, config);
+            const CodificadorAnsi codificador;
+            std::string destino, linha;
+            QVERIFY(montador.acrescentarAoArquivo({"NULL", "'NULL'", "null", "x"}, false, true, codificador, destino,
+                                                  linha));
+            QCOMPARE(QByteArray::fromStdString(destino),
+                     QByteArray("INSERT INTO t (a,b,c,d) VALUES (NULL,'NULL','null','x');\r\n"));
+        }
+        // Text output keeps it as a value.
+        QCOMPARE(gerar({",", "'", FormatoSaida::Texto, "", false}, grade, config, "S").first(),
+                 QString("'NULL','NULL','null','x'"));
+    }
+
     void valores()
     {
         QFETCH(QString, celula);
@@ -219,6 +242,7 @@ private slots:
         QTest::newRow("brancos e controles no fim") << QByteArrayList{"a", "  \t\x01"};
         QTest::newRow("so brancos") << QByteArrayList{" "};
         QTest::newRow("sem celulas") << QByteArrayList{};
+        QTest::newRow("NULL e 'NULL'") << QByteArrayList{"NULL", "'NULL'"};
     }
     void linha_do_arquivo_numa_passagem()
     {
