@@ -81,6 +81,7 @@ private:
     struct Quadro {
         std::size_t chaveAntes = 0;
         std::vector<std::pair<std::string, int>> filhos;
+        bool vazio = true; // no child, no text, no attribute: an empty cell of its own
     };
 
     void abrir()
@@ -103,6 +104,7 @@ private:
                 chave_.clear();
                 quadros_.resize(1);
                 quadros_[0].filhos.clear();
+                quadros_[0].vazio = true;
                 lerAtributos();
             }
         }
@@ -113,6 +115,7 @@ private:
         nomeUtf8_.clear();
         AcrescentarUtf8(nomeUtf8_, nome);
         Quadro &pai = quadros_[std::size_t(profundidade_ - 1 - inicioRegistro_)];
+        pai.vazio = false;
         int indice = 1;
         auto achado = std::find_if(pai.filhos.begin(), pai.filhos.end(),
                                    [this](const auto &filho) { return filho.first == nomeUtf8_; });
@@ -131,6 +134,7 @@ private:
         Quadro &quadro = quadros_[nivel];
         quadro.chaveAntes = chave_.size();
         quadro.filhos.clear();
+        quadro.vazio = true;
         if (!chave_.empty())
             chave_ += '/';
         chave_ += nomeUtf8_;
@@ -144,6 +148,7 @@ private:
         for (const QXmlStreamAttribute &atributo : leitor_.attributes()) {
             if (declaraNamespace(atributo.qualifiedName()))
                 continue;
+            quadroAtual().vazio = false;
             if (!chave_.empty())
                 chave_ += '/';
             chave_ += '@';
@@ -154,6 +159,8 @@ private:
             chave_.resize(tamanho);
         }
     }
+
+    Quadro &quadroAtual() { return quadros_[std::size_t(profundidade_ - inicioRegistro_)]; }
 
     void acompanharLevados(QStringView nome)
     {
@@ -202,6 +209,8 @@ private:
                 montador_.esquecerLevado(int(i));
         }
         if (inicioRegistro_ > 0) {
+            if (quadroAtual().vazio)
+                montador_.semValor(chave_);
             if (profundidade_ > inicioRegistro_) {
                 chave_.resize(quadros_[std::size_t(profundidade_ - inicioRegistro_)].chaveAntes);
             } else {
@@ -229,8 +238,10 @@ private:
     {
         if (texto_.empty())
             return;
-        if (!soEspacos(texto_))
+        if (!soEspacos(texto_)) {
             montador_.valor(chave_, texto_);
+            quadroAtual().vazio = false;
+        }
         texto_.clear();
     }
 
