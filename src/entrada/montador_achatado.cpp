@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 namespace {
 
@@ -115,6 +116,23 @@ void MontadorAchatado::valor(const std::string &chave, std::string_view texto, s
 
 void MontadorAchatado::terminarRegistro() { ++registros_; }
 
+void MontadorAchatado::descartarGruposVazios()
+{
+    std::unordered_set<std::string> grupos;
+    for (const std::string &chave : chaves_)
+        for (std::size_t i = 0; i < chave.size(); ++i)
+            if (chave[i] == '/' || chave[i] == kMarcaIndice)
+                grupos.insert(chave.substr(0, i));
+    for (int i = int(chaves_.size()) - 1; i >= 0; --i) {
+        const std::string &chave = chaves_[std::size_t(i)];
+        if (carimbos_[std::size_t(i)] != 0 || chave.empty() || !grupos.count(chave))
+            continue;
+        grade_.excluirColunas(fixas_ + i + 1);
+        chaves_.erase(chaves_.begin() + i);
+        carimbos_.erase(carimbos_.begin() + i);
+    }
+}
+
 QString MontadorAchatado::nomeDaChave(const std::string &chave,
                                       const std::unordered_map<std::string, bool> &repetidos) const
 {
@@ -153,6 +171,8 @@ QStringList MontadorAchatado::concluir()
             if (chave.compare(i + 1, 2, std::string{'1', kFimIndice}) != 0)
                 repetidos.emplace(chave.substr(0, i), true);
 
+    grade_.setColumnCount(fixas_ + int(chaves_.size()) + 1);
+    descartarGruposVazios();
     const int colunas = fixas_ + int(chaves_.size());
     grade_.setRowCount(linha_ + 1);
     grade_.setColumnCount(colunas + 1);

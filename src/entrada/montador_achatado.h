@@ -57,6 +57,9 @@ private:
     };
 
     int coluna(const std::string &chave);
+    // Drops the columns that never held a value and only stand for a group that has
+    // columns of its own (a JSON null where other records have an object).
+    void descartarGruposVazios();
     QString nomeDaChave(const std::string &chave, const std::unordered_map<std::string, bool> &repetidos) const;
 
     GridDados &grade_;
@@ -69,7 +72,7 @@ private:
 
     std::unordered_map<std::string, int> colunas_;
     std::vector<std::string> chaves_;
-    std::vector<std::uint32_t> carimbos_; // per column, the last record that wrote it
+    std::vector<std::uint32_t> carimbos_; // per column, the last record that wrote it (0: none)
     int linha_ = 1;
     int arquivos_ = 0;
     std::int64_t registros_ = 0;

@@ -131,12 +131,12 @@ private slots:
                 {"id": 1, "nome": "Ana", "endereco": {"cidade": "São Paulo", "uf": "SP"}, "tags": ["a","b"]},
                 {"id": 2, "nome": null, "endereco": {"cidade": "Rio"}, "tags": [], "ativo": true,
                  "contatos": [{"tipo": "email"}, {"tipo": "fone", "valor": "1"}]},
-                {"id": 3.50}]})")
+                {"id": 3.50, "endereco": null}]})")
             << "resultados" << QStringList{"pagina"}
             << QStringList{"pagina", "id", "nome", "endereco/cidade", "endereco/uf", "tags", "ativo",
-                           "contatos[1]/tipo", "contatos[2]/valor"}
-            << QStringList{"pagina|id|nome|endereco/cidade|endereco/uf|tags|ativo|contatos[1]/tipo|contatos[2]/valor",
-                           "1|1|Ana|São Paulo|SP|a, b|||", "1|2||Rio|||True|email|1", "1|3.50|||||||"};
+                           "contatos[1]/tipo", "contatos[2]/valor", "endereco"}
+            << QStringList{"pagina|id|nome|endereco/cidade|endereco/uf|tags|ativo|contatos[1]/tipo|contatos[2]/valor|?",
+                           "1|1|Ana|São Paulo|SP|a, b||||?", "1|2||Rio|||True|email|1|?", "1|3.50||||||||?"};
         QTest::newRow("JSON: the document's own array, and an array of values as records")
             << QString() << QByteArray(R"([{"a": 1}, {"a": 2, "b": {"c": [1, 2]}}])") << "/" << QStringList()
             << QStringList{"a", "b/c"} << QStringList{"a|b/c", "1|", "2|1, 2"};
