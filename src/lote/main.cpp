@@ -15,7 +15,8 @@ namespace {
 
 const ComandoLote kComandos[] = {
     {"grade",
-     "  plandora-lote grade ARQUIVO [--formato TEXT|EXCEL|SQL|JSON|XML] [--registro CAMINHO [--levar CAMINHO,...]]\n"
+     "  plandora-lote grade ARQUIVO [--formato TEXT|EXCEL|SQL|JSON|XML]\n"
+     "          [--registro CAMINHO [--levar CAMINHO,...]]\n"
      "    Carrega ARQUIVO como o botão de entrada do formato e escreve a grade de entrada\n"
      "    em JSON Lines: um vetor de textos por linha da grade, a partir da linha 1.\n"
      "    Sem --formato, a extensão decide (.xls e .xlsx EXCEL, .sql SQL, .json JSON, .xml XML,\n"
@@ -52,10 +53,13 @@ const ComandoLote kComandos[] = {
      "  plandora-lote template mostrar ID|NOME\n"
      "  plandora-lote template salvar NOME ARQUIVO --saida F [--formato F] [--layout ARQ]\n"
      "          [--separador ,|\"|\"|;] [--delimitador \"'\"|'\"'] [--tabela NOME] [--incluir-campos]\n"
+     "          [--registro CAMINHO [--levar CAMINHO,...]]\n"
      "    Os templates do servidor de dados (PLANDORA_DADOS_URL): listar escreve ID, nome e\n"
      "    formatos (tabela num terminal, separados por tabulação fora dele); mostrar, o\n"
      "    registro e a sua tabela de mapeamento; salvar guarda um novo com o que a janela\n"
-     "    guardaria para essa entrada e essas opções, e escreve o ID dado pelo servidor.\n",
+     "    guardaria para essa entrada e essas opções, e escreve o ID dado pelo servidor; com\n"
+     "    --registro, guarda também o caminho e os campos levados, que o converter e o\n"
+     "    servidor aplicam ao usar o template.\n",
      comandoTemplate},
     {"formatar",
      "  plandora-lote formatar MASCARA VALOR...\n"
