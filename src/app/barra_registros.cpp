@@ -31,9 +31,10 @@ BarraRegistros::BarraRegistros(QWidget *pai) : QWidget(pai)
     simples_ = new QPushButton(QStringLiteral("Registros simples"), this);
     simples_->setObjectName(QStringLiteral("ButtonRegistrosSimples"));
     simples_->setToolTip(QStringLiteral("Volta à leitura de sempre: os filhos da raiz como registros."));
+    // Each button's share of the row follows its caption, so a narrow panel still shows all three.
     for (QPushButton *b : {usar_, levar_, simples_}) {
         b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        botoes->addWidget(b, 1);
+        botoes->addWidget(b, b->fontMetrics().horizontalAdvance(b->text()));
     }
     v->addLayout(botoes);
     mostrar({});
