@@ -277,6 +277,7 @@ QWidget *TFPrincipal::montarPanelEntrada()
     pilhaEntrada->addWidget(LayoutGridEntrada);
     pilhaEntrada->addWidget(LayoutTreeViewJSONEntrada);
     pilhaEntrada->addWidget(LayoutTreeViewXMLEntrada);
+    ligarRegistrosAninhados();
     ExpanderDadosEntrada->conteudo()->addWidget(pilhaEntrada);
 
     SplitterHorizontalEntrada = divisorHorizontal(ExpanderConfigEntrada, ExpanderDadosEntrada, panel,

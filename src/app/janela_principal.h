@@ -10,6 +10,7 @@
 #include "processamento/texto_saida.h"
 #include "entrada/formato_entrada.h"
 #include "entrada/leitor_xml.h"
+#include "entrada/registros_aninhados.h"
 #include "entrada/leitura_texto.h"
 #include "templates/template_vo.h"
 
@@ -25,6 +26,7 @@ class ClienteTabelaTemplate;
 class Expansor;
 class IndicadorProgresso;
 class ModeloArvoreXml;
+class BarraRegistros;
 class ModeloArvoreJson;
 class ModeloGridDados;
 class ModeloTabelaMapeamento;
@@ -144,6 +146,16 @@ public:
     // avisar: show the load's notices (not when the grid is only restored after a run).
     void CopiaJsonParaGrid(bool avisar = true);
 
+    // Nested XML and JSON (janela_principal_registros.cpp): the grid's records come from
+    // the path chosen on the input tree, with the fields carried to each.
+    void UsarComoRegistroClick();
+    void LevarParaCadaRegistroClick();
+    void RegistrosSimplesClick();
+    const RegistrosAninhados &registrosEntrada() const { return registrosEntrada_; }
+    // Reads the input grid again by registros; on a failure says why and leaves the grid,
+    // the mapping table and the choice as they were.
+    bool aplicarRegistros(const RegistrosAninhados &registros);
+
     // Templates (janela_principal_templates.cpp).
     std::optional<TTemplateVO> ObjetoTemplate; // the template the window works with
     void BotaoSalvarTemplateClick();
@@ -254,6 +266,11 @@ private:
     QSet<QString> gravadosDesdeACarga_; // files this window wrote since the input was loaded
     ArvoreXml arvoreXmlEntrada_;
     ModeloArvoreXml *modeloArvoreXml_;
+    RegistrosAninhados registrosEntrada_;
+    BarraRegistros *barraRegistrosXml_ = nullptr, *barraRegistrosJson_ = nullptr;
+    void ligarRegistrosAninhados();
+    void mostrarRegistros();
+    std::optional<QStringList> passosEscolhidos();
     ModeloArvoreJson *modeloJson_;
     // The JSON text the memo was loaded with: it stands for the memo until the user edits
     // it (the memo may show long lines cut).

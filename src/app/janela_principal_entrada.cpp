@@ -96,6 +96,8 @@ void TFPrincipal::executarEntrada(FormatoEntrada formato, const QString &dado)
         definirAlturaConfigEntrada(formato == FormatoEntrada::Excel ? 0 : 200);
         aplicar();
         gravadosDesdeACarga_.clear(); // a file saved for the previous input is asked about again
+        registrosEntrada_ = {}; // a new file is read the simple way until a record is chosen
+        mostrarRegistros();
     });
     DevolverMemoriaLivre();
     if (cancelada && dado.isEmpty() && sender())
@@ -180,10 +182,22 @@ TFPrincipal::CargaPronta TFPrincipal::prepararXml(const QString &caminho)
     const auto texto = std::make_shared<TextoArquivo>(LerArquivoTexto(caminho));
     const auto arvore = std::make_shared<ArvoreXml>();
     const auto grade = std::make_shared<GridDados>();
-    const QString aviso = CarregarXmlEntrada(*arvore, *grade, caminho, [&progresso](int porMil) {
-                              (*progresso)(porMil * 9 / 10);
-                          }).aviso();
-    return [this, progresso, texto, arvore, grade, aviso] {
+    QString aviso, falhaDaGrade;
+    try {
+        aviso = CarregarXmlEntrada(*arvore, *grade, caminho, [&progresso](int porMil) {
+                    (*progresso)(porMil * 9 / 10);
+                }).aviso();
+    } catch (const ErroEntrada &erro) {
+        // A well-formed document whose records the simple reading cannot take (an invoice
+        // repeats its items) still shows its tree, where a record path can be chosen.
+        arvore->limpar();
+        MontarArvoreXmlEntrada(*arvore, caminho);
+        falhaDaGrade = erro.mensagem();
+        *grade = GridDados();
+        grade->setRowCount(2);
+        grade->setColumnCount(1);
+    }
+    return [this, progresso, texto, arvore, grade, aviso, falhaDaGrade] {
         {
             ReconstrucaoArvoreXml reconstrucao(*modeloArvoreXml_);
             arvoreXmlEntrada_ = std::move(*arvore);
@@ -193,6 +207,11 @@ TFPrincipal::CargaPronta TFPrincipal::prepararXml(const QString &caminho)
                      [&progresso](int porMil) { (*progresso)(900 + porMil / 10); });
         if (!aviso.isEmpty())
             dialogos_.aviso(aviso);
+        if (!falhaDaGrade.isEmpty()) {
+            dialogos_.erro(MensagemErroEntrada(FormatoEntrada::Xml, falhaDaGrade));
+            dialogos_.aviso(QStringLiteral("Para ler os registros aninhados, escolha na árvore o elemento que se "
+                                           "repete e use \"Usar como registro\"."));
+        }
     };
 }
 

@@ -8,6 +8,7 @@
 #include "app/estado_trabalho.h"
 #include "templates/registro_template.h"
 #include "templates/texto_grade.h"
+#include "templates/texto_registros.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -60,6 +61,8 @@ void TFPrincipal::SalvarTemplate(Resposta AResult)
                       {EstadoTrabalho::FormatoArquivoSaida, EditNomeTabela->text(), ComboBoxSeparador->currentIndex(),
                        ComboBoxDelimitador->currentIndex(), CheckBoxIncluirCampos->isChecked()},
                       tabelaConfig_);
+    // A nested reading is kept with the mapping table, so a run by the template reads alike.
+    ObjetoTemplate->Configuracoes += EscreverRegistrosNoTexto({registrosEntrada_.registro, registrosEntrada_.levar});
     TFTemplate dialogo(dialogos_, ClientSQL_Template(), this);
     dialogo.prepararSalvar(*ObjetoTemplate);
     dialogo.exec();
@@ -93,6 +96,11 @@ void TFPrincipal::aplicarTemplate(const TTemplateVO &modelo)
     }
     EstadoTrabalho::FormatoArquivoEntrada = modelo.FormatoEntrada;
     EstadoTrabalho::FormatoArquivoSaida = modelo.FormatoSaida;
+    // The input loaded is read by the template's record path, when it keeps one.
+    if (const RegistrosDoTemplate guardados = LerRegistrosDoTexto(modelo.Configuracoes);
+        !guardados.registro.isEmpty() && !EstadoTrabalho::CaminhoArquivoEntrada.isEmpty()
+        && (modelo.FormatoEntrada == QLatin1String("XML") || modelo.FormatoEntrada == QLatin1String("JSON")))
+        aplicarRegistros({guardados.registro, guardados.levar});
     if (CheckBoxExibirPanelEntrada->isChecked())
         CheckBoxExibirPanelEntrada->setChecked(false); // its handler hides the panel
     else

@@ -128,3 +128,14 @@ QVariant ModeloArvoreJson::data(const QModelIndex &index, int role) const
     textos_.insert(chave, novo);
     return copia;
 }
+
+QStringList ModeloArvoreJson::passos(const QModelIndex &index) const
+{
+    QStringList lista;
+    for (QModelIndex i = index; i.isValid(); i = parent(i)) {
+        const std::string nome = arvore_->nomeDoMembro(noDe(i));
+        if (!nome.empty())
+            lista.prepend(QString::fromStdString(nome));
+    }
+    return lista;
+}

@@ -26,6 +26,10 @@ public:
     bool hasChildren(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
+    // The member names from the document down to index (elements of arrays add none), as
+    // a record path takes them.
+    QStringList passos(const QModelIndex &index) const;
+
 private:
     // The children of one item, read when first asked for. An index points at the group
     // that holds it; its row is its place there.

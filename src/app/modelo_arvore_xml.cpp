@@ -58,3 +58,17 @@ void ModeloArvoreXml::concluirReconstrucao()
         endResetModel();
     }
 }
+
+QStringList ModeloArvoreXml::passos(const QModelIndex &index) const
+{
+    QStringList lista;
+    for (int i = item(index); i >= 0; i = arvore_.pai(i)) {
+        // An item's text starts with the element's name, which holds no blank; a value
+        // follows it after ": ".
+        QString nome = arvore_.textoQString(i).section(QLatin1Char(' '), 0, 0);
+        if (arvore_.tipo(i) == ArvoreXml::Tipo::Valor && nome.endsWith(QLatin1Char(':')))
+            nome.chop(1);
+        lista.prepend(nome.section(QLatin1Char(':'), -1));
+    }
+    return lista;
+}

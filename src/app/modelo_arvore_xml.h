@@ -20,6 +20,10 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
+    // The local names of the elements from the root down to the item of index, as a
+    // record path takes them.
+    QStringList passos(const QModelIndex &index) const;
+
     // The tree is rebuilt between these two calls; views see it again at the end.
     void iniciarReconstrucao();
     void concluirReconstrucao();

@@ -88,13 +88,20 @@ std::string ArvoreJson::textoDocumento() const
     return std::string(objeto ? "{}" : "[]") + " (" + std::to_string(raiz_.filhos) + ")";
 }
 
+std::string ArvoreJson::nomeDoMembro(const No &no) const
+{
+    if (no.nome == No::kSemNome)
+        return {};
+    AnalisadorJson nome(texto_.texto(), no.nome, true);
+    nome.proximo();
+    return std::string(nome.valor());
+}
+
 std::string ArvoreJson::textoFilho(const No &no, std::size_t indice) const
 {
     std::string texto;
     if (no.nome != No::kSemNome) {
-        AnalisadorJson nome(texto_.texto(), no.nome, true);
-        nome.proximo();
-        texto.assign(nome.valor());
+        texto = nomeDoMembro(no);
         texto += " : ";
     } else {
         texto.push_back('[');

@@ -41,6 +41,8 @@ public:
     std::string textoDocumento() const;
     // The text of a member, or of the element at indice of an array.
     std::string textoFilho(const No &no, std::size_t indice) const;
+    // A member's name, escapes resolved; empty for an element of an array.
+    std::string nomeDoMembro(const No &no) const;
 
 private:
     std::string textoDoValor(const No &no, bool documento) const;

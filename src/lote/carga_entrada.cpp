@@ -3,6 +3,7 @@
 #include "entrada/erro_entrada.h"
 #include "nucleo/erro.h"
 #include "entrada/formato_entrada.h"
+#include "lote/entrada_aninhada.h"
 #include "lote/lote_comum.h"
 
 #include <QFile>
@@ -46,8 +47,10 @@ FormatoEntrada FormatoDoArquivo(const QString &arquivo)
 }
 
 bool CarregarEntradaLote(GridDados &grade, const QString &arquivo, FormatoEntrada formato,
-                         const std::function<void(int porMil)> &progresso)
+                         const std::function<void(int porMil)> &progresso, const RegistrosAninhados &registros)
 {
+    if (registros.ativo())
+        return CarregarEntradasAninhadasLote(grade, {arquivo}, formato, registros, progresso);
     QString caminho = arquivo;
     if (!ResolverEntradaPadrao(caminho))
         return false;
@@ -66,14 +69,35 @@ bool CarregarEntradaLote(GridDados &grade, const QString &arquivo, FormatoEntrad
     return false;
 }
 
+bool CarregarEntradasAninhadasLote(GridDados &grade, QStringList arquivos, FormatoEntrada formato,
+                                   const RegistrosAninhados &registros,
+                                   const std::function<void(int porMil)> &progresso)
+{
+    for (QString &arquivo : arquivos)
+        if (!ResolverEntradaPadrao(arquivo))
+            return false;
+    const QString falha = FalhaDoPasso([&] {
+        for (const QString &aviso : CarregarRegistrosAninhados(grade, arquivos, formato, registros, progresso))
+            escreverErro(aviso);
+    });
+    if (falha.isNull())
+        return true;
+    escreverErro(MensagemErroEntrada(formato, falha));
+    return false;
+}
+
 int ComandoSobreEntrada(const QStringList &argumentos,
                         const std::function<int(const GridDados &grade, FormatoEntrada formato)> &comando,
                         const AtalhoSemGrade &atalho)
 {
     ArgumentosLidos lidos;
     QString motivo;
-    if (!LerArgumentos(argumentos, {QStringLiteral("--formato")}, {}, lidos, motivo))
+    if (!LerArgumentos(argumentos, QStringList{QStringLiteral("--formato")} + OpcoesAninhadasComValor(), {}, lidos,
+                       motivo))
         return usoErrado(motivo);
+    const RegistrosAninhados registros = RegistrosDosArgumentos(lidos);
+    if (!registros.ativo() && lidos.valores.contains(QStringLiteral("--levar")))
+        return usoErrado("--levar precisa de --registro");
     FormatoEntrada formato = FormatoDoArquivo(lidos.arquivo);
     if (lidos.valores.contains(QStringLiteral("--formato"))) {
         const std::optional<FormatoEntrada> pedido = FormatoEntradaDoCodigo(lidos.valor(QStringLiteral("--formato")));
@@ -81,7 +105,7 @@ int ComandoSobreEntrada(const QStringList &argumentos,
             return usoErrado("formato desconhecido");
         formato = *pedido;
     }
-    if (atalho) {
+    if (atalho && !registros.ativo()) {
         QString arquivo = lidos.arquivo;
         if (!ResolverEntradaPadrao(arquivo))
             return 1;
@@ -89,7 +113,7 @@ int ComandoSobreEntrada(const QStringList &argumentos,
             return *status;
     }
     GridDados grade;
-    if (!CarregarEntradaLote(grade, lidos.arquivo, formato))
+    if (!CarregarEntradaLote(grade, lidos.arquivo, formato, {}, registros))
         return 1;
     return comando(grade, formato);
 }

@@ -2,6 +2,7 @@
 // Loading the input file of a command as the input button of its format does.
 
 #include "entrada/formato_entrada.h"
+#include "entrada/registros_aninhados.h"
 #include "grade/grid_dados.h"
 
 #include <QString>
@@ -18,18 +19,26 @@ bool ResolverEntradaPadrao(QString &arquivo);
 // one its extension suggests.
 FormatoEntrada FormatoDoArquivo(const QString &arquivo);
 
-// Fills grade from arquivo ("-": standard input) as the input command of formato does. On
-// an error writes the window's message on standard error and returns false. A notice of
-// the load (records left out) goes to standard error too.
+// Fills grade from arquivo ("-": standard input) as the input command of formato does, or
+// by a record path when registros is active. On an error writes the window's message on
+// standard error and returns false. A notice of the load (records left out) goes to
+// standard error too.
 bool CarregarEntradaLote(GridDados &grade, const QString &arquivo, FormatoEntrada formato,
-                         const std::function<void(int porMil)> &progresso = {});
+                         const std::function<void(int porMil)> &progresso = {},
+                         const RegistrosAninhados &registros = {});
+
+// The records of several files by the record path of registros, as one grid; as above.
+bool CarregarEntradasAninhadasLote(GridDados &grade, QStringList arquivos, FormatoEntrada formato,
+                                   const RegistrosAninhados &registros,
+                                   const std::function<void(int porMil)> &progresso = {});
 
 // A command's way around the grid: given the input file (standard input already copied to
 // one) and its format, the exit status when it did the work itself, nullopt when the grid
 // is needed.
 using AtalhoSemGrade = std::function<std::optional<int>(const QString &arquivo, FormatoEntrada formato)>;
 
-// For commands that take an input file and --formato: reads the arguments, loads the file
+// For commands that take an input file, --formato and the options of a record path
+// (--registro, --levar): reads the arguments, loads the file
 // and hands the grid and the format used to comando, unless atalho did the work. The
 // command's exit status: comando's (or atalho's), or the failure's when the arguments or
 // the load failed (the reason then on standard error).

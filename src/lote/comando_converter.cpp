@@ -3,6 +3,8 @@
 
 #include "lote/arquivo_mapeado.h"
 #include "lote/carga_entrada.h"
+#include "lote/entrada_aninhada.h"
+#include "templates/texto_registros.h"
 #include "processamento/conversao_direta.h"
 #include "entrada/erro_entrada.h"
 #include "entrada/formato_entrada.h"
@@ -21,6 +23,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <unistd.h>
@@ -35,6 +38,8 @@ struct Pedido {
     std::optional<QString> textoLayout; // the mapping of a stored template
     ParametrosSaida parametros;
     bool semCabecalho = false, dividirPlanilhas = false;
+    RegistrosAninhados registros;
+    QStringList seguintes; // more input files or folders (with a record path)
 };
 
 using EscritaTexto = std::function<DesfechoGravacao(QIODevice &destino, bool utf8)>;
@@ -162,21 +167,57 @@ int converterDireto(const Pedido &pedido, FormatoEntrada formatoEntrada, const T
     return status;
 }
 
+int converterGrade(const Pedido &pedido, const GridDados &grade, TabelaMapeamento &config,
+                   ProgressoTerminal &progresso);
+
+// The mapping table of a stored template or of --layout; false (reason on standard error)
+// when the layout file cannot be read.
+bool lerConfig(const Pedido &pedido, TabelaMapeamento &config)
+{
+    if (pedido.textoLayout)
+        LerTextoGrade(*pedido.textoLayout, config);
+    return pedido.layout.isEmpty() || LerLayoutArquivo(pedido.layout, config);
+}
+
+// Nested XML or JSON by a record path: every file given, and every file of a folder of
+// the format, into one grid and one output.
+int converterAninhado(const Pedido &pedido)
+{
+    std::optional<FormatoEntrada> formato = FormatoEntradaDoCodigo(pedido.formatoEntrada);
+    if (!formato && !QFileInfo(pedido.arquivo).isDir())
+        formato = FormatoDoArquivo(pedido.arquivo);
+    QStringList arquivos;
+    QString erro;
+    if (!ArquivosDeEntrada(QStringList{pedido.arquivo} + pedido.seguintes, formato, arquivos, erro)) {
+        escreverErro(erro);
+        return 1;
+    }
+    ProgressoTerminal progresso(QStringLiteral("Carregando"));
+    TabelaMapeamento config;
+    if (!lerConfig(pedido, config))
+        return 1;
+    GridDados grade;
+    if (!CarregarEntradasAninhadasLote(grade, arquivos, *formato, pedido.registros,
+                                       [&progresso](int porMil) { progresso(porMil); }))
+        return 1;
+    return converterGrade(pedido, grade, config, progresso);
+}
+
 int converter(Pedido pedido)
 {
     if (const QString recusa = RecusaDosParametros(pedido.parametros); !recusa.isNull()) {
         escreverErro(recusa);
         return 1;
     }
+    if (pedido.registros.ativo())
+        return converterAninhado(pedido);
     const FormatoEntrada formatoEntrada =
         FormatoEntradaDoCodigo(pedido.formatoEntrada).value_or(FormatoDoArquivo(pedido.arquivo));
     if (!ResolverEntradaPadrao(pedido.arquivo))
         return 1;
     ProgressoTerminal progresso(QStringLiteral("Carregando"));
     TabelaMapeamento config;
-    if (pedido.textoLayout)
-        LerTextoGrade(*pedido.textoLayout, config);
-    if (!pedido.layout.isEmpty() && !LerLayoutArquivo(pedido.layout, config))
+    if (!lerConfig(pedido, config))
         return 1;
     if (config.rowCount() > 0) {
         if (formatoEntrada == FormatoEntrada::Texto && pedido.formatoSaida != QLatin1String("EXCEL")
@@ -186,6 +227,12 @@ int converter(Pedido pedido)
     GridDados grade;
     if (!CarregarEntradaLote(grade, pedido.arquivo, formatoEntrada, [&progresso](int porMil) { progresso(porMil); }))
         return 1;
+    return converterGrade(pedido, grade, config, progresso);
+}
+
+int converterGrade(const Pedido &pedido, const GridDados &grade, TabelaMapeamento &config,
+                   ProgressoTerminal &progresso)
+{
     if (config.rowCount() == 0)
         MontarConfigDadosSaida(config, &grade);
     bool gravou = false;
@@ -233,6 +280,13 @@ bool aplicarTemplate(const QString &idOuNome, ArgumentosLidos &lidos, Pedido &pe
     if (t.InserirCampos == QLatin1String("S") && !lidos.tem(QStringLiteral("--incluir-campos")))
         lidos.marcas << QStringLiteral("--incluir-campos");
     pedido.textoLayout = t.Configuracoes;
+    // A template saved from a nested reading reads the same way, unless told otherwise.
+    const RegistrosDoTemplate registros = LerRegistrosDoTexto(t.Configuracoes);
+    if (!registros.registro.isEmpty() && !lidos.valores.contains(QStringLiteral("--registro"))) {
+        lidos.valores.insert(QStringLiteral("--registro"), registros.registro);
+        if (!lidos.valores.contains(QStringLiteral("--levar")))
+            lidos.valores.insert(QStringLiteral("--levar"), registros.levar.join(QLatin1Char(',')));
+    }
     return true;
 }
 
@@ -268,16 +322,23 @@ int comandoConverter(const QStringList &argumentos)
         QStringLiteral("--separador"), QStringLiteral("--delimitador"), QStringLiteral("--tabela"),
         QStringLiteral("-o"),          QStringLiteral("--template")};
     const QStringList marcas{QStringLiteral("--incluir-campos"), QStringLiteral("--sem-cabecalho"),
-                             QStringLiteral("--dividir-planilhas")};
-    if (!LerArgumentos(argumentos, comValor, marcas, lidos, motivo))
+                             QStringLiteral("--dividir-planilhas"), MarcaNomeDoArquivo()};
+    QStringList restantes = argumentos;
+    Pedido pedido;
+    pedido.seguintes = TirarArquivosSeguintes(restantes, comValor + OpcoesAninhadasComValor());
+    if (!LerArgumentos(restantes, comValor + OpcoesAninhadasComValor(), marcas, lidos, motivo))
         return usoErrado(motivo);
 
-    Pedido pedido;
     const QString idTemplate = lidos.valor(QStringLiteral("--template"));
     if (!idTemplate.isEmpty() && lidos.valores.contains(QStringLiteral("--layout")))
         return usoErrado("use --template ou --layout, não os dois");
     if (!idTemplate.isEmpty() && !aplicarTemplate(idTemplate, lidos, pedido))
         return 1;
+    pedido.registros = RegistrosDosArgumentos(lidos);
+    if (!pedido.registros.ativo()
+        && (!pedido.seguintes.isEmpty() || lidos.tem(MarcaNomeDoArquivo())
+            || lidos.valores.contains(QStringLiteral("--levar"))))
+        return usoErrado("vários arquivos, --levar e --nome-do-arquivo precisam de --registro");
     pedido.arquivo = lidos.arquivo;
     pedido.formatoEntrada = lidos.valor(QStringLiteral("--formato"));
     if (lidos.valores.contains(QStringLiteral("--formato")) && !FormatoEntradaDoCodigo(pedido.formatoEntrada))

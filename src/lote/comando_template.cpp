@@ -4,6 +4,8 @@
 #include "lote/aplicacao_rede.h"
 #include "servicos/biblioteca.h"
 #include "lote/carga_entrada.h"
+#include "lote/entrada_aninhada.h"
+#include "templates/texto_registros.h"
 #include "templates/cliente_template.h"
 #include "layout/config_dados_saida.h"
 #include "lote/lote_comum.h"
@@ -109,8 +111,9 @@ int salvar(const QStringList &argumentos)
     ArgumentosLidos lidos;
     QString motivo;
     if (!LerArgumentos(argumentos.mid(1),
-                       {QStringLiteral("--saida"), QStringLiteral("--formato"), QStringLiteral("--layout"),
-                        QStringLiteral("--separador"), QStringLiteral("--delimitador"), QStringLiteral("--tabela")},
+                       QStringList{QStringLiteral("--saida"), QStringLiteral("--formato"), QStringLiteral("--layout"),
+                        QStringLiteral("--separador"), QStringLiteral("--delimitador"), QStringLiteral("--tabela")}
+                           + OpcoesAninhadasComValor(),
                        {QStringLiteral("--incluir-campos")}, lidos, motivo))
         return usoErrado(motivo);
     OpcoesTemplate opcoes;
@@ -137,8 +140,9 @@ int salvar(const QStringList &argumentos)
     QString arquivo = lidos.arquivo;
     if (!ResolverEntradaPadrao(arquivo))
         return 1;
+    const RegistrosAninhados registros = RegistrosDosArgumentos(lidos);
     GridDados grade;
-    if (!CarregarEntradaLote(grade, arquivo, formato))
+    if (!CarregarEntradaLote(grade, arquivo, formato, {}, registros))
         return 1;
     TabelaMapeamento tabela;
     const QString layout = lidos.valor(QStringLiteral("--layout"));
@@ -152,6 +156,7 @@ int salvar(const QStringList &argumentos)
     registro.Nome = nome;
     registro.Md5Nome = GerarMD5(nome);
     PreencherTemplate(registro, opcoes, tabela);
+    registro.Configuracoes += EscreverRegistrosNoTexto({registros.registro, registros.levar});
     AplicacaoRede aplicacao;
     try {
         ClienteTabelaTemplate t;

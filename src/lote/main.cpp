@@ -18,13 +18,18 @@ namespace {
 const ComandoLote kComandos[] = {
     {"grade",
      "  plandora-lote grade ARQUIVO [--formato TEXT|EXCEL|SQL|JSON|XML]\n"
+     "          [--registro CAMINHO [--levar CAMINHO,...]]\n"
      "    Carrega ARQUIVO como o botão de entrada do formato e escreve a grade de entrada\n"
      "    em JSON Lines: um vetor de textos por linha da grade, a partir da linha 1.\n"
      "    Sem --formato, a extensão decide (.xls e .xlsx EXCEL, .sql SQL, .json JSON, .xml XML,\n"
-     "    qualquer outra TEXT). Avisos da carga vão para a saída de erros.\n",
+     "    qualquer outra TEXT). Avisos da carga vão para a saída de erros.\n"
+     "    --registro (XML e JSON aninhados): cada ocorrência do CAMINHO, escrito a partir da raiz\n"
+     "    (NFe/infNFe/det; no JSON os nomes dos membros: resultados), é um registro, e o que há\n"
+     "    dentro dele vira colunas (prod/cProd, @nItem, dup[2]/vDup); --levar acrescenta a cada\n"
+     "    registro seguinte o texto de outros caminhos (NFe/infNFe/ide/nNF,NFe/infNFe/emit/CNPJ).\n",
      comandoGrade},
     {"layout",
-     "  plandora-lote layout ARQUIVO [--formato F]\n"
+     "  plandora-lote layout ARQUIVO [--formato F] [--registro CAMINHO [--levar CAMINHO,...]]\n"
      "    Escreve a tabela de mapeamento que o programa monta para ARQUIVO, no texto em que\n"
      "    os templates a guardam (UTF-8, CR LF). Editada, serve de --layout ao converter.\n",
      comandoLayout},
@@ -32,6 +37,7 @@ const ComandoLote kComandos[] = {
      "  plandora-lote converter ARQUIVO --saida TEXT|EXCEL|SQL [--formato F] [--layout ARQ]\n"
      "          [--separador ,|\"|\"|;] [--delimitador \"'\"|'\"'] [--tabela NOME] [--incluir-campos]\n"
      "          [--sem-cabecalho] [--dividir-planilhas] [--template ID|NOME] [-o ARQ]\n"
+     "          [--registro CAMINHO [--levar CAMINHO,...] [--nome-do-arquivo] [ARQUIVO|PASTA...]]\n"
      "    Faz o que \"Processar Arquivo\" e \"Salvar Arquivo\" fazem na janela. Sem --layout,\n"
      "    usa a tabela de mapeamento montada a partir da entrada. TEXT e SQL vão para -o ou\n"
      "    para a saída padrão; EXCEL precisa de -o (pasta nova, ou uma planilha acrescentada;\n"
@@ -39,21 +45,26 @@ const ComandoLote kComandos[] = {
      "    -o NOME.xlsx grava uma pasta .xlsx nova).\n"
      "    --template toma do template guardado no servidor de dados (PLANDORA_DADOS_URL) os\n"
      "    formatos, as opções e a tabela de mapeamento; as opções dadas na linha de comando\n"
-     "    valem sobre as dele.\n",
+     "    valem sobre as dele.\n"
+     "    Com --registro (veja grade), vários arquivos ou uma pasta (os seus .xml ou .json, em\n"
+     "    ordem de nome) dão uma só saída, com os registros de todos; --nome-do-arquivo põe\n"
+     "    antes uma coluna arquivo com o nome de cada um.\n",
      comandoConverter},
     {"template",
      "  plandora-lote template listar\n"
      "  plandora-lote template mostrar ID|NOME\n"
      "  plandora-lote template salvar NOME ARQUIVO --saida F [--formato F] [--layout ARQ]\n"
      "          [--separador ,|\"|\"|;] [--delimitador \"'\"|'\"'] [--tabela NOME] [--incluir-campos]\n"
+     "          [--registro CAMINHO [--levar CAMINHO,...]]\n"
      "  plandora-lote template excluir ID|NOME\n"
      "  plandora-lote template renomear ID|NOME NOVO_NOME\n"
      "    Os templates do servidor de dados (PLANDORA_DADOS_URL): listar escreve ID, nome,\n"
      "    dono e última mudança (tabela num terminal, separados por tabulação fora dele);\n"
      "    mostrar, o registro e a sua tabela de mapeamento; salvar guarda um novo com o que a\n"
-     "    janela guardaria para essa entrada e essas opções, e escreve o ID dado pelo servidor;\n"
-     "    excluir e renomear valem só para os templates do próprio usuário. A conta vem de\n"
-     "    PLANDORA_EMAIL e PLANDORA_SENHA; sem elas, é pedida no terminal.\n",
+     "    janela guardaria para essa entrada e essas opções, e escreve o ID dado pelo servidor\n"
+     "    (com --registro, também o caminho e os campos levados, que o converter e o servidor\n"
+     "    aplicam ao usar o template); excluir e renomear valem só para os templates do próprio\n"
+     "    usuário. A conta vem de PLANDORA_EMAIL e PLANDORA_SENHA; sem elas, é pedida no terminal.\n",
      comandoTemplate},
     {"formatar",
      "  plandora-lote formatar MASCARA VALOR...\n"

@@ -3,6 +3,7 @@
 #include "layout/config_dados_saida.h"
 #include "entrada/erro_entrada.h"
 #include "entrada/formato_entrada.h"
+#include "entrada/registros_aninhados.h"
 #include "processamento/conversao_direta.h"
 #include "processamento/geracao_plano.h"
 #include "entrada/leitura_texto.h"
@@ -10,6 +11,7 @@
 #include "processamento/processamento_local.h"
 #include "templates/registro_template.h"
 #include "templates/texto_grade.h"
+#include "templates/texto_registros.h"
 
 #include <algorithm>
 #include <functional>
@@ -90,7 +92,10 @@ ResultadoTemplate ProcessarComTemplate(const TTemplateVO &modelo, const QString 
             return;
         }
         GridDados grade;
-        const ResultadoCarga carga = CarregarGradeEntrada(grade, arquivo, *formato);
+        // A template saved from a nested XML or JSON reading reads the upload the same way.
+        const RegistrosDoTemplate registros = LerRegistrosDoTexto(modelo.Configuracoes);
+        const ResultadoCarga carga =
+            CarregarGradeEntrada(grade, arquivo, *formato, RegistrosAninhados{registros.registro, registros.levar});
         if (!carga.gradePreenchida)
             throw ErroEntrada(QStringLiteral("O arquivo não tem registros para processar."));
         if (config.rowCount() == 0)

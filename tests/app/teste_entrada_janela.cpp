@@ -406,10 +406,12 @@ private slots:
         janela->ButtonEntradaXmlClick();
         QCOMPARE(dialogos.erros.size(), 2);
         QVERIFY(dialogos.erros[1].startsWith(kPrefixoXml + "Nome de campo repetido"));
+        // A well-formed document whose fields repeat still shows its tree, where a record
+        // path can be chosen; the grid holds nothing of the file before it.
         QAbstractItemModel *arvore = janela->TreeViewXMLEntrada->model();
-        QCOMPARE(arvore->index(0, 0).data().toString(), QString("clientes"));
-        QCOMPARE(janela->gradeEntrada().celula(1, 2), QString("Ana"));
-        QCOMPARE(linhasVisiveis(), 4);
+        QCOMPARE(arvore->index(0, 0).data().toString(), QString("r"));
+        QCOMPARE(janela->gradeEntrada().columnCount(), 1);
+        QCOMPARE(EstadoTrabalho::CaminhoArquivoEntrada, pasta.filePath("repetido.xml"));
     }
 
     // A load that fails, whatever the reason, leaves everything the window shows and the

@@ -1,0 +1,177 @@
+// The input trees' "Usar como registro" and "Levar para cada registro" in the main window.
+#include "../apoio.h"
+#include "../lote/execucao_lote.h"
+#include "app/barra_registros.h"
+#include "janela_de_teste.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+
+// The index under pai whose text starts with each step in turn.
+QModelIndex itemPorTextos(const QAbstractItemModel &modelo, const QStringList &passos)
+{
+    QModelIndex atual;
+    for (const QString &passo : passos) {
+        QModelIndex achado;
+        for (int r = 0; r < modelo.rowCount(atual) && !achado.isValid(); ++r) {
+            const QModelIndex filho = modelo.index(r, 0, atual);
+            if (modelo.data(filho).toString().startsWith(passo))
+                achado = filho;
+        }
+        if (!achado.isValid())
+            return {};
+        atual = achado;
+    }
+    return atual;
+}
+
+// Every row of the grid from the names' row, as plandora-lote grade writes them.
+QList<QStringList> linhasDaGrade(const GridDados &grade)
+{
+    QList<QStringList> linhas;
+    for (int r = 1; r < grade.rowCount(); ++r) {
+        QStringList celulas;
+        for (int c = 1; c < grade.columnCount(); ++c)
+            celulas << grade.celula(c, r);
+        linhas << celulas;
+    }
+    return linhas;
+}
+
+QList<QStringList> linhasDoLote(const QStringList &argumentos)
+{
+    const Execucao e = executar(argumentos);
+    QList<QStringList> linhas;
+    for (const QByteArray &linha : e.saida.split('\n')) {
+        if (linha.isEmpty())
+            continue;
+        QStringList celulas;
+        for (const QJsonValue &v : QJsonDocument::fromJson(linha).array())
+            celulas << v.toString();
+        linhas << celulas;
+    }
+    return linhas;
+}
+
+} // namespace
+
+class TesteRegistrosJanela : public QObject {
+    Q_OBJECT
+    QTemporaryDir documentos;
+    DialogosRoteirizados dialogos;
+    std::unique_ptr<TFPrincipal> janela;
+
+    void escolher(QTreeView *arvore, const QStringList &textos)
+    {
+        const QModelIndex indice = itemPorTextos(*arvore->model(), textos);
+        QVERIFY2(indice.isValid(), qPrintable(textos.join('/')));
+        arvore->setCurrentIndex(indice);
+    }
+    QPushButton *botao(QWidget *layout, const char *nome) { return layout->findChild<QPushButton *>(nome); }
+    QString rotulo(QWidget *layout) { return layout->findChild<BarraRegistros *>()->texto(); }
+
+private slots:
+    void initTestCase() { qputenv("PLANDORA_DOCUMENTOS", documentos.path().toUtf8()); }
+    void init() { janela = AbrirJanelaDeTeste(dialogos); }
+    void cleanup() { janela.reset(); }
+
+    void notaFiscalPorItem()
+    {
+        const QString nota = fixture("xml/nfe_dois_itens.xml");
+        dialogos.arquivos.enqueue(nota);
+        janela->ButtonEntradaXmlClick();
+        // The simple reading cannot take an invoice's repeated items, yet the tree is there.
+        QCOMPARE(dialogos.erros.size(), 1);
+        QVERIFY(dialogos.erros[0].endsWith("Nome de campo repetido no primeiro registro: \"det\" e \"det\" (nomes de "
+                                           "campos não distinguem maiúsculas de minúsculas)."));
+        QCOMPARE(dialogos.avisos, QStringList{"Para ler os registros aninhados, escolha na árvore o elemento que se "
+                                              "repete e use \"Usar como registro\"."});
+        QCOMPARE(janela->gradeEntrada().columnCount(), 1);
+        dialogos.erros.clear();
+        dialogos.avisos.clear();
+        QWidget *layout = janela->LayoutTreeViewXMLEntrada;
+        QVERIFY(!botao(layout, "ButtonLevarParaCadaRegistro")->isEnabled());
+
+        escolher(janela->TreeViewXMLEntrada, {"NFe", "infNFe", "det"});
+        botao(layout, "ButtonUsarComoRegistro")->click();
+        escolher(janela->TreeViewXMLEntrada, {"NFe", "infNFe", "ide", "nNF"});
+        botao(layout, "ButtonLevarParaCadaRegistro")->click();
+        escolher(janela->TreeViewXMLEntrada, {"NFe", "infNFe", "emit", "CNPJ"});
+        botao(layout, "ButtonLevarParaCadaRegistro")->click();
+        QCOMPARE(dialogos.erros, QStringList());
+        QCOMPARE(dialogos.avisos, QStringList());
+        QCOMPARE(janela->registrosEntrada().registro, QStringLiteral("NFe/infNFe/det"));
+        QCOMPARE(rotulo(layout),
+                 QStringLiteral("Registro: NFe/infNFe/det  •  Levando: NFe/infNFe/ide/nNF, NFe/infNFe/emit/CNPJ"));
+        // The same rows as the command line gives.
+        QCOMPARE(linhasDaGrade(janela->gradeEntrada()),
+                 linhasDoLote({"grade", nota, "--registro", "NFe/infNFe/det", "--levar",
+                               "NFe/infNFe/ide/nNF,NFe/infNFe/emit/CNPJ"}));
+        QCOMPARE(janela->gradeEntrada().celula(1, 2), QStringLiteral("1234"));
+
+        // The mapping table follows the new fields.
+        janela->ButtonSaidaTextClick();
+        QCOMPARE(janela->tabelaConfig().celula(0, 3), QStringLiteral("@nItem"));
+
+        // A field inside the record is one of its columns already.
+        escolher(janela->TreeViewXMLEntrada, {"NFe", "infNFe", "det", "prod", "xProd"});
+        botao(layout, "ButtonLevarParaCadaRegistro")->click();
+        QCOMPARE(dialogos.avisos,
+                 QStringList{"\"NFe/infNFe/det/prod/xProd\" está dentro do registro: já é uma das suas colunas."});
+
+        // The simple reading fails again: the records chosen stay.
+        botao(layout, "ButtonRegistrosSimples")->click();
+        QCOMPARE(dialogos.erros.size(), 1);
+        QCOMPARE(janela->registrosEntrada().registro, QStringLiteral("NFe/infNFe/det"));
+        QCOMPARE(janela->tabelaConfig().celula(0, 3), QStringLiteral("@nItem"));
+    }
+
+    void respostaDeApi()
+    {
+        const QString api = fixture("json/api_resultados.json");
+        dialogos.arquivos.enqueue(api);
+        janela->ButtonEntradaJsonClick();
+        QWidget *layout = janela->LayoutTreeViewJSONEntrada;
+        escolher(janela->FMXJsonTreeViewEntrada, {"{}", "resultados"});
+        botao(layout, "ButtonUsarComoRegistro")->click();
+        escolher(janela->FMXJsonTreeViewEntrada, {"{}", "total"});
+        botao(layout, "ButtonLevarParaCadaRegistro")->click();
+        QCOMPARE(dialogos.erros, QStringList());
+        QCOMPARE(linhasDaGrade(janela->gradeEntrada()),
+                 linhasDoLote({"grade", api, "--registro", "resultados", "--levar", "total"}));
+        QCOMPARE(janela->gradeEntrada().celula(4, 1), QStringLiteral("endereco/cidade"));
+
+        // Back to the simple reading.
+        botao(layout, "ButtonRegistrosSimples")->click();
+        QVERIFY(!janela->registrosEntrada().ativo());
+        QCOMPARE(janela->gradeEntrada().celula(1, 1), QStringLiteral("pagina"));
+
+        // A new file is read the simple way again.
+        dialogos.arquivos.enqueue(api);
+        janela->ButtonEntradaJsonClick();
+        QVERIFY(!janela->registrosEntrada().ativo());
+        QCOMPARE(rotulo(layout), QStringLiteral("Registros: os da leitura simples"));
+    }
+
+    // Nothing chosen on the tree, or nothing carried before a record: a notice, nothing changes.
+    void semEscolha()
+    {
+        dialogos.arquivos.enqueue(fixture("json/api_resultados.json"));
+        janela->ButtonEntradaJsonClick();
+        const QList<QStringList> antes = linhasDaGrade(janela->gradeEntrada());
+        janela->LevarParaCadaRegistroClick();
+        janela->UsarComoRegistroClick();
+        QCOMPARE(dialogos.avisos, (QStringList{"Escolha primeiro o registro, com \"Usar como registro\".",
+                                               "Escolha na árvore de entrada o elemento ou vetor."}));
+        QCOMPARE(linhasDaGrade(janela->gradeEntrada()), antes);
+    }
+};
+
+QTEST_MAIN(TesteRegistrosJanela)
+#include "teste_registros_janela.moc"
