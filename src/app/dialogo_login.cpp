@@ -84,9 +84,10 @@ TFLogin::TFLogin(Dialogos &dialogos, QString &EmailLogin, QWidget *parent)
     BotaoConfirmar->move(336, 156);
     for (QPushButton *b : {BotaoCancelar, BotaoConfirmar}) {
         b->resize(b->sizeHint());
-        b->setAutoDefault(false); // Enter does nothing by itself
-        b->setDefault(false);
+        b->setAutoDefault(false);
     }
+    // Enter anywhere in the dialog confirms, as the user expects of a sign-in.
+    BotaoConfirmar->setDefault(true);
     setTabOrder(EditEmail, EditSenha);
     setTabOrder(EditSenha, BotaoCancelar);
     setTabOrder(BotaoCancelar, BotaoConfirmar);
@@ -120,8 +121,9 @@ void TFLogin::closeEvent(QCloseEvent *evento)
 
 void TFLogin::keyPressEvent(QKeyEvent *evento)
 {
-    // Escape and Enter do nothing by themselves; the buttons decide.
-    if (evento->key() == Qt::Key_Escape || evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) {
+    // Escape does nothing by itself: leaving the sign-in ends the program, so only
+    // "Cancelar" does it.
+    if (evento->key() == Qt::Key_Escape) {
         evento->accept();
         return;
     }

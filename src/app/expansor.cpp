@@ -43,6 +43,7 @@ Expansor::Expansor(const QString &titulo, QWidget *parent) : QWidget(parent)
         area_->setVisible(aberto);
         // Folded, only the header stays: the room of the content goes to the neighbours.
         setMaximumHeight(aberto ? QWIDGETSIZE_MAX : minimumSizeHint().height());
+        emit expandidoAlterado(aberto);
     });
     connect(caixa_, &QCheckBox::toggled, area_, &QWidget::setEnabled);
 }

@@ -132,7 +132,8 @@ void TFPrincipal::ligarTeclado()
     cabecalho(ExpanderConfigSaida);
     ordem << ButtonInsertRow << ButtonDeleteRow << GridConfigDadosSaida;
     cabecalho(ExpanderDadosSaida);
-    ordem << botoesDaBarra(TMSFNCToolBarOpcoesSaida);
+    ordem << CheckBoxIncluirCampos << EditNomeTabela << ComboBoxSeparador << ComboBoxDelimitador
+          << CheckBoxSemCabecalho;
     ordem << TMSFMXMemoTextoSaida << VisorTextoSaida << TMSFNCSpreadGridSaida << TreeViewSaida;
     barra(PanelBotoesSaida);
     ordem << CheckBoxExibirPanelEntrada << CheckBoxExibirPanelSaida;

@@ -19,11 +19,12 @@ void TFPrincipal::ligarComandosTemplate()
 {
     // The template commands are hidden unless asked for.
     if (qEnvironmentVariable("PLANDORA_TEMPLATES") == QLatin1String("1"))
-        for (QAction *a : {BotaoAbrirTemplate, BotaoSalvarTemplate, BotaoProcessarArquivo, TMSFNCToolBarButton1,
-                           TMSFNCToolBarButton2, TMSFNCToolBarButton3})
+        for (QAction *a : {BotaoAbrirTemplate, BotaoSalvarTemplate, BotaoFecharTemplate, BotaoProcessarArquivo,
+                           TMSFNCToolBarButton1, TMSFNCToolBarButton2, TMSFNCToolBarButton3})
             a->setVisible(true);
     connect(BotaoSalvarTemplate, &QAction::triggered, this, &TFPrincipal::BotaoSalvarTemplateClick);
     connect(BotaoAbrirTemplate, &QAction::triggered, this, &TFPrincipal::BotaoAbrirTemplateClick);
+    connect(BotaoFecharTemplate, &QAction::triggered, this, &TFPrincipal::BotaoFecharTemplateClick);
     connect(BotaoProcessarArquivo, &QAction::triggered, this, &TFPrincipal::BotaoProcessarArquivoClick);
     connect(TMSFNCToolBarButton1, &QAction::triggered, this, &TFPrincipal::FileListClick);
     connect(TMSFNCToolBarButton2, &QAction::triggered, this, &TFPrincipal::DownloadClick);
@@ -62,7 +63,21 @@ void TFPrincipal::SalvarTemplate(Resposta AResult)
                       tabelaConfig_);
     TFTemplate dialogo(dialogos_, ClientSQL_Template(), this);
     dialogo.prepararSalvar(*ObjetoTemplate);
-    dialogo.exec();
+    // The status bar names the template the window now works with.
+    if (dialogo.exec() == QDialog::Accepted && dialogo.BotaoPressionado == QLatin1String("Salvar"))
+        LabelLayoutAberto->setText(dialogo.EditNomeTemplate->text());
+}
+
+void TFPrincipal::BotaoFecharTemplateClick()
+{
+    if (!ObjetoTemplate) {
+        dialogos_.aviso(QStringLiteral("Nenhum template está aberto."));
+        return;
+    }
+    ObjetoTemplate.reset();
+    LabelLayoutAberto->setText(QStringLiteral(" "));
+    // Opening it hid the input panel: local work needs it again.
+    CheckBoxExibirPanelEntrada->setChecked(true);
 }
 
 void TFPrincipal::BotaoAbrirTemplateClick()

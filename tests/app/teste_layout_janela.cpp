@@ -72,7 +72,9 @@ class TesteLayoutJanela : public QObject {
 
     void conferir(const QString &situacao)
     {
-        QCoreApplication::processEvents();
+        // Layouts settle over a few passes (a bar that wraps asks for its rows afterwards).
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
         const QRect janelaRect(janela->mapToGlobal(QPoint(0, 0)), janela->size());
         QList<QPair<QString, QRect>> vistas;
         for (const Regiao &r : regioes()) {

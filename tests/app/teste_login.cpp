@@ -67,13 +67,19 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), proximo);
         }
-        // Enter and Escape do nothing by themselves.
-        digitar("a@bc.d", "x");
-        QTest::keyClick(login->EditSenha, Qt::Key_Return);
+        // Escape does nothing by itself; Enter, from either field, presses "Confirmar".
+        QVERIFY(login->BotaoConfirmar->isDefault());
         QTest::keyClick(login->EditSenha, Qt::Key_Escape);
         QVERIFY(login->isVisible());
         QCOMPARE(php->recebidos().size(), 0);
         QVERIFY(dialogos.avisos.isEmpty());
+        php->definirRespostas({{"*", "SENHA"}});
+        digitar("a@bc.d", "x");
+        QTest::keyClick(login->EditSenha, Qt::Key_Return);
+        QTest::keyClick(login->EditEmail, Qt::Key_Enter);
+        QCOMPARE(php->recebidos().size(), 2);
+        QCOMPARE(dialogos.avisos, QStringList(2, QString::fromUtf8("A senha digitada está incorreta.")));
+        QVERIFY(login->isVisible());
     }
 
     void validacao_data()

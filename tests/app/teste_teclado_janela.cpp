@@ -18,6 +18,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -169,10 +171,20 @@ private slots:
         QVERIFY(memo->isReadOnly());
         memo->setFocus();
         QScrollBar *barra = memo->verticalScrollBar();
+        // What the user sees: after Ctrl+End the last line is in sight (the scroll bar's
+        // range depends on the fonts installed).
+        const auto ultimaLinhaVisivel = [memo] {
+            QTextCursor fim(memo->document());
+            fim.movePosition(QTextCursor::End);
+            const QRect linha = memo->cursorRect(fim);
+            return memo->viewport()->rect().contains(linha);
+        };
         QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(barra->value(), barra->maximum());
+        QVERIFY(ultimaLinhaVisivel());
+        const int noFim = barra->value();
         QTest::keyClick(memo, Qt::Key_PageUp);
-        QVERIFY(barra->value() < barra->maximum());
+        QVERIFY(barra->value() < noFim);
+        QVERIFY(!ultimaLinhaVisivel());
         QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
         QCOMPARE(barra->value(), 0);
         QTest::keyClick(memo, Qt::Key_PageDown);

@@ -137,6 +137,7 @@ private slots:
     {
         QString pressionado;
         noDialogo([&](TFTemplate *d) {
+            QCOMPARE(QApplication::focusWidget(), d->TMSFNCGridTemplate);
             QCOMPARE(d->TMSFNCGridTemplate->model()->rowCount(), 0);
             QVERIFY(d->BotaoAbrir->isVisibleTo(d) && !d->BotaoSalvar->isVisibleTo(d));
             d->BotaoAbrirClick();
@@ -174,7 +175,12 @@ private slots:
         // A new template, named in the dialog; a second save makes a second row.
         for (int vez = 0; vez < 2; ++vez) {
             dialogos.respostas.enqueue(Resposta::Sim);
-            noDialogo([](TFTemplate *d) {
+            noDialogo([this](TFTemplate *d) {
+                // Over the window, not in its place; the user types the name at once.
+                QVERIFY(d->width() < janela->width() * 0.85 && d->height() < janela->height() * 0.85);
+                QVERIFY(d->width() > janela->width() / 2 && d->height() > janela->height() / 2);
+                QVERIFY(janela->geometry().contains(d->geometry()));
+                QCOMPARE(QApplication::focusWidget(), d->EditNomeTemplate);
                 QCOMPARE(d->EditIDUsuario->text(), GerarMD5("1"));
                 QVERIFY(!d->EditNomeTemplate->isReadOnly());
                 QVERIFY(!d->BotaoAbrir->isVisibleTo(d));
@@ -185,6 +191,7 @@ private slots:
             janela->BotaoSalvarTemplateClick();
             QCOMPARE(dialogos.avisos.value(vez), QString("Template salvo com sucesso"));
             QCOMPARE(janela->ObjetoTemplate->Id, 0);
+            QCOMPARE(janela->LabelLayoutAberto->text(), QString("Clientes SQL")); // the status bar names it
         }
         QCOMPARE(dialogos.perguntas, QStringList(2, "Você gostaria de salvar o template?"));
         const QList<TTemplateVO> salvos = guardados().mid(antes);
@@ -236,6 +243,15 @@ private slots:
         QCOMPARE(QStringList({novo.Nome, novo.FormatoEntrada, novo.FormatoSaida, novo.Separador}),
                  QStringList({"Clientes SQL", "TEXT", "TEXT", "2"}));
         QCOMPARE(guardado(salvos.last().Id).FormatoSaida, QString("SQL"));
+
+        // "Fechar Template": back to local work, with the input panel.
+        janela->BotaoFecharTemplate->trigger();
+        QVERIFY(!janela->ObjetoTemplate);
+        QCOMPARE(janela->LabelLayoutAberto->text(), QString(" "));
+        QVERIFY(janela->CheckBoxExibirPanelEntrada->isChecked() && janela->PanelEntrada->isVisible());
+        QVERIFY(janela->CheckBoxExibirPanelSaida->isEnabled());
+        janela->BotaoFecharTemplate->trigger();
+        QCOMPARE(dialogos.avisos.last(), QString("Nenhum template está aberto."));
     }
 
     void abrir_template_de_arvore_sem_entrada_data()
