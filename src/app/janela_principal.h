@@ -152,9 +152,8 @@ public:
     // The client of the template table, connected on first use.
     ClienteTabelaTemplate &ClientSQL_Template();
 
-    // Keyboard use (janela_principal_teclado.cpp): F1 opens the user guide in the README.
+    // Keyboard use (janela_principal_teclado.cpp): F1 opens the user guide's window.
     void abrirGuiaUsuario();
-    static QString caminhoGuiaUsuario();
     // Files on the server's events (janela_principal_eventos.cpp): "Enviar Arquivo" sends a
     // file for the open template, "Baixar Resultado" fetches the latest result into the
     // documents folder and the output memo, "Arquivos no Servidor" lists what the server

@@ -4,6 +4,7 @@
 #include "app/carga_memo.h"
 #include "app/dialogos_roteirizados.h"
 #include "app/expansor.h"
+#include "app/janela_ajuda.h"
 #include "app/janela_principal.h"
 #include "app/realce_sintaxe.h"
 
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,18 +23,14 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
+#include <QLabel>
+#include <QListWidget>
+#include <QTextBrowser>
 
 class TesteTecladoJanela : public QObject {
     Q_OBJECT
     DialogosRoteirizados dialogos;
     std::unique_ptr<TFPrincipal> janela;
-
-public slots:
-    void abrirUrl(const QUrl &url) { urlsAbertas << url; }
-
-private:
-    QList<QUrl> urlsAbertas;
 
     void tab(Qt::KeyboardModifiers mod = Qt::NoModifier)
     {
@@ -151,13 +147,48 @@ private slots:
         QTRY_COMPARE(excelEntrada.size(), 1);
         QTRY_COMPARE(sqlSaida.size(), 1);
 
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "abrirUrl");
+    }
+
+    // F1 opens the guide inside the program, in Portuguese, with its contents and a search.
+    void ajuda_no_f1()
+    {
+        TFPrincipal &j = *janela;
         QTest::keyClick(&j, Qt::Key_F1);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QCOMPARE(urlsAbertas.size(), 1);
-        QVERIFY(urlsAbertas[0].toLocalFile().endsWith(QLatin1String("README.md")));
-        QVERIFY(QFile::exists(urlsAbertas[0].toLocalFile()));
-        QCOMPARE(urlsAbertas[0].fragment(), QStringLiteral("using-the-window"));
+        auto *ajuda = j.findChild<JanelaAjuda *>();
+        QVERIFY(ajuda);
+        QVERIFY(QTest::qWaitForWindowExposed(ajuda));
+        QCOMPARE(ajuda->windowTitle(), QString("Ajuda do Vexo Plandora"));
+        QStringList secoes;
+        for (int i = 0; i < ajuda->Sumario->count(); ++i)
+            secoes << ajuda->Sumario->item(i)->text().trimmed();
+        for (const char *secao : {"Entrar no programa", "Arquivos de entrada", "Excel", "JSON", "XML",
+                                  "Tabela de mapeamento (Configurações)", "Máscaras de formatação", "Datas e horas",
+                                  "Números", "Máscaras de edição", "Formatos de saída", "Processar e salvar",
+                                  "Templates", "O servidor"})
+            QVERIFY2(secoes.contains(QString::fromUtf8(secao)), secao);
+
+        // A search finds the section that tells it, and the contents list follows.
+        QTest::keyClicks(ajuda->Busca, QString::fromUtf8("000.000.000-00"));
+        QTest::keyClick(ajuda->Busca, Qt::Key_Return);
+        QCOMPARE(ajuda->Texto->textCursor().selectedText(), QString("000.000.000-00"));
+        QCOMPARE(ajuda->secaoAtual(), QString::fromUtf8("Máscaras de edição"));
+        QCOMPARE(ajuda->Sumario->currentItem()->text().trimmed(), QString::fromUtf8("Máscaras de edição"));
+        QVERIFY(!ajuda->procurar(QStringLiteral("xyzzy inexistente")));
+        QCOMPARE(ajuda->Resultado->text(), QString("Nada encontrado."));
+
+        // Links lead to other sections; choosing one in the contents shows it.
+        QVERIFY(ajuda->Texto->toHtml().contains(QLatin1String("href=\"#mascaras\"")));
+        const int antes = ajuda->Texto->verticalScrollBar()->value();
+        ajuda->Sumario->setCurrentRow(ajuda->Sumario->count() - 1);
+        QVERIFY(ajuda->Texto->verticalScrollBar()->value() != antes);
+
+        // F1 again brings the same window back.
+        ajuda->hide();
+        QApplication::setActiveWindow(&j);
+        QVERIFY(QTest::qWaitForWindowActive(&j));
+        QTest::keyClick(&j, Qt::Key_F1);
+        QCOMPARE(j.findChildren<JanelaAjuda *>().size(), 1);
+        QVERIFY(ajuda->isVisible());
     }
 
     void memo_somente_leitura_rola_pelo_teclado()
