@@ -88,6 +88,16 @@ TFLogin::TFLogin(Dialogos &dialogos, QString &EmailLogin, QWidget *parent)
     }
     // Enter anywhere in the dialog confirms, as the user expects of a sign-in.
     BotaoConfirmar->setDefault(true);
+    EditEmail->setAccessibleName(QStringLiteral("E-mail"));
+    EditEmail->setAccessibleDescription(QStringLiteral("O endereço de e-mail da sua conta."));
+    EditSenha->setAccessibleName(QStringLiteral("Senha"));
+    EditSenha->setAccessibleDescription(QStringLiteral("A senha da sua conta."));
+    BotaoConfirmar->setAccessibleName(QStringLiteral("Confirmar"));
+    BotaoConfirmar->setAccessibleDescription(QStringLiteral("Entra no programa (Enter)."));
+    BotaoCancelar->setAccessibleName(QStringLiteral("Cancelar"));
+    BotaoCancelar->setAccessibleDescription(QStringLiteral("Fecha o programa sem entrar."));
+    rotuloEmail->setBuddy(EditEmail);
+    rotuloSenha->setBuddy(EditSenha);
     setTabOrder(EditEmail, EditSenha);
     setTabOrder(EditSenha, BotaoCancelar);
     setTabOrder(BotaoCancelar, BotaoConfirmar);

@@ -1,5 +1,6 @@
 #include "app/janela_principal.h"
 
+#include "app/acessibilidade.h"
 #include "app/area_principal.h"
 #include "app/barra_formatos.h"
 #include "app/dialogos.h"
@@ -163,6 +164,7 @@ TFPrincipal::TFPrincipal(Dialogos &dialogos, QWidget *parent) : QMainWindow(pare
     connect(modeloEntrada_, &ModeloGridDados::aparenciaAlterada, this, &TFPrincipal::aplicarAparenciaGradeEntrada);
 
     ligarTeclado();
+    DescreverControles(*this);
     FormCreate();
 }
 

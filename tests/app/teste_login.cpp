@@ -5,6 +5,7 @@
 #include "app/dialogos_roteirizados.h"
 #include "servicos/mensagens_usuario.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QLineEdit>
@@ -66,6 +67,11 @@ private slots:
                                                                  login->BotaoConfirmar, login->EditEmail}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), proximo);
+        }
+        for (QWidget *controle : std::initializer_list<QWidget *>{login->EditEmail, login->EditSenha,
+                                                                  login->BotaoCancelar, login->BotaoConfirmar}) {
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(controle);
+            QVERIFY(!a->text(QAccessible::Name).isEmpty() && !a->text(QAccessible::Description).isEmpty());
         }
         // Escape does nothing by itself; Enter, from either field, presses "Confirmar".
         QVERIFY(login->BotaoConfirmar->isDefault());

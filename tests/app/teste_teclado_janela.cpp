@@ -8,6 +8,7 @@
 #include "app/janela_principal.h"
 #include "app/realce_sintaxe.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -189,6 +190,32 @@ private slots:
         QTest::keyClick(&j, Qt::Key_F1);
         QCOMPARE(j.findChildren<JanelaAjuda *>().size(), 1);
         QVERIFY(ajuda->isVisible());
+    }
+
+    // Every control a user can reach has a name and a description in Portuguese for screen
+    // readers, the template commands included.
+    void controles_acessiveis()
+    {
+        qputenv("PLANDORA_TEMPLATES", "1");
+        TFPrincipal comTemplates(dialogos);
+        qunsetenv("PLANDORA_TEMPLATES");
+        comTemplates.resize(1200, 800);
+        comTemplates.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&comTemplates));
+        int controles = 0;
+        for (QWidget *w : comTemplates.findChildren<QWidget *>()) {
+            if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(&comTemplates) || !w->isEnabled())
+                continue;
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+            QVERIFY(a);
+            const QString quem = w->objectName() + QLatin1Char(' ') + w->metaObject()->className();
+            QVERIFY2(!a->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(quem + " has no name"));
+            QVERIFY2(!a->text(QAccessible::Description).trimmed().isEmpty(), qPrintable(quem + " has no description"));
+            ++controles;
+        }
+        QVERIFY(controles > 30);
+        QAccessibleInterface *dobra = QAccessible::queryAccessibleInterface(comTemplates.ExpanderConfigSaida->botaoDobrar());
+        QCOMPARE(dobra->text(QAccessible::Name), QString::fromUtf8("Recolher Configurações"));
     }
 
     void memo_somente_leitura_rola_pelo_teclado()
