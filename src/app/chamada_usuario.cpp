@@ -17,7 +17,8 @@ public:
 
 } // namespace
 
-std::optional<QString> EnviarAoServicoUsuario(const QString &dadosEnviados, Dialogos &dialogos)
+std::optional<QString> EnviarAoServicoUsuario(const QString &dadosEnviados, Dialogos &dialogos,
+                                              const QString &introducao)
 {
     QString falha;
     {
@@ -28,6 +29,6 @@ std::optional<QString> EnviarAoServicoUsuario(const QString &dadosEnviados, Dial
             falha = erro.mensagem();
         }
     } // the cursor is back before the message shows
-    dialogos.erro(falha);
+    dialogos.erro(introducao + falha);
     return std::nullopt;
 }

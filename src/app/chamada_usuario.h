@@ -7,5 +7,7 @@
 #include <QString>
 #include <optional>
 
-// The reply, or nothing when the call failed (its text already shown through dialogos).
-std::optional<QString> EnviarAoServicoUsuario(const QString &dadosEnviados, Dialogos &dialogos);
+// The reply, or nothing when the call failed (its text already shown through dialogos,
+// after introducao when one is given).
+std::optional<QString> EnviarAoServicoUsuario(const QString &dadosEnviados, Dialogos &dialogos,
+                                              const QString &introducao = {});

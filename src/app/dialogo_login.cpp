@@ -85,9 +85,20 @@ TFLogin::TFLogin(Dialogos &dialogos, QString &EmailLogin, QWidget *parent)
     BotaoConfirmar->move(336, 156);
     for (QPushButton *b : {BotaoCancelar, BotaoConfirmar}) {
         b->resize(b->sizeHint());
-        b->setAutoDefault(false); // Enter does nothing by itself
-        b->setDefault(false);
+        b->setAutoDefault(false);
     }
+    // Enter anywhere in the dialog confirms, as the user expects of a sign-in.
+    BotaoConfirmar->setDefault(true);
+    EditEmail->setAccessibleName(QStringLiteral("E-mail"));
+    EditEmail->setAccessibleDescription(QStringLiteral("O endereço de e-mail da sua conta."));
+    EditSenha->setAccessibleName(QStringLiteral("Senha"));
+    EditSenha->setAccessibleDescription(QStringLiteral("A senha da sua conta."));
+    BotaoConfirmar->setAccessibleName(QStringLiteral("Confirmar"));
+    BotaoConfirmar->setAccessibleDescription(QStringLiteral("Entra no programa (Enter)."));
+    BotaoCancelar->setAccessibleName(QStringLiteral("Cancelar"));
+    BotaoCancelar->setAccessibleDescription(QStringLiteral("Fecha o programa sem entrar."));
+    rotuloEmail->setBuddy(EditEmail);
+    rotuloSenha->setBuddy(EditSenha);
     setTabOrder(EditEmail, EditSenha);
     setTabOrder(EditSenha, BotaoCancelar);
     setTabOrder(BotaoCancelar, BotaoConfirmar);
@@ -121,8 +132,9 @@ void TFLogin::closeEvent(QCloseEvent *evento)
 
 void TFLogin::keyPressEvent(QKeyEvent *evento)
 {
-    // Escape and Enter do nothing by themselves; the buttons decide.
-    if (evento->key() == Qt::Key_Escape || evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) {
+    // Escape does nothing by itself: leaving the sign-in ends the program, so only
+    // "Cancelar" does it.
+    if (evento->key() == Qt::Key_Escape) {
         evento->accept();
         return;
     }

@@ -172,7 +172,6 @@ void TFTemplate::prepararSalvar(const TTemplateVO &registro)
     EditNomeTemplate->setText(registro.Nome);
     EditIDTemplate->setText(GerarMD5(registro.Nome));
     EditNomeTemplate->setReadOnly(registro.Id > 0);
-    EditIDUsuario->setFocus();
 }
 
 bool TFTemplate::prepararAbrir()
@@ -188,7 +187,6 @@ bool TFTemplate::prepararAbrir()
     }
     modelo_->recarregar();
     seguirAtualNaLista();
-    TMSFNCGridTemplate->setFocus();
     BotaoAbrir->setVisible(true);
     BotaoSalvar->setVisible(false);
     for (QWidget *w : std::initializer_list<QWidget *>{BotaoExcluir, EditNovoNome, BotaoRenomear})
@@ -249,13 +247,25 @@ void TFTemplate::BotaoRenomearClick()
     seguirAtualNaLista();
 }
 
+QRect TFTemplate::areaSobre(const QRect &principal)
+{
+    // A dialog over the window, not in its place: a share of its size, never more than a
+    // list needs nor less than the buttons and a few rows, centred on it.
+    const QSize minimo(std::min(560, principal.width()), std::min(360, principal.height()));
+    const QSize tamanho = QSize(principal.width() * 7 / 10, principal.height() * 7 / 10)
+                              .boundedTo(QSize(1100, 720))
+                              .expandedTo(minimo);
+    QRect area(QPoint(), tamanho);
+    area.moveCenter(principal.center());
+    return area;
+}
+
 void TFTemplate::FormActivate()
 {
     if (QWidget *principal = parentWidget() ? parentWidget()->window() : nullptr) {
-        const QRect g = principal->geometry();
         // The panel is drawn inside the shadow's margin; the panel keeps the placement.
-        setGeometry(g.left() + 30 - kMargemSombra, g.top() + 30 - kMargemSombra, g.width() - 60 + 2 * kMargemSombra,
-                    g.height() - 60 + 2 * kMargemSombra);
+        setGeometry(areaSobre(principal->geometry())
+                        .adjusted(-kMargemSombra, -kMargemSombra, kMargemSombra, kMargemSombra));
     }
     for (int c = 0; c < int(std::size(kLargurasLista)); ++c)
         TMSFNCGridTemplate->setColumnWidth(c, kLargurasLista[c]);
@@ -265,6 +275,14 @@ void TFTemplate::showEvent(QShowEvent *evento)
 {
     QDialog::showEvent(evento);
     FormActivate();
+    // The user starts where there is something to do: the list to choose from, or the
+    // name to type (the save button when the name cannot change).
+    if (paginas->currentWidget() == TabItem2)
+        TMSFNCGridTemplate->setFocus();
+    else if (!EditNomeTemplate->isReadOnly())
+        EditNomeTemplate->setFocus();
+    else
+        BotaoSalvar->setFocus();
 }
 
 bool TFTemplate::event(QEvent *evento)

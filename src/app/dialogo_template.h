@@ -39,6 +39,8 @@ public:
     // Refreshes (or opens) the table client; a failure is shown and gives false.
     bool prepararAbrir();
 
+    // Where the dialog's panel goes over a main window of that geometry.
+    static QRect areaSobre(const QRect &principal);
     void FormActivate();
     void EditNomeTemplateTyping();
     void BotaoSalvarClick();

@@ -38,11 +38,19 @@ Expansor::Expansor(const QString &titulo, QWidget *parent) : QWidget(parent)
     conteudo_->setSpacing(0);
     layout->addWidget(area_, 1);
 
+    dobrar_->setAccessibleName(QStringLiteral("Recolher %1").arg(titulo));
+    dobrar_->setAccessibleDescription(
+        QStringLiteral("Recolhe a área \"%1\" e dá o espaço à área vizinha; de novo, mostra-a.").arg(titulo));
+    caixa_->setAccessibleName(QStringLiteral("Ativar %1").arg(titulo));
+    caixa_->setAccessibleDescription(
+        QStringLiteral("Desmarcada, o conteúdo da área \"%1\" fica desativado.").arg(titulo));
+
     connect(dobrar_, &QToolButton::toggled, this, [this](bool aberto) {
         dobrar_->setArrowType(aberto ? Qt::DownArrow : Qt::RightArrow);
         area_->setVisible(aberto);
         // Folded, only the header stays: the room of the content goes to the neighbours.
         setMaximumHeight(aberto ? QWIDGETSIZE_MAX : minimumSizeHint().height());
+        emit expandidoAlterado(aberto);
     });
     connect(caixa_, &QCheckBox::toggled, area_, &QWidget::setEnabled);
 }

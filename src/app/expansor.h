@@ -22,6 +22,11 @@ public:
     bool expandido() const;
     void setExpandido(bool aberto);
 
+signals:
+    // Folded or opened, once its own size limits follow (the splitter it is in then
+    // hands the room over).
+    void expandidoAlterado(bool aberto);
+
 private:
     QToolButton *dobrar_;
     QCheckBox *caixa_;

@@ -1,11 +1,14 @@
 #include "app/janela_principal.h"
 
+#include "app/acessibilidade.h"
 #include "app/area_principal.h"
 #include "app/barra_formatos.h"
 #include "app/dialogos.h"
 #include "app/divisor.h"
+#include "app/dobra_divisor.h"
 #include "app/estado_trabalho.h"
 #include "app/expansor.h"
+#include "app/layout_fluxo.h"
 #include "layout/config_dados_saida.h"
 #include "app/modelo_arvore_xml.h"
 #include "app/modelo_arvore_json.h"
@@ -25,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QAction>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -111,6 +115,7 @@ QSplitter *divisorHorizontal(Expansor *superior, Expansor *inferior, QWidget *pa
     divisor->addWidget(inferior);
     divisor->setCollapsible(1, false);
     divisor->setStretchFactor(1, 1);
+    DobrarNoDivisor(divisor, superior, inferior);
     return divisor;
 }
 
@@ -159,6 +164,7 @@ TFPrincipal::TFPrincipal(Dialogos &dialogos, QWidget *parent) : QMainWindow(pare
     connect(modeloEntrada_, &ModeloGridDados::aparenciaAlterada, this, &TFPrincipal::aplicarAparenciaGradeEntrada);
 
     ligarTeclado();
+    DescreverControles(*this);
     FormCreate();
 }
 
@@ -200,12 +206,15 @@ void TFPrincipal::montarBarraPrincipal()
         a->setVisible(visivel);
         return a;
     };
+    // The template commands say in plain words what each does.
     BotaoAbrirTemplate = acao(QStringLiteral("BotaoAbrirTemplate"), QStringLiteral("Abrir Template"), false);
     BotaoSalvarTemplate = acao(QStringLiteral("BotaoSalvarTemplate"), QStringLiteral("Salvar Template"), false);
-    BotaoProcessarArquivo = acao(QStringLiteral("BotaoProcessarArquivo"), QStringLiteral("Processar Arquivo"), false);
-    TMSFNCToolBarButton1 = acao(QStringLiteral("TMSFNCToolBarButton1"), QStringLiteral("File List"), false);
-    TMSFNCToolBarButton2 = acao(QStringLiteral("TMSFNCToolBarButton2"), QStringLiteral("Download"), false);
-    TMSFNCToolBarButton3 = acao(QStringLiteral("TMSFNCToolBarButton3"), QStringLiteral("Upload"), false);
+    BotaoFecharTemplate = acao(QStringLiteral("BotaoFecharTemplate"), QStringLiteral("Fechar Template"), false);
+    BotaoProcessarArquivo =
+        acao(QStringLiteral("BotaoProcessarArquivo"), QStringLiteral("Processar com Template"), false);
+    TMSFNCToolBarButton1 = acao(QStringLiteral("TMSFNCToolBarButton1"), QStringLiteral("Arquivos no Servidor"), false);
+    TMSFNCToolBarButton2 = acao(QStringLiteral("TMSFNCToolBarButton2"), QStringLiteral("Baixar Resultado"), false);
+    TMSFNCToolBarButton3 = acao(QStringLiteral("TMSFNCToolBarButton3"), QStringLiteral("Enviar Arquivo"), false);
     BotaoProcessarArquivoGratis =
         acao(QStringLiteral("BotaoProcessarArquivoGratis"), QStringLiteral("Processar Arquivo"), true);
     BotaoSalvarArquivoGratis = acao(QStringLiteral("BotaoSalvarArquivoGratis"), QStringLiteral("Salvar Arquivo"), true);
@@ -325,12 +334,16 @@ QWidget *TFPrincipal::montarPanelSaida()
 
     ExpanderDadosSaida = new Expansor(QStringLiteral("Formato do Arquivo de Saída"));
     ExpanderDadosSaida->setObjectName(QStringLiteral("ExpanderDadosSaida"));
-    TMSFNCToolBarOpcoesSaida = new QToolBar(ExpanderDadosSaida);
+    // The options wrap onto a second row when the panel is narrow: none hides behind an
+    // overflow arrow.
+    TMSFNCToolBarOpcoesSaida = new QWidget(ExpanderDadosSaida);
     TMSFNCToolBarOpcoesSaida->setObjectName(QStringLiteral("TMSFNCToolBarOpcoesSaida"));
-    TMSFNCToolBarOpcoesSaida->setFixedHeight(28);
-    BotaoVisualizarTextoSaida = TMSFNCToolBarOpcoesSaida->addAction(QStringLiteral("Preview"));
+    auto *fluxoOpcoes = new LayoutFluxo(TMSFNCToolBarOpcoesSaida, 6);
+    fluxoOpcoes->setContentsMargins(4, 2, 4, 2);
+    BotaoVisualizarTextoSaida = new QAction(QStringLiteral("Preview"), TMSFNCToolBarOpcoesSaida);
     BotaoVisualizarTextoSaida->setObjectName(QStringLiteral("BotaoVisualizarTextoSaida"));
     BotaoVisualizarTextoSaida->setVisible(false);
+    TMSFNCToolBarOpcoesSaida->addAction(BotaoVisualizarTextoSaida);
     CheckBoxIncluirCampos = new QCheckBox(QStringLiteral("Incluir Campos"));
     CheckBoxIncluirCampos->setObjectName(QStringLiteral("CheckBoxIncluirCampos"));
     EditNomeTabela = new QLineEdit;
@@ -345,9 +358,11 @@ QWidget *TFPrincipal::montarPanelSaida()
     ComboBoxDelimitador->addItems({QStringLiteral("Delimitador"), QStringLiteral("'"), QStringLiteral("\"")});
     CheckBoxSemCabecalho = new QCheckBox(QStringLiteral("Entrada Sem Cabeçalho"));
     CheckBoxSemCabecalho->setObjectName(QStringLiteral("CheckBoxSemCabecalho"));
+    EditNomeTabela->setMinimumWidth(EditNomeTabela->fontMetrics().horizontalAdvance(QStringLiteral("Nome da Tabela"))
+                                    + 24);
     for (QWidget *w : std::initializer_list<QWidget *>{CheckBoxIncluirCampos, EditNomeTabela, ComboBoxSeparador,
                                                        ComboBoxDelimitador, CheckBoxSemCabecalho})
-        TMSFNCToolBarOpcoesSaida->addWidget(w);
+        fluxoOpcoes->addWidget(w);
     connect(BotaoVisualizarTextoSaida, &QAction::triggered, this, &TFPrincipal::BotaoVisualizarTextoSaidaClick);
 
     pilhaSaida = new QStackedWidget(ExpanderDadosSaida);

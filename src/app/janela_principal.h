@@ -64,7 +64,8 @@ public:
 
     // Regions, named as the rest of the program refers to them.
     QToolBar *TMSFNCToolBar1;
-    QAction *BotaoAbrirTemplate, *BotaoSalvarTemplate, *BotaoProcessarArquivo, *TMSFNCToolBarButton1,
+    QAction *BotaoAbrirTemplate, *BotaoSalvarTemplate, *BotaoFecharTemplate, *BotaoProcessarArquivo,
+        *TMSFNCToolBarButton1,
         *TMSFNCToolBarButton2, *TMSFNCToolBarButton3, *BotaoProcessarArquivoGratis, *BotaoSalvarArquivoGratis;
     QAction *BotaoSalvarXlsx; // shown for the EXCEL output
     QAction *BotaoSalvarComo; // "Salvar como…" (Ctrl+Shift+S)
@@ -85,7 +86,7 @@ public:
     QTreeWidget *TreeViewSaida;
     QWidget *LayoutTreeViewSaida;
     BarraFormatos *PanelBotoesEntrada, *PanelBotoesSaida;
-    QToolBar *TMSFNCToolBarOpcoesSaida;
+    QWidget *TMSFNCToolBarOpcoesSaida; // the output options, in as many rows as the width needs
     QAction *BotaoVisualizarTextoSaida;
     QCheckBox *CheckBoxIncluirCampos, *CheckBoxSemCabecalho;
     QLineEdit *EditNomeTabela;
@@ -161,15 +162,17 @@ public:
     void BotaoSalvarTemplateClick();
     void SalvarTemplate(Resposta AResult);
     void BotaoAbrirTemplateClick();
+    // "Fechar Template": the open template is put aside and the window works locally again.
+    void BotaoFecharTemplateClick();
     // The client of the template table, connected on first use.
     ClienteTabelaTemplate &ClientSQL_Template();
 
-    // Keyboard use (janela_principal_teclado.cpp): F1 opens the user guide in the README.
+    // Keyboard use (janela_principal_teclado.cpp): F1 opens the user guide's window.
     void abrirGuiaUsuario();
-    static QString caminhoGuiaUsuario();
-    // Files on the server's events (janela_principal_eventos.cpp): "Upload" sends a file
-    // for the open template, "Download" fetches the latest result into the documents
-    // folder and the output memo, "File List" shows what the server keeps.
+    // Files on the server's events (janela_principal_eventos.cpp): "Enviar Arquivo" sends a
+    // file for the open template, "Baixar Resultado" fetches the latest result into the
+    // documents folder and the output memo, "Arquivos no Servidor" lists what the server
+    // keeps and downloads any of them.
     qint64 FBytesToTransfer = 0; // size of the last file sent
     void UploadClick();
     void DownloadClick();

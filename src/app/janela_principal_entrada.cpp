@@ -306,6 +306,8 @@ void TFPrincipal::aplicarAparenciaGradeEntrada()
         vista->setSpan(m.linha - 1, m.coluna - 1, m.linhas, m.colunas);
     for (const auto &[linha, altura] : aparencia.alturasLinhas)
         vista->setRowHeight(linha - 1, altura);
+    // A workbook's column width is a least width: in the program's font a value may need
+    // more than in the spreadsheet's, and it is shown whole (up to the fit's cap).
     for (const auto &[coluna, largura] : aparencia.largurasColunas)
-        vista->setColumnWidth(coluna - 1, largura);
+        vista->setColumnWidth(coluna - 1, std::max(largura, vista->columnWidth(coluna - 1)));
 }

@@ -1,9 +1,10 @@
-// "Upload", "Download" and "File List": files sent to the server's events for the open
-// template, and the result fetched back.
+// "Enviar Arquivo", "Baixar Resultado" and "Arquivos no Servidor": files sent to the
+// server's events for the open template, the result fetched back, and the list of files.
 
 #include "app/janela_principal.h"
 
 #include "app/carga_memo.h"
+#include "app/dialogo_arquivos_servidor.h"
 #include "app/indicador_progresso.h"
 #include "templates/conexao_eventos.h"
 #include "entrada/leitura_texto.h"
@@ -79,10 +80,12 @@ void TFPrincipal::DownloadClick()
 
 void TFPrincipal::FileListClick()
 {
-    try {
-        const QString lista = ConexaoEventos().listar();
-        dialogos_.aviso(lista.isEmpty() ? QStringLiteral("Não há arquivos no servidor.") : lista);
-    } catch (const ErroDados &e) {
-        dialogos_.erro(QStringLiteral("A lista de arquivos não pôde ser obtida: %1").arg(e.mensagem()));
+    DialogoArquivosServidor dialogo(dialogos_, statusBar(), this);
+    if (!dialogo.carregar())
+        return;
+    if (dialogo.quantidade() == 0) {
+        dialogos_.aviso(QStringLiteral("Não há arquivos no servidor."));
+        return;
     }
+    dialogo.exec();
 }

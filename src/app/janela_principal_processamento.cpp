@@ -12,6 +12,7 @@
 #include "app/indicador_progresso.h"
 #include "app/lista_imagens.h"
 #include "app/memoria_livre.h"
+#include "app/regras_layout.h"
 #include "servicos/mensagens_usuario.h"
 #include "grade/modelo_grid_dados.h"
 #include "entrada/pasta_documentos.h"
@@ -21,9 +22,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTreeWidget>
 
 namespace {
@@ -31,6 +34,18 @@ namespace {
 bool formatoDeLinhas(const QString &formato)
 {
     return formato == QLatin1String("TEXT") || formato == QLatin1String("EXCEL") || formato == QLatin1String("SQL");
+}
+
+// "Planilha 'Planilha2' acrescentada a …", or the names of all of them when the output
+// was split over several.
+QString MensagemPlanilhasAcrescentadas(const QString &caminho, const QStringList &nomes)
+{
+    QStringList citados;
+    for (const QString &nome : nomes)
+        citados << QLatin1Char('\'') + nome + QLatin1Char('\'');
+    return (nomes.size() > 1 ? QStringLiteral("Planilhas %1 acrescentadas a %2")
+                             : QStringLiteral("Planilha %1 acrescentada a %2"))
+        .arg(citados.join(QStringLiteral(", ")), caminho);
 }
 
 } // namespace
@@ -85,8 +100,11 @@ GridDados TFPrincipal::prepararSaidaExcel(const SaidaGerada &linhas,
 
 void TFPrincipal::trocarGradeSaida(GridDados &nova)
 {
-    AtualizacaoSuspensa suspensa(*modeloSaida_);
-    gradeSaida_ = std::move(nova);
+    {
+        AtualizacaoSuspensa suspensa(*modeloSaida_);
+        gradeSaida_ = std::move(nova);
+    }
+    RegrasLayout::ajustarColunasAoConteudo(TMSFNCSpreadGridSaida);
 }
 
 void TFPrincipal::preencherGradeSaidaExcel(const std::function<void(const ReceptorCampos &)> &gerar)
@@ -180,15 +198,17 @@ void TFPrincipal::BotaoProcessarArquivoGratisClick()
 }
 
 // Every run is reported to the user service for the signed-in user. Its reply says
-// nothing; a failure is shown and the run goes on. Without a sign-in (the window used on
-// its own, as by the tests) there is no one to report for.
+// nothing; a failure is shown and the run goes on: the message says that the output is
+// there all the same. Without a sign-in (the window used on its own, as by the tests)
+// there is no one to report for.
 void TFPrincipal::relatarMovimento()
 {
     if (EmailLogin.isEmpty())
         return;
     EnviarAoServicoUsuario(
         MensagemMovimento(EmailLogin, EstadoTrabalho::FormatoArquivoEntrada, EstadoTrabalho::FormatoArquivoSaida),
-        dialogos_);
+        dialogos_,
+        QStringLiteral("O arquivo foi processado, mas o registro do processamento não chegou ao serviço de usuários: "));
 }
 
 QString TFPrincipal::caminhoParaSalvar()
@@ -268,6 +288,8 @@ void TFPrincipal::salvarExcel(const QString &caminho)
     const auto gravar = [this, caminho, emXlsx] {
         QStringList nomes;
         bool cancelada = false;
+        // An .xls that exists gets new sheets; the message names them.
+        const bool acrescimo = !emXlsx && QFileInfo::exists(caminho);
         const QString falha = FalhaDoPasso([&] {
             const bool incluirCampos = CheckBoxIncluirCampos->isChecked();
             IndicadorProgresso progresso(statusBar(), QStringLiteral("Salvando"), true);
@@ -287,7 +309,8 @@ void TFPrincipal::salvarExcel(const QString &caminho)
             dialogos_.erro(falha);
         else if (!cancelada) {
             gravadosDesdeACarga_.insert(caminho);
-            dialogos_.aviso(MensagemArquivoSalvo(caminho, false, nomes));
+            dialogos_.aviso(acrescimo ? MensagemPlanilhasAcrescentadas(caminho, nomes)
+                                      : MensagemArquivoSalvo(caminho, false, nomes));
         }
     };
     if (gradeSaida_.rowCount() - 1 <= (emXlsx ? xlsx::kMaxLinhas : xls::kMaxLinhas)) {

@@ -58,10 +58,26 @@ void TFPrincipal::ligarGradeConfig()
 
 void TFPrincipal::aplicarLargurasConfig()
 {
+    // Fitting the header may change its height, and so the view's: that comes back here.
+    static bool emCurso = false;
+    if (emCurso)
+        return;
+    emCurso = true;
     QList<int> larguras;
-    for (int c = 0; c < tabelaConfig_.columnCount(); ++c)
+    QStringList titulos;
+    for (int c = 0; c < tabelaConfig_.columnCount(); ++c) {
         larguras << int(tabelaConfig_.largura(c));
-    RegrasLayout::encaixarColunas(GridConfigDadosSaida, larguras);
+        titulos << tabelaConfig_.celula(c, 0);
+    }
+    const RegrasLayout::EncaixeCabecalho encaixe =
+        RegrasLayout::encaixarColunas(GridConfigDadosSaida, larguras, titulos);
+    const QFontMetrics metricas(GridConfigDadosSaida->horizontalHeader()->font());
+    QStringList exibidos;
+    for (int c = 0; c < titulos.size(); ++c)
+        exibidos << (encaixe.duasLinhas.value(c) ? RegrasLayout::tituloEmDuasLinhas(titulos[c], metricas) : QString());
+    modeloConfig_->definirTitulosExibidos(exibidos);
+    QMetaObject::invokeMethod(GridConfigDadosSaida, "updateGeometries");
+    emCurso = false;
 }
 
 void TFPrincipal::MontarConfigDadosSaida()
@@ -139,12 +155,7 @@ void TFPrincipal::GridConfigDadosSaidaCellEditDone(int ACol, int ARow)
     }
 }
 
-void TFPrincipal::mostrarOpcao(QWidget *controle, bool visivel)
-{
-    for (QAction *acao : TMSFNCToolBarOpcoesSaida->actions())
-        if (TMSFNCToolBarOpcoesSaida->widgetForAction(acao) == controle)
-            acao->setVisible(visivel);
-}
+void TFPrincipal::mostrarOpcao(QWidget *controle, bool visivel) { controle->setVisible(visivel); }
 
 void TFPrincipal::ButtonSaidaTextClick() { executarSaida(QStringLiteral("TEXT"), QStringLiteral("Text")); }
 void TFPrincipal::ButtonSaidaExcelClick() { executarSaida(QStringLiteral("EXCEL"), QStringLiteral("Excel")); }

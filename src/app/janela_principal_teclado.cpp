@@ -1,21 +1,18 @@
 // The main window by keyboard: Tab goes through every control in reading order and leaves
 // the grids (arrows move inside them), the format buttons have mnemonics, and the main
-// commands and the user guide have shortcuts.
+// commands and the user guide (a help window of its own) have shortcuts.
 
 #include "app/janela_principal.h"
 
 #include "app/barra_formatos.h"
 #include "app/expansor.h"
+#include "app/janela_ajuda.h"
 #include "app/visor_texto.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,7 +23,6 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
-#include <QUrl>
 
 namespace {
 
@@ -71,28 +67,15 @@ public:
 
 } // namespace
 
-QString TFPrincipal::caminhoGuiaUsuario()
-{
-    const QString aqui = QCoreApplication::applicationDirPath();
-    const QStringList candidatos{aqui + QStringLiteral("/../share/doc/plandora/README.md"),
-                                 QStringLiteral("/usr/share/doc/plandora/README.md"),
-                                 QStringLiteral(PLANDORA_README_FONTE)};
-    for (const QString &c : candidatos)
-        if (QFileInfo::exists(c))
-            return QDir::cleanPath(QFileInfo(c).absoluteFilePath());
-    return {};
-}
-
 void TFPrincipal::abrirGuiaUsuario()
 {
-    const QString caminho = caminhoGuiaUsuario();
-    if (caminho.isEmpty()) {
-        dialogos_.aviso(QStringLiteral("O guia do usuário (README.md) não foi encontrado."));
-        return;
-    }
-    QUrl url = QUrl::fromLocalFile(caminho);
-    url.setFragment(QStringLiteral("using-the-window"));
-    QDesktopServices::openUrl(url);
+    // One help window, kept while the main window lives; F1 brings it to the front.
+    auto *ajuda = findChild<JanelaAjuda *>();
+    if (!ajuda)
+        ajuda = new JanelaAjuda(this);
+    ajuda->show();
+    ajuda->raise();
+    ajuda->activateWindow();
 }
 
 void TFPrincipal::ligarTeclado()
@@ -133,7 +116,8 @@ void TFPrincipal::ligarTeclado()
     cabecalho(ExpanderConfigSaida);
     ordem << ButtonInsertRow << ButtonDeleteRow << GridConfigDadosSaida;
     cabecalho(ExpanderDadosSaida);
-    ordem << botoesDaBarra(TMSFNCToolBarOpcoesSaida);
+    ordem << CheckBoxIncluirCampos << EditNomeTabela << ComboBoxSeparador << ComboBoxDelimitador
+          << CheckBoxSemCabecalho;
     ordem << TMSFMXMemoTextoSaida << VisorTextoSaida << TMSFNCSpreadGridSaida << TreeViewSaida;
     barra(PanelBotoesSaida);
     ordem << CheckBoxExibirPanelEntrada << CheckBoxExibirPanelSaida;

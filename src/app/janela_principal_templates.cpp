@@ -20,11 +20,12 @@ void TFPrincipal::ligarComandosTemplate()
 {
     // The template commands are hidden unless asked for.
     if (qEnvironmentVariable("PLANDORA_TEMPLATES") == QLatin1String("1"))
-        for (QAction *a : {BotaoAbrirTemplate, BotaoSalvarTemplate, BotaoProcessarArquivo, TMSFNCToolBarButton1,
-                           TMSFNCToolBarButton2, TMSFNCToolBarButton3})
+        for (QAction *a : {BotaoAbrirTemplate, BotaoSalvarTemplate, BotaoFecharTemplate, BotaoProcessarArquivo,
+                           TMSFNCToolBarButton1, TMSFNCToolBarButton2, TMSFNCToolBarButton3})
             a->setVisible(true);
     connect(BotaoSalvarTemplate, &QAction::triggered, this, &TFPrincipal::BotaoSalvarTemplateClick);
     connect(BotaoAbrirTemplate, &QAction::triggered, this, &TFPrincipal::BotaoAbrirTemplateClick);
+    connect(BotaoFecharTemplate, &QAction::triggered, this, &TFPrincipal::BotaoFecharTemplateClick);
     connect(BotaoProcessarArquivo, &QAction::triggered, this, &TFPrincipal::BotaoProcessarArquivoClick);
     connect(TMSFNCToolBarButton1, &QAction::triggered, this, &TFPrincipal::FileListClick);
     connect(TMSFNCToolBarButton2, &QAction::triggered, this, &TFPrincipal::DownloadClick);
@@ -67,9 +68,23 @@ void TFPrincipal::SalvarTemplate(Resposta AResult)
     dialogo.prepararSalvar(*ObjetoTemplate);
     dialogo.exec();
     // A template saved for the first time is the open one now: the next save asks whether
-    // to update it.
-    if (dialogo.BotaoPressionado == QLatin1String("Salvar") && dialogo.ObjetoTemplate.Id > 0)
+    // to update it, and the status bar names it.
+    if (dialogo.BotaoPressionado == QLatin1String("Salvar") && dialogo.ObjetoTemplate.Id > 0) {
         ObjetoTemplate = dialogo.ObjetoTemplate;
+        LabelLayoutAberto->setText(ObjetoTemplate->Nome);
+    }
+}
+
+void TFPrincipal::BotaoFecharTemplateClick()
+{
+    if (!ObjetoTemplate) {
+        dialogos_.aviso(QStringLiteral("Nenhum template está aberto."));
+        return;
+    }
+    ObjetoTemplate.reset();
+    LabelLayoutAberto->setText(QStringLiteral(" "));
+    // Opening it hid the input panel: local work needs it again.
+    CheckBoxExibirPanelEntrada->setChecked(true);
 }
 
 void TFPrincipal::BotaoAbrirTemplateClick()

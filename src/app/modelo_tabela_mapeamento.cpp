@@ -34,7 +34,7 @@ QVariant ModeloTabelaMapeamento::headerData(int secao, Qt::Orientation orientaca
     if (papel != Qt::DisplayRole)
         return {};
     if (orientacao == Qt::Horizontal)
-        return tabela_.celula(secao, 0);
+        return !titulosExibidos_.value(secao).isEmpty() ? titulosExibidos_.value(secao) : tabela_.celula(secao, 0);
     return secao + 1;
 }
 
@@ -70,4 +70,13 @@ void ModeloTabelaMapeamento::moverLinha(int de, int para)
     beginMoveRows({}, de - 1, de - 1, {}, para > de ? para : para - 1);
     tabela_.moverLinha(de, para);
     endMoveRows();
+}
+
+void ModeloTabelaMapeamento::definirTitulosExibidos(const QStringList &titulos)
+{
+    if (titulos == titulosExibidos_)
+        return;
+    titulosExibidos_ = titulos;
+    if (columnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }

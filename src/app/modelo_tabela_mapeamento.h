@@ -5,6 +5,7 @@
 #include "layout/tabela_mapeamento.h"
 
 #include <QAbstractTableModel>
+#include <QStringList>
 
 class ModeloTabelaMapeamento : public QAbstractTableModel {
     Q_OBJECT
@@ -22,6 +23,9 @@ public:
     void recarregar();
     // Moves mapping row de (from 1) to position para (from 1).
     void moverLinha(int de, int para);
+    // What the header shows in place of each caption (a caption broken over two lines for
+    // a narrow view); an empty text shows the caption as the table has it.
+    void definirTitulosExibidos(const QStringList &titulos);
 
 signals:
     // The user finished editing cell (coluna, linha) of the table (linha from 1).
@@ -29,4 +33,5 @@ signals:
 
 private:
     TabelaMapeamento &tabela_;
+    QStringList titulosExibidos_;
 };

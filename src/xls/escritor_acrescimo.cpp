@@ -1,6 +1,8 @@
 // Appending a sheet to an existing workbook: the globals are rewritten with one more
 // sheet and the new texts at the end of the shared string table; the existing sheets
-// are copied byte for byte, every other stream and storage of the file as it was.
+// are copied byte for byte but for the flags that tell a sheet is selected, so that the
+// workbook opens on the first new sheet; every other stream and storage of the file stays
+// as it was.
 
 #include "xls/conteiner_ole.h"
 #include "xls/erro_xls.h"
@@ -20,6 +22,10 @@ namespace {
 
 constexpr uint16_t kXf = 0x00E0;
 constexpr uint16_t kTabId = 0x013D;
+constexpr uint16_t kWindow1 = 0x003D;
+constexpr uint16_t kWindow2 = 0x023E;
+// WINDOW2 flags of the sheet shown: its tab selected, and it is the one displayed.
+constexpr uint16_t kFolhaSelecionada = 0x0200, kFolhaExibida = 0x0400;
 constexpr uint16_t kXfTextoNumero = 49; // built-in number format "@"
 // Excel holds about 4000 cell formats; past that the new cells use the default one
 // (every workbook has it: 15 style formats come first).
@@ -48,7 +54,8 @@ struct Parte {
         Sst,
         ReferenciaPropria,
         UltimoXf,
-        IdsPlanilhas
+        IdsPlanilhas,
+        JanelaPasta
     } tipo = Copia;
     std::size_t inicio = 0, fim = 0; // bytes of the original stream
 };
@@ -122,6 +129,9 @@ Globais lerGlobais(std::span<const uint8_t> wb)
         case kTabId: // one id per sheet
             g.partes.push_back({Parte::IdsPlanilhas, r.posicao, fimRegistro});
             break;
+        case kWindow1: // names the active sheet
+            g.partes.push_back({Parte::JanelaPasta, r.posicao, fimRegistro});
+            break;
         case id::kSupBook:
             if (r.dados.size() == 4 && lerU16(r.dados, 2) == 0x0401)
                 g.partes.push_back({Parte::ReferenciaPropria, r.posicao, fimRegistro});
@@ -157,8 +167,10 @@ Globais lerGlobais(std::span<const uint8_t> wb)
 }
 
 // End of the substream starting at inicio (just past its EOF, nested substreams of
-// charts included); the INDEX records at its own level are reported to indices.
-std::size_t fimDaSubsecao(std::span<const uint8_t> wb, std::size_t inicio, std::vector<RegistroBiff> &indices)
+// charts included); the INDEX and WINDOW2 records at its own level are reported to
+// indices and janelas.
+std::size_t fimDaSubsecao(std::span<const uint8_t> wb, std::size_t inicio, std::vector<RegistroBiff> &indices,
+                          std::vector<RegistroBiff> &janelas)
 {
     LeitorRegistros leitor(wb, inicio);
     RegistroBiff r;
@@ -174,6 +186,8 @@ std::size_t fimDaSubsecao(std::span<const uint8_t> wb, std::size_t inicio, std::
             --nivel;
         else if (r.id == id::kIndex && nivel == 1)
             indices.push_back(r);
+        else if (r.id == kWindow2 && nivel == 1 && r.dados.size() >= 2)
+            janelas.push_back(r);
     }
     return leitor.posicao();
 }
@@ -235,11 +249,11 @@ std::vector<QString> acrescentarFolhas(const QString &arquivo, const std::vector
     std::sort(inicios.begin(), inicios.end());
     if (std::adjacent_find(inicios.begin(), inicios.end()) != inicios.end())
         corrompido(QStringLiteral("duas planilhas na mesma posição"));
-    std::vector<RegistroBiff> indices;
+    std::vector<RegistroBiff> indices, janelas;
     std::size_t fimSubsecoes = g.fim;
     for (std::size_t i = 0; i < inicios.size(); ++i) {
         const std::size_t limite = i + 1 < inicios.size() ? inicios[i + 1] : wb.size();
-        fimSubsecoes = std::max(fimSubsecoes, fimDaSubsecao(wb.first(limite), inicios[i], indices));
+        fimSubsecoes = std::max(fimSubsecoes, fimDaSubsecao(wb.first(limite), inicios[i], indices, janelas));
     }
     // Whatever follows the last sheet stays, unless it is only padding.
     if (std::any_of(wb.begin() + std::ptrdiff_t(fimSubsecoes), wb.end(), [](uint8_t b) { return b != 0; }))
@@ -310,6 +324,16 @@ std::vector<QString> acrescentarFolhas(const QString &arquivo, const std::vector
             Bytes::escreverU16(saida, campoTamanho, uint16_t(ids.size() + 2 * mais));
             break;
         }
+        case Parte::JanelaPasta: {
+            // The first new sheet is the active one, and the only tab selected.
+            saida.append(original.constData() + p.inicio, qsizetype(p.fim - p.inicio));
+            const qsizetype corpo = saida.size() - qsizetype(p.fim - p.inicio) + 4;
+            if (p.fim - p.inicio >= 4 + 16) {
+                Bytes::escreverU16(saida, corpo + 10, uint16_t(std::min<std::size_t>(g.planilhas.size(), 0xFFFF)));
+                Bytes::escreverU16(saida, corpo + 14, 1);
+            }
+            break;
+        }
         case Parte::ReferenciaPropria: {
             const qsizetype r = b.inicio(id::kSupBook);
             b.u16(uint16_t(g.planilhas.size() + nomes.size()));
@@ -344,10 +368,16 @@ std::vector<QString> acrescentarFolhas(const QString &arquivo, const std::vector
         for (std::size_t campo = 16; campo + 4 <= ind.dados.size(); campo += 4)
             mover(campo);
     }
+    // The sheets there were are no longer selected nor shown: the new one is.
+    for (const RegistroBiff &janela : janelas) {
+        const qsizetype corpo = inicioCopia + qsizetype(janela.posicao - g.fim) + 4;
+        const uint16_t opcoes = lerU16(janela.dados, 0);
+        Bytes::escreverU16(saida, corpo, uint16_t(opcoes & ~(kFolhaSelecionada | kFolhaExibida)));
+    }
 
     for (std::size_t i = 0; i < novas.size(); ++i) {
         Bytes::escreverU32(saida, posicoesNovas[i], uint32_t(saida.size()));
-        gravarFolha(saida, novas[i], sst, false);
+        gravarFolha(saida, novas[i], sst, i == 0);
         novas[i] = FolhaPreparada();
     }
     completarFluxoWorkbook(saida);

@@ -1,9 +1,11 @@
-// "Upload", "Download" and "File List" in the main window against a real server: a file
-// sent for the open template, its result fetched into the documents folder and the output
-// memo, and what the user sees when nothing is chosen or the server is gone.
+// "Enviar Arquivo", "Baixar Resultado" and "Arquivos no Servidor" in the main window against
+// a real server: a file sent for the open template, its result fetched into the documents
+// folder and the output memo, any stored file listed and downloaded, and what the user
+// sees when nothing is chosen or the server is gone.
 #include "servicos/biblioteca.h"
 #include "templates/cliente_template.h"
 #include "templates/conexao_eventos.h"
+#include "app/dialogo_arquivos_servidor.h"
 #include "app/dialogos_roteirizados.h"
 #include "app/estado_trabalho.h"
 #include "app/janela_principal.h"
@@ -13,7 +15,13 @@
 
 #include "app/indicador_progresso.h"
 
+#include <QApplication>
+#include <QDate>
 #include <QDir>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -283,8 +291,6 @@ private slots:
         janela->DownloadClick();
         QVERIFY(retorno().contains("'Rui'"));
         QVERIFY(!retorno().contains("'Ana'"));
-        janela->FileListClick();
-        QVERIFY(dialogos.avisos.last().startsWith("clientes.csv\t"));
 
         // The server gone: the failure is told and the file fetched before stays whole.
         const QByteArray antes = retorno();
@@ -299,6 +305,67 @@ private slots:
         QVERIFY2(dialogos.erros[1].startsWith("O envio falhou: "), qPrintable(dialogos.erros[1]));
         QVERIFY(dialogos.erros[0].size() > QString("O download falhou: ").size());
         QCOMPARE(retorno(), antes);
+    }
+
+    void arquivos_no_servidor()
+    {
+        janela->ObjetoTemplate = TTemplateVO();
+        janela->ObjetoTemplate->Id = idTemplate;
+        const QByteArray enviado = "id,nome\n7,Zoé\n8,Íris Maia\n";
+        enviar(enviado);
+        const QString destino = documentos.filePath("clientes.csv");
+        QFile::remove(destino);
+        bool visto = false;
+        const auto noDialogo = [&](std::function<void(DialogoArquivosServidor *)> acao) {
+            QTimer::singleShot(10, [&, acao] {
+                auto *d = janela->findChild<DialogoArquivosServidor *>();
+                QVERIFY(d && d->isVisible());
+                acao(d);
+                d->reject();
+                visto = true;
+            });
+        };
+        noDialogo([&](DialogoArquivosServidor *d) {
+            QCOMPARE(d->windowTitle(), QString("Arquivos no Servidor"));
+            QAbstractItemModel *m = d->Tabela->model();
+            QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QString("Nome"));
+            QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QString("Tamanho"));
+            QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), QString("Data"));
+            QCOMPARE(QApplication::focusWidget(), d->Tabela);
+            // Sorted by name at first; a click on a column's title sorts by it.
+            QStringList nomes;
+            for (int r = 0; r < m->rowCount(); ++r)
+                nomes << m->index(r, 0).data().toString();
+            QCOMPARE(nomes, (QStringList{"clientes.csv", "retorno.csv"}));
+            QTest::mouseClick(d->Tabela->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                              QPoint(d->Tabela->horizontalHeader()->sectionViewportPosition(1) + 5, 5));
+            const bool crescente = d->Tabela->horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder;
+            const qint64 primeiro = m->index(0, 1).data(Qt::UserRole + 1).toLongLong();
+            const qint64 segundo = m->index(1, 1).data(Qt::UserRole + 1).toLongLong();
+            QVERIFY(crescente ? primeiro <= segundo : primeiro >= segundo);
+            QVERIFY(m->index(0, 2).data().toString().contains(QString::number(QDate::currentDate().year() % 100)));
+            for (int r = 0; r < m->rowCount(); ++r)
+                if (m->index(r, 0).data().toString() == "clientes.csv") {
+                    QCOMPARE(m->index(r, 1).data(Qt::UserRole + 1).toLongLong(), enviado.size());
+                    d->Tabela->setCurrentIndex(m->index(r, 0));
+                }
+            QTest::keyClick(d->Tabela, Qt::Key_Return);
+        });
+        janela->FileListClick();
+        QVERIFY(visto);
+        QCOMPARE(dialogos.erros, QStringList());
+        QCOMPARE(dialogos.avisos.last(), "Arquivo \"clientes.csv\" baixado em: " + destino);
+        QCOMPARE(lerArquivo(destino), enviado);
+
+        // A file of that name in the documents folder is replaced only when the user says so.
+        gravarArquivo(destino, "meu");
+        visto = false;
+        dialogos.respostas.enqueue(Resposta::Nao);
+        noDialogo([](DialogoArquivosServidor *d) { d->BotaoBaixar->click(); });
+        janela->FileListClick();
+        QVERIFY(visto);
+        QCOMPARE(dialogos.perguntas.last(), "O arquivo " + destino + " já existe. Deseja substituí-lo?");
+        QCOMPARE(lerArquivo(destino), QByteArray("meu"));
     }
 
     void transferencias_mostram_os_bytes()

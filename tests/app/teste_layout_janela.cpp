@@ -8,6 +8,8 @@
 #include "app/regras_layout.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -72,7 +74,9 @@ class TesteLayoutJanela : public QObject {
 
     void conferir(const QString &situacao)
     {
-        QCoreApplication::processEvents();
+        // Layouts settle over a few passes (a bar that wraps asks for its rows afterwards).
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
         const QRect janelaRect(janela->mapToGlobal(QPoint(0, 0)), janela->size());
         QList<QPair<QString, QRect>> vistas;
         for (const Regiao &r : regioes()) {
@@ -134,13 +138,22 @@ private slots:
              {j.ExpanderConfigEntrada, j.ExpanderDadosEntrada, j.ExpanderConfigSaida, j.ExpanderDadosSaida}) {
             const int antes = e->height();
             botaoDobrar(e)->click();
-            QCoreApplication::processEvents();
-            // The folded area keeps only its header; its neighbour took the room.
+            conferir(e->objectName() + QLatin1String(" folded"));
+            // The folded area keeps only its header; its neighbour took all the rest: no
+            // empty band is left in the panel.
             QVERIFY2(e->height() < antes / 2 || antes < 80, qPrintable(e->objectName()));
             QVERIFY2(e->height() <= e->minimumSizeHint().height(), qPrintable(e->objectName()));
-            conferir(e->objectName() + QLatin1String(" folded"));
+            auto *divisor = qobject_cast<QSplitter *>(e->parentWidget());
+            QVERIFY(divisor);
+            QWidget *vizinho = divisor->widget(1 - divisor->indexOf(e));
+            QCOMPARE(e->height() + divisor->handleWidth() + vizinho->height(), divisor->height());
+            QVERIFY2(vizinho->height() > divisor->height() - e->height() - 10, qPrintable(e->objectName()));
             botaoDobrar(e)->click();
             conferir(e->objectName() + QLatin1String(" open again"));
+            // Opening takes back the room it had.
+            QVERIFY2(qAbs(e->height() - antes) <= 2,
+                     qPrintable(e->objectName() + QStringLiteral(" %1 -> %2").arg(antes).arg(e->height())));
+            QCOMPARE(e->height() + divisor->handleWidth() + vizinho->height(), divisor->height());
         }
 
         const int longe = 3000;
@@ -159,6 +172,38 @@ private slots:
         // Folding after a drag gives the room to the neighbour too.
         botaoDobrar(j.ExpanderConfigSaida)->click();
         conferir(QStringLiteral("after drags, ExpanderConfigSaida folded"));
+        QCOMPARE(j.ExpanderConfigSaida->height() + j.SplitterHorizontalSaida->handleWidth()
+                     + j.ExpanderDadosSaida->height(),
+                 j.SplitterHorizontalSaida->height());
+    }
+
+    // Every output option stays in reach at the smallest size: the options wrap onto more
+    // rows instead of hiding behind an overflow arrow.
+    void opcoes_de_saida_ao_alcance_data()
+    {
+        QTest::addColumn<QSize>("tamanho");
+        QTest::newRow("1600x1000") << QSize(1600, 1000);
+        QTest::newRow("900x600") << QSize(900, 600);
+    }
+    void opcoes_de_saida_ao_alcance()
+    {
+        QFETCH(QSize, tamanho);
+        janela->resize(tamanho);
+        janela->show();
+        QVERIFY(QTest::qWaitForWindowExposed(janela.get()));
+        conferir(QStringLiteral("opened"));
+        TFPrincipal &j = *janela;
+        const QRect barra = j.TMSFNCToolBarOpcoesSaida->rect();
+        const QList<QWidget *> opcoes{j.CheckBoxIncluirCampos, j.EditNomeTabela, j.ComboBoxSeparador,
+                                      j.ComboBoxDelimitador, j.CheckBoxSemCabecalho};
+        for (QWidget *opcao : opcoes) {
+            QVERIFY2(opcao->isVisible(), qPrintable(opcao->objectName()));
+            const QRect g(opcao->mapTo(j.TMSFNCToolBarOpcoesSaida, QPoint(0, 0)), opcao->size());
+            QVERIFY2(barra.contains(g), qPrintable(opcao->objectName()));
+            QVERIFY2(g.width() >= opcao->minimumSizeHint().width(), qPrintable(opcao->objectName()));
+        }
+        // The output below the options keeps its room.
+        QVERIFY(j.pilhaSaida->geometry().top() >= j.TMSFNCToolBarOpcoesSaida->geometry().bottom());
     }
 };
 

@@ -5,6 +5,7 @@
 #include "app/dialogos_roteirizados.h"
 #include "servicos/mensagens_usuario.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QLineEdit>
@@ -67,13 +68,24 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), proximo);
         }
-        // Enter and Escape do nothing by themselves.
-        digitar("a@bc.d", "x");
-        QTest::keyClick(login->EditSenha, Qt::Key_Return);
+        for (QWidget *controle : std::initializer_list<QWidget *>{login->EditEmail, login->EditSenha,
+                                                                  login->BotaoCancelar, login->BotaoConfirmar}) {
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(controle);
+            QVERIFY(!a->text(QAccessible::Name).isEmpty() && !a->text(QAccessible::Description).isEmpty());
+        }
+        // Escape does nothing by itself; Enter, from either field, presses "Confirmar".
+        QVERIFY(login->BotaoConfirmar->isDefault());
         QTest::keyClick(login->EditSenha, Qt::Key_Escape);
         QVERIFY(login->isVisible());
         QCOMPARE(php->recebidos().size(), 0);
         QVERIFY(dialogos.avisos.isEmpty());
+        php->definirRespostas({{"*", "SENHA"}});
+        digitar("a@bc.d", "x");
+        QTest::keyClick(login->EditSenha, Qt::Key_Return);
+        QTest::keyClick(login->EditEmail, Qt::Key_Enter);
+        QCOMPARE(php->recebidos().size(), 2);
+        QCOMPARE(dialogos.avisos, QStringList(2, QString::fromUtf8("A senha digitada está incorreta.")));
+        QVERIFY(login->isVisible());
     }
 
     void validacao_data()

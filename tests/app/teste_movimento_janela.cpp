@@ -28,9 +28,11 @@ private slots:
         QTest::addColumn<QString>("resposta");
         QTest::addColumn<QStringList>("erros");
         QTest::newRow("aceito") << "qualquer coisa" << QStringList();
-        // A failed report shows its text once; the run is complete all the same.
+        // A failed report shows its text once, saying that the run is complete all the same.
         QTest::newRow("falha") << QString::fromUtf8("FALHA:Usuário desconhecido")
-                               << QStringList{QString::fromUtf8("Usuário desconhecido")};
+                               << QStringList{QString::fromUtf8("O arquivo foi processado, mas o registro do "
+                                                                "processamento não chegou ao serviço de usuários: "
+                                                                "Usuário desconhecido")};
     }
     void relatorio()
     {

@@ -64,13 +64,7 @@ class TesteSaidaJanela : public QObject {
         QCOMPARE(dialogos.erros, QStringList());
     }
     QByteArray documento(const QString &nome) { return lerArquivo(documentos.filePath(nome)); }
-    bool opcaoVisivel(QWidget *controle)
-    {
-        for (QAction *a : janela->TMSFNCToolBarOpcoesSaida->actions())
-            if (janela->TMSFNCToolBarOpcoesSaida->widgetForAction(a) == controle)
-                return a->isVisible();
-        return false;
-    }
+    bool opcaoVisivel(QWidget *controle) { return controle->isVisibleTo(janela->TMSFNCToolBarOpcoesSaida); }
     void editarFormatacao(int linha, const QString &mascara)
     {
         QAbstractItemModel *m = janela->GridConfigDadosSaida->model();
@@ -527,6 +521,7 @@ private slots:
         janela->BotaoSalvarArquivoGratisClick();
         QCOMPARE(dialogos.erros, QStringList());
         const QString planilha = documentos.filePath("SaidaExcel.xls");
+        QCOMPARE(dialogos.avisos.last(), "Planilha 'Planilha2' acrescentada a " + planilha);
         QProcess xlrd;
         xlrd.start("/usr/bin/python3",
                    {"-c",

@@ -4,35 +4,34 @@
 #include "app/carga_memo.h"
 #include "app/dialogos_roteirizados.h"
 #include "app/expansor.h"
+#include "app/janela_ajuda.h"
 #include "app/janela_principal.h"
 #include "app/realce_sintaxe.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
+#include <QLabel>
+#include <QListWidget>
+#include <QTextBrowser>
 
 class TesteTecladoJanela : public QObject {
     Q_OBJECT
     DialogosRoteirizados dialogos;
     std::unique_ptr<TFPrincipal> janela;
-
-public slots:
-    void abrirUrl(const QUrl &url) { urlsAbertas << url; }
-
-private:
-    QList<QUrl> urlsAbertas;
 
     void tab(Qt::KeyboardModifiers mod = Qt::NoModifier)
     {
@@ -149,13 +148,74 @@ private slots:
         QTRY_COMPARE(excelEntrada.size(), 1);
         QTRY_COMPARE(sqlSaida.size(), 1);
 
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "abrirUrl");
+    }
+
+    // F1 opens the guide inside the program, in Portuguese, with its contents and a search.
+    void ajuda_no_f1()
+    {
+        TFPrincipal &j = *janela;
         QTest::keyClick(&j, Qt::Key_F1);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QCOMPARE(urlsAbertas.size(), 1);
-        QVERIFY(urlsAbertas[0].toLocalFile().endsWith(QLatin1String("README.md")));
-        QVERIFY(QFile::exists(urlsAbertas[0].toLocalFile()));
-        QCOMPARE(urlsAbertas[0].fragment(), QStringLiteral("using-the-window"));
+        auto *ajuda = j.findChild<JanelaAjuda *>();
+        QVERIFY(ajuda);
+        QVERIFY(QTest::qWaitForWindowExposed(ajuda));
+        QCOMPARE(ajuda->windowTitle(), QString("Ajuda do Vexo Plandora"));
+        QStringList secoes;
+        for (int i = 0; i < ajuda->Sumario->count(); ++i)
+            secoes << ajuda->Sumario->item(i)->text().trimmed();
+        for (const char *secao : {"Entrar no programa", "Arquivos de entrada", "Excel", "JSON", "XML",
+                                  "Tabela de mapeamento (Configurações)", "Máscaras de formatação", "Datas e horas",
+                                  "Números", "Máscaras de edição", "Formatos de saída", "Processar e salvar",
+                                  "Templates", "O servidor"})
+            QVERIFY2(secoes.contains(QString::fromUtf8(secao)), secao);
+
+        // A search finds the section that tells it, and the contents list follows.
+        QTest::keyClicks(ajuda->Busca, QString::fromUtf8("000.000.000-00"));
+        QTest::keyClick(ajuda->Busca, Qt::Key_Return);
+        QCOMPARE(ajuda->Texto->textCursor().selectedText(), QString("000.000.000-00"));
+        QCOMPARE(ajuda->secaoAtual(), QString::fromUtf8("Máscaras de edição"));
+        QCOMPARE(ajuda->Sumario->currentItem()->text().trimmed(), QString::fromUtf8("Máscaras de edição"));
+        QVERIFY(!ajuda->procurar(QStringLiteral("xyzzy inexistente")));
+        QCOMPARE(ajuda->Resultado->text(), QString("Nada encontrado."));
+
+        // Links lead to other sections; choosing one in the contents shows it.
+        QVERIFY(ajuda->Texto->toHtml().contains(QLatin1String("href=\"#mascaras\"")));
+        const int antes = ajuda->Texto->verticalScrollBar()->value();
+        ajuda->Sumario->setCurrentRow(ajuda->Sumario->count() - 1);
+        QVERIFY(ajuda->Texto->verticalScrollBar()->value() != antes);
+
+        // F1 again brings the same window back.
+        ajuda->hide();
+        QApplication::setActiveWindow(&j);
+        QVERIFY(QTest::qWaitForWindowActive(&j));
+        QTest::keyClick(&j, Qt::Key_F1);
+        QCOMPARE(j.findChildren<JanelaAjuda *>().size(), 1);
+        QVERIFY(ajuda->isVisible());
+    }
+
+    // Every control a user can reach has a name and a description in Portuguese for screen
+    // readers, the template commands included.
+    void controles_acessiveis()
+    {
+        qputenv("PLANDORA_TEMPLATES", "1");
+        TFPrincipal comTemplates(dialogos);
+        qunsetenv("PLANDORA_TEMPLATES");
+        comTemplates.resize(1200, 800);
+        comTemplates.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&comTemplates));
+        int controles = 0;
+        for (QWidget *w : comTemplates.findChildren<QWidget *>()) {
+            if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(&comTemplates) || !w->isEnabled())
+                continue;
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+            QVERIFY(a);
+            const QString quem = w->objectName() + QLatin1Char(' ') + w->metaObject()->className();
+            QVERIFY2(!a->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(quem + " has no name"));
+            QVERIFY2(!a->text(QAccessible::Description).trimmed().isEmpty(), qPrintable(quem + " has no description"));
+            ++controles;
+        }
+        QVERIFY(controles > 30);
+        QAccessibleInterface *dobra = QAccessible::queryAccessibleInterface(comTemplates.ExpanderConfigSaida->botaoDobrar());
+        QCOMPARE(dobra->text(QAccessible::Name), QString::fromUtf8("Recolher Configurações"));
     }
 
     void memo_somente_leitura_rola_pelo_teclado()
@@ -169,10 +229,20 @@ private slots:
         QVERIFY(memo->isReadOnly());
         memo->setFocus();
         QScrollBar *barra = memo->verticalScrollBar();
+        // What the user sees: after Ctrl+End the last line is in sight (the scroll bar's
+        // range depends on the fonts installed).
+        const auto ultimaLinhaVisivel = [memo] {
+            QTextCursor fim(memo->document());
+            fim.movePosition(QTextCursor::End);
+            const QRect linha = memo->cursorRect(fim);
+            return memo->viewport()->rect().contains(linha);
+        };
         QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(barra->value(), barra->maximum());
+        QVERIFY(ultimaLinhaVisivel());
+        const int noFim = barra->value();
         QTest::keyClick(memo, Qt::Key_PageUp);
-        QVERIFY(barra->value() < barra->maximum());
+        QVERIFY(barra->value() < noFim);
+        QVERIFY(!ultimaLinhaVisivel());
         QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
         QCOMPARE(barra->value(), 0);
         QTest::keyClick(memo, Qt::Key_PageDown);

@@ -137,6 +137,7 @@ private slots:
     {
         QString pressionado;
         noDialogo([&](TFTemplate *d) {
+            QCOMPARE(QApplication::focusWidget(), d->TMSFNCGridTemplate);
             QCOMPARE(d->TMSFNCGridTemplate->model()->rowCount(), 0);
             QVERIFY(d->BotaoAbrir->isVisibleTo(d) && !d->BotaoSalvar->isVisibleTo(d));
             d->BotaoAbrirClick();
@@ -179,6 +180,11 @@ private slots:
                 dialogos.respostas.enqueue(Resposta::Sim); // a new template, not the open one
             dialogos.respostas.enqueue(Resposta::Sim);
             noDialogo([&](TFTemplate *d) {
+                // Over the window, not in its place; the user types the name at once.
+                QVERIFY(d->width() < janela->width() * 0.85 && d->height() < janela->height() * 0.85);
+                QVERIFY(d->width() > janela->width() / 2 && d->height() > janela->height() / 2);
+                QVERIFY(janela->geometry().contains(d->geometry()));
+                QCOMPARE(QApplication::focusWidget(), d->EditNomeTemplate);
                 QCOMPARE(d->EditIDUsuario->text(), GerarMD5("1"));
                 QVERIFY(!d->EditNomeTemplate->isReadOnly());
                 QVERIFY(!d->BotaoAbrir->isVisibleTo(d) && !d->BotaoExcluir->isVisibleTo(d));
@@ -190,6 +196,7 @@ private slots:
             QCOMPARE(dialogos.avisos.value(vez), QString("Template salvo com sucesso"));
             QCOMPARE(janela->ObjetoTemplate->Nome, nomes[vez]);
             QCOMPARE(janela->ObjetoTemplate->Id, guardados().last().Id);
+            QCOMPARE(janela->LabelLayoutAberto->text(), nomes[vez]); // the status bar names it
         }
         QCOMPARE(dialogos.perguntas, (QStringList{"Você gostaria de salvar o template?",
                                                   "Você deseja criar um novo template?",
@@ -243,6 +250,15 @@ private slots:
         QCOMPARE(QStringList({novo.Nome, novo.FormatoEntrada, novo.FormatoSaida, novo.Separador}),
                  QStringList({"Clientes SQL", "TEXT", "TEXT", "2"}));
         QCOMPARE(guardado(salvos.last().Id).FormatoSaida, QString("SQL"));
+
+        // "Fechar Template": back to local work, with the input panel.
+        janela->BotaoFecharTemplate->trigger();
+        QVERIFY(!janela->ObjetoTemplate);
+        QCOMPARE(janela->LabelLayoutAberto->text(), QString(" "));
+        QVERIFY(janela->CheckBoxExibirPanelEntrada->isChecked() && janela->PanelEntrada->isVisible());
+        QVERIFY(janela->CheckBoxExibirPanelSaida->isEnabled());
+        janela->BotaoFecharTemplate->trigger();
+        QCOMPARE(dialogos.avisos.last(), QString("Nenhum template está aberto."));
     }
 
     void excluir_renomear_e_ordenar_na_lista()

@@ -37,7 +37,8 @@ def despejar(caminho):
             "larguras": {str(c): info.width for c, info in folha.colinfo_map.items()},
             "ricos": {"%d,%d" % k: v for k, v in folha.rich_text_runlist_map.items()},
         })
-    json.dump({"folhas": folhas}, sys.stdout, ensure_ascii=False, sort_keys=True)
+    selecionadas = [folha.name for folha in livro.sheets() if folha.sheet_selected]
+    json.dump({"folhas": folhas, "selecionadas": selecionadas}, sys.stdout, ensure_ascii=False, sort_keys=True)
 
 
 def gravar_xlwt(caminho):

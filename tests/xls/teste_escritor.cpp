@@ -99,6 +99,19 @@ QList<int> idsDasPlanilhas(const QByteArray &workbook)
     return ids;
 }
 
+// The sheet the workbook opens on (WINDOW1's active tab) and how many tabs are selected.
+QPair<int, int> planilhaAtiva(const QByteArray &workbook)
+{
+    const std::span<const uint8_t> wb(reinterpret_cast<const uint8_t *>(workbook.constData()),
+                                      std::size_t(workbook.size()));
+    LeitorRegistros leitor(wb);
+    RegistroBiff r;
+    while (leitor.proximo(r) && r.id != 0x000A)
+        if (r.id == 0x003D && r.dados.size() >= 16)
+            return {lerU16(r.dados, 10), lerU16(r.dados, 14)};
+    return {-1, -1};
+}
+
 // The cell formats (XF records) of the globals come one after the other.
 bool formatosJuntos(const QByteArray &workbook)
 {
@@ -257,6 +270,9 @@ void TesteEscritor::acrescimosLidosPorPares()
         QCOMPARE(lido.formatos(nome), QJsonArray{QStringLiteral("@")});
     QVERIFY(extsstConsistente(lerFluxosOle(arquivo).at(0).dados));
     QCOMPARE(idsDasPlanilhas(lerFluxosOle(arquivo).at(0).dados), (QList<int>{1, 2, 3, 4}));
+    // The workbook opens on the first sheet of the last append, the only one selected.
+    QCOMPARE(planilhaAtiva(lerFluxosOle(arquivo).at(0).dados), (QPair<int, int>(2, 1)));
+    QCOMPARE(lido.selecionadas, QStringList{nomes[2]});
 
     const Folhas lo = lerComLibreOffice(arquivo, nomes);
     QCOMPARE(lo.size(), std::size_t(4));
@@ -355,6 +371,9 @@ void TesteEscritor::acrescentarAPastaDeOutroPrograma()
         QVERIFY2(depois.completas.at(nome) == antes.completas.at(nome), qPrintable(nome));
     QVERIFY(depois.folhas.at(nomeEsperado) == nova.esperado());
     QCOMPARE(depois.formatos(nomeEsperado), QJsonArray{QStringLiteral("@")});
+    // It is the sheet the workbook opens on, and no other tab stays selected with it.
+    QCOMPARE(planilhaAtiva(fluxosPorNome(arquivo).at(fluxo)).first, int(antes.nomes.size()));
+    QCOMPARE(depois.selecionadas, QStringList{nomeEsperado});
     if (programa == u"libreoffice")
         QVERIFY(!depois.completas.at(QStringLiteral("Rica")).value(u"ricos").toObject().isEmpty());
 

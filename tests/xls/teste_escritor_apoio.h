@@ -105,6 +105,7 @@ struct LidoXlrd {
     QStringList nomes;
     Folhas folhas;
     std::map<QString, QJsonObject> completas;
+    QStringList selecionadas; // the sheets whose tab is selected
     bool soTexto = true;
     bool ok = false;
     QJsonArray formatos(const QString &folha) const { return completas.at(folha).value(u"formatos").toArray(); }
@@ -117,6 +118,8 @@ inline LidoXlrd lerComXlrd(const QString &arquivo)
     const QJsonDocument doc = QJsonDocument::fromJson(json);
     if (!doc.isObject())
         return r;
+    for (const QJsonValue &nome : doc.object().value(u"selecionadas").toArray())
+        r.selecionadas << nome.toString();
     for (const QJsonValue &f : doc.object().value(u"folhas").toArray()) {
         const QJsonObject o = f.toObject();
         const QString nome = o.value(u"nome").toString();

@@ -80,7 +80,7 @@ private slots:
         QTest::newRow("várias planilhas, uma vazia")
             << varias << 7 << QByteArray("95511d1c0f53d57842dee24ab1030859b4dbef1eb064aed817fa0c703b27a639");
         QTest::newRow("planilhas acrescentadas")
-            << varias << 3 << QByteArray("4ba4afe7802bbc178fcfb7384674a5f4e644c394067254fd7bdcc271a50c4a0d");
+            << varias << 3 << QByteArray("e5fb62d520f8c76930e27b304b758d2f9092d3647788ce1bba805f6e46ffbed2");
         // The shared strings keep where each text was first seen: past 256 sheets, and with
         // sheets that only repeat texts of earlier ones (every third) or are empty.
         Pasta centenas;
