@@ -12,13 +12,6 @@
 
 namespace {
 
-// The first line break at or after i, or the end of texto.
-std::size_t separadorDeLinha(std::string_view texto, std::size_t i)
-{
-    const std::size_t quebra = texto.find_first_of("\r\n", i);
-    return quebra == std::string_view::npos ? texto.size() : quebra;
-}
-
 // How often each candidate occurs in a line: its runs of odd length followed by another
 // character (plus one if the line ends with the candidate), and its plain count. One
 // pass over the line serves all candidates.
@@ -73,32 +66,38 @@ std::size_t AspasDeFechamento(std::string_view resto)
     return std::string_view::npos;
 }
 
-LimiteRegistro LimiteDoRegistro(std::string_view texto, std::size_t inicio, char d)
+LimiteRegistro LimiteDoRegistro(std::string_view texto, std::size_t inicio, char d, std::size_t fimDaLinha)
 {
     const std::size_t n = texto.size();
-    // The first delimiter or line break from i on, or n.
-    const auto separador = [&](std::size_t i) {
-        while (i < n && texto[i] != '\n' && texto[i] != '\r' && (texto[i] != d || d == '\0'))
-            ++i;
-        return i;
+    // Lines and fields are found a vector at a time: most records are one line, and most
+    // quoted fields close where they opened.
+    const auto quebraDesde = [&](std::size_t i) {
+        const void *lf = std::memchr(texto.data() + i, '\n', n - i);
+        const std::size_t ate = lf ? std::size_t(static_cast<const char *>(lf) - texto.data()) : n;
+        const void *cr = std::memchr(texto.data() + i, '\r', ate - i);
+        return cr ? std::size_t(static_cast<const char *>(cr) - texto.data()) : ate;
+    };
+    std::size_t e = fimDaLinha != std::string_view::npos ? fimDaLinha : quebraDesde(inicio);
+    const auto terminar = [&](std::size_t fim, std::size_t aspas) {
+        return LimiteRegistro{fim, fim < n ? DepoisDaQuebra(texto, fim) : n, aspas};
     };
     std::size_t p = inicio;
     for (;;) {
         std::size_t depois = p;
         if (p < n && texto[p] == '"') {
             const std::size_t fecha = AspasDeFechamento(texto.substr(p + 1));
-            if (fecha == std::string_view::npos) {
-                const std::size_t quebra = separadorDeLinha(texto, p);
-                return {quebra, quebra < n ? DepoisDaQuebra(texto, quebra) : n, p};
-            }
+            if (fecha == std::string_view::npos)
+                return terminar(quebraDesde(p), p);
             depois = p + 1 + fecha + 1;
+            if (depois > e) // the field ran on into later lines
+                e = quebraDesde(depois);
         }
-        const std::size_t s = separador(depois);
-        if (s >= n)
-            return {n, n};
-        if (texto[s] != d || d == '\0')
-            return {s, DepoisDaQuebra(texto, s)};
-        p = s + 1;
+        if (d == '\0')
+            return terminar(e, std::string_view::npos);
+        const std::size_t proximo = AcharDelimitador(texto.substr(depois, e - depois), d);
+        if (proximo == std::string_view::npos)
+            return terminar(e, std::string_view::npos);
+        p = depois + proximo + 1;
     }
 }
 

@@ -80,8 +80,42 @@ struct LimiteRegistro {
     std::size_t aspasAbertas = std::string_view::npos; // the quote that never closes, if any
 };
 
-// The record of texto that starts at inicio (the start of a line).
-LimiteRegistro LimiteDoRegistro(std::string_view texto, std::size_t inicio, char delimitador);
+// Whether a line read from its start leaves no quoted field open at its end, so that it
+// is a record by itself; fimDoTexto: nothing follows it, where a run of quotes always
+// closes. Only its quotes are looked at: one opens a field after a delimiter (or at the
+// start), a run of odd length closes it.
+inline bool LinhaFechaAspas(std::string_view linha, char delimitador, bool fimDoTexto)
+{
+    const char *const inicio = linha.data();
+    const char *const fim = inicio + linha.size();
+    const char *q = inicio;
+    bool dentro = false;
+    while (q < fim && (q = static_cast<const char *>(std::memchr(q, '"', std::size_t(fim - q)))) != nullptr) {
+        if (!dentro) {
+            const bool abre = q == inicio || (delimitador != '\0' && q[-1] == delimitador);
+            ++q;
+            if (!abre)
+                continue; // an ordinary character inside an unquoted field
+            dentro = true;
+        }
+        // Inside: the run of quotes from q closes the field when its length is odd (or at
+        // the end of the text); an even run is escaped quotes.
+        const char *depois = q;
+        while (depois < fim && *depois == '"')
+            ++depois;
+        if (depois == q)
+            continue; // the opening quote was followed by another character
+        if ((depois - q) % 2 == 1 || (depois == fim && fimDoTexto))
+            dentro = false;
+        q = depois;
+    }
+    return !dentro;
+}
+
+// The record of texto that starts at inicio (the start of a line); fimDaLinha, where that
+// line ends, when the caller knows it.
+LimiteRegistro LimiteDoRegistro(std::string_view texto, std::size_t inicio, char delimitador,
+                                std::size_t fimDaLinha = std::string_view::npos);
 
 // Calls registro(texto, aspasAbertas) for every record of texto, in order, with
 // aspasAbertas the position in texto of a quote that never closes (npos when none); a
@@ -117,8 +151,9 @@ void ParaCadaRegistro(std::string_view texto, char delimitador, Funcao &&registr
         }
         std::size_t fim = quebra, proximo = quebra >= texto.size() ? quebra : DepoisDaQuebra(texto, quebra),
                     aspas = std::string_view::npos;
-        if (std::memchr(base + p, '"', quebra - p) != nullptr) {
-            const LimiteRegistro limite = LimiteDoRegistro(texto, p, delimitador);
+        if (std::memchr(base + p, '"', quebra - p) != nullptr
+            && !LinhaFechaAspas(texto.substr(p, quebra - p), delimitador, quebra >= texto.size())) {
+            const LimiteRegistro limite = LimiteDoRegistro(texto, p, delimitador, quebra);
             fim = limite.fim, proximo = limite.proximo, aspas = limite.aspasAbertas;
         }
         if (!chamar(texto.substr(p, fim - p), aspas))

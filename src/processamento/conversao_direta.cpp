@@ -33,26 +33,31 @@ bool temRegistroDeVariasLinhas(std::string_view parte, char delimitador)
 {
     bool achou = false;
     ParaCadaLinha(parte, [&](std::string_view linha) {
-        const std::size_t p = std::size_t(linha.data() - parte.data());
-        if (std::memchr(linha.data(), '"', linha.size()) != nullptr) {
-            const LimiteRegistro limite = LimiteDoRegistro(parte, p, delimitador);
-            achou = limite.fim != p + linha.size() || limite.aspasAbertas != std::string_view::npos;
-        }
+        const std::size_t fim = std::size_t(linha.data() - parte.data()) + linha.size();
+        achou = !LinhaFechaAspas(linha, delimitador, fim == parte.size());
         return !achou;
     });
     return achou;
 }
 
-// Where the blocks of records of texto start, from desde on (InicioDosBlocosDeLinhas, but a
-// record over several lines is never cut), and in aberturas where the quotes that never
-// close are.
-std::vector<std::size_t> inicioDosBlocosDeRegistros(std::string_view texto, std::size_t desde, char delimitador,
-                                                    std::vector<std::size_t> &aberturas)
+// The blocks of records of a text: where each starts (the last entry is the text's end),
+// whether every record is a line of its own, and where the quotes that never close are.
+struct BlocosDeRegistros {
+    std::vector<std::size_t> inicios;
+    bool registrosSaoLinhas = true;
+    std::vector<std::size_t> aberturas;
+};
+
+// The blocks of InicioDosBlocosDeLinhas from desde on, but a record over several lines is
+// never cut.
+BlocosDeRegistros blocosDeRegistros(std::string_view texto, std::size_t desde, char delimitador)
 {
-    std::vector<std::size_t> inicios = InicioDosBlocosDeLinhas(texto, desde);
+    BlocosDeRegistros r;
+    r.inicios = InicioDosBlocosDeLinhas(texto, desde);
+    std::vector<std::size_t> &inicios = r.inicios;
     // Most texts have every record on a line of its own, which the blocks can tell alone.
     if (std::memchr(texto.data() + desde, '"', texto.size() - desde) == nullptr)
-        return inicios;
+        return r;
     const int blocos = int(inicios.size()) - 1;
     std::vector<char> irregular(std::size_t(blocos), 0);
     ParaCadaBlocoEmParalelo(blocos, [&](int b) {
@@ -60,7 +65,8 @@ std::vector<std::size_t> inicioDosBlocosDeRegistros(std::string_view texto, std:
         irregular[std::size_t(b)] = temRegistroDeVariasLinhas(texto.substr(de, ate - de), delimitador);
     });
     if (std::find(irregular.begin(), irregular.end(), 1) == irregular.end())
-        return inicios;
+        return r;
+    r.registrosSaoLinhas = false;
     // Else the records are followed from the start, and each block starts at the first
     // record past its size.
     constexpr std::size_t tamanho = std::size_t(4) << 20;
@@ -69,12 +75,13 @@ std::vector<std::size_t> inicioDosBlocosDeRegistros(std::string_view texto, std:
     ParaCadaRegistro(resto, delimitador, [&](std::string_view registro, std::size_t aspas) {
         const std::size_t p = desde + std::size_t(registro.data() - resto.data());
         if (aspas != std::string_view::npos)
-            aberturas.push_back(desde + aspas);
+            r.aberturas.push_back(desde + aspas);
         if (p >= alinhados.back() + tamanho)
             alinhados.push_back(p);
     });
     alinhados.push_back(texto.size());
-    return alinhados;
+    inicios = std::move(alinhados);
+    return r;
 }
 
 DesfechoGravacao converter(std::string_view texto, const TabelaMapeamento &config, const ParametrosSaida &parametros,
@@ -103,9 +110,9 @@ DesfechoGravacao converter(std::string_view texto, const TabelaMapeamento &confi
 
     // The records start at the first line when the file has no header line. There is at
     // least one block, empty for a file of a header alone, since block 0 writes the names.
-    std::vector<std::size_t> aberturas;
-    const std::vector<std::size_t> inicios =
-        inicioDosBlocosDeRegistros(texto, semCabecalho ? 0 : primeiro.proximo, delimitador, aberturas);
+    BlocosDeRegistros blocosLidos = blocosDeRegistros(texto, semCabecalho ? 0 : primeiro.proximo, delimitador);
+    const std::vector<std::size_t> &inicios = blocosLidos.inicios;
+    std::vector<std::size_t> &aberturas = blocosLidos.aberturas;
     if (!semCabecalho && primeiro.aspasAbertas != std::string_view::npos)
         aberturas.insert(aberturas.begin(), primeiro.aspasAbertas);
     if (avisos && !aberturas.empty())
@@ -136,10 +143,14 @@ DesfechoGravacao converter(std::string_view texto, const TabelaMapeamento &confi
         // Room for the block's lines at once (an SQL line is about half as long again as its
         // record), rather than growing the buffer by copies.
         bloco.bytes.reserve(parte.size() * 3 / 2 + 4096);
-        ParaCadaRegistro(parte, delimitador, [&](std::string_view registro, std::size_t) {
-            plano.aplicar(divisor.dividir(registro), celulas);
+        const auto registro = [&](std::string_view linhaLida) {
+            plano.aplicar(divisor.dividir(linhaLida), celulas);
             escrever(celulas.celulas, false);
-        });
+        };
+        if (blocosLidos.registrosSaoLinhas) // known already: no line needs a second look
+            ParaCadaLinha(parte, registro);
+        else
+            ParaCadaRegistro(parte, delimitador, [&](std::string_view lido, std::size_t) { registro(lido); });
     };
     try {
         return GravarBlocosEmOrdem(blocos, gerar, destino, progresso);

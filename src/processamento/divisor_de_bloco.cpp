@@ -220,10 +220,8 @@ DivisorDeBloco::Contagem DivisorDeBloco::contar()
     Contagem contagem;
     paraCadaIntervalo([&](std::size_t p, std::size_t fim) {
         ++contagem.linhas;
-        if (!contagem.registroNaoELinha && proxima<false>(aspas_.get(), p, fim) < fim) {
-            const LimiteRegistro limite = LimiteDoRegistro(bloco_, p, delimitador_);
-            contagem.registroNaoELinha = limite.fim != fim || limite.aspasAbertas != kNenhum;
-        }
+        if (!contagem.registroNaoELinha && proxima<false>(aspas_.get(), p, fim) < fim)
+            contagem.registroNaoELinha = !LinhaFechaAspas(bloco_.substr(p, fim - p), delimitador_, fim == bloco_.size());
         std::size_t campos = 0;
         if (fim - p >= kMaximoCamposPorLinha)
             campos = completo_.dividir(bloco_.substr(p, fim - p), delimitador_).size();

@@ -137,6 +137,9 @@ private slots:
         QTest::newRow("aspas abertas depois de um campo de varias linhas")
             << QByteArray("a,b,c\n\"x\ny\",2,\"z\n3,4,5\n") << Linhas{{"a", "b", "c"}, {"x\ny", "2", "z"}, {"3", "4", "5"}}
             << QString("Aspas sem fechamento na linha 3: o registro foi lido até o fim da linha.");
+        QTest::newRow("polegadas antes de um campo de varias linhas")
+            << QByteArray("tv,marca,obs\nTV 42\",Sam,\"linha 1\nlinha 2\"\n\"x\"y\"z,\"a\nb\",c\n")
+            << Linhas{{"tv", "marca", "obs"}, {"TV 42\"", "Sam", "linha 1\nlinha 2"}, {"x", "a\nb", "c"}} << QString();
         QTest::newRow("aspa no meio do campo nao abre")
             << QByteArray("a,b\n12\",x\n3,\"y\"\n") << Linhas{{"a", "b"}, {"12\"", "x"}, {"3", "y"}} << QString();
     }

@@ -117,6 +117,9 @@ private slots:
         QTest::newRow("campos de varias linhas")
             << QByteArray("a,b,c\n1,\"Once upon \na time\",5\r\n2,\"x\r\ny\",6\n3,\"diz \"\"\n\"\"oi\",7\n4,\"\"\n")
             << Linhas{{"b", "B", "", ">"}, {"a", "a"}, {"c", "c"}};
+        QTest::newRow("polegadas antes de um campo de varias linhas")
+            << QByteArray("tv,marca,obs\nTV 42\",Sam,\"linha 1\nlinha 2\"\n\"x\"y\"z,\"a\nb\",c\n")
+            << Linhas{{"obs", "o"}, {"tv", "t"}};
         QTest::newRow("nomes de varias linhas") << QByteArray("\"a\nb\",c\n1,\"2\n\"\n") << Linhas{{"c", "c"}};
         QTest::newRow("aspas abertas ate o fim do arquivo")
             << QByteArray("a,b\n1,\"abc\n2,def\n\"3\n") << Linhas{{"b", "b"}, {"a", "a"}};
