@@ -205,6 +205,31 @@ private slots:
         // The output below the options keeps its room.
         QVERIFY(j.pilhaSaida->geometry().top() >= j.TMSFNCToolBarOpcoesSaida->geometry().bottom());
     }
+
+    // With the template commands shown, every command of the toolbars is in reach at 900 px:
+    // none hides behind an overflow arrow.
+    void comandos_ao_alcance_com_templates()
+    {
+        qputenv("PLANDORA_TEMPLATES", "1");
+        janela = std::make_unique<TFPrincipal>(dialogos);
+        qunsetenv("PLANDORA_TEMPLATES");
+        janela->resize(900, 600);
+        janela->show();
+        QVERIFY(QTest::qWaitForWindowExposed(janela.get()));
+        janela->BotaoSalvarXlsx->setVisible(true); // the widest case: EXCEL output chosen
+        conferir(QStringLiteral("templates shown"));
+        int comandos = 0;
+        for (QToolBar *barra : {janela->TMSFNCToolBar1, janela->BarraTemplates})
+            for (QAction *acao : barra->actions()) {
+                if (!acao->isVisible())
+                    continue;
+                QWidget *botao = barra->widgetForAction(acao);
+                QVERIFY2(botao && botao->isVisible(), qPrintable(acao->text()));
+                QVERIFY2(barra->rect().contains(botao->geometry()), qPrintable(acao->text()));
+                ++comandos;
+            }
+        QCOMPARE(comandos, 10);
+    }
 };
 
 QTEST_MAIN(TesteLayoutJanela)
