@@ -193,22 +193,22 @@ void TFPrincipal::FormCreate()
 
 void TFPrincipal::montarBarraPrincipal()
 {
-    TMSFNCToolBar1 = addToolBar(QStringLiteral("Principal"));
-    TMSFNCToolBar1->setObjectName(QStringLiteral("TMSFNCToolBar1"));
-    TMSFNCToolBar1->setMovable(false);
-    TMSFNCToolBar1->setFloatable(false);
-    TMSFNCToolBar1->setFixedHeight(36);
-    TMSFNCToolBar1->toggleViewAction()->setVisible(false);
+    // Bars fixed in place, with no menu to hide them.
+    const auto barraFixa = [this](const QString &titulo, const QString &nome) {
+        QToolBar *barra = addToolBar(titulo);
+        barra->setObjectName(nome);
+        barra->setMovable(false);
+        barra->setFloatable(false);
+        barra->setFixedHeight(36);
+        barra->toggleViewAction()->setVisible(false);
+        return barra;
+    };
+    TMSFNCToolBar1 = barraFixa(QStringLiteral("Principal"), QStringLiteral("TMSFNCToolBar1"));
     setContextMenuPolicy(Qt::NoContextMenu);
     // The template commands, when shown, have a row of their own under the main one: at
     // 900 px the two rows together would push the local commands behind an overflow arrow.
     addToolBarBreak();
-    BarraTemplates = addToolBar(QStringLiteral("Templates"));
-    BarraTemplates->setObjectName(QStringLiteral("BarraTemplates"));
-    BarraTemplates->setMovable(false);
-    BarraTemplates->setFloatable(false);
-    BarraTemplates->setFixedHeight(36);
-    BarraTemplates->toggleViewAction()->setVisible(false);
+    BarraTemplates = barraFixa(QStringLiteral("Templates"), QStringLiteral("BarraTemplates"));
     BarraTemplates->setVisible(false);
     auto acao = [](QToolBar *barra, const QString &nome, const QString &texto, bool visivel) {
         QAction *a = barra->addAction(texto);
