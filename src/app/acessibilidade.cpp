@@ -65,7 +65,10 @@ void DescreverControles(TFPrincipal &j)
         {j.BotaoSalvarXlsx, "Grava a saída do Excel como uma nova pasta .xlsx na pasta de documentos."}};
     for (const auto &[acao, descricao] : comandos) {
         acao->setToolTip(QString::fromUtf8(descricao));
-        if (QWidget *botao = j.TMSFNCToolBar1->widgetForAction(acao)) {
+        QWidget *botao = j.TMSFNCToolBar1->widgetForAction(acao);
+        if (!botao)
+            botao = j.BarraTemplates->widgetForAction(acao);
+        if (botao) {
             botao->setAccessibleName(acao->text());
             botao->setAccessibleDescription(QString::fromUtf8(descricao));
         }

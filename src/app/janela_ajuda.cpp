@@ -54,11 +54,12 @@ JanelaAjuda::JanelaAjuda(QWidget *parent) : QDialog(parent, Qt::Window)
     divisor->addWidget(Sumario);
     divisor->addWidget(Texto);
     divisor->setStretchFactor(1, 1);
-    divisor->setSizes({220, 640});
     v->addWidget(divisor, 1);
 
     Texto->setSource(QUrl(QString::fromLatin1(kGuia)));
     montarSumario();
+    // The contents list as wide as its longest entry.
+    divisor->setSizes({Sumario->sizeHintForColumn(0) + 2 * Sumario->frameWidth() + 12, 640});
 
     connect(Sumario, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
         if (item)
@@ -66,7 +67,7 @@ JanelaAjuda::JanelaAjuda(QWidget *parent) : QDialog(parent, Qt::Window)
     });
     connect(Busca, &QLineEdit::returnPressed, this, [this] { procurar(Busca->text()); });
     connect(Busca, &QLineEdit::textChanged, this, [this] { Resultado->clear(); });
-    resize(900, 640);
+    resize(960, 680);
 }
 
 void JanelaAjuda::montarSumario()

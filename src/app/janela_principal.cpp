@@ -193,35 +193,49 @@ void TFPrincipal::FormCreate()
 
 void TFPrincipal::montarBarraPrincipal()
 {
-    TMSFNCToolBar1 = addToolBar(QStringLiteral("Principal"));
-    TMSFNCToolBar1->setObjectName(QStringLiteral("TMSFNCToolBar1"));
-    TMSFNCToolBar1->setMovable(false);
-    TMSFNCToolBar1->setFloatable(false);
-    TMSFNCToolBar1->setFixedHeight(36);
-    TMSFNCToolBar1->toggleViewAction()->setVisible(false);
+    // Bars fixed in place, with no menu to hide them.
+    const auto barraFixa = [this](const QString &titulo, const QString &nome) {
+        QToolBar *barra = addToolBar(titulo);
+        barra->setObjectName(nome);
+        barra->setMovable(false);
+        barra->setFloatable(false);
+        barra->setFixedHeight(36);
+        barra->toggleViewAction()->setVisible(false);
+        return barra;
+    };
+    TMSFNCToolBar1 = barraFixa(QStringLiteral("Principal"), QStringLiteral("TMSFNCToolBar1"));
     setContextMenuPolicy(Qt::NoContextMenu);
-    auto acao = [this](const QString &nome, const QString &texto, bool visivel) {
-        QAction *a = TMSFNCToolBar1->addAction(texto);
+    // The template commands, when shown, have a row of their own under the main one: at
+    // 900 px the two rows together would push the local commands behind an overflow arrow.
+    addToolBarBreak();
+    BarraTemplates = barraFixa(QStringLiteral("Templates"), QStringLiteral("BarraTemplates"));
+    BarraTemplates->setVisible(false);
+    auto acao = [](QToolBar *barra, const QString &nome, const QString &texto, bool visivel) {
+        QAction *a = barra->addAction(texto);
         a->setObjectName(nome);
         a->setVisible(visivel);
         return a;
     };
     // The template commands say in plain words what each does.
-    BotaoAbrirTemplate = acao(QStringLiteral("BotaoAbrirTemplate"), QStringLiteral("Abrir Template"), false);
-    BotaoSalvarTemplate = acao(QStringLiteral("BotaoSalvarTemplate"), QStringLiteral("Salvar Template"), false);
-    BotaoFecharTemplate = acao(QStringLiteral("BotaoFecharTemplate"), QStringLiteral("Fechar Template"), false);
+    QToolBar *t = BarraTemplates;
+    BotaoAbrirTemplate = acao(t, QStringLiteral("BotaoAbrirTemplate"), QStringLiteral("Abrir Template"), false);
+    BotaoSalvarTemplate = acao(t, QStringLiteral("BotaoSalvarTemplate"), QStringLiteral("Salvar Template"), false);
+    BotaoFecharTemplate = acao(t, QStringLiteral("BotaoFecharTemplate"), QStringLiteral("Fechar Template"), false);
     BotaoProcessarArquivo =
-        acao(QStringLiteral("BotaoProcessarArquivo"), QStringLiteral("Processar com Template"), false);
-    TMSFNCToolBarButton1 = acao(QStringLiteral("TMSFNCToolBarButton1"), QStringLiteral("Arquivos no Servidor"), false);
-    TMSFNCToolBarButton2 = acao(QStringLiteral("TMSFNCToolBarButton2"), QStringLiteral("Baixar Resultado"), false);
-    TMSFNCToolBarButton3 = acao(QStringLiteral("TMSFNCToolBarButton3"), QStringLiteral("Enviar Arquivo"), false);
+        acao(t, QStringLiteral("BotaoProcessarArquivo"), QStringLiteral("Processar com Template"), false);
+    TMSFNCToolBarButton1 =
+        acao(t, QStringLiteral("TMSFNCToolBarButton1"), QStringLiteral("Arquivos no Servidor"), false);
+    TMSFNCToolBarButton2 = acao(t, QStringLiteral("TMSFNCToolBarButton2"), QStringLiteral("Baixar Resultado"), false);
+    TMSFNCToolBarButton3 = acao(t, QStringLiteral("TMSFNCToolBarButton3"), QStringLiteral("Enviar Arquivo"), false);
+    QToolBar *p = TMSFNCToolBar1;
     BotaoProcessarArquivoGratis =
-        acao(QStringLiteral("BotaoProcessarArquivoGratis"), QStringLiteral("Processar Arquivo"), true);
-    BotaoSalvarArquivoGratis = acao(QStringLiteral("BotaoSalvarArquivoGratis"), QStringLiteral("Salvar Arquivo"), true);
+        acao(p, QStringLiteral("BotaoProcessarArquivoGratis"), QStringLiteral("Processar Arquivo"), true);
+    BotaoSalvarArquivoGratis =
+        acao(p, QStringLiteral("BotaoSalvarArquivoGratis"), QStringLiteral("Salvar Arquivo"), true);
     ligarComandosTemplate();
     connect(BotaoProcessarArquivoGratis, &QAction::triggered, this, &TFPrincipal::BotaoProcessarArquivoGratisClick);
     connect(BotaoSalvarArquivoGratis, &QAction::triggered, this, &TFPrincipal::BotaoSalvarArquivoGratisClick);
-    BotaoSalvarXlsx = acao(QStringLiteral("BotaoSalvarXlsx"), QStringLiteral("Salvar como .xlsx"), false);
+    BotaoSalvarXlsx = acao(p, QStringLiteral("BotaoSalvarXlsx"), QStringLiteral("Salvar como .xlsx"), false);
     connect(BotaoSalvarXlsx, &QAction::triggered, this, &TFPrincipal::BotaoSalvarXlsxClick);
     BotaoSalvarComo = acao(QStringLiteral("BotaoSalvarComo"), QStringLiteral("Salvar como…"), true);
     connect(BotaoSalvarComo, &QAction::triggered, this, &TFPrincipal::BotaoSalvarComoClick);

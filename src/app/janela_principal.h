@@ -64,6 +64,7 @@ public:
 
     // Regions, named as the rest of the program refers to them.
     QToolBar *TMSFNCToolBar1;
+    QToolBar *BarraTemplates; // a row of its own, shown with the template commands
     QAction *BotaoAbrirTemplate, *BotaoSalvarTemplate, *BotaoFecharTemplate, *BotaoProcessarArquivo,
         *TMSFNCToolBarButton1,
         *TMSFNCToolBarButton2, *TMSFNCToolBarButton3, *BotaoProcessarArquivoGratis, *BotaoSalvarArquivoGratis;

@@ -103,7 +103,7 @@ void TFPrincipal::ligarTeclado()
 
     // Reading order: the toolbar, the input panel top to bottom, the output panel, the
     // status bar.
-    QList<QWidget *> ordem = botoesDaBarra(TMSFNCToolBar1);
+    QList<QWidget *> ordem = botoesDaBarra(TMSFNCToolBar1) + botoesDaBarra(BarraTemplates);
     auto cabecalho = [&ordem](Expansor *e) { ordem << e->botaoDobrar() << e->caixaCabecalho(); };
     cabecalho(ExpanderConfigEntrada);
     ordem << TMSFMXMemoTextoEntrada << VisorTextoEntrada;

@@ -15,14 +15,17 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolBar>
 
 void TFPrincipal::ligarComandosTemplate()
 {
     // The template commands are hidden unless asked for.
-    if (qEnvironmentVariable("PLANDORA_TEMPLATES") == QLatin1String("1"))
+    if (qEnvironmentVariable("PLANDORA_TEMPLATES") == QLatin1String("1")) {
         for (QAction *a : {BotaoAbrirTemplate, BotaoSalvarTemplate, BotaoFecharTemplate, BotaoProcessarArquivo,
                            TMSFNCToolBarButton1, TMSFNCToolBarButton2, TMSFNCToolBarButton3})
             a->setVisible(true);
+        BarraTemplates->setVisible(true);
+    }
     connect(BotaoSalvarTemplate, &QAction::triggered, this, &TFPrincipal::BotaoSalvarTemplateClick);
     connect(BotaoAbrirTemplate, &QAction::triggered, this, &TFPrincipal::BotaoAbrirTemplateClick);
     connect(BotaoFecharTemplate, &QAction::triggered, this, &TFPrincipal::BotaoFecharTemplateClick);

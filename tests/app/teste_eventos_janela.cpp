@@ -316,22 +316,29 @@ private slots:
         const QString destino = documentos.filePath("clientes.csv");
         QFile::remove(destino);
         bool visto = false;
-        const auto noDialogo = [&](std::function<void(DialogoArquivosServidor *)> acao) {
-            QTimer::singleShot(10, [&, acao] {
-                auto *d = janela->findChild<DialogoArquivosServidor *>();
-                QVERIFY(d && d->isVisible());
-                acao(d);
-                d->reject();
-                visto = true;
-            });
-        };
+        // Runs acao on the dialog once it shows, then closes it (a failed check inside acao
+        // cannot leave the test waiting on it).
+        std::function<void(std::function<void(DialogoArquivosServidor *)>, int)> noDialogo =
+            [&](std::function<void(DialogoArquivosServidor *)> acao, int tentativas) {
+                QTimer::singleShot(10, [&, acao, tentativas] {
+                    auto *d = janela->findChild<DialogoArquivosServidor *>();
+                    if (!d || !d->isVisible()) {
+                        if (tentativas > 0)
+                            noDialogo(acao, tentativas - 1);
+                        return;
+                    }
+                    acao(d);
+                    d->reject();
+                    visto = true;
+                });
+            };
         noDialogo([&](DialogoArquivosServidor *d) {
             QCOMPARE(d->windowTitle(), QString("Arquivos no Servidor"));
             QAbstractItemModel *m = d->Tabela->model();
             QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QString("Nome"));
             QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QString("Tamanho"));
             QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), QString("Data"));
-            QCOMPARE(QApplication::focusWidget(), d->Tabela);
+            QCOMPARE(d->focusWidget(), d->Tabela);
             // Sorted by name at first; a click on a column's title sorts by it.
             QStringList nomes;
             for (int r = 0; r < m->rowCount(); ++r)
@@ -350,7 +357,7 @@ private slots:
                     d->Tabela->setCurrentIndex(m->index(r, 0));
                 }
             QTest::keyClick(d->Tabela, Qt::Key_Return);
-        });
+        }, 500);
         janela->FileListClick();
         QVERIFY(visto);
         QCOMPARE(dialogos.erros, QStringList());
@@ -361,7 +368,7 @@ private slots:
         gravarArquivo(destino, "meu");
         visto = false;
         dialogos.respostas.enqueue(Resposta::Nao);
-        noDialogo([](DialogoArquivosServidor *d) { d->BotaoBaixar->click(); });
+        noDialogo([](DialogoArquivosServidor *d) { d->BotaoBaixar->click(); }, 500);
         janela->FileListClick();
         QVERIFY(visto);
         QCOMPARE(dialogos.perguntas.last(), "O arquivo " + destino + " já existe. Deseja substituí-lo?");

@@ -108,6 +108,22 @@ class TesteLayoutJanela : public QObject {
         }
     }
 
+    // The sizes the window is checked at, and the window shown at the one of the case.
+    static void grandeEPequena()
+    {
+        QTest::addColumn<QSize>("tamanho");
+        QTest::newRow("1600x1000") << QSize(1600, 1000);
+        QTest::newRow("900x600") << QSize(900, 600);
+    }
+    void abrirNoTamanho()
+    {
+        QFETCH(QSize, tamanho);
+        janela->resize(tamanho);
+        janela->show();
+        QVERIFY(QTest::qWaitForWindowExposed(janela.get()));
+        conferir(QStringLiteral("opened"));
+    }
+
 private slots:
     void init() { janela = std::make_unique<TFPrincipal>(dialogos); }
     void cleanup() { janela.reset(); }
@@ -119,19 +135,12 @@ private slots:
         QVERIFY(janela->width() >= 900 || janela->width() == janela->screen()->availableSize().width());
     }
 
-    void regioes_usaveis_data()
-    {
-        QTest::addColumn<QSize>("tamanho");
-        QTest::newRow("1600x1000") << QSize(1600, 1000);
-        QTest::newRow("900x600") << QSize(900, 600);
-    }
+    void regioes_usaveis_data() { grandeEPequena(); }
     void regioes_usaveis()
     {
-        QFETCH(QSize, tamanho);
-        janela->resize(tamanho);
-        janela->show();
-        QVERIFY(QTest::qWaitForWindowExposed(janela.get()));
-        conferir(QStringLiteral("opened"));
+        abrirNoTamanho();
+        if (QTest::currentTestFailed())
+            return;
 
         TFPrincipal &j = *janela;
         for (Expansor *e :
@@ -179,19 +188,12 @@ private slots:
 
     // Every output option stays in reach at the smallest size: the options wrap onto more
     // rows instead of hiding behind an overflow arrow.
-    void opcoes_de_saida_ao_alcance_data()
-    {
-        QTest::addColumn<QSize>("tamanho");
-        QTest::newRow("1600x1000") << QSize(1600, 1000);
-        QTest::newRow("900x600") << QSize(900, 600);
-    }
+    void opcoes_de_saida_ao_alcance_data() { grandeEPequena(); }
     void opcoes_de_saida_ao_alcance()
     {
-        QFETCH(QSize, tamanho);
-        janela->resize(tamanho);
-        janela->show();
-        QVERIFY(QTest::qWaitForWindowExposed(janela.get()));
-        conferir(QStringLiteral("opened"));
+        abrirNoTamanho();
+        if (QTest::currentTestFailed())
+            return;
         TFPrincipal &j = *janela;
         const QRect barra = j.TMSFNCToolBarOpcoesSaida->rect();
         const QList<QWidget *> opcoes{j.CheckBoxIncluirCampos, j.EditNomeTabela, j.ComboBoxSeparador,
@@ -204,6 +206,31 @@ private slots:
         }
         // The output below the options keeps its room.
         QVERIFY(j.pilhaSaida->geometry().top() >= j.TMSFNCToolBarOpcoesSaida->geometry().bottom());
+    }
+
+    // With the template commands shown, every command of the toolbars is in reach at 900 px:
+    // none hides behind an overflow arrow.
+    void comandos_ao_alcance_com_templates()
+    {
+        qputenv("PLANDORA_TEMPLATES", "1");
+        janela = std::make_unique<TFPrincipal>(dialogos);
+        qunsetenv("PLANDORA_TEMPLATES");
+        janela->resize(900, 600);
+        janela->show();
+        QVERIFY(QTest::qWaitForWindowExposed(janela.get()));
+        janela->BotaoSalvarXlsx->setVisible(true); // the widest case: EXCEL output chosen
+        conferir(QStringLiteral("templates shown"));
+        int comandos = 0;
+        for (QToolBar *barra : {janela->TMSFNCToolBar1, janela->BarraTemplates})
+            for (QAction *acao : barra->actions()) {
+                if (!acao->isVisible())
+                    continue;
+                QWidget *botao = barra->widgetForAction(acao);
+                QVERIFY2(botao && botao->isVisible(), qPrintable(acao->text()));
+                QVERIFY2(barra->rect().contains(botao->geometry()), qPrintable(acao->text()));
+                ++comandos;
+            }
+        QCOMPARE(comandos, 10);
     }
 };
 

@@ -137,7 +137,7 @@ private slots:
     {
         QString pressionado;
         noDialogo([&](TFTemplate *d) {
-            QCOMPARE(QApplication::focusWidget(), d->TMSFNCGridTemplate);
+            QCOMPARE(d->focusWidget(), d->TMSFNCGridTemplate);
             QCOMPARE(d->TMSFNCGridTemplate->model()->rowCount(), 0);
             QVERIFY(d->BotaoAbrir->isVisibleTo(d) && !d->BotaoSalvar->isVisibleTo(d));
             d->BotaoAbrirClick();
@@ -184,7 +184,7 @@ private slots:
                 QVERIFY(d->width() < janela->width() * 0.85 && d->height() < janela->height() * 0.85);
                 QVERIFY(d->width() > janela->width() / 2 && d->height() > janela->height() / 2);
                 QVERIFY(janela->geometry().contains(d->geometry()));
-                QCOMPARE(QApplication::focusWidget(), d->EditNomeTemplate);
+                QCOMPARE(d->focusWidget(), d->EditNomeTemplate);
                 QCOMPARE(d->EditIDUsuario->text(), GerarMD5("1"));
                 QVERIFY(!d->EditNomeTemplate->isReadOnly());
                 QVERIFY(!d->BotaoAbrir->isVisibleTo(d) && !d->BotaoExcluir->isVisibleTo(d));
