@@ -140,6 +140,10 @@ private slots:
             << QStringList{"converter", nota, nota, "--registro", "NFe/infNFe/det", "--levar", "NFe/x", "--saida",
                            "TEXT"}
             << 1 << "O caminho \"NFe/x\", levado para cada registro, não ocorre em nenhum dos arquivos.";
+        QTest::newRow("a file not well formed among several is named")
+            << QStringList{"converter", nota, gravarArquivo(pasta.filePath("quebrada.xml"), "<NFe><infNFe>"),
+                           "--registro", "NFe/infNFe/det", "--saida", "TEXT"}
+            << 1 << "quebrada.xml: ";
         QTest::newRow("a flat format") << QStringList{"grade", fixture("json/api_resultados.json"), "--formato",
                                                       "TEXT", "--registro", "resultados"}
                                        << 1 << "Só arquivos XML e JSON são lidos por um caminho de registro.";
