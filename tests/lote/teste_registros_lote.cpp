@@ -2,29 +2,12 @@
 #include "execucao_lote.h"
 
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
 namespace {
 
 using Linhas = QList<QStringList>;
-
-// The JSON Lines of grade as rows of texts.
-Linhas linhasDaGrade(const QByteArray &saida)
-{
-    Linhas linhas;
-    for (const QByteArray &linha : saida.split('\n')) {
-        if (linha.isEmpty())
-            continue;
-        QStringList celulas;
-        for (const QJsonValue &v : QJsonDocument::fromJson(linha).array())
-            celulas << v.toString();
-        linhas << celulas;
-    }
-    return linhas;
-}
 
 // converter's text output (Windows-1252, CR LF) with "|" between fields; a field in
 // double quotes has its quotes doubled inside.
@@ -86,7 +69,7 @@ private slots:
         const Execucao texto = executar(QStringList{"converter", arquivo, "--saida", "TEXT", "--separador", "|",
                                                     "--incluir-campos"} + opcoes);
         QCOMPARE(texto.status, 0);
-        const Linhas linhas = linhasDaGrade(grade.saida);
+        const Linhas linhas = LinhasJson(grade.saida);
         QCOMPARE(linhas.size(), registros + 1);
         QCOMPARE(linhasDoTexto(texto.saida), linhas);
     }
