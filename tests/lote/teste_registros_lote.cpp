@@ -52,6 +52,13 @@ private slots:
         QTest::newRow("NF-e items with carried fields")
             << fixture("xml/nfe_dois_itens.xml")
             << QStringList{"--registro", "NFe/infNFe/det", "--levar", "NFe/infNFe/ide/nNF,NFe/infNFe/emit/CNPJ"} << 2;
+        QTest::newRow("NF-e of fifty items") << fixture("xml/nfe_cinquenta_itens.xml")
+                                             << QStringList{"--registro", "NFe/infNFe/det"} << 50;
+        QTest::newRow("whole invoices, their repeated items numbered")
+            << fixture("xml/nfe_cinquenta_itens.xml") << QStringList{"--registro", "NFe/infNFe"} << 1;
+        QTest::newRow("procNFe wrapper")
+            << fixture("xml/procnfe.xml")
+            << QStringList{"--registro", "nfeProc/NFe/infNFe/det", "--levar", "nfeProc/NFe/infNFe/@Id"} << 1;
         QTest::newRow("NFC-e with comments") << fixture("xml/nfce_comentarios.xml")
                                              << QStringList{"--registro", "NFe/infNFe/det"} << 3;
         QTest::newRow("JSON API answer") << fixture("json/api_resultados.json")
