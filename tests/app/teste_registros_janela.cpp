@@ -132,6 +132,23 @@ private slots:
         QCOMPARE(rotulo(layout), QStringLiteral("Registros: os da leitura simples"));
     }
 
+    // With a template open that keeps a record path, a file of its format is read by it.
+    void templateAbertoLeComOCaminho()
+    {
+        TTemplateVO modelo;
+        modelo.Id = 7;
+        modelo.FormatoEntrada = QStringLiteral("JSON");
+        modelo.Configuracoes = QStringLiteral("5,1\r\n#registro=resultados\r\n#levar=total\r\n");
+        janela->ObjetoTemplate = modelo;
+        const QString api = fixture("json/api_resultados.json");
+        dialogos.arquivos.enqueue(api);
+        janela->ButtonEntradaJsonClick();
+        QCOMPARE(dialogos.erros, QStringList());
+        QCOMPARE(janela->registrosEntrada().registro, QStringLiteral("resultados"));
+        QCOMPARE(conteudo(janela->gradeEntrada()),
+                 linhasDoLote({"grade", api, "--registro", "resultados", "--levar", "total"}));
+    }
+
     // Nothing chosen on the tree, or nothing carried before a record: a notice, nothing changes.
     void semEscolha()
     {
