@@ -157,6 +157,9 @@ public:
     // Reads the input grid again by registros; on a failure says why and leaves the grid,
     // the mapping table and the choice as they were.
     bool aplicarRegistros(const RegistrosAninhados &registros);
+    // The loaded input read by the record path the template keeps, when it keeps one for
+    // the input's format: a run by the template then sees the records it was made for.
+    void aplicarRegistrosDoTemplate(const TTemplateVO &modelo);
 
     // Templates (janela_principal_templates.cpp).
     std::optional<TTemplateVO> ObjetoTemplate; // the template the window works with

@@ -98,6 +98,8 @@ void TFPrincipal::executarEntrada(FormatoEntrada formato, const QString &dado)
         gravadosDesdeACarga_.clear(); // a file saved for the previous input is asked about again
         registrosEntrada_ = {}; // a new file is read the simple way until a record is chosen
         mostrarRegistros();
+        if (ObjetoTemplate && ObjetoTemplate->Id > 0)
+            aplicarRegistrosDoTemplate(*ObjetoTemplate);
     });
     DevolverMemoriaLivre();
     if (cancelada && dado.isEmpty() && sender())

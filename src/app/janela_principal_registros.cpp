@@ -11,6 +11,7 @@
 #include "app/modelo_arvore_xml.h"
 #include "entrada/formato_entrada.h"
 #include "nucleo/erro.h"
+#include "templates/texto_registros.h"
 
 #include <QLayout>
 #include <QMenu>
@@ -123,4 +124,14 @@ bool TFPrincipal::aplicarRegistros(const RegistrosAninhados &registros)
     for (const QString &aviso : avisos)
         dialogos_.aviso(aviso);
     return true;
+}
+
+void TFPrincipal::aplicarRegistrosDoTemplate(const TTemplateVO &modelo)
+{
+    const RegistrosDoTemplate guardados = LerRegistrosDoTexto(modelo.Configuracoes);
+    if (guardados.registro.isEmpty() || EstadoTrabalho::CaminhoArquivoEntrada.isEmpty()
+        || EstadoTrabalho::FormatoArquivoEntrada != modelo.FormatoEntrada)
+        return;
+    if (modelo.FormatoEntrada == QLatin1String("XML") || modelo.FormatoEntrada == QLatin1String("JSON"))
+        aplicarRegistros({guardados.registro, guardados.levar});
 }

@@ -114,11 +114,7 @@ void TFPrincipal::aplicarTemplate(const TTemplateVO &modelo)
     }
     EstadoTrabalho::FormatoArquivoEntrada = modelo.FormatoEntrada;
     EstadoTrabalho::FormatoArquivoSaida = modelo.FormatoSaida;
-    // The input loaded is read by the template's record path, when it keeps one.
-    if (const RegistrosDoTemplate guardados = LerRegistrosDoTexto(modelo.Configuracoes);
-        !guardados.registro.isEmpty() && !EstadoTrabalho::CaminhoArquivoEntrada.isEmpty()
-        && (modelo.FormatoEntrada == QLatin1String("XML") || modelo.FormatoEntrada == QLatin1String("JSON")))
-        aplicarRegistros({guardados.registro, guardados.levar});
+    aplicarRegistrosDoTemplate(modelo);
     if (CheckBoxExibirPanelEntrada->isChecked())
         CheckBoxExibirPanelEntrada->setChecked(false); // its handler hides the panel
     else

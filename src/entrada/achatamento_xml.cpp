@@ -191,23 +191,15 @@ private:
     {
         guardarTexto();
         if (ignorarAte_ != 0) {
-            if (ignorarAte_ == profundidade_)
+            // The repetition left out opened no key; only its own end is followed.
+            if (ignorarAte_ == profundidade_) {
                 ignorarAte_ = 0;
+                fecharLevados();
+            }
             --profundidade_;
             return;
         }
-        for (std::size_t i = 0; i < levados_.size(); ++i) {
-            Levado &levado = levados_[i];
-            if (levado.capturando && levado.casados == profundidade_) {
-                levado.capturando = false;
-                montador_.definirLevado(int(i), soEspacos(levado.texto) ? std::string_view() : levado.texto);
-            }
-            if (levado.casados == profundidade_)
-                levado.casados = profundidade_ - 1;
-            // A carried value belongs to the element it shares with the record's path.
-            if (casados_ >= profundidade_ && montador_.escopoLevado(int(i)) == profundidade_)
-                montador_.esquecerLevado(int(i));
-        }
+        fecharLevados();
         if (inicioRegistro_ > 0) {
             if (quadroAtual().vazio)
                 montador_.semValor(chave_);
@@ -221,6 +213,22 @@ private:
         if (casados_ == profundidade_)
             casados_ = profundidade_ - 1;
         --profundidade_;
+    }
+
+    void fecharLevados()
+    {
+        for (std::size_t i = 0; i < levados_.size(); ++i) {
+            Levado &levado = levados_[i];
+            if (levado.capturando && levado.casados == profundidade_) {
+                levado.capturando = false;
+                montador_.definirLevado(int(i), soEspacos(levado.texto) ? std::string_view() : levado.texto);
+            }
+            if (levado.casados == profundidade_)
+                levado.casados = profundidade_ - 1;
+            // A carried value belongs to the element it shares with the record's path.
+            if (casados_ >= profundidade_ && montador_.escopoLevado(int(i)) == profundidade_)
+                montador_.esquecerLevado(int(i));
+        }
     }
 
     void acrescentarTexto()

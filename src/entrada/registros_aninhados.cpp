@@ -52,10 +52,17 @@ QStringList CarregarRegistrosAninhados(GridDados &grade, const QStringList &arqu
         FuncaoProgresso parte;
         if (progresso)
             parte = [&progresso, i, n = arquivos.size()](int porMil) { progresso(int((i * 1000 + porMil) / n)); };
-        if (formato == FormatoEntrada::Xml)
-            AchatarXml(montador, arquivo, parte);
-        else
-            AchatarJson(montador, LerArquivoTexto(arquivo), parte);
+        try {
+            if (formato == FormatoEntrada::Xml)
+                AchatarXml(montador, arquivo, parte);
+            else
+                AchatarJson(montador, LerArquivoTexto(arquivo), parte);
+        } catch (const ErroEntrada &erro) {
+            // Among many files, the one at fault is named.
+            if (arquivos.size() == 1)
+                throw;
+            throw ErroEntrada(QStringLiteral("%1: %2").arg(QFileInfo(arquivo).fileName(), erro.mensagem()));
+        }
     }
     const QStringList avisos = montador.concluir();
     grade = std::move(tabela);

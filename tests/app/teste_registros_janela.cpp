@@ -1,11 +1,10 @@
 // The input trees' "Usar como registro" and "Levar para cada registro" in the main window.
 #include "../apoio.h"
+#include "../entrada/grade_teste.h"
 #include "../lote/execucao_lote.h"
 #include "app/barra_registros.h"
 #include "janela_de_teste.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,33 +30,7 @@ QModelIndex itemPorTextos(const QAbstractItemModel &modelo, const QStringList &p
     return atual;
 }
 
-// Every row of the grid from the names' row, as plandora-lote grade writes them.
-QList<QStringList> linhasDaGrade(const GridDados &grade)
-{
-    QList<QStringList> linhas;
-    for (int r = 1; r < grade.rowCount(); ++r) {
-        QStringList celulas;
-        for (int c = 1; c < grade.columnCount(); ++c)
-            celulas << grade.celula(c, r);
-        linhas << celulas;
-    }
-    return linhas;
-}
-
-QList<QStringList> linhasDoLote(const QStringList &argumentos)
-{
-    const Execucao e = executar(argumentos);
-    QList<QStringList> linhas;
-    for (const QByteArray &linha : e.saida.split('\n')) {
-        if (linha.isEmpty())
-            continue;
-        QStringList celulas;
-        for (const QJsonValue &v : QJsonDocument::fromJson(linha).array())
-            celulas << v.toString();
-        linhas << celulas;
-    }
-    return linhas;
-}
+QList<QStringList> linhasDoLote(const QStringList &argumentos) { return LinhasJson(executar(argumentos).saida); }
 
 } // namespace
 
@@ -110,7 +83,7 @@ private slots:
         QCOMPARE(rotulo(layout),
                  QStringLiteral("Registro: NFe/infNFe/det  •  Levando: NFe/infNFe/ide/nNF, NFe/infNFe/emit/CNPJ"));
         // The same rows as the command line gives.
-        QCOMPARE(linhasDaGrade(janela->gradeEntrada()),
+        QCOMPARE(conteudo(janela->gradeEntrada()),
                  linhasDoLote({"grade", nota, "--registro", "NFe/infNFe/det", "--levar",
                                "NFe/infNFe/ide/nNF,NFe/infNFe/emit/CNPJ"}));
         QCOMPARE(janela->gradeEntrada().celula(1, 2), QStringLiteral("1234"));
@@ -143,7 +116,7 @@ private slots:
         escolher(janela->FMXJsonTreeViewEntrada, {"{}", "total"});
         botao(layout, "ButtonLevarParaCadaRegistro")->click();
         QCOMPARE(dialogos.erros, QStringList());
-        QCOMPARE(linhasDaGrade(janela->gradeEntrada()),
+        QCOMPARE(conteudo(janela->gradeEntrada()),
                  linhasDoLote({"grade", api, "--registro", "resultados", "--levar", "total"}));
         QCOMPARE(janela->gradeEntrada().celula(4, 1), QStringLiteral("endereco/cidade"));
 
@@ -159,17 +132,34 @@ private slots:
         QCOMPARE(rotulo(layout), QStringLiteral("Registros: os da leitura simples"));
     }
 
+    // With a template open that keeps a record path, a file of its format is read by it.
+    void templateAbertoLeComOCaminho()
+    {
+        TTemplateVO modelo;
+        modelo.Id = 7;
+        modelo.FormatoEntrada = QStringLiteral("JSON");
+        modelo.Configuracoes = QStringLiteral("5,1\r\n#registro=resultados\r\n#levar=total\r\n");
+        janela->ObjetoTemplate = modelo;
+        const QString api = fixture("json/api_resultados.json");
+        dialogos.arquivos.enqueue(api);
+        janela->ButtonEntradaJsonClick();
+        QCOMPARE(dialogos.erros, QStringList());
+        QCOMPARE(janela->registrosEntrada().registro, QStringLiteral("resultados"));
+        QCOMPARE(conteudo(janela->gradeEntrada()),
+                 linhasDoLote({"grade", api, "--registro", "resultados", "--levar", "total"}));
+    }
+
     // Nothing chosen on the tree, or nothing carried before a record: a notice, nothing changes.
     void semEscolha()
     {
         dialogos.arquivos.enqueue(fixture("json/api_resultados.json"));
         janela->ButtonEntradaJsonClick();
-        const QList<QStringList> antes = linhasDaGrade(janela->gradeEntrada());
+        const QList<QStringList> antes = conteudo(janela->gradeEntrada());
         janela->LevarParaCadaRegistroClick();
         janela->UsarComoRegistroClick();
         QCOMPARE(dialogos.avisos, (QStringList{"Escolha primeiro o registro, com \"Usar como registro\".",
                                                "Escolha na árvore de entrada o elemento ou vetor."}));
-        QCOMPARE(linhasDaGrade(janela->gradeEntrada()), antes);
+        QCOMPARE(conteudo(janela->gradeEntrada()), antes);
     }
 };
 

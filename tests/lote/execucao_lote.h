@@ -2,6 +2,9 @@
 // Runs plandora-lote as a real process for the end-to-end tests of its commands.
 #include "../apoio.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QList>
 #include <QProcess>
 #include <QStringList>
 #include <QTest>
@@ -39,4 +42,19 @@ inline void conferirSucesso(const QStringList &argumentos, const QByteArray &esp
     QCOMPARE(e.erro, QByteArray());
     QCOMPARE(e.status, 0);
     QCOMPARE(e.saida, esperado);
+}
+
+// The JSON Lines that grade writes, as rows of texts.
+inline QList<QStringList> LinhasJson(const QByteArray &saida)
+{
+    QList<QStringList> linhas;
+    for (const QByteArray &linha : saida.split('\n')) {
+        if (linha.isEmpty())
+            continue;
+        QStringList celulas;
+        for (const QJsonValue &v : QJsonDocument::fromJson(linha).array())
+            celulas << v.toString();
+        linhas << celulas;
+    }
+    return linhas;
 }

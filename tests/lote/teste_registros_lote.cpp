@@ -2,29 +2,12 @@
 #include "execucao_lote.h"
 
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
 namespace {
 
 using Linhas = QList<QStringList>;
-
-// The JSON Lines of grade as rows of texts.
-Linhas linhasDaGrade(const QByteArray &saida)
-{
-    Linhas linhas;
-    for (const QByteArray &linha : saida.split('\n')) {
-        if (linha.isEmpty())
-            continue;
-        QStringList celulas;
-        for (const QJsonValue &v : QJsonDocument::fromJson(linha).array())
-            celulas << v.toString();
-        linhas << celulas;
-    }
-    return linhas;
-}
 
 // converter's text output (Windows-1252, CR LF) with "|" between fields; a field in
 // double quotes has its quotes doubled inside.
@@ -69,6 +52,13 @@ private slots:
         QTest::newRow("NF-e items with carried fields")
             << fixture("xml/nfe_dois_itens.xml")
             << QStringList{"--registro", "NFe/infNFe/det", "--levar", "NFe/infNFe/ide/nNF,NFe/infNFe/emit/CNPJ"} << 2;
+        QTest::newRow("NF-e of fifty items") << fixture("xml/nfe_cinquenta_itens.xml")
+                                             << QStringList{"--registro", "NFe/infNFe/det"} << 50;
+        QTest::newRow("whole invoices, their repeated items numbered")
+            << fixture("xml/nfe_cinquenta_itens.xml") << QStringList{"--registro", "NFe/infNFe"} << 1;
+        QTest::newRow("procNFe wrapper")
+            << fixture("xml/procnfe.xml")
+            << QStringList{"--registro", "nfeProc/NFe/infNFe/det", "--levar", "nfeProc/NFe/infNFe/@Id"} << 1;
         QTest::newRow("NFC-e with comments") << fixture("xml/nfce_comentarios.xml")
                                              << QStringList{"--registro", "NFe/infNFe/det"} << 3;
         QTest::newRow("JSON API answer") << fixture("json/api_resultados.json")
@@ -86,7 +76,7 @@ private slots:
         const Execucao texto = executar(QStringList{"converter", arquivo, "--saida", "TEXT", "--separador", "|",
                                                     "--incluir-campos"} + opcoes);
         QCOMPARE(texto.status, 0);
-        const Linhas linhas = linhasDaGrade(grade.saida);
+        const Linhas linhas = LinhasJson(grade.saida);
         QCOMPARE(linhas.size(), registros + 1);
         QCOMPARE(linhasDoTexto(texto.saida), linhas);
     }
@@ -140,6 +130,10 @@ private slots:
             << QStringList{"converter", nota, nota, "--registro", "NFe/infNFe/det", "--levar", "NFe/x", "--saida",
                            "TEXT"}
             << 1 << "O caminho \"NFe/x\", levado para cada registro, não ocorre em nenhum dos arquivos.";
+        QTest::newRow("a file not well formed among several is named")
+            << QStringList{"converter", nota, gravarArquivo(pasta.filePath("quebrada.xml"), "<NFe><infNFe>"),
+                           "--registro", "NFe/infNFe/det", "--saida", "TEXT"}
+            << 1 << "quebrada.xml: ";
         QTest::newRow("a flat format") << QStringList{"grade", fixture("json/api_resultados.json"), "--formato",
                                                       "TEXT", "--registro", "resultados"}
                                        << 1 << "Só arquivos XML e JSON são lidos por um caminho de registro.";
