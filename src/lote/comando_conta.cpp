@@ -10,8 +10,8 @@ int comandoConta(const QStringList &argumentos)
 {
     ArgumentosLidos lidos;
     QString motivo;
-    if (!LerArgumentos(argumentos, {"--email", "--senha"}, {}, lidos, motivo))
-        return usoErrado(motivo == QLatin1String("falta o ARQUIVO") ? QStringLiteral("falta a OPERACAO") : motivo);
+    if (!LerArgumentos(argumentos, {"--email", "--senha"}, {}, lidos, motivo, QStringLiteral("falta a OPERACAO")))
+        return usoErrado(motivo);
     static const QHash<QString, QString> kOperacoes{{"consultar", OperacaoUsuario::Consulta},
                                                     {"cadastrar", OperacaoUsuario::Cadastro},
                                                     {"reenviar-email", OperacaoUsuario::ReenviaEmail}};

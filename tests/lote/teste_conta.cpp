@@ -55,7 +55,7 @@ private slots:
         Execucao e = conta({"consultar", "--email", "a@bc.d", "--senha", "x"});
         QCOMPARE(e.status, 1);
         QCOMPARE(e.saida, QByteArray());
-        QCOMPARE(QString::fromUtf8(e.erro), QString::fromUtf8("Serviço em manutenção\n"));
+        QCOMPARE(QString::fromUtf8(e.erro), QString::fromUtf8("plandora-lote: Serviço em manutenção\n"));
 
         const QString fora =
             QStringLiteral("http://127.0.0.1:%1/vorazuru/multi/plandora/serverUsuario.php").arg(PortaSemServico());

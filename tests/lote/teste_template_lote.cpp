@@ -98,7 +98,7 @@ private slots:
         QTest::newRow("servidor fora do ar") << QStringList{"template", "listar"} << "http://127.0.0.1:1" << 1
                                              << "Não foi possível conectar ao servidor de dados";
         QTest::newRow("template e layout") << QStringList{"converter", "x.csv", "--template", "1", "--layout", "l"}
-                                           << "" << 2 << "plandora-lote: use --template ou --layout";
+                                           << "" << 2 << "use --template ou --layout";
     }
     void erros()
     {
@@ -108,7 +108,7 @@ private slots:
         QFETCH(QString, mensagem);
         const Execucao e = executar(argumentos, {"PLANDORA_DADOS_URL=" + (url.isEmpty() ? servidor_->urlDados : url)});
         QCOMPARE(e.status, status);
-        QVERIFY2(QString::fromUtf8(e.erro).startsWith(mensagem), e.erro.constData());
+        QVERIFY2(QString::fromUtf8(e.erro).startsWith("plandora-lote: " + mensagem), e.erro.constData());
     }
 
     void nomes_repetidos_pedem_o_id()
@@ -117,7 +117,7 @@ private slots:
         salvar({"duplo", entrada, "--saida", "TEXT"});
         const Execucao e = lote({"template", "mostrar", "duplo"});
         QCOMPARE(e.status, 1);
-        QVERIFY2(e.erro.startsWith("Há 2 templates chamados \"duplo\" (IDs "), e.erro.constData());
+        QVERIFY2(e.erro.startsWith("plandora-lote: Há 2 templates chamados \"duplo\" (IDs "), e.erro.constData());
     }
 };
 
