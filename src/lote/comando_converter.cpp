@@ -38,7 +38,7 @@ const QString kSaidaPadrao = QStringLiteral("-"); // -o -: standard output
 
 // Output to standard output is held in memory up to this size before any of it goes: a
 // character out of the code page found by then still lets the whole go again as UTF-8.
-constexpr qint64 kRetidoSaidaPadrao = qint64(8) << 20;
+constexpr qint64 kRetidoSaidaPadrao = qint64(1) << 20;
 
 struct Pedido {
     QString arquivo, formatoEntrada, formatoSaida, layout, destino;
@@ -101,7 +101,7 @@ std::pair<bool, DestinoTexto::Forma> formaDaSaida(const Pedido &pedido, bool emU
 // character does not fit a code page, again as UTF-8 with a byte-order mark; once more
 // when it finds its input was no UTF-8 (it decodes it then, and never says so twice). A
 // file is replaced only once all went well. Standard output gets the output as it is
-// made, after its first megabytes (kRetidoSaidaPadrao), which can still be taken back.
+// made, after its first megabyte (kRetidoSaidaPadrao), which can still be taken back.
 bool gravarTexto(const Pedido &pedido, const EscritaTexto &escrever)
 {
     const bool saidaPadrao = pedido.destino.isEmpty();

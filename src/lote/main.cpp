@@ -117,7 +117,7 @@ const char kAjudaGeral[] =
     "                      UTF-8, Windows-1252, ISO-8859-1 ou UTF-16\n"
     "  --help, -h          esta ajuda; COMANDO --help, a do comando\n"
     "  --version           a versão\n"
-    "Uma opção com valor também se escreve --opcao=valor; -- termina as opções.\n"
+    "Uma opção com valor também se escreve --OPCAO=VALOR; -- termina as opções.\n"
     "ARQUIVO - lê a entrada padrão; -o - escreve na saída padrão.\n"
     "\n"
     "Códigos de saída: 0 feito; 1 a entrada, a saída ou o servidor falharam (o motivo na\n"

@@ -166,6 +166,19 @@ private slots:
         QCOMPARE(p.readAllStandardOutput(), lerArquivo(fixture("converter/esperado_sql.sql")));
     }
 
+    // enviar takes standard input as well: it is read, and the server is called.
+    void enviar_entrada_padrao()
+    {
+        const Execucao e = executar({"enviar", "-", "--template", "1"},
+                                    {"PLANDORA_EVENTOS_URL=http://127.0.0.1:1", "PLANDORA_EMAIL=a@b.c",
+                                     "PLANDORA_SENHA=x"},
+                                    {}, kCsv);
+        QCOMPARE(e.status, 1);
+        QVERIFY2(e.erro.startsWith("plandora-lote: ") && e.erro.contains("127.0.0.1:1")
+                     && !e.erro.contains("ler o arquivo"),
+                 e.erro.constData());
+    }
+
     // A workbook is binary: it goes through the pipe whole, in and out.
     void planilha_pelo_cano()
     {
@@ -264,6 +277,14 @@ private slots:
         QCOMPARE(pelaSaida.status, 0);
         QCOMPARE(pelaSaida.erro, QByteArray());
         QVERIFY(lerArquivo(destino) == lerArquivo(pasta.filePath("padrao.txt")));
+        // A character out of the code page after the first megabyte, which already went:
+        // the command fails and says what to do; a file is written whole as UTF-8.
+        gravarArquivo(entrada, lerArquivo(entrada) + "1,Ω,fim\n");
+        const Execucao fora = executar({"converter", entrada, "--saida", "TEXT"}, {}, pasta.filePath("padrao.txt"));
+        QCOMPARE(fora.status, 1);
+        QVERIFY2(fora.erro.contains("use --codificacao-saida UTF-8 ou -o ARQUIVO"), fora.erro.constData());
+        QCOMPARE(executar({"converter", entrada, "--saida", "TEXT", "-o", destino}).status, 0);
+        QVERIFY(lerArquivo(destino).startsWith("\xEF\xBB\xBF"));
     }
 
     // Standard input is never copied under a name: a pipe into head, which ends the
@@ -321,11 +342,16 @@ private slots:
             // Stopped while it copies standard input, which is still open.
             p.write(bytes.left(bytes.size() / 2));
             QTest::qWait(300);
-        } else {
+        } else if (argumentos.contains("TEXT")) {
             // Stopped once the output is under way.
             p.write(bytes);
             p.closeWriteChannel();
-            QTest::qWait(argumentos.contains("TEXT") ? 800 : 2500);
+            QTest::qWait(800);
+        } else {
+            // Stopped while the workbook's hidden file lies beside its target.
+            p.write(bytes);
+            p.closeWriteChannel();
+            QVERIFY(QTest::qWaitFor([&] { return !arquivosEm(saida.path()).isEmpty(); }, 60000));
         }
         QCOMPARE(p.state(), QProcess::Running);
         QCOMPARE(::kill(pid_t(p.processId()), sinal), 0);
