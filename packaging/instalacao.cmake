@@ -1,7 +1,12 @@
 # Installing the three programs as a Linux desktop and server package: the desktop entry,
-# icon, AppStream data, man pages (made from each program's --help), bash completion,
-# documents, the systemd service, and `cpack -G DEB`.
+# icon, AppStream data, man pages, bash completion, documents, the systemd service, and
+# `cpack -G DEB`.
 include(GNUInstallDirs)
+
+# The same sources give the same binaries wherever they are checked out and built: no
+# folder of this machine is written into them (__FILE__, debug information).
+target_compile_options(plandora_avisos INTERFACE "-ffile-prefix-map=${CMAKE_SOURCE_DIR}/="
+                       "-ffile-prefix-map=${CMAKE_BINARY_DIR}/=")
 
 set(PLANDORA_ID br.com.vexo.Plandora)
 set(PLANDORA_PACOTE plandora)
@@ -40,36 +45,18 @@ else()
   message(WARNING "rsvg-convert não encontrado (scripts/setup instala librsvg2-bin): sem ícones PNG")
 endif()
 
-# Man pages, from the text each program prints for --help and --version.
-find_program(PLANDORA_HELP2MAN help2man)
-if(PLANDORA_HELP2MAN)
-  set(manuais)
-  foreach(par "plandora|gerador de layouts para dados tabulares (janela)"
-              "plandora-lote|converte dados tabulares na linha de comando"
-              "plandora-servidor|serviço de contas de usuário do Vexo Plandora")
-    string(REPLACE "|" ";" par "${par}")
-    list(GET par 0 programa)
-    list(GET par 1 nome)
-    set(manual ${gerado_dir}/${programa}.1)
-    # help2man takes non-ASCII text well from a file, not from its arguments.
-    set(outros plandora plandora-lote plandora-servidor)
-    list(REMOVE_ITEM outros ${programa})
-    list(TRANSFORM outros APPEND "(1)")
-    list(JOIN outros ", " outros)
-    file(WRITE ${manual}.h2m "[NAME]\n${programa} \\- ${nome}\n[SEE ALSO]\n${outros}\n")
-    add_custom_command(OUTPUT ${manual}.gz
-      COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
-              ${PLANDORA_HELP2MAN} --locale=C.UTF-8 --no-info --no-discard-stderr --section=1
-              --manual=Vexo\ Plandora --include=${manual}.h2m --output=${manual} $<TARGET_FILE:${programa}>
-      COMMAND gzip -n -9 -f ${manual}
-      DEPENDS ${programa} ${manual}.h2m VERBATIM)
-    install(FILES ${manual}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-    list(APPEND manuais ${manual}.gz)
-  endforeach()
-  add_custom_target(plandora_manuais ALL DEPENDS ${manuais})
-else()
-  message(WARNING "help2man não encontrado (scripts/setup o instala): sem páginas de manual")
-endif()
+# Man pages, written by hand in man/ (the date and version filled in here).
+set(manuais)
+foreach(programa plandora plandora-lote plandora-servidor)
+  set(manual ${gerado_dir}/${programa}.1)
+  configure_file(${pacote_dir}/man/${programa}.1 ${manual} @ONLY)
+  add_custom_command(OUTPUT ${manual}.gz
+    COMMAND gzip -n -9 -c ${manual} > ${manual}.gz
+    DEPENDS ${manual})
+  install(FILES ${manual}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  list(APPEND manuais ${manual}.gz)
+endforeach()
+add_custom_target(plandora_manuais ALL DEPENDS ${manuais})
 
 # Bash completion.
 install(FILES ${pacote_dir}/completions/plandora-lote ${pacote_dir}/completions/plandora-servidor
@@ -114,12 +101,15 @@ set(CPACK_PACKAGE_NAME ${PLANDORA_PACOTE})
 set(CPACK_PACKAGE_VENDOR "Vexo Plandora developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "gerador de layouts para dados tabulares")
 set(CPACK_PACKAGE_DESCRIPTION
-  "O Vexo Plandora abre dados tabulares (texto delimitado, Excel 97-2003,
-INSERTs SQL, JSON ou XML), mostra os registros numa grade e gera texto, uma
-pasta de trabalho do Excel ou SQL no layout descrito numa tabela de
-mapeamento. Traz a janela (plandora), a ferramenta de linha de comando
-(plandora-lote) e o serviço de contas (plandora-servidor, com unidade
-systemd).")
+  "O Vexo Plandora abre dados tabulares (texto delimitado, pastas de trabalho
+do Excel .xls e .xlsx, INSERTs SQL, JSON ou XML), mostra os registros numa
+grade e gera texto delimitado, uma pasta de trabalho .xls ou .xlsx ou INSERTs
+SQL no layout descrito numa tabela de mapeamento.
+.
+O pacote traz a janela (plandora), a ferramenta de linha de comando
+(plandora-lote) e o servidor da equipe (plandora-servidor: contas de usuário,
+templates e arquivos, em SQLite ou PostgreSQL), com a sua unidade do systemd,
+que a instalação não habilita.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR DEB)
 set(CPACK_SET_DESTDIR ON)
@@ -129,7 +119,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser")
+# The libraries the programs link are found by dpkg-shlibdeps and added to these; the
+# Qt SQL drivers are plugins, which it cannot see: the server's store needs them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, libqt6sql6-sqlite, libqt6sql6-psql")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "postgresql")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)

@@ -1,49 +1,100 @@
 #include "lote/carga_entrada.h"
 
 #include "entrada/erro_entrada.h"
-#include "nucleo/erro.h"
 #include "entrada/formato_entrada.h"
 #include "lote/entrada_aninhada.h"
 #include "lote/lote_comum.h"
+#include "lote/progresso_terminal.h"
+#include "nucleo/erro.h"
 
+#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
+
+namespace {
+
+const QString kEntradaPadrao = QStringLiteral("-");
+QString g_entradaPadrao; // what "-" became, once read
+
+QString caminhoDoDescritor(int fd) { return QStringLiteral("/proc/self/fd/%1").arg(fd); }
+
+// A file in the temporary folder that no folder lists: O_TMPFILE where the file system
+// has it, else a name removed as soon as it is made.
+int arquivoSemNome()
+{
+    const QByteArray pasta = QFile::encodeName(QDir::tempPath());
+    int fd = ::open(pasta.constData(), O_TMPFILE | O_RDWR, 0600);
+    if (fd >= 0)
+        return fd;
+    QByteArray modelo = pasta + "/plandora-entrada-XXXXXX";
+    fd = ::mkstemp(modelo.data());
+    if (fd >= 0)
+        ::unlink(modelo.constData());
+    return fd;
+}
+
+bool copiarEntradaPadrao(int destino)
+{
+    std::vector<char> bloco(1 << 20);
+    for (;;) {
+        const ssize_t lidos = ::read(STDIN_FILENO, bloco.data(), bloco.size());
+        if (lidos == 0)
+            return true;
+        if (lidos < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        for (ssize_t feitos = 0; feitos < lidos;) {
+            const ssize_t n = ::write(destino, bloco.data() + feitos, std::size_t(lidos - feitos));
+            if (n < 0 && errno != EINTR)
+                return false;
+            feitos += std::max<ssize_t>(n, 0);
+        }
+    }
+}
+
+} // namespace
+
+QString NomeDaEntrada(const QString &arquivo)
+{
+    return arquivo == g_entradaPadrao && !g_entradaPadrao.isEmpty() ? kEntradaPadrao : arquivo;
+}
 
 bool ResolverEntradaPadrao(QString &arquivo)
 {
-    if (arquivo != QLatin1String("-"))
+    if (arquivo != kEntradaPadrao)
         return true;
-    static QString lido; // standard input is read once, however many times it is asked for
-    if (!lido.isEmpty()) {
-        arquivo = lido;
+    if (!g_entradaPadrao.isEmpty()) { // standard input is read once, however many times it is asked for
+        arquivo = g_entradaPadrao;
         return true;
     }
-    static QTemporaryDir pasta;
-    QFile copia(pasta.filePath(QStringLiteral("entrada-padrao")));
-    bool ok = pasta.isValid() && copia.open(QIODevice::WriteOnly);
-    std::vector<char> bloco(1 << 20);
-    while (ok) {
-        const std::size_t n = std::fread(bloco.data(), 1, bloco.size(), stdin);
-        ok = copia.write(bloco.data(), qint64(n)) == qint64(n);
-        if (n < bloco.size()) {
-            ok = ok && !std::ferror(stdin);
-            break;
-        }
+    struct stat info {};
+    if (::fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode) && ::lseek(STDIN_FILENO, 0, SEEK_CUR) == 0) {
+        arquivo = g_entradaPadrao = caminhoDoDescritor(STDIN_FILENO);
+        return true;
     }
-    copia.close();
-    if (!ok || copia.error() != QFileDevice::NoError) {
-        escreverErro(QStringLiteral("Não foi possível ler a entrada padrão."));
+    const int fd = arquivoSemNome();
+    if (fd < 0 || !copiarEntradaPadrao(fd)) {
+        escreverErroArquivo(kEntradaPadrao, QStringLiteral("não foi possível ler a entrada padrão: %1")
+                                                .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
-    lido = arquivo = copia.fileName();
+    // Kept open until the program ends: the descriptor is the file.
+    arquivo = g_entradaPadrao = caminhoDoDescritor(fd);
     return true;
 }
 
 FormatoEntrada FormatoDoArquivo(const QString &arquivo)
 {
-    return arquivo == QLatin1String("-") ? FormatoEntrada::Texto : FormatoPorExtensao(arquivo);
+    return arquivo == kEntradaPadrao ? FormatoEntrada::Texto : FormatoPorExtensao(arquivo);
 }
 
 bool CarregarEntradaLote(GridDados &grade, const QString &arquivo, FormatoEntrada formato,
@@ -60,12 +111,12 @@ bool CarregarEntradaLote(GridDados &grade, const QString &arquivo, FormatoEntrad
         // What a load left out is told, and the work goes on; an SQL file without inserts
         // fills nothing and ends here.
         for (const QString &aviso : resultado.avisos)
-            escreverErro(aviso);
+            escreverErroArquivo(NomeDaEntrada(caminho), aviso);
         preenchida = resultado.gradePreenchida;
     });
     if (falha.isNull())
         return preenchida;
-    escreverErro(MensagemErroEntrada(formato, falha));
+    escreverErroArquivo(NomeDaEntrada(caminho), falha);
     return false;
 }
 
@@ -82,7 +133,7 @@ bool CarregarEntradasAninhadasLote(GridDados &grade, QStringList arquivos, Forma
     });
     if (falha.isNull())
         return true;
-    escreverErro(MensagemErroEntrada(formato, falha));
+    escreverErro(falha);
     return false;
 }
 
@@ -102,18 +153,19 @@ int ComandoSobreEntrada(const QStringList &argumentos,
     if (lidos.valores.contains(QStringLiteral("--formato"))) {
         const std::optional<FormatoEntrada> pedido = FormatoEntradaDoCodigo(lidos.valor(QStringLiteral("--formato")));
         if (!pedido)
-            return usoErrado("formato desconhecido");
+            return usoErrado(QStringLiteral("formato desconhecido: ") + lidos.valor(QStringLiteral("--formato")));
         formato = *pedido;
     }
-    if (atalho && !registros.ativo()) {
-        QString arquivo = lidos.arquivo;
-        if (!ResolverEntradaPadrao(arquivo))
-            return 1;
+    QString arquivo = lidos.arquivo;
+    if (!ResolverEntradaPadrao(arquivo))
+        return 1;
+    if (atalho && !registros.ativo())
         if (const std::optional<int> status = atalho(arquivo, formato))
             return *status;
-    }
     GridDados grade;
-    if (!CarregarEntradaLote(grade, lidos.arquivo, formato, {}, registros))
+    ProgressoTerminal progresso(QStringLiteral("Carregando"));
+    if (!CarregarEntradaLote(grade, arquivo, formato, [&progresso](int porMil) { progresso(porMil); }, registros))
         return 1;
+    progresso.apagar();
     return comando(grade, formato);
 }

@@ -10,18 +10,23 @@
 #include <functional>
 #include <optional>
 
-// "-" as the input file is standard input: read whole into a temporary file (kept until
-// the program ends) whose name then replaces arquivo, so that every reader, the workbook's
-// too, reads it as any file. Other names stay. On a read error says so and returns false.
+// "-" as the input file is standard input, which every reader, the workbook's too, then
+// reads as any file: arquivo becomes /proc/self/fd/N. When standard input is a regular
+// file read from its start (< ARQUIVO), that file; otherwise its bytes copied into a
+// temporary file that has no name in any folder, so that nothing is left behind however
+// the program ends. Other names stay. On a read error says so and returns false.
 bool ResolverEntradaPadrao(QString &arquivo);
+
+// How a message names the input file: "-" for standard input (already resolved or not).
+QString NomeDaEntrada(const QString &arquivo);
 
 // The format of a file given without --formato: TEXT for standard input ("-"), else the
 // one its extension suggests.
 FormatoEntrada FormatoDoArquivo(const QString &arquivo);
 
 // Fills grade from arquivo ("-": standard input) as the input command of formato does, or
-// by a record path when registros is active. On an error writes the window's message on
-// standard error and returns false. A notice of the load (records left out) goes to
+// by a record path when registros is active. On an error writes "plandora-lote: ARQUIVO:
+// why" on standard error and returns false. A notice of the load (records left out) goes to
 // standard error too.
 bool CarregarEntradaLote(GridDados &grade, const QString &arquivo, FormatoEntrada formato,
                          const std::function<void(int porMil)> &progresso = {},

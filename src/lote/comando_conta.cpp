@@ -14,8 +14,8 @@ int comandoConta(const QStringList &argumentos)
                          "use PLANDORA_SENHA ou digite a senha quando for pedida");
     ArgumentosLidos lidos;
     QString motivo;
-    if (!LerArgumentos(argumentos, {"--email"}, {}, lidos, motivo))
-        return usoErrado(motivo == QLatin1String("falta o ARQUIVO") ? QStringLiteral("falta a OPERACAO") : motivo);
+    if (!LerArgumentos(argumentos, {"--email"}, {}, lidos, motivo, QStringLiteral("falta a OPERACAO")))
+        return usoErrado(motivo);
     static const QHash<QString, QString> kOperacoes{{"consultar", OperacaoUsuario::Consulta},
                                                     {"cadastrar", OperacaoUsuario::Cadastro},
                                                     {"reenviar-email", OperacaoUsuario::ReenviaEmail}};

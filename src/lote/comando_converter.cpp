@@ -3,7 +3,9 @@
 
 #include "lote/arquivo_mapeado.h"
 #include "lote/carga_entrada.h"
+#include "lote/destino_texto.h"
 #include "lote/entrada_aninhada.h"
+#include "lote/interrupcao.h"
 #include "templates/texto_registros.h"
 #include "processamento/conversao_direta.h"
 #include "entrada/erro_entrada.h"
@@ -21,11 +23,14 @@
 #include "lote/template_lote.h"
 #include "templates/texto_grade.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
 #include <unistd.h>
 #include <utility>
 
@@ -33,57 +38,159 @@ namespace {
 
 const QString kSaidaPadrao = QStringLiteral("-"); // -o -: standard output
 
+// Output to standard output is held in memory up to this size before any of it goes: a
+// character out of the code page found by then still lets the whole go again as UTF-8.
+constexpr qint64 kRetidoSaidaPadrao = qint64(1) << 20;
+
 struct Pedido {
     QString arquivo, formatoEntrada, formatoSaida, layout, destino;
     std::optional<QString> textoLayout; // the mapping of a stored template
     ParametrosSaida parametros;
-    bool semCabecalho = false, dividirPlanilhas = false;
+    bool semCabecalho = false, dividirPlanilhas = false, substituir = false;
+    CodificacaoSaida codificacao = CodificacaoSaida::PaginaAnsi;
+    bool lf = false;
     RegistrosAninhados registros;
     QStringList seguintes; // more input files or folders (with a record path)
 };
 
 using EscritaTexto = std::function<DesfechoGravacao(QIODevice &destino, bool utf8)>;
 
-// Text and SQL output: escrever writes it in the code page and, only if a character does
-// not fit, again as UTF-8; once more when it finds its input was no UTF-8 (it decodes it
-// then, and never says so twice). A file is replaced only once all went well; what goes
-// to standard output is gathered first, since it cannot be taken back.
+QString nomeDaCodificacao(CodificacaoSaida c)
+{
+    switch (c) {
+    case CodificacaoSaida::Windows1252:
+        return QStringLiteral("Windows-1252");
+    case CodificacaoSaida::Iso88591:
+        return QStringLiteral("ISO-8859-1");
+    case CodificacaoSaida::Utf8:
+        return QStringLiteral("UTF-8");
+    case CodificacaoSaida::PaginaAnsi:
+        break;
+    }
+    return PaginaDeCodigoAnsi();
+}
+
+std::optional<CodificacaoSaida> codificacaoDoNome(const QString &nome)
+{
+    const QString n = nome.toLower().remove(QLatin1Char('-')).remove(QLatin1Char('_'));
+    if (n == QLatin1String("utf8"))
+        return CodificacaoSaida::Utf8;
+    if (n == QLatin1String("windows1252") || n == QLatin1String("cp1252"))
+        return CodificacaoSaida::Windows1252;
+    if (n == QLatin1String("iso88591") || n == QLatin1String("latin1"))
+        return CodificacaoSaida::Iso88591;
+    return std::nullopt;
+}
+
+// How the engine writes and how DestinoTexto then changes it, for the encoding asked for;
+// emUtf8ComMarca: the output that did not fit a code page, as UTF-8 with its mark.
+std::pair<bool, DestinoTexto::Forma> formaDaSaida(const Pedido &pedido, bool emUtf8ComMarca)
+{
+    DestinoTexto::Forma forma;
+    forma.lf = pedido.lf;
+    CodificacaoSaida c = pedido.codificacao;
+    const bool paginaEh1252 = nomeDaCodificacao(CodificacaoSaida::PaginaAnsi)
+                                  .compare(QLatin1String("windows-1252"), Qt::CaseInsensitive) == 0;
+    if (c == CodificacaoSaida::Windows1252 && paginaEh1252)
+        c = CodificacaoSaida::PaginaAnsi; // the engine's own, and fastest, way
+    if (emUtf8ComMarca || c == CodificacaoSaida::PaginaAnsi)
+        return {emUtf8ComMarca, forma};
+    forma.semMarca = true;
+    if (c != CodificacaoSaida::Utf8)
+        forma.recodificarPara = c;
+    return {true, forma};
+}
+
+// Text and SQL output: escrever writes it in the encoding asked for and, only if a
+// character does not fit a code page, again as UTF-8 with a byte-order mark; once more
+// when it finds its input was no UTF-8 (it decodes it then, and never says so twice). A
+// file is replaced only once all went well. Standard output gets the output as it is
+// made, after its first megabyte (kRetidoSaidaPadrao), which can still be taken back.
 bool gravarTexto(const Pedido &pedido, const EscritaTexto &escrever)
 {
-    for (bool utf8 = false;;) {
-        QBuffer memoria;
+    const bool saidaPadrao = pedido.destino.isEmpty();
+    for (bool emUtf8ComMarca = false;;) {
+        QFile padrao;
         QSaveFile arquivo(pedido.destino);
-        QIODevice &destino = pedido.destino.isEmpty() ? static_cast<QIODevice &>(memoria) : arquivo;
-        if (!destino.open(QIODevice::WriteOnly)) {
-            escreverErro(
-                QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(pedido.destino, destino.errorString()));
+        QIODevice &alvo = saidaPadrao ? static_cast<QIODevice &>(padrao) : arquivo;
+        const bool aberto = saidaPadrao ? padrao.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                                                      QFileDevice::DontCloseHandle)
+                                        : arquivo.open(QIODevice::WriteOnly);
+        if (!aberto) {
+            escreverErroArquivo(pedido.destino,
+                                QStringLiteral("não foi possível criar o arquivo: %1").arg(alvo.errorString()));
             return false;
         }
-        const DesfechoGravacao desfecho = escrever(destino, utf8);
+        const auto [utf8, forma] = formaDaSaida(pedido, emUtf8ComMarca);
+        DestinoTexto destino(alvo, forma, saidaPadrao ? kRetidoSaidaPadrao : 0);
+        destino.open(QIODevice::WriteOnly);
+        DesfechoGravacao desfecho = escrever(destino, utf8);
+        if (desfecho == DesfechoGravacao::Gravada && !destino.concluir())
+            desfecho = DesfechoGravacao::FalhaDeEscrita;
+        if (destino.foraDaPagina())
+            desfecho = DesfechoGravacao::ForaDaPagina;
+        const QString pagina = nomeDaCodificacao(pedido.codificacao);
         if (desfecho == DesfechoGravacao::FalhaDeEscrita) {
-            escreverErro(QStringLiteral("Não foi possível gravar a saída: %1").arg(destino.errorString()));
+            const QString motivo = QStringLiteral("não foi possível gravar a saída: %1").arg(destino.errorString());
+            saidaPadrao ? escreverErro(motivo) : escreverErroArquivo(pedido.destino, motivo);
             return false;
         }
         if (desfecho == DesfechoGravacao::ForaDaPagina || desfecho == DesfechoGravacao::ForaDoUtf8) {
-            if (!pedido.destino.isEmpty())
+            if (saidaPadrao && destino.enviou()) {
+                escreverErro(QStringLiteral("a saída tem caracteres que %1 não representa, e o começo dela já foi "
+                                            "escrito na saída padrão; use --codificacao-saida UTF-8 ou -o ARQUIVO.")
+                                 .arg(pagina));
+                return false;
+            }
+            if (!saidaPadrao)
                 arquivo.cancelWriting();
-            if (desfecho == DesfechoGravacao::ForaDaPagina && std::exchange(utf8, true))
+            if (desfecho == DesfechoGravacao::ForaDaPagina && std::exchange(emUtf8ComMarca, true))
                 return false; // (UTF-8 holds every character)
             continue;
         }
-        if (pedido.destino.isEmpty())
-            return escreverSaida(memoria.data());
+        const QString notaUtf8 =
+            QStringLiteral("gravado em UTF-8 com marca de ordem de bytes, porque a saída tem caracteres que %1 não "
+                           "representa.")
+                .arg(pagina);
+        if (saidaPadrao) {
+            if (emUtf8ComMarca)
+                escreverErroArquivo(kSaidaPadrao, notaUtf8);
+            return true;
+        }
         if (!arquivo.commit()) {
-            escreverErro(
-                QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(pedido.destino, arquivo.errorString()));
+            escreverErroArquivo(pedido.destino,
+                                QStringLiteral("não foi possível gravar o arquivo: %1").arg(arquivo.errorString()));
             return false;
         }
-        escreverErro(MensagemArquivoSalvo(pedido.destino, utf8));
+        escreverErroArquivo(pedido.destino, emUtf8ComMarca ? QStringLiteral("arquivo salvo, ") + notaUtf8
+                                                           : QStringLiteral("arquivo salvo (%1, %2).")
+                                                                 .arg(pagina, pedido.lf ? QStringLiteral("LF")
+                                                                                        : QStringLiteral("CR LF")));
         return true;
     }
 }
 
-bool gravarExcel(const Pedido &pedido, const EntradaPlano &entrada, const TabelaMapeamento &config)
+// Writes the workbook with the writer given, telling its progress to the terminal and
+// letting a signal stop it; false (reason named after the file) when it failed.
+template <typename Escritor>
+bool gravarPasta(const QString &caminho, const QString &nomeMostrado, ProgressoTerminal &progresso,
+                 Escritor escritor, QStringList &folhas)
+{
+    progresso.etapa(QStringLiteral("Gravando"));
+    const QString falha = FalhaDoPasso([&] {
+        folhas = escritor(caminho, [&progresso](int folha, int total, int porMil) {
+            progresso(int((qint64(folha) * 1000 + porMil) / std::max(total, 1)));
+        });
+    });
+    progresso.apagar();
+    if (falha.isNull())
+        return true;
+    escreverErroArquivo(nomeMostrado, falha);
+    return false;
+}
+
+bool gravarExcel(const Pedido &pedido, const EntradaPlano &entrada, const TabelaMapeamento &config,
+                 ProgressoTerminal &progresso)
 {
     GridDados gradeSaida;
     PreencherGradeSaida(gradeSaida, [&](const ReceptorCampos &receptor) {
@@ -92,56 +199,117 @@ bool gravarExcel(const Pedido &pedido, const EntradaPlano &entrada, const Tabela
     const bool emXlsx = pedido.destino != kSaidaPadrao && CaminhoXlsx(pedido.destino);
     const bool dividir = gradeSaida.rowCount() - 1 > (emXlsx ? xlsx::kMaxLinhas : xls::kMaxLinhas);
     if (dividir && !pedido.dividirPlanilhas) {
-        escreverErro(emXlsx
-                         ? QStringLiteral("A saída tem %L1 linhas, mais do que uma planilha do Excel comporta "
-                                          "(1.048.576). Use --dividir-planilhas para gravá-la em várias planilhas.")
-                               .arg(gradeSaida.rowCount() - 1)
-                         : QStringLiteral("A saída tem %L1 linhas, mais do que uma planilha do Excel 97–2003 comporta "
-                                          "(65.536). Use --dividir-planilhas para gravá-la em várias planilhas.")
-                               .arg(gradeSaida.rowCount() - 1));
+        escreverErroArquivo(
+            pedido.destino,
+            QStringLiteral("a saída tem %L1 linhas, mais do que uma planilha do Excel %2 comporta (%3). Use "
+                           "--dividir-planilhas para gravá-la em várias planilhas.")
+                .arg(gradeSaida.rowCount() - 1)
+                .arg(emXlsx ? QStringLiteral("2007") : QStringLiteral("97–2003"),
+                     emXlsx ? QStringLiteral("1.048.576") : QStringLiteral("65.536")));
         return false;
     }
+    const bool repetir = pedido.parametros.IncluirCampos;
+    const auto xlsNova = [&](const QString &caminho, const xls::ProgressoPasta &p) {
+        return GravarGradeEmFolhas(caminho, gradeSaida, repetir, p);
+    };
+    // A signal while a workbook is written beside its target stops the writer, which removes
+    // what it was writing.
+    std::optional<ZonaDeArquivos> zona(std::in_place);
+    QStringList folhas;
     if (emXlsx) {
-        const QStringList nomes = GravarGradeEmFolhasXlsx(pedido.destino, gradeSaida, pedido.parametros.IncluirCampos);
-        escreverErro(MensagemArquivoSalvo(pedido.destino, false, nomes));
+        const auto xlsxNova = [&](const QString &caminho, const xls::ProgressoPasta &p) {
+            return GravarGradeEmFolhasXlsx(caminho, gradeSaida, repetir, p);
+        };
+        if (!gravarPasta(pedido.destino, pedido.destino, progresso, xlsxNova, folhas))
+            return false;
+        escreverErroArquivo(pedido.destino, QStringLiteral("pasta de trabalho nova gravada (%1).")
+                                                .arg(folhas.join(QStringLiteral(", "))));
         return true;
     }
     if (pedido.destino != kSaidaPadrao) {
-        const QStringList nomes = GravarGradeEmFolhas(pedido.destino, gradeSaida, pedido.parametros.IncluirCampos);
-        escreverErro(MensagemArquivoSalvo(pedido.destino, false, nomes));
+        const bool existia = QFileInfo::exists(pedido.destino);
+        if (!existia || !pedido.substituir) {
+            if (!gravarPasta(pedido.destino, pedido.destino, progresso, xlsNova, folhas))
+                return false;
+            escreverErroArquivo(pedido.destino,
+                                existia ? QStringLiteral("%1 acrescentada à pasta de trabalho (%2).")
+                                              .arg(folhas.size() > 1 ? QStringLiteral("planilhas")
+                                                                     : QStringLiteral("planilha"),
+                                                   folhas.join(QStringLiteral(", ")))
+                                        : QStringLiteral("pasta de trabalho nova gravada (%1).")
+                                              .arg(folhas.join(QStringLiteral(", "))));
+            return true;
+        }
+        // A new workbook made beside the old one and put in its place once complete.
+        const QFileInfo alvo(pedido.destino);
+        QTemporaryDir pasta(alvo.absolutePath() + QStringLiteral("/.plandora-XXXXXX"));
+        const QString nova = pasta.filePath(QStringLiteral("nova.xls"));
+        if (!pasta.isValid()) {
+            escreverErroArquivo(pedido.destino,
+                                QStringLiteral("não foi possível criar a pasta de trabalho nova: %1").arg(pasta.errorString()));
+            return false;
+        }
+        if (!gravarPasta(nova, pedido.destino, progresso, xlsNova, folhas))
+            return false;
+        QFile::setPermissions(nova, QFile::permissions(pedido.destino));
+        if (std::rename(QFile::encodeName(nova).constData(), QFile::encodeName(pedido.destino).constData()) != 0) {
+            escreverErroArquivo(pedido.destino, QStringLiteral("não foi possível substituir a pasta de trabalho: %1")
+                                                    .arg(QString::fromLocal8Bit(std::strerror(errno))));
+            return false;
+        }
+        escreverErroArquivo(pedido.destino, QStringLiteral("pasta de trabalho substituída por uma nova (%1).")
+                                                .arg(folhas.join(QStringLiteral(", "))));
         return true;
     }
-    // A new workbook, built in a temporary folder and then sent whole.
-    QTemporaryDir pasta;
-    QFile pronta(pasta.filePath(QStringLiteral("saida.xls")));
-    if (!pasta.isValid()) {
-        escreverErro(QStringLiteral("Não foi possível criar uma pasta temporária: %1").arg(pasta.errorString()));
-        return false;
+    // A new workbook, built in a temporary folder; once open, its name goes, and its bytes
+    // are sent from the open file.
+    QFile pronta;
+    {
+        QTemporaryDir pasta;
+        if (!pasta.isValid()) {
+            escreverErro(QStringLiteral("não foi possível criar uma pasta temporária: %1").arg(pasta.errorString()));
+            return false;
+        }
+        const QString caminho = pasta.filePath(QStringLiteral("saida.xls"));
+        if (!gravarPasta(caminho, kSaidaPadrao, progresso, xlsNova, folhas))
+            return false;
+        pronta.setFileName(caminho);
+        if (!pronta.open(QIODevice::ReadOnly)) {
+            escreverErro(QStringLiteral("não foi possível ler a planilha gravada: %1").arg(pronta.errorString()));
+            return false;
+        }
     }
-    GravarGradeEmFolhas(pronta.fileName(), gradeSaida, pedido.parametros.IncluirCampos);
-    if (!pronta.open(QIODevice::ReadOnly)) {
-        escreverErro(QStringLiteral("Não foi possível ler a planilha gravada: %1").arg(pronta.errorString()));
-        return false;
-    }
-    return escreverSaida(pronta.readAll());
+    zona.reset();
+    QFile padrao;
+    if (!padrao.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+        return falhaAoEscrever() == 0;
+    QByteArray bloco;
+    while (!(bloco = pronta.read(1 << 20)).isEmpty())
+        if (padrao.write(bloco) != bloco.size())
+            return falhaAoEscrever() == 0;
+    return true;
 }
 
 // Delimited text to text or SQL with a layout file goes straight from the file, without
 // the grid. Returns the exit status.
-int converterDireto(const Pedido &pedido, FormatoEntrada formatoEntrada, const TabelaMapeamento &config,
-                    ProgressoTerminal &progresso)
+int converterDireto(const Pedido &pedido, const TabelaMapeamento &config, ProgressoTerminal &progresso)
 {
     int status = 1;
+    const QString entrada = NomeDaEntrada(pedido.arquivo);
     const QString falha = FalhaDoPasso([&] {
         try {
             // A file already in UTF-8 (or plain ASCII) is converted where it lies, checked
-            // piece by piece on the way; one that turns out not to be is decoded and goes again.
+            // piece by piece on the way; one that turns out not to be is decoded and goes
+            // again. For standard output, which cannot start again, it is checked whole first.
             const ArquivoMapeado mapeado(pedido.arquivo);
+            const std::string_view bytes = mapeado.bytes();
             const std::optional<std::size_t> inicio =
-                mapeado.bytes().empty() ? std::nullopt : InicioDoTextoSeForUtf8(mapeado.bytes());
+                bytes.empty()                 ? std::nullopt
+                : pedido.destino.isEmpty() ? InicioDoTextoSemDecodificar(bytes)
+                                              : InicioDoTextoSeForUtf8(bytes);
             TextoArquivo lido = inicio ? TextoArquivo() : LerArquivoTexto(pedido.arquivo);
-            std::string_view texto = inicio ? mapeado.bytes().substr(*inicio) : lido.texto();
-            bool verificar = inicio.has_value();
+            std::string_view texto = inicio ? bytes.substr(*inicio) : lido.texto();
+            bool verificar = inicio.has_value() && !pedido.destino.isEmpty();
             progresso.etapa(QStringLiteral("Convertendo"));
             QStringList avisos;
             const auto escrever = [&](QIODevice &destino, bool utf8) {
@@ -157,13 +325,13 @@ int converterDireto(const Pedido &pedido, FormatoEntrada formatoEntrada, const T
             };
             status = gravarTexto(pedido, escrever) ? 0 : 1;
             for (const QString &aviso : avisos) // as a load into the grid tells them
-                escreverErro(aviso);
+                escreverErroArquivo(entrada, aviso);
         } catch (const ErroEntrada &erro) {
-            escreverErro(MensagemErroEntrada(formatoEntrada, erro.mensagem()));
+            escreverErroArquivo(entrada, erro.mensagem());
         }
     });
     if (!falha.isNull())
-        escreverErro(falha);
+        escreverErroArquivo(entrada, falha);
     return status;
 }
 
@@ -222,7 +390,7 @@ int converter(Pedido pedido)
     if (config.rowCount() > 0) {
         if (formatoEntrada == FormatoEntrada::Texto && pedido.formatoSaida != QLatin1String("EXCEL")
             && ConversaoDiretaPossivel(config))
-            return converterDireto(pedido, formatoEntrada, config, progresso);
+            return converterDireto(pedido, config, progresso);
     }
     GridDados grade;
     if (!CarregarEntradaLote(grade, pedido.arquivo, formatoEntrada, [&progresso](int porMil) { progresso(porMil); }))
@@ -241,7 +409,7 @@ int converterGrade(const Pedido &pedido, const GridDados &grade, TabelaMapeament
         const PlanoMapeamento plano(NomesDaGrade(grade), config);
         const EntradaPlano entrada{grade, plano, pedido.semCabecalho};
         if (pedido.formatoSaida == QLatin1String("EXCEL")) {
-            gravou = gravarExcel(pedido, entrada, config);
+            gravou = gravarExcel(pedido, entrada, config, progresso);
             return;
         }
         const auto escrever = [&](QIODevice &destino, bool utf8) {
@@ -250,7 +418,7 @@ int converterGrade(const Pedido &pedido, const GridDados &grade, TabelaMapeament
         gravou = gravarTexto(pedido, escrever);
     });
     if (!falha.isNull())
-        escreverErro(falha);
+        escreverErroArquivo(NomeDaEntrada(pedido.arquivo), falha);
     return gravou ? 0 : 1;
 }
 
@@ -300,14 +468,14 @@ bool LerLayoutArquivo(const QString &caminho, TabelaMapeamento &tabela)
     QString texto;
     const QString falha = FalhaDoPasso([&] { texto = LerArquivoTexto(caminho).paraQString(); });
     if (!falha.isNull()) {
-        escreverErro(QStringLiteral("Não foi possível ler o layout %1: %2").arg(caminho, falha));
+        escreverErroArquivo(caminho, QStringLiteral("não foi possível ler o layout: ") + falha);
         return false;
     }
     if (!texto.contains(QLatin1Char('\r')))
         texto.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     LerTextoGrade(texto, tabela);
     if (tabela.rowCount() == 0) {
-        escreverErro(QStringLiteral("O layout %1 não contém uma tabela de mapeamento.").arg(caminho));
+        escreverErroArquivo(caminho, QStringLiteral("o layout não contém uma tabela de mapeamento."));
         return false;
     }
     return true;
@@ -320,9 +488,11 @@ int comandoConverter(const QStringList &argumentos)
     const QStringList comValor{
         QStringLiteral("--formato"),   QStringLiteral("--saida"),       QStringLiteral("--layout"),
         QStringLiteral("--separador"), QStringLiteral("--delimitador"), QStringLiteral("--tabela"),
-        QStringLiteral("-o"),          QStringLiteral("--template")};
+        QStringLiteral("-o"),          QStringLiteral("--template"),    QStringLiteral("--codificacao-saida"),
+        QStringLiteral("--fim-de-linha")};
     const QStringList marcas{QStringLiteral("--incluir-campos"), QStringLiteral("--sem-cabecalho"),
-                             QStringLiteral("--dividir-planilhas"), MarcaNomeDoArquivo()};
+                             QStringLiteral("--dividir-planilhas"), QStringLiteral("--substituir"),
+                             MarcaNomeDoArquivo()};
     QStringList restantes = argumentos;
     Pedido pedido;
     pedido.seguintes = TirarArquivosSeguintes(restantes, comValor + OpcoesAninhadasComValor());
@@ -342,7 +512,7 @@ int comandoConverter(const QStringList &argumentos)
     pedido.arquivo = lidos.arquivo;
     pedido.formatoEntrada = lidos.valor(QStringLiteral("--formato"));
     if (lidos.valores.contains(QStringLiteral("--formato")) && !FormatoEntradaDoCodigo(pedido.formatoEntrada))
-        return usoErrado("formato desconhecido");
+        return usoErrado(QStringLiteral("formato desconhecido: ") + pedido.formatoEntrada);
     pedido.formatoSaida = lidos.valor(QStringLiteral("--saida"));
     if (!idTemplate.isEmpty()
         && (pedido.formatoSaida == QLatin1String("JSON") || pedido.formatoSaida == QLatin1String("XML"))) {
@@ -366,6 +536,17 @@ int comandoConverter(const QStringList &argumentos)
     pedido.parametros.IncluirCampos = lidos.tem(QStringLiteral("--incluir-campos"));
     pedido.semCabecalho = lidos.tem(QStringLiteral("--sem-cabecalho"));
     pedido.dividirPlanilhas = lidos.tem(QStringLiteral("--dividir-planilhas"));
+    pedido.substituir = lidos.tem(QStringLiteral("--substituir"));
+    if (lidos.valores.contains(QStringLiteral("--codificacao-saida"))) {
+        const std::optional<CodificacaoSaida> c = codificacaoDoNome(lidos.valor(QStringLiteral("--codificacao-saida")));
+        if (!c)
+            return usoErrado("--codificacao-saida precisa ser Windows-1252, UTF-8 ou ISO-8859-1");
+        pedido.codificacao = *c;
+    }
+    const QString fim = lidos.valor(QStringLiteral("--fim-de-linha"), QStringLiteral("crlf")).toLower();
+    if (fim != QLatin1String("crlf") && fim != QLatin1String("lf"))
+        return usoErrado("--fim-de-linha precisa ser crlf ou lf");
+    pedido.lf = fim == QLatin1String("lf");
     pedido.layout = lidos.valor(QStringLiteral("--layout"));
     pedido.destino = lidos.valor(QStringLiteral("-o"));
     if (pedido.formatoSaida == QLatin1String("EXCEL") && pedido.destino.isEmpty())

@@ -2,6 +2,7 @@
 // stored template, the result fetched back, and the list of the files kept there.
 
 #include "lote/aplicacao_rede.h"
+#include "lote/carga_entrada.h"
 #include "templates/conexao_eventos.h"
 #include "lote/lote_comum.h"
 
@@ -31,20 +32,25 @@ int comandoEnviar(const QStringList &argumentos)
 {
     ArgumentosLidos lidos;
     QString motivo;
-    if (!LerArgumentos(argumentos, {QStringLiteral("--template")}, {}, lidos, motivo))
+    if (!LerArgumentos(argumentos, {QStringLiteral("--template"), QStringLiteral("--nome")}, {}, lidos, motivo,
+                       QStringLiteral("falta o ARQUIVO a enviar")))
         return usoErrado(motivo);
-    if (lidos.arquivo.isEmpty())
-        return usoErrado("falta o arquivo a enviar");
     const QString modelo = lidos.valor(QStringLiteral("--template"));
     if (modelo.isEmpty())
         return usoErrado("falta --template ID|NOME");
-    QFile arquivo(lidos.arquivo);
+    const bool entradaPadrao = lidos.arquivo == QLatin1String("-");
+    const QString nome = lidos.valor(QStringLiteral("--nome"), entradaPadrao ? QStringLiteral("entrada-padrao")
+                                                                             : QFileInfo(lidos.arquivo).fileName());
+    QString caminho = lidos.arquivo;
+    if (!ResolverEntradaPadrao(caminho))
+        return 1;
+    QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly)) {
-        escreverErro(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(lidos.arquivo, arquivo.errorString()));
+        escreverErroArquivo(lidos.arquivo, QStringLiteral("não foi possível ler o arquivo: ") + arquivo.errorString());
         return 1;
     }
     return comServidor([&] {
-        const QString resultado = ConexaoEventos().enviar(QFileInfo(lidos.arquivo).fileName(), arquivo, modelo);
+        const QString resultado = ConexaoEventos().enviar(nome, arquivo, modelo);
         return escreverSaida((resultado + QLatin1Char('\n')).toUtf8()) ? 0 : 1;
     });
 }
@@ -52,15 +58,11 @@ int comandoEnviar(const QStringList &argumentos)
 int comandoBaixar(const QStringList &argumentos)
 {
     // The name is optional: without one, the latest result.
-    QStringList comNome = argumentos;
-    const qsizetype opcoes = argumentos.count(QStringLiteral("-o")) * 2;
-    if (argumentos.size() <= opcoes)
-        comNome.append(kRetorno);
     ArgumentosLidos lidos;
     QString motivo;
-    if (!LerArgumentos(comNome, {QStringLiteral("-o")}, {}, lidos, motivo))
+    if (!LerArgumentos(argumentos, {QStringLiteral("-o")}, {}, lidos, motivo, {}))
         return usoErrado(motivo);
-    const QString nome = lidos.arquivo;
+    const QString nome = lidos.arquivo.isEmpty() ? kRetorno : lidos.arquivo;
     const QString destino = lidos.valor(QStringLiteral("-o"), QFileInfo(nome).fileName());
     return comServidor([&] {
         if (destino == u"-") {
@@ -71,17 +73,17 @@ int comandoBaixar(const QStringList &argumentos)
         // leaves no half file.
         QSaveFile arquivo(destino);
         if (!arquivo.open(QIODevice::WriteOnly)) {
-            escreverErro(
-                QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(destino, arquivo.errorString()));
+            escreverErroArquivo(destino,
+                                QStringLiteral("não foi possível gravar o arquivo: ") + arquivo.errorString());
             return 1;
         }
         ConexaoEventos().baixar(nome, arquivo);
         if (!arquivo.commit()) {
-            escreverErro(
-                QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(destino, arquivo.errorString()));
+            escreverErroArquivo(destino,
+                                QStringLiteral("não foi possível gravar o arquivo: ") + arquivo.errorString());
             return 1;
         }
-        escreverErro(QStringLiteral("Download concluído: %1 (%2 bytes).").arg(destino).arg(QFileInfo(destino).size()));
+        escreverErroArquivo(destino, QStringLiteral("download concluído (%1 bytes).").arg(QFileInfo(destino).size()));
         return 0;
     });
 }

@@ -25,7 +25,7 @@ std::optional<int> gradeDoTextoMapeado(const QString &arquivo, FormatoEntrada fo
     const QString falha =
         FalhaDoPasso([&] { escrito = EscreverTextoComoJsonLinhas(mapeado.bytes().substr(*inicio), stdout); });
     if (!falha.isNull()) {
-        escreverErro(MensagemErroEntrada(formato, falha));
+        escreverErroArquivo(NomeDaEntrada(arquivo), falha);
         return 1;
     }
     if (!escrito)

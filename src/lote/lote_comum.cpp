@@ -2,22 +2,48 @@
 
 #include <cstdio>
 
+namespace {
+
+const ComandoLote *g_comando = nullptr;
+void (*g_apagarProgresso)() = nullptr;
+
+void escreverLinhaDeErro(const QByteArray &texto)
+{
+    if (g_apagarProgresso)
+        g_apagarProgresso();
+    std::fwrite(texto.constData(), 1, std::size_t(texto.size()), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+void DefinirComandoAtual(const ComandoLote *comando) { g_comando = comando; }
+
+void DefinirApagadorDeProgresso(void (*apagar)()) { g_apagarProgresso = apagar; }
+
 int usoErrado(const QString &motivo)
 {
-    std::fprintf(stderr, "plandora-lote: %s\n%s", motivo.toUtf8().constData(), usoLote());
+    escreverErro(motivo);
+    if (g_comando)
+        std::fprintf(stderr, "uso: %s\nUse plandora-lote %s --help.\n", g_comando->sinopse, g_comando->nome);
+    else
+        std::fputs("uso: plandora-lote [--locale NOME] [--codificacao NOME] COMANDO [ARGUMENTOS]\n"
+                   "Use plandora-lote COMANDO --help.\n",
+                   stderr);
     return 2;
 }
 
-void escreverErro(const QString &mensagem)
+void escreverErro(const QString &mensagem) { escreverLinhaDeErro("plandora-lote: " + mensagem.toUtf8()); }
+
+void escreverErroArquivo(const QString &arquivo, const QString &mensagem)
 {
-    const QByteArray texto = mensagem.toUtf8();
-    std::fwrite(texto.constData(), 1, std::size_t(texto.size()), stderr);
-    std::fputc('\n', stderr);
+    escreverLinhaDeErro("plandora-lote: " + arquivo.toUtf8() + ": " + mensagem.toUtf8());
 }
 
 int falhaAoEscrever()
 {
-    escreverErro(QStringLiteral("Não foi possível escrever a saída."));
+    escreverErro(QStringLiteral("não foi possível escrever a saída."));
     return 1;
 }
 
@@ -31,27 +57,33 @@ bool escreverSaida(const QByteArray &texto)
 }
 
 bool LerArgumentos(const QStringList &argumentos, const QStringList &opcoesComValor, const QStringList &marcas,
-                   ArgumentosLidos &lidos, QString &motivo)
+                   ArgumentosLidos &lidos, QString &motivo, const QString &falta)
 {
+    bool opcoes = true;
     for (qsizetype i = 0; i < argumentos.size(); ++i) {
         const QString &a = argumentos[i];
-        if (opcoesComValor.contains(a)) {
+        if (opcoes && a == QLatin1String("--")) {
+            opcoes = false;
+        } else if (opcoes && opcoesComValor.contains(a)) {
             if (++i >= argumentos.size()) {
                 motivo = a + QStringLiteral(" precisa de um valor");
                 return false;
             }
             lidos.valores.insert(a, argumentos[i]);
-        } else if (marcas.contains(a)) {
+        } else if (opcoes && marcas.contains(a)) {
             lidos.marcas << a;
-        } else if ((a.startsWith(QLatin1Char('-')) && a.size() > 1) || !lidos.arquivo.isEmpty()) {
-            motivo = QStringLiteral("argumento inesperado: ") + a;
+        } else if (opcoes && a.startsWith(QLatin1Char('-')) && a.size() > 1) {
+            motivo = QStringLiteral("opção desconhecida: ") + a;
+            return false;
+        } else if (!lidos.arquivo.isEmpty()) {
+            motivo = QStringLiteral("argumento a mais: ") + a;
             return false;
         } else {
             lidos.arquivo = a;
         }
     }
-    if (lidos.arquivo.isEmpty()) {
-        motivo = QStringLiteral("falta o ARQUIVO");
+    if (lidos.arquivo.isEmpty() && !falta.isEmpty()) {
+        motivo = falta;
         return false;
     }
     return true;

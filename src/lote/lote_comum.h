@@ -6,14 +6,27 @@
 #include <QString>
 #include <QStringList>
 
-// The usage text: the global options and every command of the table in main.cpp.
-const char *usoLote();
+// A command takes the arguments after its name and returns the exit status:
+// 0 done, 1 the work failed (message already on standard error), 2 bad arguments.
+struct ComandoLote {
+    const char *nome;
+    const char *sinopse; // one line: how it is called, the options shortened
+    const char *ajuda;   // what COMANDO --help prints
+    int (*executar)(const QStringList &argumentos);
+};
 
-// Prints motivo and the usage text on standard error; returns exit status 2.
+// The command being run, whose synopsis a usage error shows; none before it is known.
+void DefinirComandoAtual(const ComandoLote *comando);
+
+// A usage error: "plandora-lote: motivo", the command's synopsis and where its help is,
+// on standard error. Returns exit status 2.
 int usoErrado(const QString &motivo);
 
-// Writes mensagem and a line feed on standard error, in UTF-8.
+// "plandora-lote: mensagem" and a line feed on standard error, in UTF-8, after erasing
+// a progress line left on the terminal.
 void escreverErro(const QString &mensagem);
+// "plandora-lote: ARQUIVO: mensagem".
+void escreverErroArquivo(const QString &arquivo, const QString &mensagem);
 
 // Says on standard error that the output could not be written; returns exit status 1.
 int falhaAoEscrever();
@@ -22,8 +35,13 @@ int falhaAoEscrever();
 // returns false.
 bool escreverSaida(const QByteArray &texto);
 
-// The arguments of a command: one file name and options, each option either a flag or
-// followed by its value.
+// A progress line on the terminal registers its eraser here, so that any message erases
+// it first (null: none shown).
+void DefinirApagadorDeProgresso(void (*apagar)());
+
+// The arguments of a command: one positional argument (a file name, mostly) and options,
+// each either a flag or followed by its value. "--" ends the options: what follows is
+// positional even when it starts with a dash.
 struct ArgumentosLidos {
     QString arquivo;
     QStringList marcas;
@@ -33,16 +51,9 @@ struct ArgumentosLidos {
 };
 
 // Reads argumentos by the options given; on a mistake sets motivo and returns false.
+// falta names what is missing when no positional argument came (empty: it may be absent).
 bool LerArgumentos(const QStringList &argumentos, const QStringList &opcoesComValor, const QStringList &marcas,
-                   ArgumentosLidos &lidos, QString &motivo);
-
-// A command takes the arguments after its name and returns the exit status:
-// 0 done, 1 the work failed (message already on standard error), 2 bad arguments.
-struct ComandoLote {
-    const char *nome;
-    const char *uso;
-    int (*executar)(const QStringList &argumentos);
-};
+                   ArgumentosLidos &lidos, QString &motivo, const QString &falta = QStringLiteral("falta o ARQUIVO"));
 
 int comandoGrade(const QStringList &argumentos);
 int comandoLayout(const QStringList &argumentos);

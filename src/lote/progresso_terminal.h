@@ -1,6 +1,7 @@
 #pragma once
 // Progress of a long run on standard error: shown only when standard error is a terminal
-// and the run has taken more than a second, and erased at the end.
+// and the run has taken more than a second, erased at the end and before any message.
+// Each call also lets a signal stop a workbook being written (PararSeInterrompido).
 
 #include <QElapsedTimer>
 #include <QString>
@@ -9,8 +10,11 @@ class ProgressoTerminal {
 public:
     explicit ProgressoTerminal(QString etapa);
     ~ProgressoTerminal();
+    ProgressoTerminal(const ProgressoTerminal &) = delete;
+    ProgressoTerminal &operator=(const ProgressoTerminal &) = delete;
     void etapa(const QString &nome);
     void operator()(int porMil);
+    void apagar();
 
 private:
     QString etapa_;

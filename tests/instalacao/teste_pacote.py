@@ -1,9 +1,13 @@
 """The Debian package built from the build tree (cpack), unpacked into a fresh root:
 its programs run from there, its desktop entry, AppStream data, icons, man pages,
-completions and service are sound, and lintian finds no error in it."""
+completions and service are sound, and lintian finds no error in it. Then installed into
+a throw-away copy of this system (an overlay over /, in a mount namespace of its own): the
+service's user and folder are made, the server checks and serves its store there as
+that user, and a purge takes the user, the folder and the service's links away."""
 
 import glob
 import gzip
+import socket
 import os
 import re
 import shutil
@@ -25,6 +29,51 @@ def rodar(*cmd, **kw):
 
 def opcoes(texto):
     return set(re.findall(r"(?<![\w-])(--[a-z][a-z-]*)", texto))
+
+
+COMANDOS_LOTE = ("grade", "layout", "converter", "formatar", "template", "enviar", "baixar", "arquivos", "conta")
+SECOES = ("NOME", "SINOPSE", "DESCRIÇÃO", "OPÇÕES", "AMBIENTE", "ARQUIVOS", "CÓDIGOS DE SAÍDA", "EXEMPLOS",
+          "VEJA TAMBÉM")
+
+
+def porta_livre():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+# Run inside the throw-away root: prints one "passo: result" line per step.
+ROTEIRO = r"""
+set -u
+export LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive
+dados=/var/lib/plandora
+servidor() { runuser -u plandora -- plandora-servidor --dados "$dados" "$@"; }
+dpkg --purge plandora >/dev/null 2>&1
+dpkg -i /tmp/plandora.deb >/tmp/dpkg.log 2>&1; echo "instalado: $?"
+getent passwd plandora >/dev/null; echo "usuario: $?"
+echo "pasta: $(stat -c '%a %U %G' "$dados")"
+servidor --verificar; echo "verificar antes: $?"
+plandora-servidor --dados /var/lib/plandora-nada --verificar; echo "verificar sem pasta: $?"
+runuser -u plandora -- plandora-servidor --dados "$dados" --porta-usuario "$1" --porta-dados "$2" \
+  --porta-eventos "$3" 2>/tmp/servidor.log &
+pid=$!
+for _ in $(seq 100); do
+  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && break
+  sleep 0.1
+done
+kill "$pid"; wait "$pid"; echo "servidor parou: $?"
+cat /tmp/servidor.log >&2
+servidor --verificar; echo "verificar depois: $?"
+mkdir -p /etc/systemd/system/multi-user.target.wants
+ln -sf /lib/systemd/system/plandora-servidor.service /etc/systemd/system/multi-user.target.wants/
+dpkg -r plandora >/dev/null 2>&1; echo "removido: $?"
+getent passwd plandora >/dev/null; echo "usuario depois de remover: $?"
+test -d "$dados"; echo "pasta depois de remover: $?"
+dpkg --purge plandora >/dev/null 2>&1; echo "purgado: $?"
+getent passwd plandora >/dev/null; echo "usuario depois de purgar: $?"
+test -e "$dados"; echo "pasta depois de purgar: $?"
+test -L /etc/systemd/system/multi-user.target.wants/plandora-servidor.service; echo "link depois de purgar: $?"
+"""
 
 
 class Pacote(unittest.TestCase):
@@ -60,7 +109,9 @@ class Pacote(unittest.TestCase):
 
     def test_dependencias_calculadas(self):
         depende = rodar("dpkg-deb", "-f", self.deb, "Depends").stdout
-        for biblioteca in ("libqt6core6", "libqt6widgets6", "libqt6sql6", "libsodium23", "libcpp-httplib"):
+        # The store's drivers are plugins, which no linker sees: named by hand.
+        for biblioteca in ("libqt6core6", "libqt6widgets6", "libqt6sql6", "libsodium23", "libcpp-httplib",
+                           "libqt6sql6-sqlite", "libqt6sql6-psql", "adduser"):
             self.assertIn(biblioteca, depende)
 
     def test_entrada_de_menu_e_appstream(self):
@@ -86,18 +137,30 @@ class Pacote(unittest.TestCase):
             self.assertEqual(cabeca[:8], b"\x89PNG\r\n\x1a\n")
             self.assertEqual(struct.unpack(">II", cabeca[16:24]), (lado, lado))
 
-    def test_manuais_vem_do_texto_de_ajuda(self):
+    def manual(self, nome):
+        with gzip.open(self.caminho(f"/usr/share/man/man1/{nome}.1.gz"), "rt", encoding="utf-8") as f:
+            return f.read()
+
+    def test_manuais(self):
         for nome in ("plandora", "plandora-lote", "plandora-servidor"):
             with self.subTest(programa=nome):
-                with gzip.open(self.caminho(f"/usr/share/man/man1/{nome}.1.gz"), "rt", encoding="utf-8") as f:
-                    manual = f.read()
-                ajuda = self.programa(nome, "--help")
-                self.assertIn(f'"{nome} {VERSAO}"', manual)
-                # Accented letters come through as they are, not as question marks.
-                self.assertNotIn("??", manual)
-                self.assertIn("ç", manual)
-                texto = re.sub(r"\\f[BIRP]", "", manual).replace("\\-", "-")
-                self.assertEqual(opcoes(ajuda) - opcoes(texto), set())
+                manual = self.manual(nome)
+                self.assertIn(f'"Vexo Plandora {VERSAO}"', manual)
+                secoes = re.findall(r'^\.SH "?([^"\n]+)"?$', manual, re.M)
+                self.assertEqual(tuple(x for x in secoes if x in SECOES), SECOES)
+                r = rodar("man", "--warnings", "-l", self.caminho(f"/usr/share/man/man1/{nome}.1.gz"),
+                          env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8"))
+                self.assertEqual((r.returncode, r.stderr), (0, ""))
+                self.assertIn("CÓDIGOS DE SAÍDA", r.stdout)
+                # Every option the program knows is told.
+                texto = manual.replace("\\-", "-")
+                ajudas = self.programa(nome, "--help")
+                if nome == "plandora-lote":
+                    ajudas += "".join(self.programa(nome, c, "--help") for c in COMANDOS_LOTE)
+                self.assertEqual(opcoes(ajudas) - opcoes(texto), set())
+        # One section per command of plandora-lote.
+        subsecoes = re.findall(r'^\.SS "?(\S+)', self.manual("plandora-lote"), re.M)
+        self.assertEqual(sorted(subsecoes), sorted(COMANDOS_LOTE))
 
     def test_completar_conhece_cada_opcao(self):
         for nome in ("plandora-lote", "plandora-servidor"):
@@ -106,7 +169,10 @@ class Pacote(unittest.TestCase):
                 self.assertEqual(rodar("bash", "-n", arquivo).returncode, 0)
                 with open(arquivo, encoding="utf-8") as f:
                     completar = f.read()
-                faltam = opcoes(self.programa(nome, "--help")) - opcoes(completar)
+                ajudas = self.programa(nome, "--help")
+                if nome == "plandora-lote":
+                    ajudas += "".join(self.programa(nome, c, "--help") for c in COMANDOS_LOTE)
+                faltam = opcoes(ajudas) - opcoes(completar)
                 self.assertEqual(faltam, set())
 
     def test_completar(self):
@@ -176,8 +242,39 @@ class Pacote(unittest.TestCase):
         if not shutil.which("lintian"):
             self.skipTest("lintian não está instalado (scripts/setup o instala)")
         r = rodar("lintian", "--tag-display-limit", "0", self.deb)
-        erros = [l for l in r.stdout.splitlines() if l.startswith("E:")]
+        erros = [l for l in r.stdout.splitlines() if l.startswith("E:") or "manpage" in l or "groff" in l]
         self.assertEqual(erros, [], r.stdout)
+
+    def test_instalar_servir_e_purgar(self):
+        if os.geteuid() != 0 or not shutil.which("unshare"):
+            self.skipTest("instalar numa cópia descartável do sistema pede root e unshare")
+        base = tempfile.mkdtemp(prefix="raiz-", dir=self.pasta)
+        camadas = {nome: os.path.join(base, nome) for nome in ("acima", "trabalho", "raiz")}
+        for pasta in camadas.values():
+            os.mkdir(pasta)
+        raiz = camadas["raiz"]
+        montar = (f'mount -t overlay overlay -o lowerdir=/,upperdir={camadas["acima"]},workdir={camadas["trabalho"]} '
+                  f'{raiz} || exit 90; mount -t proc proc {raiz}/proc; mount --rbind /dev {raiz}/dev; '
+                  f'cp "$1" {raiz}/tmp/plandora.deb; shift; exec chroot {raiz} /bin/bash -c "$0" roteiro "$@"')
+        portas = [str(porta_livre()) for _ in range(3)]
+        r = subprocess.run(["unshare", "-m", "--propagation", "private", "/bin/sh", "-c", montar, ROTEIRO, self.deb,
+                            *portas], capture_output=True, text=True, timeout=180)
+        if r.returncode == 90:
+            self.skipTest("sem overlayfs aqui: " + r.stderr)
+        passos = dict(l.split(": ", 1) for l in r.stdout.splitlines() if ": " in l)
+        esperado = {
+            "instalado": "0", "usuario": "0", "pasta": "700 plandora plandora",
+            "verificar antes": "1", "verificar sem pasta": "1", "verificar depois": "0",
+            "removido": "0", "usuario depois de remover": "0", "pasta depois de remover": "0",
+            "purgado": "0", "usuario depois de purgar": "2", "pasta depois de purgar": "1",
+            "link depois de purgar": "1",
+        }
+        self.assertEqual({k: passos.get(k) for k in esperado}, esperado, r.stdout + r.stderr)
+        # The server served its store as the service's user, and stopped on SIGTERM.
+        self.assertIn("parado", r.stderr)
+        # --verificar names the cause: the store not yet made, the folder that is missing.
+        self.assertIn("não existe; o servidor o cria ao iniciar", r.stdout)
+        self.assertIn("a pasta de dados /var/lib/plandora-nada não existe", r.stdout)
 
 
 if __name__ == "__main__":

@@ -58,7 +58,7 @@ private slots:
         Execucao e = conta({"consultar"}, {}, "a@bc.d", "x");
         QCOMPARE(e.status, 1);
         QCOMPARE(e.saida, QByteArray());
-        QCOMPARE(QString::fromUtf8(e.erro), QString::fromUtf8("Serviço em manutenção\n"));
+        QCOMPARE(QString::fromUtf8(e.erro), QString::fromUtf8("plandora-lote: Serviço em manutenção\n"));
 
         const QString fora =
             QStringLiteral("http://127.0.0.1:%1/vorazuru/multi/plandora/serverUsuario.php").arg(PortaSemServico());

@@ -57,7 +57,7 @@ private slots:
         const QString destino = pasta.filePath("saida");
         const Execucao arquivo = executar(QStringList{"converter", kClientes, "-o", destino} + argumentos);
         QCOMPARE(arquivo.status, 0);
-        QVERIFY(arquivo.erro.startsWith("Arquivo salvo com sucesso em: "));
+        QCOMPARE(arquivo.erro, "plandora-lote: " + destino.toUtf8() + ": arquivo salvo (windows-1252, CR LF).\n");
         QCOMPARE(lerArquivo(destino), e.saida);
     }
 
@@ -183,7 +183,8 @@ private slots:
         Execucao e = executar({"converter", kClientes, "--saida", "TEXT", "--layout", layout});
         QCOMPARE(e.status, 1);
         QCOMPARE(e.saida, QByteArray());
-        QCOMPARE(e.erro, QByteArray("'' is not a valid floating point value\n")); // the dates read as pt_BR
+        QCOMPARE(e.erro, "plandora-lote: " + kClientes.toUtf8()
+                             + ": '' is not a valid floating point value\n"); // the dates read as pt_BR
         // Mapping rows whose fields the input lacks stop the run before it starts, on the
         // grid's way (EXCEL) and on the direct one (text with a layout) alike.
         gravarArquivo(layout, "5,5\r\n0,1,sumiu\r\n0,2,id\r\n0,3,nome\r\n0,4,Outro \r\n");
@@ -192,7 +193,7 @@ private slots:
             e = executar({"converter", kClientes, "--saida", saida, "--layout", layout, "-o", destino});
             QCOMPARE(e.status, 1);
             QCOMPARE(e.erro,
-                     QByteArray("Os campos da tabela de configurações a seguir não existem no arquivo de entrada: "
+                     "plandora-lote: " + kClientes.toUtf8() + ": " + QByteArray("Os campos da tabela de configurações a seguir não existem no arquivo de entrada: "
                                 "sumiu, Outro . Escolha o formato de saída de novo para remontar a tabela.\n"));
             QCOMPARE(lerArquivo(destino), QByteArray("anterior"));
         }
@@ -201,14 +202,14 @@ private slots:
             e = executar(QStringList{"converter", kClientes, "--saida", "SQL"} + tabela);
             QCOMPARE(e.status, 1);
             QCOMPARE(e.saida, QByteArray());
-            QCOMPARE(e.erro, QByteArray("Informe o nome da tabela para a saída SQL.\n"));
+            QCOMPARE(e.erro, QByteArray("plandora-lote: Informe o nome da tabela para a saída SQL.\n"));
         }
         e = executar(
             {"converter", kClientes, "--saida", "SQL", "--tabela", "t", "--layout", pasta.filePath("nao-existe")});
         QCOMPARE(e.status, 1);
         e = executar({"converter", pasta.filePath("nao-existe.csv"), "--saida", "SQL", "--tabela", "t"});
         QCOMPARE(e.status, 1);
-        QVERIFY(e.erro.startsWith("Ocorreu um erro ao tentar processar o arquivo TEXTO."));
+        QVERIFY(e.erro.startsWith("plandora-lote: " + pasta.filePath("nao-existe.csv").toUtf8() + ": "));
         for (const QStringList &errados : {QStringList{"--saida", "PDF"}, QStringList{"--saida", "EXCEL"},
                                            QStringList{"--saida", "TEXT", "--separador", "x"}, QStringList{}})
             QCOMPARE(executar(QStringList{"converter", kClientes} + errados).status, 2);
@@ -237,6 +238,29 @@ private slots:
             xls::lerPrimeiraFolha(comApostrofo, QLocale(QLocale::Portuguese, QLocale::Brazil));
         QCOMPARE(apostrofo.colunas, 5);
         QCOMPARE(apostrofo.texto(0, 4), QString("'1,5'"));
+    }
+
+    // -o X.xls adds a sheet on every run, as the window does; --substituir puts a new
+    // workbook in its place, keeping its permissions. The message says which happened.
+    void substituir_planilha()
+    {
+        QTemporaryDir pasta;
+        const QString destino = pasta.filePath("saida.xls");
+        const QByteArray sobre = "plandora-lote: " + destino.toUtf8() + ": ";
+        const QStringList args{"converter", kClientes, "--saida", "EXCEL", "--layout", kLayout, "-o", destino};
+        Execucao e = executar(args);
+        QCOMPARE(e.erro, sobre + "pasta de trabalho nova gravada (Planilha1).\n");
+        e = executar(args);
+        QCOMPARE(e.erro, sobre + "planilha acrescentada à pasta de trabalho (Planilha2).\n");
+        QVERIFY(QFile::setPermissions(destino, QFile::ReadOwner | QFile::WriteOwner));
+        const QFile::Permissions permissoes = QFile::permissions(destino);
+        e = executar(args + QStringList{"--substituir", "--incluir-campos"});
+        QCOMPARE(e.status, 0);
+        QCOMPARE(e.erro, sobre + "pasta de trabalho substituída por uma nova (Planilha1).\n");
+        QCOMPARE(folhasPeloXlrd(destino), QByteArray("Planilha1:3:pais"));
+        QCOMPARE(QFile::permissions(destino), permissoes);
+        QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"saida.xls"});
     }
 
     // -o NAME.xlsx: a new .xlsx workbook each run, cells as text.
@@ -315,7 +339,8 @@ private slots:
         QVERIFY(processo.waitForFinished(120000));
         QCOMPARE(processo.exitStatus(), QProcess::NormalExit);
         QCOMPARE(processo.exitCode(), 1);
-        QVERIFY(processo.readAllStandardError().startsWith("Não foi possível gravar"));
+        const QByteArray erro = processo.readAllStandardError();
+        QVERIFY2(erro.startsWith("plandora-lote: " + destino.toUtf8() + ": "), erro.constData());
         QCOMPARE(lerArquivo(destino), anterior);
         QCOMPARE(QDir(pasta.path()).entryList(QDir::Files), (QStringList{"grande.csv", "saida"}));
     }

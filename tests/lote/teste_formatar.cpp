@@ -37,11 +37,11 @@ private slots:
         const Execucao e = executar({"--locale", "pt_BR", "formatar", "[0]/2", "5", "sem digitos", "8"});
         QCOMPARE(e.status, 1);
         QCOMPARE(e.saida, QByteArray("3\n"));
-        QCOMPARE(e.erro, QByteArray("'' is not a valid floating point value\n"));
+        QCOMPARE(e.erro, QByteArray("plandora-lote: '' is not a valid floating point value\n"));
         const Execucao data = executar({"--locale", "pt_BR", "formatar", "dd/mm/yyyy", "ontem"});
         QCOMPARE(data.status, 1);
         QCOMPARE(data.saida, QByteArray());
-        QCOMPARE(data.erro, QByteArray("Could not convert variant of type (UnicodeString) into type (Date)\n"));
+        QCOMPARE(data.erro, QByteArray("plandora-lote: Could not convert variant of type (UnicodeString) into type (Date)\n"));
     }
 
     void argumentos_errados()

@@ -7,8 +7,8 @@
 #include <QTest>
 
 namespace {
-const QByteArray kPrefixoTexto =
-    "Ocorreu um erro ao tentar processar o arquivo TEXTO. Informe o erro ao administrador do sistema: \r\r";
+// How a message about a file starts.
+QByteArray sobre(const QString &arquivo) { return "plandora-lote: " + arquivo.toUtf8() + ": "; }
 }
 
 class TesteGrade : public QObject {
@@ -89,7 +89,7 @@ private slots:
              {QStringList{"grade", "-"}, QStringList{"--codificacao", "UTF-8", "grade", "-"}}) {
             const Execucao e = executar(comando, {}, "/dev/full", "a,b\n1,2\n");
             QCOMPARE(e.status, 1);
-            QCOMPARE(e.erro, QByteArray("Não foi possível escrever a saída.\n"));
+            QCOMPARE(e.erro, QByteArray("plandora-lote: não foi possível escrever a saída.\n"));
         }
     }
 
@@ -128,7 +128,7 @@ private slots:
         const Execucao e = executar({"grade", arquivo.fileName()});
         QCOMPARE(e.status, 1);
         QCOMPARE(e.saida, QByteArray());
-        QVERIFY2(e.erro.startsWith(kPrefixoTexto + "A linha 300") && e.erro.contains("grande demais"),
+        QVERIFY2(e.erro.startsWith(sobre(arquivo.fileName()) + "A linha 300") && e.erro.contains("grande demais"),
                  e.erro.constData());
     }
 
@@ -180,8 +180,7 @@ private slots:
                  QByteArray("[\"01/01/1904 00:00\",\"sexta-feira 1 janeiro 1904\",\"0\"]"));
         e = executar({"grade", "--formato", "EXCEL", fixture("xls/criptografada.xls")}, ptBR);
         QCOMPARE(e.status, 1);
-        QVERIFY(e.erro.startsWith("Ocorreu um erro ao tentar processar o arquivo EXCEL. Informe o erro ao "
-                                  "administrador do sistema: \r\r"));
+        QVERIFY(e.erro.startsWith(sobre(fixture("xls/criptografada.xls"))));
         // .xlsx by its extension and by its bytes whatever the name; a hostile package refused.
         e = executar({"grade", fixture("xlsx/feita_a_mao.xlsx")}, ptBR);
         QCOMPARE(e.status, 0);
@@ -193,8 +192,7 @@ private slots:
         QCOMPARE(executar({"grade", pasta.filePath("nome_antigo.xls")}, ptBR).saida, e.saida);
         e = executar({"grade", fixture("xlsx/hostis/entidades.xlsx")}, ptBR);
         QCOMPARE(e.status, 1);
-        QVERIFY(
-            e.erro.contains("EXCEL. Informe o erro ao administrador do sistema: \r\rA pasta de trabalho foi recusada"));
+        QVERIFY(e.erro.startsWith(sobre(fixture("xlsx/hostis/entidades.xlsx")) + "A pasta de trabalho foi recusada"));
         e = executar({"grade", "--formato", "EXCEL", fixture("texto/utf16le_tab.txt")}, ptBR);
         QCOMPARE(e.status, 1);
         QVERIFY(e.erro.contains(".txt"));
@@ -206,19 +204,18 @@ private slots:
         QCOMPARE(e.status, 0);
         QCOMPARE(e.saida,
                  QByteArray("[\"nome\",\"cidade\"]\n[\"Ana\",\"Rio\"]\n[\"Rui\",\"\"]\n[\"Recife\",\"Eva\"]\n"));
-        QCOMPARE(e.erro, QByteArray("2 registros do arquivo XML não foram carregados: 1 com mais campos que o primeiro "
+        QCOMPARE(e.erro, sobre(fixture("xml/clientes.xml")) + QByteArray("2 registros do arquivo XML não foram carregados: 1 com mais campos que o primeiro "
                                     "registro, 1 com elementos ou mais de um nó dentro de um campo.\n"));
 
         e = executar({"grade", fixture("xml/entidade_externa.xml")});
         QCOMPARE(e.status, 1);
-        QVERIFY(e.erro.startsWith("Ocorreu um erro ao tentar processar o arquivo XML. Informe o erro ao administrador "
-                                  "do sistema: \r\rO arquivo XML declara a entidade externa"));
+        QVERIFY(e.erro.startsWith(sobre(fixture("xml/entidade_externa.xml")) + "O arquivo XML declara a entidade externa"));
         QVERIFY(!e.erro.contains("MARCA-SECRETA"));
         QCOMPARE(e.saida, QByteArray());
 
         e = executar({"grade", "--formato", "XML", fixture("texto/utf16le_tab.txt")});
         QCOMPARE(e.status, 1);
-        QVERIFY(e.erro.startsWith("Ocorreu um erro ao tentar processar o arquivo XML."));
+        QVERIFY(e.erro.startsWith(sobre(fixture("texto/utf16le_tab.txt"))));
     }
 
     void sql_e_json()
@@ -241,7 +238,7 @@ private slots:
         e = executar({"grade", consulta.fileName()}, ambiente);
         QCOMPARE(e.status, 1);
         QCOMPARE(e.saida, QByteArray());
-        QVERIFY(e.erro.startsWith("O arquivo que foi carregado não parece um arquivo SQL válido."));
+        QVERIFY(e.erro.startsWith(sobre(consulta.fileName()) + "O arquivo que foi carregado não parece um arquivo SQL válido."));
 
         e = executar({"grade", fixture("json/clientes.json")});
         QCOMPARE(e.status, 0);
@@ -252,8 +249,7 @@ private slots:
 
         e = executar({"grade", "--formato", "JSON", fixture("sql/clientes.sql")});
         QCOMPARE(e.status, 1);
-        QVERIFY(e.erro.startsWith("Ocorreu um erro ao tentar processar o arquivo JSON. Informe o erro ao "
-                                  "administrador do sistema: \r\rJSON inválido: "));
+        QVERIFY(e.erro.startsWith(sobre(fixture("sql/clientes.sql")) + "JSON inválido: "));
         QVERIFY(e.erro.contains("(linha 1, coluna 1)"));
     }
 
@@ -265,16 +261,16 @@ private slots:
         vazio.close();
         Execucao e = executar({"grade", vazio.fileName()});
         QCOMPARE(e.status, 1);
-        QCOMPARE(e.erro, kPrefixoTexto + "File is empty\n");
+        QCOMPARE(e.erro, sobre(vazio.fileName()) + "File is empty\n");
         QCOMPARE(e.saida, QByteArray());
 
         e = executar({"grade", pasta.path()});
         QCOMPARE(e.status, 1);
-        QVERIFY(e.erro.startsWith(kPrefixoTexto));
+        QVERIFY(e.erro.startsWith(sobre(pasta.path())));
 
         e = executar({"grade", pasta.filePath("nao-existe.json")});
         QCOMPARE(e.status, 1);
-        QVERIFY(e.erro.startsWith("Ocorreu um erro ao tentar processar o arquivo JSON."));
+        QVERIFY(e.erro.startsWith(sobre(pasta.filePath("nao-existe.json"))));
     }
 
     void linha_unica_enorme_e_binario()
@@ -304,19 +300,25 @@ private slots:
     void argumentos_errados_data()
     {
         QTest::addColumn<QStringList>("argumentos");
-        QTest::newRow("sem nada") << QStringList{};
-        QTest::newRow("comando desconhecido") << QStringList{"girar", "x.csv"};
-        QTest::newRow("sem arquivo") << QStringList{"grade"};
-        QTest::newRow("formato desconhecido") << QStringList{"grade", "--formato", "PDF", "x.csv"};
-        QTest::newRow("formato sem valor") << QStringList{"grade", "x.csv", "--formato"};
-        QTest::newRow("dois arquivos") << QStringList{"grade", "a.csv", "b.csv"};
+        QTest::addColumn<QByteArray>("motivo");
+        QTest::newRow("sem arquivo") << QStringList{"grade"} << QByteArray("falta o ARQUIVO");
+        QTest::newRow("formato desconhecido")
+            << QStringList{"grade", "--formato", "PDF", "x.csv"} << QByteArray("formato desconhecido: PDF");
+        QTest::newRow("formato sem valor")
+            << QStringList{"grade", "x.csv", "--formato"} << QByteArray("--formato precisa de um valor");
+        QTest::newRow("dois arquivos") << QStringList{"grade", "a.csv", "b.csv"}
+                                       << QByteArray("argumento a mais: b.csv");
     }
+    // The reason, the command's synopsis and where its help is: three lines, nothing more.
     void argumentos_errados()
     {
         QFETCH(QStringList, argumentos);
+        QFETCH(QByteArray, motivo);
         const Execucao e = executar(argumentos);
         QCOMPARE(e.status, 2);
-        QVERIFY(e.erro.contains("plandora-lote grade ARQUIVO"));
+        QCOMPARE(e.saida, QByteArray());
+        QCOMPARE(e.erro, "plandora-lote: " + motivo
+                             + "\nuso: plandora-lote grade ARQUIVO [--formato F]\nUse plandora-lote grade --help.\n");
     }
 };
 

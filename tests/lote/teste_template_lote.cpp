@@ -102,7 +102,7 @@ private slots:
         QTest::newRow("servidor fora do ar") << QStringList{"template", "listar"} << "http://127.0.0.1:1" << 1
                                              << "Não foi possível conectar ao servidor de dados";
         QTest::newRow("template e layout") << QStringList{"converter", "x.csv", "--template", "1", "--layout", "l"}
-                                           << "" << 2 << "plandora-lote: use --template ou --layout";
+                                           << "" << 2 << "use --template ou --layout";
     }
     void erros()
     {
@@ -112,7 +112,7 @@ private slots:
         QFETCH(QString, mensagem);
         const Execucao e = executar(argumentos, QStringList{"PLANDORA_DADOS_URL=" + (url.isEmpty() ? servidor_->urlDados : url)} + ServidorReal::ambienteConta());
         QCOMPARE(e.status, status);
-        QVERIFY2(QString::fromUtf8(e.erro).startsWith(mensagem), e.erro.constData());
+        QVERIFY2(QString::fromUtf8(e.erro).startsWith("plandora-lote: " + mensagem), e.erro.constData());
     }
 
     void renomear_e_excluir_so_o_dono()
@@ -141,7 +141,7 @@ private slots:
         salvar({"duplo", entrada, "--saida", "TEXT"});
         const Execucao e = lote({"template", "salvar", "DUPLO", entrada, "--saida", "TEXT"});
         QCOMPARE(e.status, 1);
-        QVERIFY2(e.erro.startsWith("Já existe um template chamado \"duplo\""), e.erro.constData());
+        QVERIFY2(e.erro.startsWith("plandora-lote: Já existe um template chamado \"duplo\""), e.erro.constData());
     }
 };
 
