@@ -14,9 +14,9 @@ PLANDORA_SERVIDOR="$build/src/servidor/plandora-servidor" /usr/bin/python3 - "$r
 import os, subprocess, sys
 raiz, segundos = sys.argv[1:3]
 sys.path.insert(0, os.path.join(raiz, "tests", "servidor"))
-from apoio import CONTA_PADRAO, ClusterPostgres, Servidor, pedir_dados
+from apoio import CONTA_PADRAO, Servidor, em_cada_banco, pedir_dados
 
-def medir(nome, banco=None):
+def medir(nome, banco):
     s = Servidor(banco=banco)
     try:
         s.conta_padrao()
@@ -32,10 +32,5 @@ def medir(nome, banco=None):
     finally:
         s.parar()
 
-medir("SQLite")
-pg = ClusterPostgres()
-try:
-    medir("PostgreSQL", pg.url)
-finally:
-    pg.parar()
+em_cada_banco(medir)
 PY

@@ -124,6 +124,8 @@ void limitar(httplib::Server &srv, qsizetype limite)
     srv.set_idle_interval(0, 100000);
     srv.set_keep_alive_timeout(5);
     srv.set_keep_alive_max_count(100);
+    // A small answer goes at once, not after the client's delayed acknowledgement.
+    srv.set_tcp_nodelay(true);
     // Without SO_REUSEPORT (httplib's default sets it), a port that another listener holds
     // (a second server started by mistake) fails to bind instead of sharing its connections.
     srv.set_socket_options([](socket_t sock) {

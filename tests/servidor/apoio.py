@@ -314,6 +314,16 @@ class ClusterPostgres:
             shutil.rmtree(self.pasta, ignore_errors=True)
 
 
+def em_cada_banco(medir):
+    """medir(nome, banco) on SQLite, then on a throw-away PostgreSQL cluster (benchmarks)."""
+    medir("SQLite", None)
+    pg = ClusterPostgres()
+    try:
+        medir("PostgreSQL", pg.url)
+    finally:
+        pg.parar()
+
+
 class CasoComServidor(unittest.TestCase):
     """Tests sharing one server: on SQLite, or on a throw-away PostgreSQL cluster when
     PLANDORA_TESTE_BANCO=postgresql."""
