@@ -62,7 +62,8 @@ void DescreverControles(TFPrincipal &j)
         {j.TMSFNCToolBarButton3, "Envia um arquivo ao servidor para ser processado com o template aberto."},
         {j.BotaoProcessarArquivoGratis, "Aplica a tabela de mapeamento a todos os registros (Ctrl+P)."},
         {j.BotaoSalvarArquivoGratis, "Grava a saída na pasta de documentos (Ctrl+S)."},
-        {j.BotaoSalvarXlsx, "Grava a saída do Excel como uma nova pasta .xlsx na pasta de documentos."}};
+        {j.BotaoSalvarXlsx, "Grava a saída do Excel como uma nova pasta .xlsx na pasta de documentos."},
+        {j.BotaoSalvarComo, "Grava a saída num arquivo e numa pasta escolhidos (Ctrl+Shift+S)."}};
     for (const auto &[acao, descricao] : comandos) {
         acao->setToolTip(QString::fromUtf8(descricao));
         QWidget *botao = j.TMSFNCToolBar1->widgetForAction(acao);

@@ -237,7 +237,7 @@ void TFPrincipal::montarBarraPrincipal()
     connect(BotaoSalvarArquivoGratis, &QAction::triggered, this, &TFPrincipal::BotaoSalvarArquivoGratisClick);
     BotaoSalvarXlsx = acao(p, QStringLiteral("BotaoSalvarXlsx"), QStringLiteral("Salvar como .xlsx"), false);
     connect(BotaoSalvarXlsx, &QAction::triggered, this, &TFPrincipal::BotaoSalvarXlsxClick);
-    BotaoSalvarComo = acao(QStringLiteral("BotaoSalvarComo"), QStringLiteral("Salvar como…"), true);
+    BotaoSalvarComo = acao(p, QStringLiteral("BotaoSalvarComo"), QStringLiteral("Salvar como…"), true);
     connect(BotaoSalvarComo, &QAction::triggered, this, &TFPrincipal::BotaoSalvarComoClick);
 }
 
