@@ -17,8 +17,7 @@ namespace {
 
 const ComandoLote kComandos[] = {
     {"grade", "plandora-lote grade ARQUIVO [--formato F] [--registro CAMINHO [--levar CAMINHO,...]]",
-     "uso: plandora-lote grade ARQUIVO [--formato TEXT|EXCEL|SQL|JSON|XML]\n"
-     "            [--registro CAMINHO [--levar CAMINHO,...]]\n"
+     "uso: plandora-lote grade ARQUIVO [--formato TEXT|EXCEL|SQL|JSON|XML] [--registro CAMINHO [--levar CAMINHO,...]]\n"
      "Carrega ARQUIVO como o botão de entrada do formato e escreve a grade de entrada em\n"
      "JSON Lines (UTF-8): um vetor de textos por linha da grade, a partir da linha 1.\n"
      "  --formato F   TEXT, EXCEL, SQL, JSON ou XML; sem ela, a extensão decide (.xls e\n"
@@ -32,8 +31,7 @@ const ComandoLote kComandos[] = {
      "Avisos da carga vão para a saída de erros.\n",
      comandoGrade},
     {"layout", "plandora-lote layout ARQUIVO [--formato F] [--registro CAMINHO [--levar CAMINHO,...]]",
-     "uso: plandora-lote layout ARQUIVO [--formato TEXT|EXCEL|SQL|JSON|XML]\n"
-     "            [--registro CAMINHO [--levar CAMINHO,...]]\n"
+     "uso: plandora-lote layout ARQUIVO [--formato TEXT|EXCEL|SQL|JSON|XML] [--registro CAMINHO [--levar CAMINHO,...]]\n"
      "Escreve a tabela de mapeamento que o programa monta para ARQUIVO, no texto em que os\n"
      "templates a guardam (UTF-8, CR LF). Editada, serve de --layout ao converter.\n"
      "--registro e --levar, como em grade.\n",

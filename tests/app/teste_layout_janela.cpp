@@ -230,7 +230,7 @@ private slots:
                 QVERIFY2(barra->rect().contains(botao->geometry()), qPrintable(acao->text()));
                 ++comandos;
             }
-        QCOMPARE(comandos, 10);
+        QCOMPARE(comandos, 11);
     }
 };
 

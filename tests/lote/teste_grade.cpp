@@ -318,7 +318,8 @@ private slots:
         QCOMPARE(e.status, 2);
         QCOMPARE(e.saida, QByteArray());
         QCOMPARE(e.erro, "plandora-lote: " + motivo
-                             + "\nuso: plandora-lote grade ARQUIVO [--formato F]\nUse plandora-lote grade --help.\n");
+                             + "\nuso: plandora-lote grade ARQUIVO [--formato F] [--registro CAMINHO [--levar CAMINHO,...]]\n"
+                               "Use plandora-lote grade --help.\n");
     }
 };
 

@@ -66,7 +66,7 @@ private slots:
             << QByteArray();
         QTest::newRow("ajuda de um comando so")
             << QStringList{"grade", "--help"} << QByteArray() << 0
-            << QByteArray("uso: plandora-lote grade ARQUIVO [--formato TEXT|EXCEL|SQL|JSON|XML]\n"
+            << QByteArray("uso: plandora-lote grade ARQUIVO [--formato TEXT|EXCEL|SQL|JSON|XML] [--registro CAMINHO [--levar CAMINHO,...]]\n"
                           "Carrega ARQUIVO como o botão de entrada do formato e escreve a grade de entrada em\n…")
             << QByteArray();
         QTest::newRow("-h no fim de um converter")
