@@ -2,16 +2,16 @@
 
 #include "app/indicador_progresso.h"
 #include "entrada/pasta_documentos.h"
+#include "nucleo/gravacao_ao_lado.h"
+#include "nucleo/nome_em_bytes.h"
 #include "templates/conexao_eventos.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -183,7 +183,7 @@ void DialogoArquivosServidor::BaixarClick()
     const QString destino = CaminhoNosDocumentos(nome);
     const auto baixar = [this, nome, destino] {
         // Kept only once all of it came: a failed download leaves an older file as it was.
-        QSaveFile arquivo(destino);
+        ArquivoParaGravar arquivo(destino);
         try {
             if (!arquivo.open(QIODevice::WriteOnly))
                 throw ErroDados(arquivo.errorString());
@@ -199,13 +199,13 @@ void DialogoArquivosServidor::BaixarClick()
             dialogos_.erro(QStringLiteral("O arquivo \"%1\" não pôde ser baixado: %2").arg(nome, e.mensagem()));
             return;
         }
-        dialogos_.aviso(QStringLiteral("Arquivo \"%1\" baixado em: %2").arg(nome, destino));
+        dialogos_.aviso(QStringLiteral("Arquivo \"%1\" baixado em: %2").arg(nome, NomeArquivoLegivel(destino)));
     };
-    if (!QFileInfo::exists(destino)) {
+    if (!ExisteNoCaminho(destino)) {
         baixar();
         return;
     }
-    dialogos_.perguntar(QStringLiteral("O arquivo %1 já existe. Deseja substituí-lo?").arg(destino),
+    dialogos_.perguntar(QStringLiteral("O arquivo %1 já existe. Deseja substituí-lo?").arg(NomeArquivoLegivel(destino)),
                         [baixar](Resposta r) {
                             if (r == Resposta::Sim)
                                 baixar();

@@ -8,12 +8,14 @@
 #include "app/indicador_progresso.h"
 #include "templates/conexao_eventos.h"
 #include "entrada/leitura_texto.h"
+#include "entrada/nome_arquivo.h"
 #include "entrada/pasta_documentos.h"
+#include "nucleo/gravacao_ao_lado.h"
+#include "nucleo/nome_em_bytes.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QStatusBar>
 
 void TFPrincipal::UploadClick()
@@ -25,9 +27,11 @@ void TFPrincipal::UploadClick()
     const QString caminho = dialogos_.escolherArquivo(QStringLiteral("Arquivo a enviar"));
     if (caminho.isEmpty())
         return;
-    QFile arquivo(caminho);
+    const CaminhoParaAbrir aberto(caminho); // a name that is no UTF-8 opens as well
+    QFile arquivo(aberto.caminho());
     if (!arquivo.open(QIODevice::ReadOnly)) {
-        dialogos_.erro(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(caminho, arquivo.errorString()));
+        dialogos_.erro(QStringLiteral("Não foi possível ler o arquivo %1: %2")
+                           .arg(NomeArquivoLegivel(caminho), arquivo.errorString()));
         return;
     }
     FBytesToTransfer = arquivo.size();
@@ -35,7 +39,7 @@ void TFPrincipal::UploadClick()
         // Sent as it is read from the disk; the bar tells the bytes sent.
         IndicadorProgresso progresso(statusBar(), QStringLiteral("Enviando"));
         const QString resultado =
-            ConexaoEventos().enviar(QFileInfo(caminho).fileName(), arquivo, QString::number(ObjetoTemplate->Id),
+            ConexaoEventos().enviar(NomeArquivoLegivel(QFileInfo(caminho).fileName()), arquivo, QString::number(ObjetoTemplate->Id),
                                     [&progresso](qint64 feitos, qint64 total) { progresso.bytes(feitos, total); });
         dialogos_.aviso(resultado);
     } catch (const ErroDados &e) {
@@ -49,10 +53,10 @@ void TFPrincipal::DownloadClick()
     try {
         // Written as it arrives and kept only once all of it came: a failed download
         // leaves the previous file as it was.
-        QSaveFile arquivo(destino);
+        ArquivoParaGravar arquivo(destino);
         const auto naoGravou = [&] {
-            dialogos_.erro(
-                QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(destino, arquivo.errorString()));
+            dialogos_.erro(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                               .arg(NomeArquivoLegivel(destino), arquivo.errorString()));
         };
         if (!arquivo.open(QIODevice::WriteOnly))
             return naoGravou();
@@ -70,7 +74,7 @@ void TFPrincipal::DownloadClick()
             carregarMemo(TMSFMXMemoTextoSaida, realceSaida, LerArquivoTexto(destino).paraQString(),
                          EsquemaRealce::sql(), [&progresso](int porMil) { progresso(porMil); });
         }
-        dialogos_.aviso(QStringLiteral("Download concluído... Arquivo salvo em: %1").arg(destino));
+        dialogos_.aviso(QStringLiteral("Download concluído... Arquivo salvo em: %1").arg(NomeArquivoLegivel(destino)));
     } catch (const ErroDados &e) {
         dialogos_.erro(QStringLiteral("O download falhou: %1").arg(e.mensagem()));
     } catch (const std::exception &e) {

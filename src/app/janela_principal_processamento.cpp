@@ -5,6 +5,7 @@
 #include "app/carga_memo.h"
 #include "app/chamada_usuario.h"
 #include "nucleo/erro.h"
+#include "nucleo/nome_em_bytes.h"
 #include "xlsx/escritor_xlsx.h"
 #include "app/estado_trabalho.h"
 #include "entrada/formato_entrada.h"
@@ -22,7 +23,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -45,7 +45,7 @@ QString MensagemPlanilhasAcrescentadas(const QString &caminho, const QStringList
         citados << QLatin1Char('\'') + nome + QLatin1Char('\'');
     return (nomes.size() > 1 ? QStringLiteral("Planilhas %1 acrescentadas a %2")
                              : QStringLiteral("Planilha %1 acrescentada a %2"))
-        .arg(citados.join(QStringLiteral(", ")), caminho);
+        .arg(citados.join(QStringLiteral(", ")), NomeArquivoLegivel(caminho));
 }
 
 } // namespace
@@ -289,7 +289,7 @@ void TFPrincipal::salvarExcel(const QString &caminho)
         QStringList nomes;
         bool cancelada = false;
         // An .xls that exists gets new sheets; the message names them.
-        const bool acrescimo = !emXlsx && QFileInfo::exists(caminho);
+        const bool acrescimo = !emXlsx && ExisteNoCaminho(caminho);
         const QString falha = FalhaDoPasso([&] {
             const bool incluirCampos = CheckBoxIncluirCampos->isChecked();
             IndicadorProgresso progresso(statusBar(), QStringLiteral("Salvando"), true);

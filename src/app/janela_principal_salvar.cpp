@@ -4,10 +4,10 @@
 
 #include "app/estado_trabalho.h"
 #include "nucleo/erro.h"
+#include "nucleo/nome_em_bytes.h"
 #include "processamento/planilha_saida.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 void TFPrincipal::salvarNoCaminho(const QString &caminho)
 {
@@ -23,9 +23,9 @@ void TFPrincipal::salvarNoCaminho(const QString &caminho)
     };
     // An .xls workbook that exists gets one more sheet: nothing of it is replaced.
     const bool substitui = !excel || CaminhoXlsx(caminho);
-    if (substitui && QFileInfo::exists(caminho) && !gravadosDesdeACarga_.contains(caminho)) {
+    if (substitui && ExisteNoCaminho(caminho) && !gravadosDesdeACarga_.contains(caminho)) {
         dialogos_.perguntar(QStringLiteral("O arquivo %1 já existe. Deseja substituí-lo?")
-                                .arg(QDir::toNativeSeparators(caminho)),
+                                .arg(NomeArquivoLegivel(QDir::toNativeSeparators(caminho))),
                             [gravar](Resposta AResult) {
                                 if (AResult == Resposta::Sim)
                                     gravar();

@@ -3,8 +3,9 @@
 #include "entrada/erro_entrada.h"
 #include "nucleo/texto_ascii.h"
 #include "entrada/pasta_documentos.h"
+#include "nucleo/gravacao_ao_lado.h"
+#include "nucleo/nome_em_bytes.h"
 
-#include <QSaveFile>
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -667,10 +668,10 @@ QString avisoAspasAbertas(const std::vector<int> &linhas, std::size_t total)
 void gravarArquivoTrabalho(const QString &caminho, const TextoArquivo &texto)
 {
     // Written beside and renamed over the old one, so a failure never leaves half a file.
-    QSaveFile arquivo(caminho);
+    ArquivoParaGravar arquivo(caminho);
     const auto falhar = [&] {
-        throw ErroEntrada(
-            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));
+        throw ErroEntrada(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                              .arg(NomeArquivoLegivel(caminho), arquivo.errorString()));
     };
     if (!arquivo.open(QIODevice::WriteOnly))
         falhar();

@@ -22,14 +22,12 @@
 #include "templates/registro_template.h"
 #include "lote/template_lote.h"
 #include "templates/texto_grade.h"
+#include "nucleo/gravacao_ao_lado.h"
+#include "nucleo/nome_em_bytes.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 #include <unistd.h>
 #include <utility>
@@ -111,7 +109,7 @@ bool gravarTexto(const Pedido &pedido, const EscritaTexto &escrever)
     const bool saidaPadrao = pedido.destino.isEmpty();
     for (bool emUtf8ComMarca = false;;) {
         QFile padrao;
-        QSaveFile arquivo(pedido.destino);
+        ArquivoParaGravar arquivo(pedido.destino);
         QIODevice &alvo = saidaPadrao ? static_cast<QIODevice &>(padrao) : arquivo;
         const bool aberto = saidaPadrao ? padrao.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
                                                       QFileDevice::DontCloseHandle)
@@ -227,7 +225,7 @@ bool gravarExcel(const Pedido &pedido, const EntradaPlano &entrada, const Tabela
         return true;
     }
     if (pedido.destino != kSaidaPadrao) {
-        const bool existia = QFileInfo::exists(pedido.destino);
+        const bool existia = ExisteNoCaminho(pedido.destino);
         if (!existia || !pedido.substituir) {
             if (!gravarPasta(pedido.destino, pedido.destino, progresso, xlsNova, folhas))
                 return false;
@@ -240,23 +238,13 @@ bool gravarExcel(const Pedido &pedido, const EntradaPlano &entrada, const Tabela
                                               .arg(folhas.join(QStringLiteral(", "))));
             return true;
         }
-        // A new workbook made beside the old one and put in its place once complete.
-        const QFileInfo alvo(pedido.destino);
-        QTemporaryDir pasta(alvo.absolutePath() + QStringLiteral("/.plandora-XXXXXX"));
-        const QString nova = pasta.filePath(QStringLiteral("nova.xls"));
-        if (!pasta.isValid()) {
-            escreverErroArquivo(pedido.destino,
-                                QStringLiteral("não foi possível criar a pasta de trabalho nova: %1").arg(pasta.errorString()));
+        // A new workbook made beside the old one and put in its place once complete, with
+        // the old one's permissions.
+        const auto xlsSubstituta = [&](const QString &caminho, const xls::ProgressoPasta &p) {
+            return GravarGradeEmFolhas(caminho, gradeSaida, repetir, p, true);
+        };
+        if (!gravarPasta(pedido.destino, pedido.destino, progresso, xlsSubstituta, folhas))
             return false;
-        }
-        if (!gravarPasta(nova, pedido.destino, progresso, xlsNova, folhas))
-            return false;
-        QFile::setPermissions(nova, QFile::permissions(pedido.destino));
-        if (std::rename(QFile::encodeName(nova).constData(), QFile::encodeName(pedido.destino).constData()) != 0) {
-            escreverErroArquivo(pedido.destino, QStringLiteral("não foi possível substituir a pasta de trabalho: %1")
-                                                    .arg(QString::fromLocal8Bit(std::strerror(errno))));
-            return false;
-        }
         escreverErroArquivo(pedido.destino, QStringLiteral("pasta de trabalho substituída por uma nova (%1).")
                                                 .arg(folhas.join(QStringLiteral(", "))));
         return true;

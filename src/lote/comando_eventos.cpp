@@ -5,10 +5,11 @@
 #include "lote/carga_entrada.h"
 #include "templates/conexao_eventos.h"
 #include "lote/lote_comum.h"
+#include "entrada/nome_arquivo.h"
+#include "nucleo/gravacao_ao_lado.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -40,11 +41,12 @@ int comandoEnviar(const QStringList &argumentos)
         return usoErrado("falta --template ID|NOME");
     const bool entradaPadrao = lidos.arquivo == QLatin1String("-");
     const QString nome = lidos.valor(QStringLiteral("--nome"), entradaPadrao ? QStringLiteral("entrada-padrao")
-                                                                             : QFileInfo(lidos.arquivo).fileName());
+                                                                             : NomeArquivoLegivel(QFileInfo(lidos.arquivo).fileName()));
     QString caminho = lidos.arquivo;
     if (!ResolverEntradaPadrao(caminho))
         return 1;
-    QFile arquivo(caminho);
+    const CaminhoParaAbrir aberto(caminho); // a name that is no UTF-8 opens as well
+    QFile arquivo(aberto.caminho());
     if (!arquivo.open(QIODevice::ReadOnly)) {
         escreverErroArquivo(lidos.arquivo, QStringLiteral("não foi possível ler o arquivo: ") + arquivo.errorString());
         return 1;
@@ -71,19 +73,20 @@ int comandoBaixar(const QStringList &argumentos)
         }
         // Written as it arrives, and kept only once all of it came: a failed download
         // leaves no half file.
-        QSaveFile arquivo(destino);
+        ArquivoParaGravar arquivo(destino);
         if (!arquivo.open(QIODevice::WriteOnly)) {
             escreverErroArquivo(destino,
                                 QStringLiteral("não foi possível gravar o arquivo: ") + arquivo.errorString());
             return 1;
         }
         ConexaoEventos().baixar(nome, arquivo);
+        const qint64 tamanho = arquivo.size();
         if (!arquivo.commit()) {
             escreverErroArquivo(destino,
                                 QStringLiteral("não foi possível gravar o arquivo: ") + arquivo.errorString());
             return 1;
         }
-        escreverErroArquivo(destino, QStringLiteral("download concluído (%1 bytes).").arg(QFileInfo(destino).size()));
+        escreverErroArquivo(destino, QStringLiteral("download concluído (%1 bytes).").arg(tamanho));
         return 0;
     });
 }

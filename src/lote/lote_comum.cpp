@@ -1,5 +1,7 @@
 #include "lote/lote_comum.h"
 
+#include "nucleo/nome_em_bytes.h"
+
 #include <cstdio>
 
 namespace {
@@ -38,7 +40,7 @@ void escreverErro(const QString &mensagem) { escreverLinhaDeErro("plandora-lote:
 
 void escreverErroArquivo(const QString &arquivo, const QString &mensagem)
 {
-    escreverLinhaDeErro("plandora-lote: " + arquivo.toUtf8() + ": " + mensagem.toUtf8());
+    escreverLinhaDeErro("plandora-lote: " + NomeArquivoLegivel(arquivo).toUtf8() + ": " + mensagem.toUtf8());
 }
 
 int falhaAoEscrever()

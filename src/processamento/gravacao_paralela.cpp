@@ -1,8 +1,8 @@
 #include "processamento/gravacao_paralela.h"
 
+#include "nucleo/gravacao_ao_lado.h"
 #include "nucleo/texto_ascii.h"
 
-#include <QSaveFile>
 #include <algorithm>
 #include <deque>
 #include <fcntl.h>
@@ -16,7 +16,7 @@ DesfechoGravacao GravarBlocosEmOrdem(int blocos, const std::function<void(int, B
 {
     // A file that replaces another goes to the disk whole before it takes its place; the
     // disk starts on every block as soon as it is written rather than all at the end.
-    auto *const substituto = qobject_cast<QSaveFile *>(&destino);
+    auto *const substituto = qobject_cast<ArquivoParaGravar *>(&destino);
     return ConsumirBlocosEmOrdem(
         blocos, gerar,
         [&destino, substituto](const BlocoTexto &bloco) {

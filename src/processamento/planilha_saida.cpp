@@ -1,14 +1,15 @@
 #include "processamento/planilha_saida.h"
 
 #include "xlsx/escritor_xlsx.h"
+#include "nucleo/nome_em_bytes.h"
 
 #include <QFileInfo>
 
 QStringList GravarFolhasExcel(const QString &caminho, const std::vector<const xls::FonteFolha *> &folhas,
-                              const xls::ProgressoPasta &progresso)
+                              const xls::ProgressoPasta &progresso, bool substituir)
 {
     QStringList nomes;
-    if (QFileInfo::exists(caminho)) {
+    if (!substituir && ExisteNoCaminho(caminho)) {
         for (const QString &nome : xls::acrescentarFolhas(caminho, folhas, progresso))
             nomes << nome;
     } else {
@@ -47,13 +48,13 @@ std::vector<FolhaDaGrade> dividirEmFolhas(const GridDados &grade, bool repetirPr
 } // namespace
 
 QStringList GravarGradeEmFolhas(const QString &caminho, const GridDados &grade, bool repetirPrimeira,
-                                const xls::ProgressoPasta &progresso)
+                                const xls::ProgressoPasta &progresso, bool substituir)
 {
     const std::vector<FolhaDaGrade> folhas = dividirEmFolhas(grade, repetirPrimeira, xls::kMaxLinhas);
     std::vector<const xls::FonteFolha *> fontes;
     for (const FolhaDaGrade &folha : folhas)
         fontes.push_back(&folha);
-    return GravarFolhasExcel(caminho, fontes, progresso);
+    return GravarFolhasExcel(caminho, fontes, progresso, substituir);
 }
 
 QStringList GravarGradeEmFolhasXlsx(const QString &caminho, const GridDados &grade, bool repetirPrimeira,

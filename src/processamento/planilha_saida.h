@@ -31,12 +31,13 @@ private:
     int primeira_, ultima_, cabecalho_;
 };
 
-// Writes each source as one sheet: a new workbook when caminho does not exist; otherwise
-// the sheets go after the workbook's own, which remain. Throws xls::ErroXls; if any
+// Writes each source as one sheet: a new workbook when caminho does not exist, or when
+// substituir asks for one in its place; otherwise the sheets go after the workbook's own,
+// which remain. Throws xls::ErroXls; if any
 // sheet is more than the format holds, nothing is written. Returns the sheets' names.
 // progresso, if given, is told sheet by sheet and may stop the save (see ProgressoPasta).
 QStringList GravarFolhasExcel(const QString &caminho, const std::vector<const xls::FonteFolha *> &folhas,
-                              const xls::ProgressoPasta &progresso = {});
+                              const xls::ProgressoPasta &progresso = {}, bool substituir = false);
 
 // Each grid as one sheet (grid row 1 and column 1 to the sheet's first row and column A).
 QStringList GravarGradesExcel(const QString &caminho, const std::vector<const GridDados *> &grades);
@@ -45,7 +46,7 @@ QStringList GravarGradesExcel(const QString &caminho, const std::vector<const Gr
 // GravarFolhasExcel writes them; with repetirPrimeira, the grid's row 1 is repeated at
 // the top of every sheet after the first. Returns the sheets' names.
 QStringList GravarGradeEmFolhas(const QString &caminho, const GridDados &grade, bool repetirPrimeira,
-                                const xls::ProgressoPasta &progresso = {});
+                                const xls::ProgressoPasta &progresso = {}, bool substituir = false);
 
 // The grid as a new .xlsx workbook (replacing caminho once complete), in sheets of at most
 // xlsx::kMaxLinhas rows each, split and named as GravarGradeEmFolhas does. Throws

@@ -2,6 +2,7 @@
 
 #include "entrada/pasta_documentos.h"
 #include "entrada/leitura_texto.h"
+#include "nucleo/nome_em_bytes.h"
 
 QString SeparadorDoItem(int indice)
 {
@@ -73,7 +74,7 @@ QString ArquivoDoFormato(FormatoSaida formato)
 
 QString MensagemArquivoSalvo(const QString &caminho, bool utf8ComBom, const QStringList &folhasDivididas)
 {
-    QString mensagem = QStringLiteral("Arquivo salvo com sucesso em: ") + caminho;
+    QString mensagem = QStringLiteral("Arquivo salvo com sucesso em: ") + NomeArquivoLegivel(caminho);
     if (utf8ComBom)
         mensagem += QStringLiteral("\n\nO arquivo foi gravado em UTF-8 (com marca de ordem de bytes) porque a saída "
                                    "contém caracteres que a página de código %1 não representa.")

@@ -6,7 +6,8 @@
 #include "processamento/erro_processamento.h"
 
 #include <QDir>
-#include <QSaveFile>
+#include "nucleo/gravacao_ao_lado.h"
+#include "nucleo/nome_em_bytes.h"
 #include <QTemporaryFile>
 #include <algorithm>
 #include <array>
@@ -313,10 +314,10 @@ bool GravarArquivoTexto(const QString &caminho, const SaidaGerada &saida,
                         const std::function<void(int porMil)> &progresso)
 {
     const bool utf8 = !saida.cabeNaPaginaAnsi();
-    QSaveFile arquivo(caminho);
+    ArquivoParaGravar arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly))
-        throw ErroProcessamento(
-            QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(caminho, arquivo.errorString()));
+        throw ErroProcessamento(QStringLiteral("Não foi possível criar o arquivo %1: %2")
+                                    .arg(NomeArquivoLegivel(caminho), arquivo.errorString()));
     const CodificadorAnsi codificador;
     std::string bytes = utf8 ? "\xEF\xBB\xBF" : "";
     bool gravou = true;
@@ -324,7 +325,7 @@ bool GravarArquivoTexto(const QString &caminho, const SaidaGerada &saida,
         gravou = gravou && arquivo.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
         bytes.clear();
     };
-    // QSaveFile drops what it wrote unless committed, also when progresso throws.
+    // What was written goes unless committed, also when progresso throws.
     if (progresso)
         progresso(0);
     std::size_t escritas = 0;
@@ -339,7 +340,7 @@ bool GravarArquivoTexto(const QString &caminho, const SaidaGerada &saida,
     });
     descarregar();
     if (!gravou || !arquivo.commit())
-        throw ErroProcessamento(
-            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho, arquivo.errorString()));
+        throw ErroProcessamento(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                                    .arg(NomeArquivoLegivel(caminho), arquivo.errorString()));
     return utf8;
 }

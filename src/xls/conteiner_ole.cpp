@@ -4,11 +4,10 @@
 
 #include "xls/conteiner_ole.h"
 #include "xls/erro_xls.h"
+#include "nucleo/gravacao_ao_lado.h"
+#include "nucleo/nome_em_bytes.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -20,13 +19,11 @@
 #include <gsf/gsf-output.h>
 #include <gsf/gsf-utils.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <exception>
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <sys/stat.h>
 
 namespace xls {
 
@@ -49,7 +46,7 @@ QString textoDoErro(GError *erro)
     return t;
 }
 
-QString nomeArquivo(const QString &arquivo) { return QDir::toNativeSeparators(arquivo); }
+QString nomeArquivo(const QString &arquivo) { return NomeArquivoLegivel(QDir::toNativeSeparators(arquivo)); }
 
 struct Leitura {
     ConteinerOle conteiner;
@@ -108,21 +105,6 @@ void lerArmazenamento(GsfInfile *pasta, const QString &prefixo, int profundidade
     }
 }
 
-QString nomeTemporarioAoLado(const QString &arquivo)
-{
-    const QFileInfo info(arquivo);
-    for (int tentativa = 0; tentativa < 100; ++tentativa) {
-        const QString candidato =
-            info.absoluteDir().filePath(QStringLiteral(".%1.%2.tmp")
-                                            .arg(info.fileName())
-                                            .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
-        if (!QFileInfo::exists(candidato))
-            return candidato;
-    }
-    throw ErroXls(
-        QStringLiteral("Não foi possível criar um arquivo temporário ao lado de \"%1\".").arg(nomeArquivo(arquivo)));
-}
-
 } // namespace
 
 std::vector<FluxoOle> lerFluxosOle(const QString &arquivo) { return lerConteinerOle(arquivo).fluxos; }
@@ -135,14 +117,15 @@ void gravarFluxosOle(const QString &arquivo, const std::vector<FluxoOle> &fluxos
 ConteinerOle lerConteinerOle(const QString &arquivo)
 {
     iniciarGsf();
-    const QFileInfo info(arquivo);
-    if (!info.exists())
+    const QByteArray bytes = BytesDoCaminho(arquivo);
+    struct stat info;
+    if (::stat(bytes.constData(), &info) != 0)
         throw ErroXls(QStringLiteral("O arquivo \"%1\" não existe.").arg(nomeArquivo(arquivo)));
-    if (!info.isFile())
+    if (!S_ISREG(info.st_mode))
         throw ErroXls(QStringLiteral("\"%1\" não é um arquivo.").arg(nomeArquivo(arquivo)));
 
     GError *erro = nullptr;
-    Ref<GsfInput> entrada(gsf_input_stdio_new(QFile::encodeName(arquivo).constData(), &erro));
+    Ref<GsfInput> entrada(gsf_input_stdio_new(bytes.constData(), &erro));
     if (!entrada) {
         const QString detalhe = textoDoErro(erro);
         throw ErroXls(QStringLiteral("Não foi possível abrir o arquivo \"%1\"%2")
@@ -160,7 +143,7 @@ ConteinerOle lerConteinerOle(const QString &arquivo)
     return std::move(leitura.conteiner);
 }
 
-void gravarConteinerOle(const QString &arquivoPedido, const ConteinerOle &conteiner,
+void gravarConteinerOle(const QString &arquivo, const ConteinerOle &conteiner,
                         const std::function<void(int porMil)> &progresso)
 {
     iniciarGsf();
@@ -175,24 +158,17 @@ void gravarConteinerOle(const QString &arquivoPedido, const ConteinerOle &contei
             || f.caminho.contains(QStringLiteral("//")))
             throw ErroXls(QStringLiteral("Nome de fluxo inválido no contêiner: \"%1\".").arg(f.caminho));
     }
-    // A symbolic link stays a link: the file it points at is the one replaced.
-    const QFileInfo pedido(arquivoPedido);
-    const QString arquivo = pedido.isSymLink() && pedido.exists() ? pedido.canonicalFilePath() : arquivoPedido;
-    const QFileInfo destino(arquivo);
-    if (destino.exists() && !destino.isFile())
-        throw ErroXls(QStringLiteral("\"%1\" não é um arquivo.").arg(nomeArquivo(arquivo)));
-    if (!destino.absoluteDir().exists())
-        throw ErroXls(QStringLiteral("A pasta de \"%1\" não existe.").arg(nomeArquivo(arquivo)));
-
-    const QString temporario = nomeTemporarioAoLado(arquivo);
-    const QByteArray temporarioLocal = QFile::encodeName(temporario);
+    // Written beside the file (the one a symbolic link points at) and put in its place once whole.
+    CaminhoParaGravar temporario(arquivo);
     auto falhar = [&](const QString &motivo) {
-        QFile::remove(temporario);
+        temporario.descartar();
         throw ErroXls(QStringLiteral("Não foi possível gravar \"%1\": %2").arg(nomeArquivo(arquivo), motivo));
     };
+    if (!temporario.criado())
+        falhar(temporario.erro() + u'.');
 
     GError *erro = nullptr;
-    GsfOutput *saida = gsf_output_stdio_new(temporarioLocal.constData(), &erro);
+    GsfOutput *saida = gsf_output_stdio_new(temporario.temporario().constData(), &erro);
     if (!saida) {
         const QString detalhe = textoDoErro(erro);
         falhar(detalhe.isEmpty() ? QStringLiteral("a pasta não aceita novos arquivos.") : detalhe);
@@ -319,19 +295,14 @@ void gravarConteinerOle(const QString &arquivoPedido, const ConteinerOle &contei
         ok = gsf_output_close(saida) && ok;
     g_object_unref(saida);
     if (interrupcao) {
-        QFile::remove(temporario);
+        temporario.descartar();
         std::rethrow_exception(interrupcao);
     }
     if (!ok)
         falhar(detalhe.isEmpty() ? QStringLiteral("falha de escrita (disco cheio ou sem permissão?).") : detalhe);
 
-    // An existing file keeps its permissions.
-    if (destino.exists())
-        QFile::setPermissions(temporario, QFile::permissions(arquivo));
-    if (std::rename(temporarioLocal.constData(), QFile::encodeName(arquivo).constData()) != 0) {
-        const int codigo = errno;
-        falhar(QString::fromLocal8Bit(std::strerror(codigo)) + u'.');
-    }
+    if (!temporario.concluir()) // an existing file keeps its permissions
+        falhar(temporario.erro() + u'.');
 }
 
 } // namespace xls

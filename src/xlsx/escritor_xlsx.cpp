@@ -2,17 +2,14 @@
 
 #include "xls/erro_xls.h"
 #include "xls/progresso_pasta.h"
+#include "nucleo/gravacao_ao_lado.h"
+#include "nucleo/nome_em_bytes.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QLocale>
-#include <QTemporaryFile>
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -166,16 +163,12 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const xls::FonteF
         celulas += std::size_t(std::max(0, f->linhas())) * std::size_t(std::max(0, f->colunas()));
     }
 
-    const QFileInfo destino(arquivo);
-    QTemporaryFile temporario(destino.absolutePath() + QStringLiteral("/.") + destino.fileName()
-                              + QStringLiteral(".XXXXXX"));
-    if (!temporario.open())
-        throw xls::ErroXls(
-            QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(arquivo, temporario.errorString()));
-    temporario.close();
-    temporario.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                              | QFileDevice::ReadOther);
-    const QByteArray caminho = QFile::encodeName(temporario.fileName());
+    // Written beside the file (the one a symbolic link points at) and put in its place once whole.
+    CaminhoParaGravar temporario(arquivo);
+    if (!temporario.criado())
+        throw xls::ErroXls(QStringLiteral("Não foi possível criar o arquivo %1: %2.")
+                               .arg(NomeArquivoLegivel(arquivo), temporario.erro()));
+    const QByteArray caminho = temporario.temporario();
 
     lxw_workbook_options opcoes{};
     opcoes.constant_memory = LXW_TRUE;
@@ -183,7 +176,7 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const xls::FonteF
     Pasta pasta;
     pasta.pasta = workbook_new_opt(caminho.constData(), &opcoes);
     if (!pasta.pasta)
-        throw xls::ErroXls(QStringLiteral("Não foi possível criar a pasta de trabalho %1.").arg(arquivo));
+        throw xls::ErroXls(QStringLiteral("Não foi possível criar a pasta de trabalho %1.").arg(NomeArquivoLegivel(arquivo)));
 
     // The rows are written to the library's temporary files; packing them takes the rest.
     xls::AvancoFolhas avanco(progresso, folhas, 0, kPorMilEmpacotando);
@@ -215,20 +208,14 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const xls::FonteF
         }
     }
     avanco.concluido();
-    temporario.setAutoRemove(false); // from here on, removed by the packing or below
+    // A packing stopped midway removes its file once it ends; the temporary goes here as well.
     const lxw_error erro = empacotar(std::exchange(pasta.pasta, nullptr), caminho.toStdString(), progresso,
                                      int(folhas.size()), std::chrono::steady_clock::now() - inicio);
-    const auto descartar = [&] { std::remove(caminho.constData()); };
-    if (erro != LXW_NO_ERROR) {
-        descartar();
+    if (erro != LXW_NO_ERROR)
         throw xls::ErroXls(falhaDaBiblioteca(erro));
-    }
-    if (std::rename(caminho.constData(), QFile::encodeName(destino.absoluteFilePath()).constData()) != 0) {
-        const int falha = errno;
-        descartar();
-        throw xls::ErroXls(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                               .arg(arquivo, QString::fromLocal8Bit(std::strerror(falha))));
-    }
+    if (!temporario.concluir())
+        throw xls::ErroXls(QStringLiteral("Não foi possível gravar o arquivo %1: %2.")
+                               .arg(NomeArquivoLegivel(arquivo), temporario.erro()));
 }
 
 } // namespace xlsx
