@@ -5,6 +5,7 @@
 #include "app/expansor.h"
 #include "app/janela_principal.h"
 #include "app/visor_texto.h"
+#include "entrada/nome_arquivo.h"
 #include "janela_de_teste.h"
 #include "xlsx/leitor_xlsx.h"
 #include "../apoio.h"
@@ -28,7 +29,12 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <algorithm>
 #include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 // Rows of cells.
@@ -296,6 +302,65 @@ private slots:
         dialogos.arquivos.enqueue(escolhido); // written by this window: no question
         janela->BotaoSalvarComo->trigger();
         QCOMPARE(dialogos.perguntas.size(), 1);
+    }
+
+    // A folder whose name an old system wrote in Latin-1, chosen as Qt's file dialog shows
+    // it (U+FFFD for the odd byte): what is saved there is named by the folder's own bytes,
+    // and a file already there is found: asked about, or given one more sheet.
+    void salvar_como_em_pasta_latin1()
+    {
+        const QByteArray pastaLatin1 = QFile::encodeName(pasta.path()) + "/sa\xED" "das";
+        QVERIFY(::mkdir(pastaLatin1.constData(), 0755) == 0);
+        const auto comoODialogoMostra = [&](const QByteArray &nome) {
+            return QString::fromUtf8(pastaLatin1 + '/' + nome);
+        };
+        const auto conteudo = [&](const QByteArray &nome) {
+            return lerArquivo(CaminhoParaAbrir(NomeArquivoDeBytes(pastaLatin1 + '/' + nome)).caminho());
+        };
+        const QByteArray antigo = "rel\xE1torio.sql";
+        {
+            const int fd = ::open(pastaLatin1 + '/' + antigo, O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(fd >= 0 && ::write(fd, "antigo", 6) == 6);
+            ::close(fd);
+        }
+        carregarTexto("a,b\n1,2\n");
+        janela->ButtonSaidaSqlClick();
+        janela->EditNomeTabela->setText("t");
+        janela->BotaoProcessarArquivoGratisClick();
+        const QByteArray insercao = "INSERT INTO t (a,b) VALUES (1,2);\r\n";
+
+        dialogos.arquivos.enqueue(comoODialogoMostra("nova.sql"));
+        janela->BotaoSalvarComo->trigger();
+        QCOMPARE(dialogos.erros, QStringList());
+        QCOMPARE(conteudo("nova.sql"), insercao);
+        QCOMPARE(dialogos.avisos.last(), "Arquivo salvo com sucesso em: " + comoODialogoMostra("nova.sql"));
+
+        dialogos.respostas << Resposta::Nao << Resposta::Sim;
+        for (const QByteArray esperado : {QByteArray("antigo"), insercao}) {
+            dialogos.arquivos.enqueue(comoODialogoMostra(antigo));
+            janela->BotaoSalvarComo->trigger();
+            QCOMPARE(dialogos.perguntas.last(),
+                     "O arquivo " + comoODialogoMostra(antigo) + " já existe. Deseja substituí-lo?");
+            QCOMPARE(conteudo(antigo), esperado);
+        }
+
+        janela->ButtonSaidaExcelClick();
+        janela->BotaoProcessarArquivoGratisClick();
+        for (const QString folha : {QString("Planilha1"), QString("Planilha2")}) {
+            dialogos.arquivos.enqueue(comoODialogoMostra("m\xEAs.xls"));
+            janela->BotaoSalvarComo->trigger();
+            QCOMPARE(dialogos.erros, QStringList());
+            QVERIFY2(dialogos.avisos.last().contains(folha), qPrintable(dialogos.avisos.last()));
+        }
+        QByteArrayList nomes; // the folder's entries as bytes: nothing else, and no temporary left
+        DIR *d = ::opendir(pastaLatin1.constData());
+        QVERIFY(d);
+        while (const dirent *e = ::readdir(d))
+            if (qstrcmp(e->d_name, ".") != 0 && qstrcmp(e->d_name, "..") != 0)
+                nomes << e->d_name;
+        ::closedir(d);
+        std::sort(nomes.begin(), nomes.end());
+        QCOMPARE(nomes, (QByteArrayList{"m\xEAs.xls", "nova.sql", antigo}));
     }
 
     // An output too big for the memo is shown whole in the viewer in its place; saving
