@@ -171,10 +171,12 @@ class Eventos(CasoComServidor):
             enviado = lote(self.servidor, "enviar", self.entrada, "--template", "sql")
             self.assertEqual(enviado.returncode, 0, enviado.stderr)
             self.assertIn("registros processados", enviado.stdout.decode())
-            for args, arquivo in [((), "retorno.csv"), (("-o", "saida.sql"), "saida.sql")]:
+            os.mkdir(os.path.join(os.fsencode(pasta), b"sa\xeddas"))  # a folder named in Latin-1
+            for args, arquivo in [((), b"retorno.csv"), (("-o", "saida.sql"), b"saida.sql"),
+                                  ((b"-o", b"sa\xeddas/n\xe3o.sql"), b"sa\xeddas/n\xe3o.sql")]:
                 baixado = lote(self.servidor, "baixar", *args, cwd=pasta)
                 self.assertEqual(baixado.returncode, 0, baixado.stderr)
-                with open(os.path.join(pasta, arquivo), "rb") as f:
+                with open(os.path.join(os.fsencode(pasta), arquivo), "rb") as f:
                     self.assertEqual(f.read(), local.stdout)
             listado = lote(self.servidor, "arquivos")
             self.assertIn(b"clientes.csv\t", listado.stdout)
