@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -311,6 +312,11 @@ private slots:
     {
         const QByteArray pastaLatin1 = QFile::encodeName(pasta.path()) + "/sa\xED" "das";
         QVERIFY(::mkdir(pastaLatin1.constData(), 0755) == 0);
+        const auto apagar = qScopeGuard([&] { // QTemporaryDir cannot name what is in it
+            for (const char *nome : {"m\xC3\xAAs.xls", "nova.sql", "rel\xE1torio.sql"})
+                ::unlink(pastaLatin1 + '/' + nome);
+            ::rmdir(pastaLatin1.constData());
+        });
         const auto comoODialogoMostra = [&](const QByteArray &nome) {
             return QString::fromUtf8(pastaLatin1 + '/' + nome);
         };
@@ -336,7 +342,7 @@ private slots:
         QCOMPARE(dialogos.avisos.last(), "Arquivo salvo com sucesso em: " + comoODialogoMostra("nova.sql"));
 
         dialogos.respostas << Resposta::Nao << Resposta::Sim;
-        for (const QByteArray esperado : {QByteArray("antigo"), insercao}) {
+        for (const QByteArray &esperado : {QByteArray("antigo"), insercao}) {
             dialogos.arquivos.enqueue(comoODialogoMostra(antigo));
             janela->BotaoSalvarComo->trigger();
             QCOMPARE(dialogos.perguntas.last(),
@@ -346,11 +352,13 @@ private slots:
 
         janela->ButtonSaidaExcelClick();
         janela->BotaoProcessarArquivoGratisClick();
-        for (const QString folha : {QString("Planilha1"), QString("Planilha2")}) {
-            dialogos.arquivos.enqueue(comoODialogoMostra("m\xEAs.xls"));
+        const QString planilha = comoODialogoMostra("m\xC3\xAAs.xls"); // a new name, typed in UTF-8
+        for (const QString &aviso :
+             {"Arquivo salvo com sucesso em: " + planilha, "Planilha 'Planilha2' acrescentada a " + planilha}) {
+            dialogos.arquivos.enqueue(planilha);
             janela->BotaoSalvarComo->trigger();
             QCOMPARE(dialogos.erros, QStringList());
-            QVERIFY2(dialogos.avisos.last().contains(folha), qPrintable(dialogos.avisos.last()));
+            QCOMPARE(dialogos.avisos.last(), aviso);
         }
         QByteArrayList nomes; // the folder's entries as bytes: nothing else, and no temporary left
         DIR *d = ::opendir(pastaLatin1.constData());
@@ -360,7 +368,7 @@ private slots:
                 nomes << e->d_name;
         ::closedir(d);
         std::sort(nomes.begin(), nomes.end());
-        QCOMPARE(nomes, (QByteArrayList{"m\xEAs.xls", "nova.sql", antigo}));
+        QCOMPARE(nomes, (QByteArrayList{"m\xC3\xAAs.xls", "nova.sql", antigo}));
     }
 
     // An output too big for the memo is shown whole in the viewer in its place; saving

@@ -6,6 +6,7 @@
 #include "nucleo/texto_json.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -166,6 +167,12 @@ private slots:
         const QByteArray base = QFile::encodeName(raiz.path());
         const QByteArray pasta = base + "/sa\xED" "das";
         QVERIFY(::mkdir(pasta.constData(), 0755) == 0);
+        const auto apagar = qScopeGuard([&] { // QTemporaryDir cannot name what is in it
+            for (const QByteArray &nome : entradas(pasta))
+                ::unlink(pasta + '/' + nome);
+            ::rmdir(pasta.constData());
+            ::rmdir(base + "/sa\xE9" "das");
+        });
         QVERIFY(gravar(NomeArquivoDeBytes(pasta + "/n\xE3o.txt"), "um"));
         QVERIFY(gravar(QString::fromUtf8(pasta + "/dois.txt"), "dois"));
         QCOMPARE(entradas(pasta), (QByteArrayList{"dois.txt", "n\xE3o.txt"}));
