@@ -51,6 +51,10 @@ QByteArray semLigacao(const QByteArray &caminho)
 
 CaminhoParaGravar::CaminhoParaGravar(const QString &destino) : alvo_(semLigacao(BytesDoCaminho(destino)))
 {
+    if (alvo_.isEmpty()) {
+        erro_ = QStringLiteral("o nome do arquivo está vazio");
+        return;
+    }
     struct stat info;
     if (::stat(alvo_.constData(), &info) == 0) {
         if (!S_ISREG(info.st_mode)) {
