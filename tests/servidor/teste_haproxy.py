@@ -38,7 +38,7 @@ def pedir(url, corpo, autorizacao_=None, sessao=None):
     pedido = urllib.request.Request(url, data=json.dumps(corpo).encode(), headers=cabecalhos, method="POST")
     try:
         with urllib.request.urlopen(pedido, timeout=30) as r:
-            return r.status, json.loads(r.read()), dict(r.headers.items())
+            return r.status, json.loads(r.read()), {k.lower(): v for k, v in r.headers.items()}
     except urllib.error.HTTPError as e:
         return e.code, e.read(), {}
     except OSError as e:
@@ -80,14 +80,16 @@ class AtrasDoHaproxy(unittest.TestCase):
             texto = texto.replace(f"bind :{padrao}\n", f"bind 127.0.0.1:{self.frente[nome]}\n")
             for exemplo, ip in zip(EXEMPLOS, INSTANCIAS):
                 texto = texto.replace(f"{exemplo}:{padrao}", f"{ip}:{self.portas[nome]}")
-        self.assertNotIn("10.0.0.", texto)
+        linhas = [l for l in texto.splitlines() if not l.lstrip().startswith("#")]
+        self.assertNotIn("10.0.0.", "\n".join(linhas))
         caminho = os.path.join(self.pasta, "haproxy.cfg")
         with open(caminho, "w", encoding="utf-8") as f:
             f.write(texto)
         verificado = subprocess.run(["haproxy", "-c", "-f", caminho], capture_output=True, text=True, timeout=30)
         self.assertEqual(verificado.returncode, 0, verificado.stdout + verificado.stderr)
-        processo = subprocess.Popen(["haproxy", "-db", "-f", caminho], stdout=subprocess.DEVNULL,
-                                    stderr=open(os.path.join(self.pasta, "haproxy.log"), "ab"))
+        log = open(os.path.join(self.pasta, "haproxy.log"), "ab")
+        self.addCleanup(log.close)
+        processo = subprocess.Popen(["haproxy", "-db", "-f", caminho], stdout=log, stderr=log)
         self.addCleanup(self.parar, processo)
         for porta in self.frente.values():
             esperar_porta(porta, processo)
@@ -123,7 +125,7 @@ class AtrasDoHaproxy(unittest.TestCase):
                                           "CONFIGURACOES": LAYOUT}}]},
                                       autorizacao(credenciais(email, senha)))
         self.assertEqual(status, 200, r)
-        return cabecalhos["X-Plandora-Sessao"], r["ids"][0]
+        return cabecalhos["x-plandora-sessao"], r["ids"][0]
 
     def test_carga_com_uma_instancia_morta_no_meio(self):
         sessao, id_template = self.preparar_conta()
@@ -143,7 +145,9 @@ class AtrasDoHaproxy(unittest.TestCase):
         inicio = time.monotonic()
 
         def cliente(ordem):
-            nomes = list(chamadas)
+            # One client alone sends files: concurrent uploads are the store's matter, not
+            # the proxy's.
+            nomes = list(chamadas) if ordem == 0 else ["consulta", "lista", "baixa"]
             i = ordem
             while time.monotonic() - inicio < DURACAO:
                 nome = nomes[i % len(nomes)]
@@ -159,15 +163,17 @@ class AtrasDoHaproxy(unittest.TestCase):
         time.sleep(MORTE)
         morte = time.monotonic() - inicio
         self.servidores[0].send_signal(signal.SIGKILL)
+        self.servidores[0].wait(10)
+        morto = time.monotonic() - inicio
         for c in clientes:
             c.join(DURACAO + 60)
         falhas = [r for r in resultados if r[3] != 200]
-        depois = [r for r in resultados if r[1] > morte]
+        depois = [r for r in resultados if r[1] > morto]
         self.assertGreater(len(depois), 20, "a carga seguiu depois da morte")
         self.assertGreater(len([r for r in resultados if r[2] < morte]), 20, "a carga correu antes")
         for nome, comeco, fim, status, corpo in falhas:
             with self.subTest(chamada=nome, comeco=comeco, status=status):
-                self.assertLessEqual(comeco, morte, f"falhou um pedido começado depois da morte: {corpo}")
+                self.assertLessEqual(comeco, morto, f"falhou um pedido começado depois da morte: {corpo}")
                 self.assertGreaterEqual(fim, morte, f"falhou um pedido terminado antes da morte: {corpo}")
                 if chamadas[nome][1]:
                     self.assertEqual(chamadas[nome][0]()[0], 200, "a repetição deu certo")

@@ -381,12 +381,15 @@ struct PortaHttp::Impl {
         return atender(c, *t);
     }
 
-    void concluido(void **estado)
+    void concluido(MHD_Connection *c, void **estado, MHD_RequestTerminationCode como)
     {
         auto *t = static_cast<Troca *>(*estado);
         if (!t)
             return;
         *estado = nullptr;
+        // Kept open for another request, the connection is idle again.
+        if (como == MHD_REQUEST_TERMINATED_COMPLETED_OK)
+            MHD_set_connection_option(c, MHD_CONNECTION_OPTION_TIMEOUT, unsigned(politica.ociosaSegundos));
         {
             std::lock_guard guarda(trava);
             if (t->conexao) {
@@ -435,9 +438,9 @@ MHD_Result aoAcessar(void *cls, MHD_Connection *c, const char *url, const char *
     return static_cast<PortaHttp::Impl *>(cls)->acesso(c, url, metodo, dados, tamanho, estado);
 }
 
-void aoConcluir(void *cls, MHD_Connection *, void **estado, MHD_RequestTerminationCode)
+void aoConcluir(void *cls, MHD_Connection *c, void **estado, MHD_RequestTerminationCode como)
 {
-    static_cast<PortaHttp::Impl *>(cls)->concluido(estado);
+    static_cast<PortaHttp::Impl *>(cls)->concluido(c, estado, como);
 }
 
 void aoMudarConexao(void *cls, MHD_Connection *c, void **contexto, MHD_ConnectionNotificationCode codigo)
