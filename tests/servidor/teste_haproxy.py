@@ -4,24 +4,18 @@ on it may fail, and retrying such a call (an idempotent one) succeeds on the oth
 
 import base64
 import json
-import os
 import shutil
 import signal
 import subprocess
-import tempfile
 import threading
 import time
 import unittest
 import urllib.error
 import urllib.request
 
-from apoio import (AQUI, CAMINHO, SERVIDOR, ClusterPostgres, autorizacao, credenciais, envelope, esperar_porta,
-                   gerar_md5, ler_resposta, porta_livre)
+from apoio import CAMINHO, SERVIDOR, ClusterPostgres, autorizacao, credenciais, envelope, gerar_md5, ler_resposta
+from balanceador import Balanceador
 
-CONFIGURACAO = os.path.join(AQUI, "..", "..", "docs", "haproxy.cfg")
-INSTANCIAS = ["127.0.0.2", "127.0.0.3"]
-EXEMPLOS = ["10.0.0.11", "10.0.0.12"]
-PORTAS_PADRAO = {"usuario": 8137, "dados": 8135, "eventos": 8136}
 LAYOUT = ("5,2\r\n0,0,Nome Campo Original\r\n1,0,Nome Campo Desejado\r\n2,0,Entrada\r\n3,0,Formatação\r\n"
           "4,0,Saída\r\n0,1,id\r\n1,1,id\r\n2,1,1\r\n")
 DURACAO = 20
@@ -51,62 +45,12 @@ class AtrasDoHaproxy(unittest.TestCase):
             self.skipTest("haproxy não está instalado (scripts/setup --testes o instala)")
         self.pg = ClusterPostgres()
         self.addCleanup(self.pg.parar)
-        self.pasta = tempfile.mkdtemp(prefix="plandora-haproxy-")
-        self.addCleanup(shutil.rmtree, self.pasta, True)
-        self.portas = {nome: porta_livre() for nome in PORTAS_PADRAO}
-        self.frente = {nome: porta_livre() for nome in PORTAS_PADRAO}
-        self.servidores = [self.iniciar_servidor(ip, i) for i, ip in enumerate(INSTANCIAS)]
-        self.haproxy = self.iniciar_haproxy()
-
-    def iniciar_servidor(self, ip, i):
-        pasta = os.path.join(self.pasta, f"servidor{i}")
-        log = open(os.path.join(self.pasta, f"servidor{i}.log"), "ab")
-        self.addCleanup(log.close)
-        processo = subprocess.Popen(
-            [SERVIDOR, "--endereco", ip, "--dados", pasta, "--banco", self.pg.url,
-             "--porta-usuario", str(self.portas["usuario"]), "--porta-dados", str(self.portas["dados"]),
-             "--porta-eventos", str(self.portas["eventos"]),
-             "--url-publica", f"http://127.0.0.1:{self.frente['usuario']}"],
-            stdout=log, stderr=log)
-        self.addCleanup(self.parar, processo)
-        for porta in self.portas.values():
-            esperar_porta_em(ip, porta, processo)
-        return processo
-
-    def iniciar_haproxy(self):
-        with open(CONFIGURACAO, encoding="utf-8") as f:
-            texto = f.read()
-        for nome, padrao in PORTAS_PADRAO.items():
-            texto = texto.replace(f"bind :{padrao}\n", f"bind 127.0.0.1:{self.frente[nome]}\n")
-            for exemplo, ip in zip(EXEMPLOS, INSTANCIAS):
-                texto = texto.replace(f"{exemplo}:{padrao}", f"{ip}:{self.portas[nome]}")
-        linhas = [l for l in texto.splitlines() if not l.lstrip().startswith("#")]
-        self.assertNotIn("10.0.0.", "\n".join(linhas))
-        caminho = os.path.join(self.pasta, "haproxy.cfg")
-        with open(caminho, "w", encoding="utf-8") as f:
-            f.write(texto)
-        verificado = subprocess.run(["haproxy", "-c", "-f", caminho], capture_output=True, text=True, timeout=30)
-        self.assertEqual(verificado.returncode, 0, verificado.stdout + verificado.stderr)
-        log = open(os.path.join(self.pasta, "haproxy.log"), "ab")
-        self.addCleanup(log.close)
-        processo = subprocess.Popen(["haproxy", "-db", "-f", caminho], stdout=log, stderr=log)
-        self.addCleanup(self.parar, processo)
-        for porta in self.frente.values():
-            esperar_porta(porta, processo)
-        return processo
-
-    @staticmethod
-    def parar(processo):
-        if processo.poll() is None:
-            processo.send_signal(signal.SIGTERM)
-            try:
-                processo.wait(timeout=15)
-            except subprocess.TimeoutExpired:
-                processo.kill()
-                processo.wait(timeout=10)
+        self.equipe = Balanceador(self.pg.url)
+        self.addCleanup(self.equipe.parar)
+        self.servidores = self.equipe.servidores
 
     def url(self, nome):
-        return f"http://127.0.0.1:{self.frente[nome]}"
+        return self.equipe.url(nome)
 
     def preparar_conta(self):
         email, senha = "ana@exemplo.com", "senha da ana"
@@ -115,7 +59,7 @@ class AtrasDoHaproxy(unittest.TestCase):
                                         headers={"Content-Type": "text/xml; charset=utf-8"})
         with urllib.request.urlopen(pedido, timeout=30) as r:
             self.assertEqual(ler_resposta(r.read()), "OK")
-        ativado = subprocess.run([SERVIDOR, "--dados", os.path.join(self.pasta, "servidor0"), "--banco", self.pg.url,
+        ativado = subprocess.run([SERVIDOR, "--dados", self.equipe.pasta_dados(0), "--banco", self.pg.url,
                                   "ativar", email], capture_output=True, text=True, timeout=30)
         self.assertEqual(ativado.returncode, 0, ativado.stderr)
         status, r, cabecalhos = pedir(self.url("dados") + "/TServerMethodDM.RESTDWPoolerDB1/aplicar",
@@ -178,20 +122,6 @@ class AtrasDoHaproxy(unittest.TestCase):
                 if chamadas[nome][1]:
                     self.assertEqual(chamadas[nome][0]()[0], 200, "a repetição deu certo")
         self.assertLessEqual(len(falhas), len(clientes))
-
-
-def esperar_porta_em(ip, porta, processo, limite=15):
-    import socket
-    fim = time.time() + limite
-    while time.time() < fim:
-        if processo.poll() is not None:
-            raise RuntimeError("o servidor terminou ao iniciar")
-        try:
-            with socket.create_connection((ip, porta), timeout=1):
-                return
-        except OSError:
-            time.sleep(0.05)
-    raise RuntimeError(f"nada respondeu em {ip}:{porta}")
 
 
 if __name__ == "__main__":
