@@ -501,6 +501,8 @@ bool PortaHttp::iniciar(const QHostAddress &endereco, const QByteArray &certific
     }
     const PoliticaConexoes &p = d->politica;
     MHD_OptionItem opcoes[] = {
+        // First, so that every message of the library goes to our log.
+        {MHD_OPTION_EXTERNAL_LOGGER, intptr_t(&aoRegistrarErro), &d->descricao.nome},
         {MHD_OPTION_SOCK_ADDR, 0, &local},
         {MHD_OPTION_THREAD_POOL_SIZE, p.threadsEventos, nullptr},
         {MHD_OPTION_CONNECTION_TIMEOUT, p.ociosaSegundos, nullptr},
@@ -511,7 +513,6 @@ bool PortaHttp::iniciar(const QHostAddress &endereco, const QByteArray &certific
         {MHD_OPTION_STRICT_FOR_CLIENT, 1, nullptr},
         {MHD_OPTION_NOTIFY_COMPLETED, intptr_t(&aoConcluir), d.get()},
         {MHD_OPTION_NOTIFY_CONNECTION, intptr_t(&aoMudarConexao), d.get()},
-        {MHD_OPTION_EXTERNAL_LOGGER, intptr_t(&aoRegistrarErro), &d->descricao.nome},
         {tls ? MHD_OPTION_HTTPS_MEM_CERT : MHD_OPTION_END, 0, const_cast<char *>(d->certificado.constData())},
         {MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char *>(d->chave.constData())},
         {MHD_OPTION_HTTPS_PRIORITIES, 0,
