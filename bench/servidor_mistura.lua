@@ -30,9 +30,4 @@ function request()
   return wrk.format("POST", "/eventos/DownloadFile", cabecalhos, '{"Arquivo": "base.csv"}')
 end
 
-function done(resumo, latencia, pedidos)
-  local erros = resumo.errors.connect + resumo.errors.read + resumo.errors.write + resumo.errors.timeout
-                + resumo.errors.status
-  io.write(string.format("RESULTADO %.1f %.2f %.2f %d\n", resumo.requests / (resumo.duration / 1e6),
-                         latencia:percentile(50) / 1000, latencia:percentile(99) / 1000, erros))
-end
+dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "servidor_resumo.lua")

@@ -8,6 +8,7 @@
 #include "servicos/sessao_servidor.h"
 
 #include <QRegularExpression>
+#include <thread>
 
 namespace {
 
@@ -146,18 +147,32 @@ DescricaoPorta portaUsuarios(ServicoUsuario &servico, Armazem &armazem, const Op
     return p;
 }
 
-DescricaoPorta portaDados(ServicoDados &dados, ControleAcesso &acesso, Armazem &armazem, const OpcoesHttp &opcoes)
+// A sign-in with the password (HTTP Basic) hashes it; a session is a lookup.
+bool verificaSenha(const PedidoHttp &pedido)
+{
+    return pedido.cabecalho("Authorization").trimmed().toLower().startsWith("basic");
+}
+
+// A port of JSON answers for signed-in users: nome is "dados" or "eventos".
+DescricaoPorta portaComConta(const char *nome, int numero, ControleAcesso &acesso)
 {
     DescricaoPorta p;
-    p.nome = QStringLiteral("dados");
-    p.numero = opcoes.portaDados;
+    p.nome = QLatin1String(nome);
+    p.numero = numero;
+    p.recusa = recusaJson;
+    p.textoNaoExiste = QStringLiteral("Este endereço não existe no servidor de %1.").arg(p.nome);
+    p.textoFalhaInterna = QStringLiteral("Falha interna do servidor de %1.").arg(p.nome);
+    p.autenticar = [&acesso, nome](const PedidoHttp &pedido) { return autenticar(acesso, nome, pedido); };
+    p.autenticacaoCara = verificaSenha;
+    return p;
+}
+
+DescricaoPorta portaDados(ServicoDados &dados, ControleAcesso &acesso, Armazem &armazem, const OpcoesHttp &opcoes)
+{
+    DescricaoPorta p = portaComConta("dados", opcoes.portaDados, acesso);
     p.limiteCorpo = opcoes.limitePedidoDados;
     p.trabalhadores = 8;
-    p.recusa = recusaJson;
-    p.textoNaoExiste = QStringLiteral("Este endereço não existe no servidor de dados.");
     p.textoGrandeDemais = QStringLiteral("Pedido grande demais (limite de %1 bytes).").arg(opcoes.limitePedidoDados);
-    p.textoFalhaInterna = QStringLiteral("Falha interna do servidor de dados.");
-    p.autenticar = [&acesso](const PedidoHttp &pedido) { return autenticar(acesso, "dados", pedido); };
     const auto rota = [&dados](const char *nome,
                                RespostaDados (ServicoDados::*operacao)(const QByteArray &, const Usuario &)) {
         return Rota{"POST", (CaminhoDados() + QLatin1String(nome)).toUtf8(), false, false, CorpoRota::Memoria, {},
@@ -208,15 +223,9 @@ RespostaHttp atenderEvento(ServicoEventos &eventos, PedidoHttp &pedido)
 DescricaoPorta portaEventos(ServicoEventos &eventos, ControleAcesso &acesso, Armazem &armazem,
                             const OpcoesHttp &opcoes)
 {
-    DescricaoPorta p;
-    p.nome = QStringLiteral("eventos");
-    p.numero = opcoes.portaEventos;
+    DescricaoPorta p = portaComConta("eventos", opcoes.portaEventos, acesso);
     p.limiteCorpo = std::max(limiteCorpoJson(opcoes), opcoes.limiteUpload);
-    p.recusa = recusaJson;
-    p.textoNaoExiste = QStringLiteral("Este endereço não existe no servidor de eventos.");
     p.textoGrandeDemais = QStringLiteral("Arquivo grande demais (limite de %1 bytes).").arg(opcoes.limiteUpload);
-    p.textoFalhaInterna = QStringLiteral("Falha interna do servidor de eventos.");
-    p.autenticar = [&acesso](const PedidoHttp &pedido) { return autenticar(acesso, "eventos", pedido); };
     Rota eventosRota{"POST", (CaminhoEventos() + QLatin1Char('/')).toUtf8(), true, false, CorpoRota::Arquivo,
                      [opcoes](const PedidoHttp &pedido) {
                          return corpoBinario(pedido) ? opcoes.limiteUpload : limiteCorpoJson(opcoes);
@@ -242,10 +251,14 @@ int Servir(ServicoUsuario &servico, ServicoDados &dados, ServicoEventos &eventos
 {
     PoliticaConexoes politica;
     politica.porEndereco = opcoes.conexoesPorEndereco;
+    const auto senhas = std::make_shared<FilaTrabalho>(int(std::max(2U, std::thread::hardware_concurrency())), 512);
+    DescricaoPorta dadosPorta = portaDados(dados, acesso, armazem, opcoes);
+    DescricaoPorta eventosPorta = portaEventos(eventos, acesso, armazem, opcoes);
+    dadosPorta.filaAutenticacaoCara = eventosPorta.filaAutenticacaoCara = senhas;
     std::vector<std::unique_ptr<PortaHttp>> portas;
     portas.push_back(std::make_unique<PortaHttp>(portaUsuarios(servico, armazem, opcoes), politica));
-    portas.push_back(std::make_unique<PortaHttp>(portaDados(dados, acesso, armazem, opcoes), politica));
-    portas.push_back(std::make_unique<PortaHttp>(portaEventos(eventos, acesso, armazem, opcoes), politica));
+    portas.push_back(std::make_unique<PortaHttp>(std::move(dadosPorta), politica));
+    portas.push_back(std::make_unique<PortaHttp>(std::move(eventosPorta), politica));
     OpcoesExecucao execucao;
     execucao.endereco = QHostAddress(opcoes.endereco);
     execucao.certificado = opcoes.certificado;

@@ -1,6 +1,5 @@
 #include "servidor/http/porta_http.h"
 
-#include "servidor/http/fila_trabalho.h"
 #include "servidor/registro.h"
 
 #include <QDateTime>
@@ -237,7 +236,11 @@ struct PortaHttp::Impl {
         // Who asks is checked on a worker, before anything of the body is read.
         t->fase = Troca::Autenticando;
         MHD_suspend_connection(c);
-        const bool aceita = fila->enfileirar([this, c, t] {
+        FilaTrabalho &filaDaVerificacao =
+            descricao.filaAutenticacaoCara && descricao.autenticacaoCara && descricao.autenticacaoCara(t->pedido)
+                ? *descricao.filaAutenticacaoCara
+                : *fila;
+        const bool aceita = filaDaVerificacao.enfileirar([this, c, t] {
             Autenticacao a;
             try {
                 a = descricao.autenticar(t->pedido);
@@ -568,7 +571,11 @@ void PortaHttp::pararDeAceitar()
 
 int PortaHttp::pedidosEmAndamento() const { return d->emAndamento; }
 
-bool PortaHttp::ocupada() const { return d->fila && d->fila->pendentes() > 0; }
+bool PortaHttp::ocupada() const
+{
+    return (d->fila && d->fila->pendentes() > 0)
+           || (d->descricao.filaAutenticacaoCara && d->descricao.filaAutenticacaoCara->pendentes() > 0);
+}
 
 void PortaHttp::encerrar()
 {

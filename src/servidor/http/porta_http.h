@@ -7,6 +7,7 @@
 // bodies past the limit, unknown paths and failed handlers are answered here, once for
 // every port, in the port's own form (a SOAP fault, a page, a JSON object).
 
+#include "servidor/http/fila_trabalho.h"
 #include "servidor/http/mensagem_http.h"
 
 #include <QHostAddress>
@@ -47,6 +48,11 @@ struct DescricaoPorta {
     QString textoNaoExiste, textoGrandeDemais, textoFalhaInterna;
     // Empty: the port needs no account.
     std::function<Autenticacao(const PedidoHttp &)> autenticar;
+    // A check that hashes a password (slow, and large in memory) runs on this queue, shared
+    // by the ports and as wide as the processor, so that it never holds up the requests
+    // that carry a session.
+    std::function<bool(const PedidoHttp &)> autenticacaoCara;
+    std::shared_ptr<FilaTrabalho> filaAutenticacaoCara;
     QList<Rota> rotas;
 };
 
