@@ -134,6 +134,8 @@ class Conexoes(unittest.TestCase):
 
     def test_limite_de_conexoes_por_endereco(self):
         s = self.servidor(opcoes=["--conexoes-por-endereco", "5"])
+        # The start-up check's connection may still be counted for a moment.
+        time.sleep(0.5)
         abertas = [conectar(s.porta) for _ in range(5)]
         time.sleep(0.3)
         self.assertFalse(any(fechada(c) for c in abertas))
