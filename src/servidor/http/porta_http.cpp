@@ -455,7 +455,14 @@ void aoRegistrarErro(void *cls, const char *formato, va_list argumentos)
 {
     char texto[512];
     std::vsnprintf(texto, sizeof texto, formato, argumentos);
-    QString linha = QString::fromUtf8(texto).trimmed();
+    const QString linha = QString::fromUtf8(texto).trimmed();
+    // A client that goes away, that the deadlines cut off or that a cap turns away is
+    // routine: one line per connection would let anyone flood the log.
+    if (linha.contains(QLatin1String("clos"), Qt::CaseInsensitive)
+        || linha.contains(QLatin1String("timed out"), Qt::CaseInsensitive)
+        || linha.contains(QLatin1String("timeout"), Qt::CaseInsensitive)
+        || linha.contains(QLatin1String("limit"), Qt::CaseInsensitive))
+        return;
     Registrar(QStringLiteral("%1: %2").arg(*static_cast<const QString *>(cls), linha));
 }
 
