@@ -8,14 +8,25 @@ import time
 
 def carregar(host, porta, clientes, segundos, pedir, preparar=None):
     """pedir(conexao, estado) -> True for a good answer; preparar(conexao) -> estado, once
-    per client. Returns (sorted latencies in seconds, errors, elapsed seconds)."""
+    per client, before the clock starts. Returns (sorted latencies in seconds, errors,
+    elapsed seconds)."""
     latencias, erros, trava = [], [0], threading.Lock()
-    inicio = time.monotonic()
-    fim = inicio + segundos
+    limites = {}
+
+    def largar():
+        limites["inicio"] = time.monotonic()
+        limites["fim"] = limites["inicio"] + segundos
+
+    # Every client ready (signed in), then the clock starts for all at once.
+    prontos = threading.Barrier(clientes, action=largar)
 
     def cliente():
         conexao = http.client.HTTPConnection(host, porta, timeout=30)
         estado = preparar(conexao) if preparar else None
+        prontos.wait()
+        # The server may have closed a connection left idle while the others signed in.
+        conexao.close()
+        fim = limites["fim"]
         minhas, meus_erros = [], 0
         while time.monotonic() < fim:
             t = time.monotonic()
@@ -37,7 +48,7 @@ def carregar(host, porta, clientes, segundos, pedir, preparar=None):
         linha.start()
     for linha in linhas:
         linha.join()
-    return sorted(latencias), erros[0], time.monotonic() - inicio
+    return sorted(latencias), erros[0], time.monotonic() - limites["inicio"]
 
 
 def percentil(latencias, q):

@@ -1,36 +1,21 @@
 #!/usr/bin/env bash
-# Sign-ins against plandora-servidor: 8 concurrent clients for 10 s, on SQLite and on a
-# throw-away PostgreSQL cluster; first the Argon2id cost of one sign-in on its own.
-# Usage: bench/servidor.sh [clientes] [segundos]
+# plandora-servidor under load, measured with wrk: the template list of the data port with
+# a session token, and the event port's upload + download mix; 8, 32 and 256 clients on
+# kept-alive connections and on a new connection per request; SQLite, PostgreSQL, and two
+# servers on one PostgreSQL behind HAProxy (docs/haproxy.cfg). Each cell prints requests/s,
+# p50/p99 latency, errors and the servers' peak memory so far. First the Argon2id cost of
+# one sign-in on its own (the price of a first request).
+# Usage: bench/servidor.sh [--rapido] [segundos]   (--rapido: 32 clients only, 3 s a cell)
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 . "$raiz/bench/comum.sh"
-clientes="${1:-8}"; segundos="${2:-10}"
+rapido=""
+if [ "${1:-}" = "--rapido" ]; then rapido=1; shift; fi
+segundos="${1:-10}"
+command -v wrk >/dev/null || { echo "wrk não está instalado (scripts/setup --testes)" >&2; exit 1; }
 build=$(construir plandora-servidor bench_senhas)
 "$build/bench/bench_senhas" 20
-echo "Núcleos: $(nproc)"
+echo "Núcleos: $(nproc); carga da máquina: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-PLANDORA_SERVIDOR="$build/src/servidor/plandora-servidor" /usr/bin/python3 - "$raiz" "$clientes" "$segundos" <<'PY'
-import os, subprocess, sys
-raiz, clientes, segundos = sys.argv[1:4]
-sys.path.insert(0, os.path.join(raiz, "tests", "servidor"))
-from apoio import ClusterPostgres, Servidor, gerar_md5
-
-def medir(nome, banco=None):
-    s = Servidor(banco=banco)
-    try:
-        s.chamar(f"bench@exemplo.com|{gerar_md5('segredo')}|CADASTRO")
-        s.comando("ativar", "bench@exemplo.com")
-        print(f"{nome}: ", end="", flush=True)
-        subprocess.run([sys.executable, os.path.join(raiz, "bench", "servidor_consultas.py"), s.url,
-                        "bench@exemplo.com", "segredo", clientes, segundos], check=True)
-    finally:
-        s.parar()
-
-medir("SQLite")
-pg = ClusterPostgres()
-try:
-    medir("PostgreSQL", pg.url)
-finally:
-    pg.parar()
-PY
+PLANDORA_SERVIDOR="$build/src/servidor/plandora-servidor" /usr/bin/python3 \
+  "$raiz/bench/servidor_carga.py" "$raiz" "$segundos" "$rapido"

@@ -75,6 +75,7 @@ add_custom_command(OUTPUT ${gerado_dir}/changelog.Debian.gz
   DEPENDS ${gerado_dir}/changelog.Debian)
 add_custom_target(plandora_changelog ALL DEPENDS ${gerado_dir}/changelog.Debian.gz)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE ${gerado_dir}/copyright
+              ${CMAKE_SOURCE_DIR}/docs/haproxy.cfg
               ${gerado_dir}/changelog.Debian.gz
         DESTINATION ${doc_dir})
 

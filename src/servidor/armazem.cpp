@@ -293,6 +293,17 @@ QString Armazem::descricao() const
     return QStringLiteral("PostgreSQL em %1").arg(semSenha.toString());
 }
 
+bool Armazem::responde()
+{
+    try {
+        QSqlDatabase db = d->conexao();
+        QSqlQuery q = executar(db, "SELECT 1");
+        return q.next();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 int Armazem::versaoAtual() { return int(std::size(kMigracoes)); }
 
 int Armazem::versaoEsquema() { return d->versao(); }

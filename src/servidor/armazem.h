@@ -112,6 +112,8 @@ public:
     Armazem &operator=(const Armazem &) = delete;
 
     QString descricao() const; // where the data lives, for the start-up line
+    // Whether the store answers a trivial query now (for the health check); never throws.
+    bool responde();
 
     static int versaoAtual(); // schema version this program works with
     int versaoEsquema();      // version of the store's schema; 0 for an empty store

@@ -95,6 +95,11 @@ Configuracao LerConfiguracao(const QStringList &argumentos)
             c.limiteUpload = valor.toLongLong(&ok);
             if (!ok || c.limiteUpload < 1 || c.limiteUpload > 1024LL * 1024 * 1024)
                 c.erro = QStringLiteral("Limite de upload inválido: %1 (bytes, de 1 a 1073741824).").arg(valor);
+        } else if (a == u"--conexoes-por-endereco") {
+            bool ok = false;
+            c.conexoesPorEndereco = valor.toInt(&ok);
+            if (!ok || c.conexoesPorEndereco < 0 || c.conexoesPorEndereco > 100000)
+                c.erro = QStringLiteral("Número de conexões por endereço inválido: %1 (de 0 a 100000).").arg(valor);
         } else if (a == u"--dados")
             c.dados = valor;
         else if (a == u"--certificado")
@@ -158,6 +163,8 @@ QString TextoAjuda()
         "  --porta-dados N      porta do servidor de dados, a tabela de templates (padrão 8135)\n"
         "  --porta-eventos N    porta dos eventos: envio, lista e download de arquivos (padrão 8136)\n"
         "  --limite-upload N    maior arquivo aceito no envio, em bytes (padrão 268435456, 256 MiB)\n"
+        "  --conexoes-por-endereco N  conexões abertas de um mesmo endereço, em cada porta\n"
+        "                       (padrão 64; 0: sem limite, atrás de um balanceador)\n"
         "  --dados PASTA        pasta do banco SQLite e da caixa de saída\n"
         "  --banco URL          PostgreSQL: postgresql://usuario:senha@maquina:porta/banco\n"
         "  --url-publica URL    início dos links enviados (padrão http://localhost:PORTA, ou\n"
@@ -183,5 +190,6 @@ QString TextoAjuda()
         "  PLANDORA_JANELA_FALHAS      segundos em que as falhas contam e da espera (padrão 900)\n"
         "  PLANDORA_CADASTROS_POR_HORA cadastros por endereço por hora (padrão 20)\n"
         "\n"
-        "SIGTERM ou SIGINT param o servidor depois de responder aos pedidos em andamento.\n");
+        "SIGTERM ou SIGINT: o servidor deixa de aceitar conexões, responde aos pedidos em\n"
+        "andamento por até 10 segundos, fecha o resto e termina com 0.\n");
 }

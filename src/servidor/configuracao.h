@@ -10,6 +10,7 @@ struct Configuracao {
     int portaDados = 8135;
     int portaEventos = 8136;
     qint64 limiteUpload = 256LL * 1024 * 1024;
+    int conexoesPorEndereco = 64; // open connections of one client address, per port; 0: no cap
     QString dados;      // data folder (SQLite file, outbox)
     QString banco;      // postgresql://… or empty for SQLite
     QString urlPublica; // scheme://host:port used in links and in the WSDL

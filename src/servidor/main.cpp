@@ -142,13 +142,14 @@ int main(int argc, char **argv)
         http.portaDados = cfg.portaDados;
         http.portaEventos = cfg.portaEventos;
         http.limiteUpload = cfg.limiteUpload;
+        http.conexoesPorEndereco = cfg.conexoesPorEndereco;
         http.certificado = cfg.certificado;
         http.chave = cfg.chave;
         const QString esquema = cfg.certificado.isEmpty() ? QStringLiteral("http") : QStringLiteral("https");
         const QString correio = servicoCfg.correio.url.isEmpty()
                                     ? QStringLiteral("caixa de saída %1").arg(servicoCfg.correio.caixaDeSaida)
                                     : QStringLiteral("SMTP %1").arg(servicoCfg.correio.url);
-        return Servir(servico, dados, eventos, acesso, http, [&] {
+        return Servir(servico, dados, eventos, acesso, armazem, http, [&] {
             const QString host = esquema + "://" + (cfg.endereco.contains(':') ? '[' + cfg.endereco + ']' : cfg.endereco);
             if (cfg.certificado.isEmpty() && !QHostAddress(cfg.endereco).isLoopback())
                 escrever(stderr, QStringLiteral("plandora-servidor: AVISO: sem TLS em %1 (--sem-tls): senhas, sessões e "

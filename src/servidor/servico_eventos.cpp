@@ -6,6 +6,7 @@
 #include "nucleo/erro.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,10 +27,13 @@ class Parametros {
 public:
     explicit Parametros(const PedidoEvento &pedido) : consulta_(pedido.consulta)
     {
-        if (pedido.json.isEmpty())
+        if (pedido.corpoBinario || pedido.arquivoCorpo.isEmpty())
             return;
+        QFile corpo(pedido.arquivoCorpo);
+        if (!corpo.open(QIODevice::ReadOnly))
+            throw Recusa{500, QStringLiteral("O servidor não conseguiu ler o pedido que guardou.")};
         QJsonParseError erro;
-        const QJsonDocument doc = QJsonDocument::fromJson(pedido.json, &erro);
+        const QJsonDocument doc = QJsonDocument::fromJson(corpo.readAll(), &erro);
         if (erro.error != QJsonParseError::NoError || !doc.isObject())
             throw Recusa{400, QStringLiteral("Pedido inválido: o corpo deve ser um objeto JSON em UTF-8.")};
         objeto_ = doc.object();
@@ -147,8 +151,8 @@ RespostaEvento ServicoEventos::enviar(const PedidoEvento &pedido)
 
     // The engine reads files: a file sent in base64 is decoded to one whose name is ours.
     QTemporaryFile decodificado;
-    QString entrada = pedido.arquivoEnviado;
-    if (entrada.isEmpty()) {
+    QString entrada = pedido.corpoBinario ? pedido.arquivoCorpo : QString();
+    if (!pedido.corpoBinario) {
         const QJsonValue fileSend = p.valor("FileSend");
         if (!fileSend.isString())
             throw Recusa{400, QStringLiteral("O pedido não traz o arquivo (FileSend, em base64, ou o corpo binário).")};

@@ -17,16 +17,18 @@
 // One request as it arrived. Parameters come from the query string and, when the body is
 // JSON, from that object too (names in any case).
 struct PedidoEvento {
-    QByteArray json;                         // the JSON body; empty when there is none
-    QList<QPair<QString, QString>> consulta; // the query string's parameters
-    QString arquivoEnviado;                  // a file holding a raw body: the sent file (FileSend)
-    bool respostaBinaria = false;            // DownloadFile answers the bytes as they are
+    QString arquivoCorpo;                    // the whole body as the HTTP layer stored it; empty when there is none
+    bool corpoBinario = false;               // Content-Type application/octet-stream: the body is the sent file itself
+    QList<QPair<QString, QString>> consulta; // the query string's parameters (already percent-decoded)
+    bool respostaBinaria = false;            // Accept: application/octet-stream
     Usuario usuario;                         // who asks: files are each user's own
+    QString origem;                          // client address, for the log
 };
 
 struct RespostaEvento {
-    RespostaDados dados;                     // the JSON answer, unless arquivo is set
-    std::shared_ptr<QTemporaryFile> arquivo; // a fetched file's bytes, to send as they are
+    RespostaDados dados;                                 // the JSON answer, unless arquivo is set
+    std::shared_ptr<QTemporaryFile> arquivo;             // a body to stream from disk
+    QByteArray tipoArquivo = "application/octet-stream"; // its Content-Type
 };
 
 class ServicoEventos {

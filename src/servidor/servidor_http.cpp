@@ -1,323 +1,238 @@
 #include "servidor/servidor_http.h"
 
+#include "servidor/http/execucao_portas.h"
 #include "templates/colunas_template.h"
 #include "servidor/paginas.h"
 #include "servidor/registro.h"
 #include "servidor/soap.h"
 #include "servicos/sessao_servidor.h"
 
-#include <QFile>
-#include <QTemporaryFile>
-#include <openssl/ssl.h>
-#include <httplib.h>
-#include <atomic>
-#include <chrono>
-#include <csignal>
-#include <pthread.h>
+#include <QRegularExpression>
 #include <thread>
 
 namespace {
 
-const char *kTipoXml = "text/xml; charset=utf-8";
-const char *kTipoHtml = "text/html; charset=utf-8";
-const char *kTipoJson = "application/json; charset=utf-8";
+const QByteArray kTipoXml = "text/xml; charset=utf-8";
+const QByteArray kTipoHtml = "text/html; charset=utf-8";
+const QByteArray kTipoJson = "application/json; charset=utf-8";
 
-std::string std8(const QString &s) { return s.toStdString(); }
-
-void responderFalha(httplib::Response &res, const QString &codigo, const QString &mensagem)
+RespostaHttp falhaSoap(const QString &codigo, const QString &mensagem)
 {
-    const QByteArray xml = FalhaSoap(codigo, mensagem);
-    res.status = 500; // SOAP 1.1 answers every fault with 500
-    res.set_content(xml.constData(), size_t(xml.size()), kTipoXml);
+    // SOAP 1.1 answers every fault with 500.
+    return {500, kTipoXml, FalhaSoap(codigo, mensagem)};
 }
 
-void responderPagina(httplib::Response &res, const Pagina &p)
+RespostaHttp pagina(const Pagina &p) { return {p.status, kTipoHtml, p.html}; }
+
+RespostaHttp json(const RespostaDados &r) { return {r.status, kTipoJson, r.corpo}; }
+
+// The user service's refusals: a SOAP fault where a SOAP client is calling, a page
+// where a browser followed a link.
+RespostaHttp recusaUsuarios(int status, const QString &texto)
 {
-    res.status = p.status;
-    res.set_content(p.html.constData(), size_t(p.html.size()), kTipoHtml);
+    if (status == 413)
+        return falhaSoap(QStringLiteral("Client"), texto);
+    if (status >= 500 && status != 503)
+        return falhaSoap(QStringLiteral("Server"), texto);
+    const QString titulo = status == 404   ? QStringLiteral("Não encontrado")
+                           : status == 503 ? QStringLiteral("Servidor ocupado")
+                                           : QStringLiteral("Pedido inválido");
+    return pagina(PaginaSimples(status, titulo, texto));
 }
 
-QString origem(const httplib::Request &req) { return QString::fromStdString(req.remote_addr); }
+RespostaHttp recusaJson(int status, const QString &texto) { return json(ServicoDados::erro(status, texto)); }
 
-void atenderSoap(ServicoUsuario &servico, const httplib::Request &req, httplib::Response &res)
+RespostaHttp atenderSoap(ServicoUsuario &servico, const PedidoHttp &pedido)
 {
-    const ChamadaGetUser chamada =
-        LerChamadaGetUser(QByteArray::fromRawData(req.body.data(), qsizetype(req.body.size())));
+    const ChamadaGetUser chamada = LerChamadaGetUser(pedido.corpo);
     if (!chamada.erro.isEmpty()) {
-        Registrar(QStringLiteral("getUser recusado (%1): %2").arg(origem(req), chamada.erro));
-        responderFalha(res, "Client", chamada.erro);
-        return;
+        Registrar(QStringLiteral("getUser recusado (%1): %2").arg(pedido.origem, chamada.erro));
+        return falhaSoap(QStringLiteral("Client"), chamada.erro);
     }
     try {
-        const Atendimento a = servico.atender(chamada.texto, origem(req));
-        Registrar(QStringLiteral("%1 %2 (%3)").arg(a.operacao, a.desfecho, origem(req)));
-        const QByteArray xml = RespostaGetUser(chamada.namespaceUri, a.resposta);
-        res.set_content(xml.constData(), size_t(xml.size()), kTipoXml);
+        const Atendimento a = servico.atender(chamada.texto, pedido.origem);
+        Registrar(QStringLiteral("%1 %2 (%3)").arg(a.operacao, a.desfecho, pedido.origem));
+        return {200, kTipoXml, RespostaGetUser(chamada.namespaceUri, a.resposta)};
     } catch (const ErroPedido &e) {
-        const QString texto = e.mensagem();
-        Registrar(QStringLiteral("getUser recusado (%1): %2").arg(origem(req), texto));
-        responderFalha(res, "Client", texto);
+        Registrar(QStringLiteral("getUser recusado (%1): %2").arg(pedido.origem, e.mensagem()));
+        return falhaSoap(QStringLiteral("Client"), e.mensagem());
     } catch (const std::exception &e) {
-        Registrar(QStringLiteral("getUser falhou (%1): %2").arg(origem(req), QString::fromStdString(e.what())));
-        responderFalha(res, "Server",
-                       QStringLiteral("Falha interna do serviço de usuários; tente de novo mais tarde."));
+        Registrar(QStringLiteral("getUser falhou (%1): %2").arg(pedido.origem, QString::fromUtf8(e.what())));
+        return falhaSoap(QStringLiteral("Server"),
+                         QStringLiteral("Falha interna do serviço de usuários; tente de novo mais tarde."));
     }
 }
 
-void atenderAtivacao(ServicoUsuario &servico, const httplib::Request &req, httplib::Response &res)
+RespostaHttp atenderAtivacao(ServicoUsuario &servico, const PedidoHttp &pedido)
 {
-    const QString codigo = QString::fromStdString(req.get_param_value("codigo"));
     try {
-        const ResultadoAtivacao r = servico.ativarPorCodigo(codigo);
+        const ResultadoAtivacao r = servico.ativarPorCodigo(pedido.parametro("codigo"));
         static const char *nomes[] = {"conta ativada", "link expirado", "link já usado", "link desconhecido"};
-        Registrar(QStringLiteral("ATIVAR %1 (%2)").arg(QString::fromUtf8(nomes[int(r)]), origem(req)));
-        responderPagina(res, PaginaAtivacao(r));
+        Registrar(QStringLiteral("ATIVAR %1 (%2)").arg(QString::fromUtf8(nomes[int(r)]), pedido.origem));
+        return pagina(PaginaAtivacao(r));
     } catch (const std::exception &e) {
-        Registrar(QStringLiteral("ATIVAR falhou (%1): %2").arg(origem(req), QString::fromStdString(e.what())));
-        responderPagina(res,
-                        PaginaSimples(500, QStringLiteral("Falha no servidor"),
-                                      QStringLiteral("A conta não pôde ser ativada agora. Tente de novo mais tarde.")));
+        Registrar(QStringLiteral("ATIVAR falhou (%1): %2").arg(pedido.origem, QString::fromUtf8(e.what())));
+        return pagina(PaginaSimples(500, QStringLiteral("Falha no servidor"),
+                                    QStringLiteral("A conta não pôde ser ativada agora. Tente de novo mais tarde.")));
     }
 }
 
-void responderDados(httplib::Response &res, const RespostaDados &r)
+// Answered without an account, so that a load balancer can ask; says nothing but
+// whether this instance reaches its store.
+Rota rotaSaude(Armazem &armazem)
 {
-    res.status = r.status;
-    res.set_content(r.corpo.constData(), size_t(r.corpo.size()), kTipoJson);
+    return {"GET", CaminhoSaude().toUtf8(), false, true, CorpoRota::Memoria, {}, [&armazem](PedidoHttp &) {
+                const bool ok = armazem.responde();
+                if (!ok)
+                    Registrar(QStringLiteral("saúde: o armazém não responde"));
+                return RespostaHttp{ok ? 200 : 503, kTipoJson, ok ? "{\"ok\":true}" : "{\"ok\":false}"};
+            }};
 }
 
-// The account the hook below proved for the request this thread is answering: httplib
-// runs the hook and then the route's handler on one thread, one request at a time.
-thread_local Usuario usuarioDoPedido;
-
-// Every request of the data and event ports proves its account before it is routed, so
-// that nothing of its body is read for someone unknown. The one place to ask who it is.
-void exigirAcesso(httplib::Server &srv, ControleAcesso &acesso, const char *porta)
+// Who asks on the data and event ports: an account or the session it was given.
+Autenticacao autenticar(ControleAcesso &acesso, const char *porta, const PedidoHttp &pedido)
 {
-    srv.set_pre_routing_handler([&acesso, porta](const httplib::Request &req, httplib::Response &res) {
-        const Acesso a = acesso.verificar(QString::fromStdString(req.get_header_value("Authorization")), origem(req));
-        if (!a.registro.isEmpty())
-            Registrar(QStringLiteral("%1: %2 (%3)").arg(QLatin1String(porta), a.registro, origem(req)));
-        if (a.status == 200) {
-            usuarioDoPedido = a.usuario;
-            if (!a.tokenNovo.isEmpty())
-                res.set_header(kCabecalhoSessao, std8(a.tokenNovo));
-            return httplib::Server::HandlerResponse::Unhandled;
-        }
-        usuarioDoPedido = {};
-        if (a.status == 401)
-            res.set_header("WWW-Authenticate", "Basic realm=\"plandora\"");
-        if (a.status == 429)
-            res.set_header("Retry-After", "60");
-        // The body was left unread: the connection cannot carry another request.
-        res.set_header("Connection", "close");
-        responderDados(res, ServicoDados::erro(a.status, a.texto));
-        return httplib::Server::HandlerResponse::Handled;
-    });
+    const Acesso a = acesso.verificar(QString::fromUtf8(pedido.cabecalho("Authorization")), pedido.origem);
+    if (!a.registro.isEmpty())
+        Registrar(QStringLiteral("%1: %2 (%3)").arg(QLatin1String(porta), a.registro, pedido.origem));
+    Autenticacao resultado;
+    if (a.status == 200) {
+        resultado.usuario = a.usuario;
+        if (!a.tokenNovo.isEmpty())
+            resultado.cabecalhos.append({kCabecalhoSessao, a.tokenNovo.toUtf8()});
+        return resultado;
+    }
+    RespostaHttp recusa = recusaJson(a.status, a.texto);
+    if (a.status == 401)
+        recusa.acrescentarCabecalho("WWW-Authenticate", "Basic realm=\"plandora\"");
+    if (a.status == 429)
+        recusa.acrescentarCabecalho("Retry-After", "60");
+    resultado.recusa = recusa;
+    return resultado;
 }
 
-void limitar(httplib::Server &srv, qsizetype limite)
+DescricaoPorta portaUsuarios(ServicoUsuario &servico, Armazem &armazem, const OpcoesHttp &opcoes)
 {
-    srv.set_payload_max_length(size_t(limite));
-    srv.set_read_timeout(10);
-    srv.set_write_timeout(10);
-    srv.set_idle_interval(0, 100000);
-    srv.set_keep_alive_timeout(5);
-    srv.set_keep_alive_max_count(100);
-    // A small answer goes at once, not after the client's delayed acknowledgement.
-    srv.set_tcp_nodelay(true);
-    // Without SO_REUSEPORT (httplib's default sets it), a port that another listener holds
-    // (a second server started by mistake) fails to bind instead of sharing its connections.
-    srv.set_socket_options([](socket_t sock) {
-        int sim = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
-    });
-}
-
-void montarDados(httplib::Server &srv, ServicoDados &dados, ControleAcesso &acesso, const OpcoesHttp &opcoes)
-{
-    limitar(srv, opcoes.limitePedidoDados);
-    exigirAcesso(srv, acesso, "dados");
-    // Large layouts take longer than the SOAP calls to arrive and to go.
-    srv.set_read_timeout(60);
-    srv.set_write_timeout(60);
-    const auto rota = [&](const char *nome,
-                          RespostaDados (ServicoDados::*operacao)(const QByteArray &, const Usuario &)) {
-        srv.Post(std8(CaminhoDados()) + nome, [&dados, operacao](const httplib::Request &req, httplib::Response &res) {
-            responderDados(res, (dados.*operacao)(QByteArray::fromRawData(req.body.data(), qsizetype(req.body.size())),
-                                                  usuarioDoPedido));
-        });
+    DescricaoPorta p;
+    p.nome = QStringLiteral("usuários");
+    p.numero = opcoes.porta;
+    p.limiteCorpo = opcoes.limitePedido;
+    p.recusa = recusaUsuarios;
+    p.textoNaoExiste = QStringLiteral("Este endereço não existe neste servidor.");
+    p.textoGrandeDemais = QStringLiteral("Pedido grande demais (limite de %1 bytes).").arg(opcoes.limitePedido);
+    p.textoFalhaInterna = QStringLiteral("Falha interna do servidor.");
+    const QByteArray endpoint = CaminhoEndpoint().toUtf8();
+    const QByteArray wsdl = DocumentoWsdl(opcoes.urlPublica + CaminhoEndpoint());
+    const auto enviarWsdl = [wsdl](const PedidoHttp &pedido) {
+        Registrar(QStringLiteral("WSDL enviado (%1)").arg(pedido.origem));
+        return RespostaHttp{200, kTipoXml, wsdl};
     };
-    rota("/consulta", &ServicoDados::consulta);
-    rota("/aplicar", &ServicoDados::aplicar);
-    srv.set_error_handler([&opcoes](const httplib::Request &req, httplib::Response &res) {
-        if (res.status == 413) {
-            Registrar(QStringLiteral("pedido de dados grande demais recusado (%1)").arg(origem(req)));
-            responderDados(
-                res,
-                ServicoDados::erro(
-                    413, QStringLiteral("Pedido grande demais (limite de %1 bytes).").arg(opcoes.limitePedidoDados)));
-        } else if (res.body.empty()) {
-            Registrar(QStringLiteral("dados: HTTP %1 (%2)").arg(res.status).arg(origem(req)));
-            responderDados(
-                res, ServicoDados::erro(res.status, QStringLiteral("Este endereço não existe no servidor de dados.")));
-        }
-    });
-    srv.set_exception_handler([](const httplib::Request &req, httplib::Response &res, std::exception_ptr) {
-        Registrar(QStringLiteral("falha inesperada nos dados (%1)").arg(origem(req)));
-        responderDados(res, ServicoDados::erro(500, QStringLiteral("Falha interna do servidor de dados.")));
-    });
+    const auto rota = [](QByteArray metodo, QByteArray caminho, std::function<RespostaHttp(PedidoHttp &)> f) {
+        return Rota{std::move(metodo), std::move(caminho), false, false, CorpoRota::Memoria, {}, std::move(f)};
+    };
+    p.rotas = {
+        rota("POST", endpoint, [&servico](PedidoHttp &pedido) { return atenderSoap(servico, pedido); }),
+        rota("GET", endpoint,
+             [enviarWsdl](PedidoHttp &pedido) {
+                 if (pedido.temParametro("wsdl") || pedido.temParametro("WSDL"))
+                     return enviarWsdl(pedido);
+                 return pagina(PaginaSimples(405, QStringLiteral("Serviço de usuários"),
+                                             QStringLiteral("Este endereço recebe chamadas SOAP por POST.")));
+             }),
+        rota("GET", CaminhoWsdl().toUtf8(), enviarWsdl),
+        rota("GET", ServicoUsuario::caminhoAtivacao().toUtf8(),
+             [&servico](PedidoHttp &pedido) { return atenderAtivacao(servico, pedido); }),
+        rotaSaude(armazem),
+    };
+    return p;
+}
+
+// A sign-in with the password (HTTP Basic) hashes it; a session is a lookup.
+bool verificaSenha(const PedidoHttp &pedido)
+{
+    return pedido.cabecalho("Authorization").trimmed().toLower().startsWith("basic");
+}
+
+// A port of JSON answers for signed-in users: nome is "dados" or "eventos".
+DescricaoPorta portaComConta(const char *nome, int numero, ControleAcesso &acesso)
+{
+    DescricaoPorta p;
+    p.nome = QLatin1String(nome);
+    p.numero = numero;
+    p.recusa = recusaJson;
+    p.textoNaoExiste = QStringLiteral("Este endereço não existe no servidor de %1.").arg(p.nome);
+    p.textoFalhaInterna = QStringLiteral("Falha interna do servidor de %1.").arg(p.nome);
+    p.autenticar = [&acesso, nome](const PedidoHttp &pedido) { return autenticar(acesso, nome, pedido); };
+    p.autenticacaoCara = verificaSenha;
+    return p;
+}
+
+DescricaoPorta portaDados(ServicoDados &dados, ControleAcesso &acesso, Armazem &armazem, const OpcoesHttp &opcoes)
+{
+    DescricaoPorta p = portaComConta("dados", opcoes.portaDados, acesso);
+    p.limiteCorpo = opcoes.limitePedidoDados;
+    p.trabalhadores = 8;
+    p.textoGrandeDemais = QStringLiteral("Pedido grande demais (limite de %1 bytes).").arg(opcoes.limitePedidoDados);
+    const auto rota = [&dados](const char *nome,
+                               RespostaDados (ServicoDados::*operacao)(const QByteArray &, const Usuario &)) {
+        return Rota{"POST", (CaminhoDados() + QLatin1String(nome)).toUtf8(), false, false, CorpoRota::Memoria, {},
+                    [&dados, operacao](PedidoHttp &pedido) {
+                        return json((dados.*operacao)(pedido.corpo, pedido.usuario));
+                    }};
+    };
+    p.rotas = {rota("/consulta", &ServicoDados::consulta), rota("/aplicar", &ServicoDados::aplicar),
+               rotaSaude(armazem)};
+    return p;
 }
 
 // A sent file travels as the raw body, or in base64 inside a JSON one: a third larger,
-// plus the other parameters. A body over its limit is refused from its Content-Length
-// before it is read, and a chunked one as soon as it passes the limit.
+// plus the other parameters.
 qint64 limiteCorpoJson(const OpcoesHttp &opcoes) { return (opcoes.limiteUpload + 2) / 3 * 4 + 64 * 1024; }
 
-bool corpoBinario(const httplib::Request &req)
+bool corpoBinario(const PedidoHttp &pedido)
 {
-    return req.get_header_value("Content-Type").rfind("application/octet-stream", 0) == 0;
+    return pedido.cabecalho("Content-Type").trimmed().toLower().startsWith("application/octet-stream");
 }
 
-enum class Leitura {
-    Completa,
-    GrandeDemais, // past the limit: the rest was not kept
-    Interrompida
-};
-
-// Reads the body a piece at a time into guardar.
-Leitura lerCorpo(const httplib::Request &req, const httplib::ContentReader &leitor, qint64 limite,
-                 const std::function<bool(const char *, size_t)> &guardar)
+RespostaHttp atenderEvento(ServicoEventos &eventos, PedidoHttp &pedido)
 {
-    const bool comTamanho = req.has_header("Content-Length");
-    bool numero = false;
-    const qint64 declarado = QByteArray::fromStdString(req.get_header_value("Content-Length")).toLongLong(&numero);
-    bool excedeu = comTamanho && (!numero || declarado > limite);
-    qint64 lidos = 0;
-    // A body refused from its length is still drained, so that the answer reaches the
-    // client; a chunked one is cut off.
-    const bool ok = leitor([&](const char *dados, size_t tamanho) {
-        lidos += qint64(tamanho);
-        if (excedeu || lidos > limite) {
-            excedeu = true;
-            return comTamanho;
-        }
-        return guardar(dados, tamanho);
-    });
-    return excedeu ? Leitura::GrandeDemais : ok ? Leitura::Completa : Leitura::Interrompida;
-}
-
-void montarEventos(httplib::Server &srv, ServicoEventos &eventos, ControleAcesso &acesso, const OpcoesHttp &opcoes)
-{
-    limitar(srv, std::max(limiteCorpoJson(opcoes), opcoes.limiteUpload));
-    exigirAcesso(srv, acesso, "eventos");
-    srv.set_read_timeout(60);
-    srv.set_write_timeout(60);
-    const auto recusar = [&opcoes](const httplib::Request &req, const httplib::ContentReader &leitor,
-                                   httplib::Response &res, int status, const QString &texto) {
-        lerCorpo(req, leitor, std::max(limiteCorpoJson(opcoes), opcoes.limiteUpload),
-                 [](const char *, size_t) { return true; });
-        responderDados(res, ServicoDados::erro(status, texto));
-    };
-    srv.Post(std8(CaminhoEventos()) + R"(/([A-Za-z]+))", [&eventos, &opcoes,
-                                                          recusar](const httplib::Request &req, httplib::Response &res,
-                                                                   const httplib::ContentReader &leitor) {
-        const QString grandeDemais =
-            QStringLiteral("Arquivo grande demais (limite de %1 bytes).").arg(opcoes.limiteUpload);
-        PedidoEvento pedido;
-        pedido.usuario = usuarioDoPedido;
-        for (const auto &[nome, valor] : req.params)
-            pedido.consulta.append({QString::fromStdString(nome), QString::fromStdString(valor)});
-        pedido.respostaBinaria = req.get_header_value("Accept").find("application/octet-stream") != std::string::npos;
-        QTemporaryFile corpo;
-        Leitura lido = Leitura::Interrompida;
-        if (corpoBinario(req)) {
-            const QString semDisco = QStringLiteral("O servidor não conseguiu guardar o arquivo; nada foi gravado.");
-            if (!corpo.open())
-                return recusar(req, leitor, res, 500, semDisco);
-            bool gravou = true;
-            lido = lerCorpo(req, leitor, opcoes.limiteUpload, [&corpo, &gravou](const char *dados, size_t tamanho) {
-                gravou = corpo.write(dados, qint64(tamanho)) == qint64(tamanho);
-                return gravou;
-            });
-            if (!gravou || (lido == Leitura::Completa && !corpo.flush())) {
-                Registrar(QStringLiteral("envio não guardado: %1").arg(corpo.errorString()));
-                res.set_header("Connection", "close");
-                return responderDados(res, ServicoDados::erro(500, semDisco));
-            }
-            pedido.arquivoEnviado = corpo.fileName();
-        } else {
-            lido = lerCorpo(req, leitor, limiteCorpoJson(opcoes), [&pedido](const char *dados, size_t tamanho) {
-                pedido.json.append(dados, qsizetype(tamanho));
-                return true;
-            });
-        }
-        if (lido != Leitura::Completa) {
-            const bool grande = lido == Leitura::GrandeDemais;
-            Registrar(
-                QStringLiteral("envio %1 (%2)").arg(grande ? u"grande demais recusado" : u"interrompido", origem(req)));
-            res.set_header("Connection", "close");
-            return responderDados(
-                res, grande ? ServicoDados::erro(413, grandeDemais)
-                            : ServicoDados::erro(400, QStringLiteral("O envio foi interrompido antes do fim.")));
-        }
-        const QString evento = QString::fromStdString(req.matches[1].str());
-        const RespostaEvento resposta = eventos.atender(evento, pedido);
-        if (!resposta.arquivo)
-            return responderDados(res, resposta.dados);
-        // The file goes as it is stored, a piece at a time, straight from disk.
-        const auto arquivo = resposta.arquivo;
-        res.set_content_provider(size_t(arquivo->size()), "application/octet-stream",
-                                 [arquivo](size_t inicio, size_t tamanho, httplib::DataSink &destino) {
-                                     const QByteArray parte =
-                                         arquivo->seek(qint64(inicio))
-                                             ? arquivo->read(qint64(std::min<size_t>(tamanho, 256 * 1024)))
-                                             : QByteArray();
-                                     return !parte.isEmpty() && destino.write(parte.constData(), size_t(parte.size()));
-                                 });
-    });
-    srv.set_error_handler([&opcoes](const httplib::Request &req, httplib::Response &res) {
-        if (res.status == 413) {
-            Registrar(QStringLiteral("envio grande demais recusado (%1)").arg(origem(req)));
-            responderDados(
-                res, ServicoDados::erro(
-                         413, QStringLiteral("Arquivo grande demais (limite de %1 bytes).").arg(opcoes.limiteUpload)));
-        } else if (res.body.empty()) {
-            Registrar(QStringLiteral("eventos: HTTP %1 (%2)").arg(res.status).arg(origem(req)));
-            responderDados(res, ServicoDados::erro(res.status,
-                                                   QStringLiteral("Este endereço não existe no servidor de eventos.")));
-        }
-    });
-    srv.set_exception_handler([](const httplib::Request &req, httplib::Response &res, std::exception_ptr) {
-        Registrar(QStringLiteral("falha inesperada nos eventos (%1)").arg(origem(req)));
-        responderDados(res, ServicoDados::erro(500, QStringLiteral("Falha interna do servidor de eventos.")));
-    });
-}
-
-// A plain listener, or one over TLS 1.2 or later with the given certificate chain and key;
-// null (and the reason logged) when these cannot be loaded.
-std::unique_ptr<httplib::Server> novoServidor(const OpcoesHttp &opcoes)
-{
-    if (opcoes.certificado.isEmpty())
-        return std::make_unique<httplib::Server>();
-    const QByteArray certificado = QFile::encodeName(opcoes.certificado);
-    const QByteArray chave = QFile::encodeName(opcoes.chave);
-    QString motivo;
-    auto srv = std::make_unique<httplib::SSLServer>([&](SSL_CTX &ctx) {
-        SSL_CTX_set_min_proto_version(&ctx, TLS1_2_VERSION);
-        if (SSL_CTX_use_certificate_chain_file(&ctx, certificado.constData()) != 1)
-            motivo = QStringLiteral("não foi possível ler o certificado %1").arg(opcoes.certificado);
-        else if (SSL_CTX_use_PrivateKey_file(&ctx, chave.constData(), SSL_FILETYPE_PEM) != 1)
-            motivo = QStringLiteral("não foi possível ler a chave %1").arg(opcoes.chave);
-        else if (SSL_CTX_check_private_key(&ctx) != 1)
-            motivo = QStringLiteral("a chave %1 não é a do certificado %2").arg(opcoes.chave, opcoes.certificado);
-        return motivo.isEmpty();
-    });
-    if (!srv->is_valid()) {
-        Registrar(motivo.isEmpty() ? QStringLiteral("não foi possível preparar o TLS") : motivo);
-        return nullptr;
+    static const QRegularExpression nomeEvento(QStringLiteral("^[A-Za-z]+$"));
+    const QString evento = QString::fromUtf8(pedido.caminho.mid(CaminhoEventos().size() + 1));
+    if (!nomeEvento.match(evento).hasMatch()) {
+        Registrar(QStringLiteral("eventos: HTTP 404 (%1)").arg(pedido.origem));
+        return recusaJson(404, QStringLiteral("Este endereço não existe no servidor de eventos."));
     }
-    return srv;
+    PedidoEvento p;
+    p.corpoBinario = corpoBinario(pedido);
+    // A raw body is the sent file even when empty; an empty JSON body is no body.
+    if (pedido.arquivoCorpo && (p.corpoBinario || pedido.arquivoCorpo->size() > 0))
+        p.arquivoCorpo = pedido.arquivoCorpo->fileName();
+    p.consulta = pedido.consulta;
+    p.respostaBinaria = pedido.cabecalho("Accept").contains("application/octet-stream");
+    p.usuario = pedido.usuario;
+    p.origem = pedido.origem;
+    const RespostaEvento resposta = eventos.atender(evento, p);
+    if (!resposta.arquivo)
+        return json(resposta.dados);
+    // The file goes from disk as the client takes it.
+    RespostaHttp r{200, resposta.tipoArquivo, {}};
+    r.arquivo = resposta.arquivo;
+    return r;
+}
+
+DescricaoPorta portaEventos(ServicoEventos &eventos, ControleAcesso &acesso, Armazem &armazem,
+                            const OpcoesHttp &opcoes)
+{
+    DescricaoPorta p = portaComConta("eventos", opcoes.portaEventos, acesso);
+    p.limiteCorpo = std::max(limiteCorpoJson(opcoes), opcoes.limiteUpload);
+    p.textoGrandeDemais = QStringLiteral("Arquivo grande demais (limite de %1 bytes).").arg(opcoes.limiteUpload);
+    Rota eventosRota{"POST", (CaminhoEventos() + QLatin1Char('/')).toUtf8(), true, false, CorpoRota::Arquivo,
+                     [opcoes](const PedidoHttp &pedido) {
+                         return corpoBinario(pedido) ? opcoes.limiteUpload : limiteCorpoJson(opcoes);
+                     },
+                     [&eventos](PedidoHttp &pedido) { return atenderEvento(eventos, pedido); }};
+    p.rotas = {eventosRota, rotaSaude(armazem)};
+    return p;
 }
 
 } // namespace
@@ -326,108 +241,27 @@ QString CaminhoEventos() { return QStringLiteral("/eventos"); }
 
 QString CaminhoDados() { return QLatin1Char('/') + QLatin1String(kPoolerDados); }
 
+QString CaminhoSaude() { return QStringLiteral("/saude"); }
+
 QString CaminhoEndpoint() { return QStringLiteral("/vorazuru/multi/plandora/serverUsuario.php"); }
 QString CaminhoWsdl() { return QStringLiteral("/vorazuru/multi/plandora/serviceUsuario.wsdl"); }
 
 int Servir(ServicoUsuario &servico, ServicoDados &dados, ServicoEventos &eventos, ControleAcesso &acesso,
-           const OpcoesHttp &opcoes,
-           const std::function<void()> &aoIniciar)
+           Armazem &armazem, const OpcoesHttp &opcoes, const std::function<void()> &aoIniciar)
 {
-    // SIGINT and SIGTERM are taken by one waiting thread, which stops the server cleanly.
-    sigset_t sinais;
-    sigemptyset(&sinais);
-    sigaddset(&sinais, SIGINT);
-    sigaddset(&sinais, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
-
-    const std::unique_ptr<httplib::Server> srvUsuario = novoServidor(opcoes);
-    const std::unique_ptr<httplib::Server> srvDadosTls = novoServidor(opcoes);
-    const std::unique_ptr<httplib::Server> srvEventosTls = novoServidor(opcoes);
-    if (!srvUsuario || !srvDadosTls || !srvEventosTls)
-        return 1;
-    httplib::Server &srv = *srvUsuario, &srvDados = *srvDadosTls, &srvEventos = *srvEventosTls;
-    limitar(srv, opcoes.limitePedido);
-    montarDados(srvDados, dados, acesso, opcoes);
-    montarEventos(srvEventos, eventos, acesso, opcoes);
-
-    const std::string endpoint = std8(CaminhoEndpoint());
-    const QByteArray wsdl = DocumentoWsdl(opcoes.urlPublica + CaminhoEndpoint());
-    const auto enviarWsdl = [wsdl](const httplib::Request &req, httplib::Response &res) {
-        Registrar(QStringLiteral("WSDL enviado (%1)").arg(origem(req)));
-        res.set_content(wsdl.constData(), size_t(wsdl.size()), kTipoXml);
-    };
-
-    srv.Post(endpoint, [&](const httplib::Request &req, httplib::Response &res) { atenderSoap(servico, req, res); });
-    srv.Get(endpoint, [&](const httplib::Request &req, httplib::Response &res) {
-        if (req.has_param("wsdl") || req.has_param("WSDL"))
-            return enviarWsdl(req, res);
-        responderPagina(res, PaginaSimples(405, QStringLiteral("Serviço de usuários"),
-                                           QStringLiteral("Este endereço recebe chamadas SOAP por POST.")));
-    });
-    srv.Get(std8(CaminhoWsdl()), [&](const httplib::Request &req, httplib::Response &res) { enviarWsdl(req, res); });
-    srv.Get(std8(ServicoUsuario::caminhoAtivacao()),
-            [&](const httplib::Request &req, httplib::Response &res) { atenderAtivacao(servico, req, res); });
-    srv.set_error_handler([&](const httplib::Request &req, httplib::Response &res) {
-        if (res.status == 413) {
-            Registrar(QStringLiteral("pedido grande demais recusado (%1)").arg(origem(req)));
-            responderFalha(res, "Client",
-                           QStringLiteral("Pedido grande demais (limite de %1 bytes).").arg(opcoes.limitePedido));
-        } else if (res.body.empty()) {
-            // The path itself is not logged: it is the client's text.
-            Registrar(QStringLiteral("HTTP %1 (%2)").arg(res.status).arg(origem(req)));
-            responderPagina(res, PaginaSimples(res.status, QStringLiteral("Não encontrado"),
-                                               QStringLiteral("Este endereço não existe neste servidor.")));
-        }
-    });
-    srv.set_exception_handler([&](const httplib::Request &req, httplib::Response &res, std::exception_ptr) {
-        Registrar(QStringLiteral("falha inesperada (%1)").arg(origem(req)));
-        responderFalha(res, "Server", QStringLiteral("Falha interna do servidor."));
-    });
-
-    for (auto [servidor, porta] : {std::pair{&srv, opcoes.porta}, std::pair{&srvDados, opcoes.portaDados},
-                                   std::pair{&srvEventos, opcoes.portaEventos}}) {
-        if (!servidor->bind_to_port(std8(opcoes.endereco), porta)) {
-            Registrar(QStringLiteral("não foi possível escutar em %1:%2").arg(opcoes.endereco).arg(porta));
-            return 1;
-        }
-    }
-    // Stopping closes the listening sockets only: the requests already taken are answered
-    // (their connections then close) before listen_after_bind returns.
-    std::atomic<bool> terminou{false};
-    std::thread vigia([&srv, &srvDados, &srvEventos, &terminou, sinais] {
-        int sinal = 0;
-        sigwait(&sinais, &sinal);
-        if (terminou)
-            return;
-        Registrar(QStringLiteral("parando (sinal %1): atendendo os pedidos em andamento").arg(sinal));
-        // A signal that came before the server began listening must stop it all the same.
-        while (!terminou && !srv.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        srv.stop();
-        srvDados.stop();
-        srvEventos.stop();
-    });
-    aoIniciar();
-    // Either listener ending (a signal, a failure) stops the other one too.
-    bool okDados = true, okEventos = true;
-    std::thread ouvinteDados([&] {
-        okDados = srvDados.listen_after_bind();
-        srv.stop();
-    });
-    std::thread ouvinteEventos([&] {
-        okEventos = srvEventos.listen_after_bind();
-        srv.stop();
-    });
-    const bool okUsuarios = srv.listen_after_bind();
-    srvDados.stop();
-    srvEventos.stop();
-    ouvinteDados.join();
-    ouvinteEventos.join();
-    const bool ok = okUsuarios && okDados && okEventos;
-    terminou = true;
-    // The watcher is still waiting when the server stopped on its own: wake it.
-    pthread_kill(vigia.native_handle(), SIGTERM);
-    vigia.join();
-    Registrar(QStringLiteral("parado"));
-    return ok ? 0 : 1;
+    PoliticaConexoes politica;
+    politica.porEndereco = opcoes.conexoesPorEndereco;
+    const auto senhas = std::make_shared<FilaTrabalho>(int(std::max(2U, std::thread::hardware_concurrency())), 512);
+    DescricaoPorta dadosPorta = portaDados(dados, acesso, armazem, opcoes);
+    DescricaoPorta eventosPorta = portaEventos(eventos, acesso, armazem, opcoes);
+    dadosPorta.filaAutenticacaoCara = eventosPorta.filaAutenticacaoCara = senhas;
+    std::vector<std::unique_ptr<PortaHttp>> portas;
+    portas.push_back(std::make_unique<PortaHttp>(portaUsuarios(servico, armazem, opcoes), politica));
+    portas.push_back(std::make_unique<PortaHttp>(std::move(dadosPorta), politica));
+    portas.push_back(std::make_unique<PortaHttp>(std::move(eventosPorta), politica));
+    OpcoesExecucao execucao;
+    execucao.endereco = QHostAddress(opcoes.endereco);
+    execucao.certificado = opcoes.certificado;
+    execucao.chave = opcoes.chave;
+    return ExecutarPortas(portas, execucao, aoIniciar);
 }

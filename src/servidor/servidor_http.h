@@ -1,7 +1,8 @@
 #pragma once
 // The HTTP side of the server: the user service (the SOAP endpoint, its WSDL and the
 // activation link), the data service (the template table) and the events (files), each
-// on its own port, the last two only for a signed-in user, with size limits and time-outs on every connection.
+// on its own port, the last two only for a signed-in user; every port also answers
+// GET /saude for a load balancer.
 
 #include "servidor/acesso.h"
 #include "servidor/servico_dados.h"
@@ -9,6 +10,7 @@
 #include "servidor/servico_usuario.h"
 
 #include <QString>
+#include <functional>
 
 struct OpcoesHttp {
     QString endereco = QStringLiteral("127.0.0.1");
@@ -21,6 +23,7 @@ struct OpcoesHttp {
     QString certificado, chave; // PEM files: every port over TLS when set
     int portaEventos = 8136;
     qint64 limiteUpload = 256LL * 1024 * 1024; // bytes of one sent file
+    int conexoesPorEndereco = 64;              // per port; 0: no cap
 };
 
 QString CaminhoEndpoint(); // path of the SOAP endpoint
@@ -28,9 +31,10 @@ QString CaminhoWsdl();
 
 QString CaminhoDados();   // start of the data service's paths
 QString CaminhoEventos(); // start of the event service's paths
+QString CaminhoSaude();   // the health check, on every port
 
 // Binds the three ports, calls `aoIniciar` (once they answer) and serves until SIGINT or
-// SIGTERM. Returns the process exit status.
+// SIGTERM; then stops accepting, lets the requests under way finish for at most 10
+// seconds and closes the rest. Returns the process exit status.
 int Servir(ServicoUsuario &servico, ServicoDados &dados, ServicoEventos &eventos, ControleAcesso &acesso,
-           const OpcoesHttp &opcoes,
-           const std::function<void()> &aoIniciar);
+           Armazem &armazem, const OpcoesHttp &opcoes, const std::function<void()> &aoIniciar);

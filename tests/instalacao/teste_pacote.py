@@ -110,7 +110,7 @@ class Pacote(unittest.TestCase):
     def test_dependencias_calculadas(self):
         depende = rodar("dpkg-deb", "-f", self.deb, "Depends").stdout
         # The store's drivers are plugins, which no linker sees: named by hand.
-        for biblioteca in ("libqt6core6", "libqt6widgets6", "libqt6sql6", "libsodium23", "libcpp-httplib",
+        for biblioteca in ("libqt6core6", "libqt6widgets6", "libqt6sql6", "libsodium23", "libmicrohttpd12",
                            "libqt6sql6-sqlite", "libqt6sql6-psql", "adduser"):
             self.assertIn(biblioteca, depende)
 
