@@ -4,6 +4,7 @@
 #include "servidor/paginas.h"
 #include "servidor/registro.h"
 #include "servidor/soap.h"
+#include "servidor/web/web_httplib.h"
 #include "servicos/sessao_servidor.h"
 
 #include <QFile>
@@ -343,12 +344,18 @@ int Servir(ServicoUsuario &servico, ServicoDados &dados, ServicoEventos &eventos
     const std::unique_ptr<httplib::Server> srvUsuario = novoServidor(opcoes);
     const std::unique_ptr<httplib::Server> srvDadosTls = novoServidor(opcoes);
     const std::unique_ptr<httplib::Server> srvEventosTls = novoServidor(opcoes);
-    if (!srvUsuario || !srvDadosTls || !srvEventosTls)
+    const std::unique_ptr<httplib::Server> srvWebTls = novoServidor(opcoes);
+    if (!srvUsuario || !srvDadosTls || !srvEventosTls || !srvWebTls)
         return 1;
-    httplib::Server &srv = *srvUsuario, &srvDados = *srvDadosTls, &srvEventos = *srvEventosTls;
+    httplib::Server &srv = *srvUsuario, &srvDados = *srvDadosTls, &srvEventos = *srvEventosTls, &srvWeb = *srvWebTls;
     limitar(srv, opcoes.limitePedido);
     montarDados(srvDados, dados, acesso, opcoes);
     montarEventos(srvEventos, eventos, acesso, opcoes);
+    limitar(srvWeb, opcoes.limiteUpload);
+    srvWeb.set_read_timeout(60);
+    srvWeb.set_write_timeout(60);
+    if (opcoes.web)
+        MontarWeb(srvWeb, *opcoes.web, !opcoes.certificado.isEmpty());
 
     const std::string endpoint = std8(CaminhoEndpoint());
     const QByteArray wsdl = DocumentoWsdl(opcoes.urlPublica + CaminhoEndpoint());
@@ -385,7 +392,9 @@ int Servir(ServicoUsuario &servico, ServicoDados &dados, ServicoEventos &eventos
     });
 
     for (auto [servidor, porta] : {std::pair{&srv, opcoes.porta}, std::pair{&srvDados, opcoes.portaDados},
-                                   std::pair{&srvEventos, opcoes.portaEventos}}) {
+                                   std::pair{&srvEventos, opcoes.portaEventos}, std::pair{&srvWeb, opcoes.portaWeb}}) {
+        if (servidor == &srvWeb && !opcoes.web)
+            continue;
         if (!servidor->bind_to_port(std8(opcoes.endereco), porta)) {
             Registrar(QStringLiteral("não foi possível escutar em %1:%2").arg(opcoes.endereco).arg(porta));
             return 1;
@@ -394,7 +403,7 @@ int Servir(ServicoUsuario &servico, ServicoDados &dados, ServicoEventos &eventos
     // Stopping closes the listening sockets only: the requests already taken are answered
     // (their connections then close) before listen_after_bind returns.
     std::atomic<bool> terminou{false};
-    std::thread vigia([&srv, &srvDados, &srvEventos, &terminou, sinais] {
+    std::thread vigia([&srv, &srvDados, &srvEventos, &srvWeb, &terminou, sinais] {
         int sinal = 0;
         sigwait(&sinais, &sinal);
         if (terminou)
@@ -406,6 +415,7 @@ int Servir(ServicoUsuario &servico, ServicoDados &dados, ServicoEventos &eventos
         srv.stop();
         srvDados.stop();
         srvEventos.stop();
+        srvWeb.stop();
     });
     aoIniciar();
     // Either listener ending (a signal, a failure) stops the other one too.
@@ -418,12 +428,21 @@ int Servir(ServicoUsuario &servico, ServicoDados &dados, ServicoEventos &eventos
         okEventos = srvEventos.listen_after_bind();
         srv.stop();
     });
+    bool okWeb = true;
+    std::thread ouvinteWeb([&] {
+        if (!opcoes.web)
+            return;
+        okWeb = srvWeb.listen_after_bind();
+        srv.stop();
+    });
     const bool okUsuarios = srv.listen_after_bind();
     srvDados.stop();
     srvEventos.stop();
+    srvWeb.stop();
     ouvinteDados.join();
     ouvinteEventos.join();
-    const bool ok = okUsuarios && okDados && okEventos;
+    ouvinteWeb.join();
+    const bool ok = okUsuarios && okDados && okEventos && okWeb;
     terminou = true;
     // The watcher is still waiting when the server stopped on its own: wake it.
     pthread_kill(vigia.native_handle(), SIGTERM);

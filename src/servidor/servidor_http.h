@@ -10,6 +10,8 @@
 
 #include <QString>
 
+class ServicoWeb;
+
 struct OpcoesHttp {
     QString endereco = QStringLiteral("127.0.0.1");
     int porta = 8137;
@@ -21,6 +23,8 @@ struct OpcoesHttp {
     QString certificado, chave; // PEM files: every port over TLS when set
     int portaEventos = 8136;
     qint64 limiteUpload = 256LL * 1024 * 1024; // bytes of one sent file
+    int portaWeb = 8138;
+    ServicoWeb *web = nullptr; // the web page; none when null
 };
 
 QString CaminhoEndpoint(); // path of the SOAP endpoint
