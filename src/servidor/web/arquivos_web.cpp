@@ -1,5 +1,6 @@
 #include "servidor/web/arquivos_web.h"
 
+#include "layout/mascara_formatacao.h"
 #include "layout/tabela_mapeamento.h"
 #include "templates/colunas_template.h"
 #include "templates/texto_grade.h"
@@ -50,6 +51,23 @@ RespostaWeb doEvento(const RespostaDados &dados, QJsonObject extra = {})
     extra.insert(QStringLiteral("ok"), true);
     extra.insert(QStringLiteral("mensagem"), objeto->value(QStringLiteral("Result")).toString());
     return RespostaJson(200, extra);
+}
+
+// The sample of a mapping row as the output will hold it: the stored one, else the input's
+// sample through the row's mask (a new field's "mask" is its constant).
+QString amostraFormatada(const TabelaMapeamento &tabela, int linha)
+{
+    const QString guardada = tabela.celula(4, linha);
+    const QString mascara = tabela.celula(3, linha);
+    if (!guardada.isEmpty())
+        return guardada;
+    if (tabela.celula(0, linha) == kMarcadorNovo)
+        return mascara;
+    try {
+        return mascara.isEmpty() ? tabela.celula(2, linha) : AplicarFormatacao(mascara, tabela.celula(2, linha));
+    } catch (const std::exception &) {
+        return {};
+    }
 }
 
 } // namespace
@@ -104,7 +122,7 @@ RespostaWeb ArquivosWeb::mapeamento(const QString &id)
         QJsonArray campos;
         for (int linha = 1; linha < tabela.rowCount(); ++linha)
             campos.append(QJsonArray{tabela.celula(0, linha), tabela.celula(1, linha), tabela.celula(3, linha),
-                                     tabela.celula(4, linha)});
+                                     amostraFormatada(tabela, linha)});
         return RespostaJson(200, {{QStringLiteral("ok"), true},
                                   {QStringLiteral("nome"), t.json("NOME")},
                                   {QStringLiteral("entrada"), t.json("FORMATO_ENTRADA")},

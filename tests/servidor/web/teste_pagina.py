@@ -26,7 +26,7 @@ from teste_tls import autoridade  # noqa: E402
 
 try:
     from selenium import webdriver
-    from selenium.common.exceptions import TimeoutException
+    from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.support import expected_conditions as ec
@@ -58,8 +58,10 @@ class Pagina(unittest.TestCase):
             raise unittest.SkipTest("python3-selenium e chromium-driver não estão instalados (scripts/setup --testes)")
         cls.pasta = tempfile.mkdtemp(prefix="plandora-web-")
         cls.ca, certificado, chave = autoridade(cls.pasta, "ca")
+        cls.addClassCleanup(shutil.rmtree, cls.pasta, ignore_errors=True)
         cls.s = Servidor(opcoes=["--certificado", certificado, "--chave", chave], ca=cls.ca,
                          ambiente={"PLANDORA_FALHAS_LOGIN": "3"})
+        cls.addClassCleanup(cls.s.parar)
         cls.contexto = ssl.create_default_context(cafile=cls.ca)
         for email, senha in (ANA, BETO, DORA):
             cls.s.criar_conta(email, senha)
@@ -82,22 +84,16 @@ class Pagina(unittest.TestCase):
         cls.capturas = os.environ.get("PLANDORA_CAPTURAS") or tempfile.mkdtemp(prefix="plandora-capturas-web-")
         opcoes = webdriver.ChromeOptions()
         opcoes.binary_location = shutil.which("chromium")
-        for opcao in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--window-size=1280,800",
+        for opcao in ("--headless=new", "--no-sandbox", "--lang=pt-BR", "--disable-dev-shm-usage", "--window-size=1280,800",
                       f"--ignore-certificate-errors-spki-list={spki(certificado)}"):
             opcoes.add_argument(opcao)
         opcoes.add_experimental_option("prefs", {"download.default_directory": cls.downloads,
                                                  "download.prompt_for_download": False})
-        cls.navegador = webdriver.Chrome(service=webdriver.ChromeService(executable_path=shutil.which("chromedriver")),
-                                         options=opcoes)
+        cls.navegador = webdriver.Chrome(service=Service(executable_path=shutil.which("chromedriver")), options=opcoes)
+        cls.addClassCleanup(cls.navegador.quit)
         cls.navegador.set_page_load_timeout(30)
         cls.navegador.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow",
                                                                    "downloadPath": cls.downloads})
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.navegador.quit()
-        cls.s.parar()
-        shutil.rmtree(cls.pasta, ignore_errors=True)
 
     @classmethod
     def lote(cls, *args, email=ANA):
@@ -209,7 +205,7 @@ class Pagina(unittest.TestCase):
         self.esperar(lambda n: len(self.linhas("tabela-templates")) == 3)
         nomes = [l[0] for l in self.linhas("tabela-templates")]
         self.assertEqual(sorted(nomes), sorted(["Clientes em texto", "Vendas em SQL", SCRIPT]))
-        self.assertIn("ana@exemplo.com", self.linhas("tabela-templates")[0][1])
+        self.assertEqual(self.linhas("tabela-templates")[0][1], "teste@plandora.test")
         self.assertNotEqual(self.navegador.title, "invadido")
         self.assertEqual(len(self.navegador.find_elements(By.TAG_NAME, "script")), 1)
         self.digitar("filtro", "VENDAS")
@@ -375,8 +371,11 @@ class Pagina(unittest.TestCase):
             # The window's outer size holds the browser's frame; the page must get the size asked.
             interna = self.navegador.execute_script("return [window.innerWidth, window.innerHeight]")
             self.navegador.set_window_size(2 * largura - interna[0], 2 * altura - interna[1])
-            self.assertLessEqual(self.navegador.execute_script(
-                "return document.documentElement.scrollWidth - window.innerWidth"), 0, f"{nome} at {largura}")
+            largos = self.navegador.execute_script(
+                "return document.documentElement.scrollWidth > window.innerWidth ? [...document.querySelectorAll("
+                "'body *')].filter(e => e.getBoundingClientRect().right > window.innerWidth)"
+                ".map(e => e.tagName + '#' + e.id + '.' + e.className) : []")
+            self.assertEqual(largos, [], f"{nome} at {largura}: wider than the screen")
             caminho = os.path.join(self.capturas, f"{nome}-{largura}x{altura}.png")
             self.navegador.save_screenshot(caminho)
             print(f"captura: {caminho}", file=sys.stderr)
