@@ -365,6 +365,10 @@ async function carregarArquivos() {
 
 // --- Start ---------------------------------------------------------------------------
 
+// A message belongs to the page it was given on: following a link clears it.
+document.addEventListener('click', (e) => {
+    if (e.target.closest && e.target.closest('a[href^="#"]')) avisar('');
+});
 window.addEventListener('hashchange', irPara);
 (async () => {
     const r = await api('/api/sessao');
