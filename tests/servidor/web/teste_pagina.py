@@ -129,6 +129,15 @@ class Pagina(unittest.TestCase):
         self.assertRegex(cabecalhos["Set-Cookie"], r"HttpOnly; SameSite=Strict; Path=/; Secure$")
         return re.match(r"plandora_sessao=([0-9a-f]+)", cabecalhos["Set-Cookie"]).group(1), json.loads(corpo)["csrf"]
 
+    def cabeca_do_envio(self, cookie, csrf, tamanho):
+        """The status of an upload that announces its size and sends none of its body."""
+        with socket.create_connection(("127.0.0.1", self.s.porta_web), timeout=30) as bruto, \
+                self.contexto.wrap_socket(bruto, server_hostname="localhost") as tls:
+            tls.sendall(f"POST /api/enviar?template=1&nome=a.csv HTTP/1.1\r\nHost: localhost\r\n"
+                        f"Cookie: plandora_sessao={cookie}\r\nX-CSRF-Token: {csrf}\r\n"
+                        f"Content-Type: application/octet-stream\r\nContent-Length: {tamanho}\r\n\r\n".encode())
+            return tls.recv(4096)[9:12]
+
     def sessao_viva(self, cookie):
         return self.pedir("GET", "/api/sessao", cookie=cookie)[0] == 200
 
@@ -290,13 +299,10 @@ class Pagina(unittest.TestCase):
         for nome, c, token, tipo, status in casos:
             with self.subTest(nome):
                 self.assertEqual(self.pedir("POST", "/api/remover", remover, c, token, tipo)[0], status)
-        with self.subTest("o envio sem o token é recusado antes do corpo"):
-            with socket.create_connection(("127.0.0.1", self.s.porta_web), timeout=30) as bruto, \
-                    self.contexto.wrap_socket(bruto, server_hostname="localhost") as tls:
-                tls.sendall(f"POST /api/enviar?template=1&nome=a.csv HTTP/1.1\r\nHost: localhost\r\n"
-                            f"Cookie: plandora_sessao={cookie}\r\nContent-Type: application/octet-stream\r\n"
-                            f"Content-Length: 100000000\r\n\r\n".encode())
-                self.assertTrue(tls.recv(4096).startswith(b"HTTP/1.1 403"))
+        for nome, token, tamanho, status in [("sem o token", None, 100_000_000, b"403"),
+                                             ("grande demais", csrf, 1 << 40, b"413")]:
+            with self.subTest(f"envio {nome}: recusado antes do corpo"):
+                self.assertEqual(self.cabeca_do_envio(cookie, token, tamanho), status)
         self.assertEqual(self.pedir("POST", "/api/remover", remover, cookie, csrf)[0], 404)
         status, cabecalhos, corpo = self.pedir("GET", "/")
         self.assertEqual(status, 200)
@@ -380,6 +386,18 @@ class Pagina(unittest.TestCase):
             self.navegador.save_screenshot(caminho)
             print(f"captura: {caminho}", file=sys.stderr)
         self.navegador.set_window_size(1280, 800)
+
+
+class PortaWeb(unittest.TestCase):
+    def test_porta_de_outro_servico_recusada(self):
+        from apoio import SERVIDOR, porta_livre
+        p = porta_livre()
+        for outra in ("--porta-usuario", "--porta-dados", "--porta-eventos"):
+            with self.subTest(outra), tempfile.TemporaryDirectory() as pasta:
+                r = subprocess.run([SERVIDOR, "--porta-web", str(p), outra, str(p), "--dados", pasta],
+                                   capture_output=True, text=True, timeout=30)
+                self.assertEqual(r.returncode, 2)
+                self.assertIn(f"A porta {p} foi dada a dois serviços", r.stderr)
 
 
 if __name__ == "__main__":
