@@ -49,32 +49,39 @@ try:
                PLANDORA_EMAIL=CONTA_PADRAO[0], PLANDORA_SENHA=CONTA_PADRAO[1])
     lote = os.environ["LOTE"]
     with tempfile.TemporaryDirectory() as pasta:
-        inicio = time.monotonic()
+        inicio = inicio_web = time.monotonic()
         status, cabecalhos, corpo = pedir("POST", "/api/entrar", json.dumps(
             {"email": CONTA_PADRAO[0], "senha": CONTA_PADRAO[1]}).encode(), {"Content-Type": "application/json"})
         assert status == 200, corpo
         cookie = re.match(r"plandora_sessao=[0-9a-f]+", dict(cabecalhos)["Set-Cookie"]).group(0)
         csrf = json.loads(corpo)["csrf"]
+        marcas = [time.monotonic()]
         with open(csv, "rb") as arquivo:
             status, _, corpo = pedir("POST", f"/api/enviar?template={id_template}&nome=clientes.csv", arquivo, {
                 "Cookie": cookie, "X-CSRF-Token": csrf, "Content-Type": "application/octet-stream",
                 "Content-Length": str(os.path.getsize(csv))})
         assert status == 200, corpo
+        marcas.append(time.monotonic())
         with open(os.path.join(pasta, "web.sql"), "wb") as destino:
             status, _, corpo = pedir("GET", "/api/baixar?nome=retorno.csv", cabecalhos={"Cookie": cookie},
                                      destino=destino)
         assert status == 200, corpo
         tempo_web = time.monotonic() - inicio
+        marcas.append(time.monotonic())
         pico_web = pico_servidor()
 
         inicio = time.monotonic()
         subprocess.run([lote, "enviar", csv, "--template", "referencia"], env=env, check=True, capture_output=True)
+        meio = time.monotonic()
         subprocess.run([lote, "baixar", "-o", os.path.join(pasta, "lote.sql")], env=env, check=True,
                        capture_output=True)
         tempo_lote = time.monotonic() - inicio
         iguais = open(os.path.join(pasta, "web.sql"), "rb").read() == open(os.path.join(pasta, "lote.sql"), "rb").read()
-    print(f"página web (entrar + enviar + baixar): {tempo_web:8.2f} s; pico do servidor {pico_web:8.1f} MiB")
-    print(f"plandora-lote enviar + baixar:         {tempo_lote:8.2f} s; razão {tempo_web / tempo_lote:.2f}x")
+    print(f"página web (entrar + enviar + baixar): {tempo_web:8.2f} s; pico do servidor {pico_web:8.1f} MiB"
+          f" (entrar {marcas[0] - inicio_web:.2f} s, enviar {marcas[1] - marcas[0]:.2f} s,"
+          f" baixar {marcas[2] - marcas[1]:.2f} s)")
+    print(f"plandora-lote enviar + baixar:         {tempo_lote:8.2f} s; razão {tempo_web / tempo_lote:.2f}x"
+          f" (enviar {meio - inicio:.2f} s, baixar {tempo_lote - (meio - inicio):.2f} s)")
     print(f"pico do servidor ao fim: {pico_servidor():8.1f} MiB")
     print("resultados iguais" if iguais else "RESULTADOS DIFERENTES  <-- CHECK")
 finally:
