@@ -21,7 +21,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
-from apoio import Servidor, pedir_dados  # noqa: E402
+from apoio import ClusterPostgres, Servidor, pedir_dados  # noqa: E402
 from teste_tls import autoridade  # noqa: E402
 
 try:
@@ -59,7 +59,12 @@ class Pagina(unittest.TestCase):
         cls.pasta = tempfile.mkdtemp(prefix="plandora-web-")
         cls.ca, certificado, chave = autoridade(cls.pasta, "ca")
         cls.addClassCleanup(shutil.rmtree, cls.pasta, ignore_errors=True)
-        cls.s = Servidor(opcoes=["--certificado", certificado, "--chave", chave], ca=cls.ca,
+        banco = None
+        if os.environ.get("PLANDORA_TESTE_BANCO") == "postgresql":
+            pg = ClusterPostgres()
+            cls.addClassCleanup(pg.parar)
+            banco = pg.url
+        cls.s = Servidor(banco=banco, opcoes=["--certificado", certificado, "--chave", chave], ca=cls.ca,
                          ambiente={"PLANDORA_FALHAS_LOGIN": "3"})
         cls.addClassCleanup(cls.s.parar)
         cls.contexto = ssl.create_default_context(cafile=cls.ca)
