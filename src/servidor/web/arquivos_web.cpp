@@ -146,7 +146,9 @@ RespostaWeb ArquivosWeb::enviar(const PedidoWeb &pedido, const Usuario &usuario)
     QJsonObject resultado;
     for (const ArquivoGuardado &a : armazem_.arquivos(usuario.emailMd5))
         if (a.nome == ServicoEventos::nomeRetorno())
-            resultado = {{QStringLiteral("nome"), a.nome}, {QStringLiteral("tamanho"), double(a.tamanho)}};
+            resultado = {{QStringLiteral("nome"), a.nome},
+                         {QStringLiteral("baixarComo"), nomeParaBaixar(a)},
+                         {QStringLiteral("tamanho"), double(a.tamanho)}};
     return doEvento(r.dados, {{QStringLiteral("resultado"), resultado}});
 }
 
@@ -170,11 +172,29 @@ RespostaWeb ArquivosWeb::baixar(const QString &nome, const Usuario &usuario)
     const RespostaEvento r = eventos_.atender(QStringLiteral("DownloadFile"), evento);
     if (!r.arquivo)
         return doEvento(r.dados);
+    QString comoBaixar = nome;
+    for (const ArquivoGuardado &a : armazem_.arquivos(usuario.emailMd5))
+        if (a.nome == nome)
+            comoBaixar = nomeParaBaixar(a);
     RespostaWeb resposta;
     resposta.arquivo = r.arquivo;
-    resposta.tipo = TipoDoArquivo(nome);
-    resposta.acrescentar("Content-Disposition", DisposicaoAnexo(nome));
+    resposta.tipo = TipoDoArquivo(comoBaixar);
+    resposta.acrescentar("Content-Disposition", DisposicaoAnexo(comoBaixar));
     return resposta;
+}
+
+QString ArquivosWeb::nomeParaBaixar(const ArquivoGuardado &arquivo)
+{
+    // The result keeps its one stored name whatever it holds: an SQL template's statements
+    // are offered as .sql, so that the browser and the desktop open them as such.
+    if (arquivo.nome != ServicoEventos::nomeRetorno())
+        return arquivo.nome;
+    for (const QVariantList &valores : armazem_.templates()) {
+        const LinhaTemplate t(valores);
+        if (t.valor("ID").toLongLong() == arquivo.idTemplate && t.valor("FORMATO_SAIDA").toString() == u"SQL")
+            return QFileInfo(arquivo.nome).completeBaseName() + QStringLiteral(".sql");
+    }
+    return arquivo.nome;
 }
 
 RespostaWeb ArquivosWeb::remover(const QJsonObject &dados, const Usuario &usuario)

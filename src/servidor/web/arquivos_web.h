@@ -21,6 +21,8 @@ public:
     RespostaWeb remover(const QJsonObject &dados, const Usuario &usuario);
 
 private:
+    QString nomeParaBaixar(const ArquivoGuardado &arquivo);
+
     Armazem &armazem_;
     ArmazemWeb web_;
     ServicoEventos &eventos_;

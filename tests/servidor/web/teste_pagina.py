@@ -261,6 +261,17 @@ class Pagina(unittest.TestCase):
         self.assertEqual(cabecalhos["Content-Type"], "text/csv")
         self.assertIn("attachment;", cabecalhos["Content-Disposition"])
 
+        with self.subTest("o resultado de um template SQL vem como .sql"):
+            eva = ("eva@exemplo.com", "senha da Eva")
+            self.s.criar_conta(*eva)
+            cookie, csrf = self.entrar_fora(eva)
+            status, _, corpo = self.pedir("POST", f"/api/enviar?template={self.ids['Vendas em SQL']}&nome=c.csv",
+                                          ENTRADA, cookie, csrf, "application/octet-stream")
+            self.assertEqual(json.loads(corpo)["resultado"]["baixarComo"], "retorno.sql", corpo)
+            status, cabecalhos, corpo = self.pedir("GET", "/api/baixar?nome=retorno.csv", cookie=cookie)
+            self.assertEqual((status, cabecalhos["Content-Type"]), (200, "application/sql"))
+            self.assertIn('filename="retorno.sql"', cabecalhos["Content-Disposition"])
+            self.assertTrue(corpo.startswith(b"INSERT INTO clientes"), corpo[:100])
         with self.subTest("a recusa do servidor aparece como ela é"):
             reservado = os.path.join(self.pasta, "retorno.csv")
             shutil.copy(self.entrada, reservado)

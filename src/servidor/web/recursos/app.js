@@ -92,6 +92,8 @@ function abrirSessao(dados) {
 }
 
 function mostrar(nome) {
+    // A message belongs to the page it was given on.
+    if (el('pagina-' + nome).hidden) avisar('');
     for (const s of document.querySelectorAll('.pagina')) s.hidden = s.id !== 'pagina-' + nome;
     for (const a of document.querySelectorAll('#menu a'))
         if (a.getAttribute('href') === '#' + nome) a.setAttribute('aria-current', 'page');
@@ -149,6 +151,7 @@ el('sair').addEventListener('click', async () => {
     estado.csrf = '';
     el('menu').hidden = true;
     location.hash = '#entrar';
+    mostrar('entrar');
     avisar(r.ok ? r.mensagem : r.erro, r.ok ? 'sucesso' : 'erro');
 });
 
@@ -172,9 +175,10 @@ el('form-redefinir').addEventListener('submit', async (evento) => {
     const r = await api('/api/redefinir', { codigo: estado.codigo, senha: el('redefinir-senha').value });
     el('redefinir-senha').value = el('redefinir-confirmar').value = '';
     if (r.ok) {
-        location.hash = '#entrar';
         estado.email = '';
         el('menu').hidden = true;
+        location.hash = '#entrar';
+        mostrar('entrar');
     }
     avisar(r.ok ? r.mensagem : r.erro, r.ok ? 'sucesso' : 'erro');
 });
@@ -321,7 +325,7 @@ el('form-enviar').addEventListener('submit', (evento) => {
         el('resultado-texto').textContent = r.mensagem;
         el('resultado-tamanho').textContent = 'Tamanho do resultado: ' + tamanho(r.resultado.tamanho) + '.';
         el('baixar-resultado').href = '/api/baixar?nome=' + encodeURIComponent(r.resultado.nome);
-        el('baixar-resultado').setAttribute('download', r.resultado.nome);
+        el('baixar-resultado').setAttribute('download', r.resultado.baixarComo);
         el('resultado').hidden = false;
         avisar('Arquivo processado.', 'sucesso');
     });
@@ -365,10 +369,6 @@ async function carregarArquivos() {
 
 // --- Start ---------------------------------------------------------------------------
 
-// A message belongs to the page it was given on: following a link clears it.
-document.addEventListener('click', (e) => {
-    if (e.target.closest && e.target.closest('a[href^="#"]')) avisar('');
-});
 window.addEventListener('hashchange', irPara);
 (async () => {
     const r = await api('/api/sessao');
