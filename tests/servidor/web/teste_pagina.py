@@ -334,6 +334,7 @@ class Pagina(unittest.TestCase):
         self.assertTrue(self.sessao_viva(cookie))
         self.navegador.find_element(By.ID, "sair").click()
         self.aviso("Você saiu")
+        self.capturar("entrar")
         self.assertFalse(self.sessao_viva(cookie))
         self.abrir("#arquivos")
         self.esperar(ec.visibility_of_element_located((By.ID, "pagina-entrar")))

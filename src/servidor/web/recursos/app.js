@@ -69,13 +69,22 @@ async function api(caminho, dados) {
     return corpo;
 }
 
-function sessaoPerdida(texto) {
+function avisarResposta(r) {
+    avisar(r.ok ? r.mensagem : r.erro, r.ok ? 'sucesso' : 'erro');
+}
+
+// Forgets the session on this page and shows Entrar with the message.
+function voltarParaEntrar(texto, tipo) {
     estado.email = '';
     estado.csrf = '';
     el('menu').hidden = true;
     location.hash = '#entrar';
     mostrar('entrar');
-    avisar(texto || 'Sessão encerrada: entre de novo.', 'erro');
+    avisar(texto, tipo);
+}
+
+function sessaoPerdida(texto) {
+    voltarParaEntrar(texto || 'Sessão encerrada: entre de novo.', 'erro');
 }
 
 function abrirSessao(dados) {
@@ -141,18 +150,13 @@ el('form-entrar').addEventListener('submit', async (evento) => {
 for (const [botao, caminho] of [['cadastrar', '/api/cadastrar'], ['reenviar', '/api/reenviar']]) {
     el(botao).addEventListener('click', async () => {
         const r = await api(caminho, credenciaisDigitadas());
-        avisar(r.ok ? r.mensagem : r.erro, r.ok ? 'sucesso' : 'erro');
+        avisarResposta(r);
     });
 }
 
 el('sair').addEventListener('click', async () => {
     const r = await api('/api/sair', {});
-    estado.email = '';
-    estado.csrf = '';
-    el('menu').hidden = true;
-    location.hash = '#entrar';
-    mostrar('entrar');
-    avisar(r.ok ? r.mensagem : r.erro, r.ok ? 'sucesso' : 'erro');
+    voltarParaEntrar(r.ok ? r.mensagem : r.erro, r.ok ? 'sucesso' : 'erro');
 });
 
 // --- Esqueci minha senha, nova senha, Trocar senha --------------------------------------------
@@ -160,7 +164,7 @@ el('sair').addEventListener('click', async () => {
 el('form-esqueci').addEventListener('submit', async (evento) => {
     evento.preventDefault();
     const r = await api('/api/esqueci', { email: el('esqueci-email').value });
-    avisar(r.ok ? r.mensagem : r.erro, r.ok ? 'sucesso' : 'erro');
+    avisarResposta(r);
 });
 
 function senhasIguais(a, b) {
@@ -174,13 +178,8 @@ el('form-redefinir').addEventListener('submit', async (evento) => {
     if (!senhasIguais('redefinir-senha', 'redefinir-confirmar')) return;
     const r = await api('/api/redefinir', { codigo: estado.codigo, senha: el('redefinir-senha').value });
     el('redefinir-senha').value = el('redefinir-confirmar').value = '';
-    if (r.ok) {
-        estado.email = '';
-        el('menu').hidden = true;
-        location.hash = '#entrar';
-        mostrar('entrar');
-    }
-    avisar(r.ok ? r.mensagem : r.erro, r.ok ? 'sucesso' : 'erro');
+    if (r.ok) voltarParaEntrar(r.mensagem, 'sucesso');
+    else avisar(r.erro, 'erro');
 });
 
 el('form-senha').addEventListener('submit', async (evento) => {
@@ -188,7 +187,7 @@ el('form-senha').addEventListener('submit', async (evento) => {
     if (!senhasIguais('senha-nova', 'senha-confirmar')) return;
     const r = await api('/api/trocar', { atual: el('senha-atual').value, nova: el('senha-nova').value });
     for (const id of ['senha-atual', 'senha-nova', 'senha-confirmar']) el(id).value = '';
-    avisar(r.ok ? r.mensagem : r.erro, r.ok ? 'sucesso' : 'erro');
+    avisarResposta(r);
 });
 
 // --- Templates -----------------------------------------------------------------------
@@ -358,7 +357,7 @@ async function carregarArquivos() {
                 return;
             }
             const resposta = await api('/api/remover', { nome: a.nome });
-            avisar(resposta.ok ? resposta.mensagem : resposta.erro, resposta.ok ? 'sucesso' : 'erro');
+            avisarResposta(resposta);
             if (resposta.ok) await carregarArquivos();
         });
         acoes.appendChild(remover);
