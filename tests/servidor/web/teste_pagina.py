@@ -207,6 +207,9 @@ class Pagina(unittest.TestCase):
         with self.subTest("só com o teclado"):
             self.sair_se_preciso()
             self.abrir("#entrar")
+            self.assertEqual(self.navegador.execute_script(
+                "return [...document.querySelectorAll('input, select')].filter(e => !e.labels.length).map(e => e.id)"),
+                [], "every field has its label")
             campo = self.navegador.switch_to.active_element
             campo.send_keys(Keys.TAB)  # from the heading to the e-mail
             self.navegador.switch_to.active_element.send_keys(ANA[0], Keys.TAB)
