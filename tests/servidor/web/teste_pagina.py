@@ -9,6 +9,7 @@ import hashlib
 import http.client
 import json
 import os
+import pathlib
 import re
 import shutil
 import socket
@@ -380,6 +381,19 @@ class Pagina(unittest.TestCase):
         self.assertFalse(self.sessao_viva(outra))
         self.assertTrue(self.sessao_viva(self.cookie()), "the session that changed it goes on")
         self.assertEqual(self.pedir("POST", "/api/entrar", {"email": conta[0], "senha": "terceira"})[0], 200)
+
+    def test_emails_de_nova_senha_no_limite_dos_de_ativacao(self):
+        """Five mails an hour per account, the activation one included; every answer the same,
+        for an account or none, so that the page tells no one who has an account."""
+        conta = ("fabio@exemplo.com", "x")
+        self.s.criar_conta(*conta)  # the activation e-mail is the first of the hour
+        respostas = {self.pedir("POST", "/api/esqueci", {"email": email})[2]
+                     for email in [conta[0]] * 6 + ["ninguem@exemplo.com"]}
+        self.assertEqual(len(respostas), 1, respostas)
+        caixa = os.path.join(self.s.pasta, "caixa-de-saida")
+        para_ele = [n for n in os.listdir(caixa)
+                    if f"To: <{conta[0]}>" in pathlib.Path(caixa, n).read_text(encoding="utf-8")]
+        self.assertEqual(len(para_ele), 5)
 
     def link_redefinicao(self, email):
         caixa = os.path.join(self.s.pasta, "caixa-de-saida")
