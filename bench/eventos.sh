@@ -15,19 +15,13 @@ PLANDORA_SERVIDOR="$build/src/servidor/plandora-servidor" LOTE="$build/src/lote/
 /usr/bin/python3 - "$raiz" "$csv" <<'PY'
 import os, subprocess, sys, tempfile, time
 raiz, csv = sys.argv[1:3]
-sys.path.insert(0, os.path.join(raiz, "tests", "servidor"))
-from apoio import CONTA_PADRAO, Servidor, pedir_dados
+sys.path[:0] = [os.path.join(raiz, "tests", "servidor"), os.path.join(raiz, "bench")]
+from apoio import CONTA_PADRAO, Servidor
+from referencia import template_referencia
 
-layout = open(os.path.join(raiz, "bench", "layout_referencia.txt"), encoding="utf-8").read()
-if "\r" not in layout:
-    layout = layout.replace("\n", "\r\n")
 s = Servidor(opcoes=["--limite-upload", str(1024 * 1024 * 1024)])
 try:
-    status, r = pedir_dados(s, "aplicar", {"tabela": "template", "chave": "ID", "alteracoes": [
-        {"tipo": "inserir", "valores": {"NOME": "referencia", "FORMATO_ENTRADA": "TEXT", "FORMATO_SAIDA": "SQL",
-                                        "NOME_TABELA": "clientes", "SEPARADOR": "1", "DELIMITADOR": "1",
-                                        "INSERIR_CAMPOS": "N", "CONFIGURACOES": layout}}]})
-    assert status == 200, r
+    template_referencia(s)
     env = dict(os.environ, PLANDORA_DADOS_URL=s.url_dados, PLANDORA_EVENTOS_URL=s.url_eventos, PLANDORA_TIMEOUT="600",
                PLANDORA_EMAIL=CONTA_PADRAO[0], PLANDORA_SENHA=CONTA_PADRAO[1])
     lote = os.environ["LOTE"]

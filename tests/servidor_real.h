@@ -81,7 +81,8 @@ private:
         processo_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         processo_.start(QStringLiteral(PLANDORA_SERVIDOR),
                         {"--dados", pasta_.path(), "--porta-usuario", QString::number(portaUsuario_), "--porta-dados",
-                         QString::number(portaDados_), "--porta-eventos", QString::number(portaEventos_)});
+                         QString::number(portaDados_), "--porta-eventos", QString::number(portaEventos_), "--porta-web",
+                         QString::number(portaLivre())});
         if (!processo_.waitForStarted(10000))
             return false;
         for (int i = 0; i < 300 && processo_.state() != QProcess::NotRunning; ++i) {

@@ -3,6 +3,7 @@
 #include "servicos/biblioteca.h"
 #include "app/chamada_usuario.h"
 #include "servicos/mensagens_usuario.h"
+#include "servicos/servico_usuario.h"
 #include "servicos/sessao_servidor.h"
 
 #include <QCloseEvent>
@@ -164,7 +165,9 @@ void TFLogin::BotaoConfirmarClick()
             QStringLiteral("Seu e-mail não está cadastrado. Deseja Cadastrar o e-mail e senha informados?"),
             [this](Resposta AResult) { CadastrarUsuario(AResult); });
     } else if (*resposta == QLatin1String("SENHA")) {
-        dialogos_.aviso(QStringLiteral("A senha digitada está incorreta."));
+        dialogos_.aviso(QStringLiteral("A senha digitada está incorreta.\n\nEsqueceu a senha? Crie uma nova em "
+                                       "\"Esqueci minha senha\", na página do servidor: %1#esqueci")
+                            .arg(EnderecoPaginaWeb()));
         EditSenha->setFocus();
     } else if (*resposta == QLatin1String("INATIVO")) {
         dialogos_.perguntar(QStringLiteral("Seu cadastro ainda não foi ativado. Gostaria que enviássemos novamente o "

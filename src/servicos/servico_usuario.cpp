@@ -56,6 +56,18 @@ QString EnderecoServicoUsuario()
                                  : configurado;
 }
 
+QString EnderecoPaginaWeb()
+{
+    const QString configurado = qEnvironmentVariable("PLANDORA_WEB_URL");
+    if (!configurado.isEmpty())
+        return configurado;
+    QUrl url(EnderecoServicoUsuario());
+    url.setPort(8138);
+    url.setPath(QStringLiteral("/"));
+    url.setQuery(QString());
+    return url.toString();
+}
+
 QString EnderecoWsdlUsuario(const QString &endpoint)
 {
     QUrl url(endpoint);

@@ -19,6 +19,9 @@ public:
 
 // The endpoint: PLANDORA_USUARIO_URL, else the service on this machine.
 QString EnderecoServicoUsuario();
+// The server's web page, where a forgotten password is replaced: PLANDORA_WEB_URL, else the
+// user service's host on port 8138.
+QString EnderecoPaginaWeb();
 // The WSDL document that sits beside an endpoint.
 QString EnderecoWsdlUsuario(const QString &endpoint);
 // How long one call may take, in milliseconds: PLANDORA_TIMEOUT seconds, else 30 s.

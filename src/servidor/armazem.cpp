@@ -1,4 +1,5 @@
 #include "servidor/armazem.h"
+#include "servidor/web/armazem_web.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -90,6 +91,7 @@ const QStringList kMigracoes[] = {
         "ALTER TABLE arquivos_donos RENAME TO arquivos",
         "ALTER TABLE partes_donos RENAME TO arquivos_partes",
     },
+    PassosRedefinicaoSenha(),
 };
 
 constexpr qint64 kTamanhoParte = 1024 * 1024;
@@ -725,4 +727,12 @@ QList<ArquivoGuardado> Armazem::arquivos(const QString &dono)
         lista.append(
             {q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(), {}, {}});
     return lista;
+}
+
+void Armazem::emTransacao(const std::function<void(QSqlDatabase &)> &corpo)
+{
+    d->transacao([&](QSqlDatabase &db) {
+        corpo(db);
+        return 0;
+    });
 }

@@ -11,8 +11,11 @@
 #include <QPair>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
+
+class QSqlDatabase;
 
 class ErroArmazem : public ErroPlandora {
 public:
@@ -166,6 +169,10 @@ public:
     bool copiarArquivo(const QString &dono, const QString &nome, QIODevice &destino);
     std::optional<QByteArray> arquivo(const QString &dono, const QString &nome);
     QList<ArquivoGuardado> arquivos(const QString &dono); // without their bytes, by name
+
+    // For the stores kept beside this one (the web page's): corpo runs in one transaction
+    // on this thread's connection; a throw rolls it back.
+    void emTransacao(const std::function<void(QSqlDatabase &)> &corpo);
 
 private:
     struct Impl;

@@ -84,9 +84,12 @@ Configuracao LerConfiguracao(const QStringList &argumentos)
         const QString valor = argumentos[++i];
         if (a == u"--endereco")
             c.endereco = valor;
-        else if (a == u"--porta-usuario" || a == u"--porta-dados" || a == u"--porta-eventos") {
+        else if (a == u"--porta-usuario" || a == u"--porta-dados" || a == u"--porta-eventos" || a == u"--porta-web") {
             bool ok = false;
-            int &porta = a == u"--porta-usuario" ? c.porta : a == u"--porta-dados" ? c.portaDados : c.portaEventos;
+            int &porta = a == u"--porta-usuario" ? c.porta
+                         : a == u"--porta-dados" ? c.portaDados
+                         : a == u"--porta-web"   ? c.portaWeb
+                                                 : c.portaEventos;
             porta = valor.toInt(&ok);
             if (!ok || porta < 0 || porta > 65535)
                 c.erro = QStringLiteral("Porta inválida: %1.").arg(valor);
@@ -128,7 +131,8 @@ Configuracao LerConfiguracao(const QStringList &argumentos)
     }
     // Two services on one port would share its connections (or the second would not start).
     for (const auto &[a, b] : {std::pair{c.porta, c.portaDados}, std::pair{c.porta, c.portaEventos},
-                               std::pair{c.portaDados, c.portaEventos}})
+                               std::pair{c.portaDados, c.portaEventos}, std::pair{c.portaWeb, c.porta},
+                               std::pair{c.portaWeb, c.portaDados}, std::pair{c.portaWeb, c.portaEventos}})
         if (c.erro.isEmpty() && a != 0 && a == b)
             c.erro =
                 QStringLiteral("A porta %1 foi dada a dois serviços; cada serviço precisa de uma porta sua.").arg(a);
@@ -162,6 +166,7 @@ QString TextoAjuda()
         "  --porta-usuario N    porta do serviço de usuários (padrão 8137)\n"
         "  --porta-dados N      porta do servidor de dados, a tabela de templates (padrão 8135)\n"
         "  --porta-eventos N    porta dos eventos: envio, lista e download de arquivos (padrão 8136)\n"
+        "  --porta-web N        porta da página web para quem envia arquivos (padrão 8138)\n"
         "  --limite-upload N    maior arquivo aceito no envio, em bytes (padrão 268435456, 256 MiB)\n"
         "  --conexoes-por-endereco N  conexões abertas de um mesmo endereço, em cada porta\n"
         "                       (padrão 64; 0: sem limite, atrás de um balanceador)\n"

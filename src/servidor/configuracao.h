@@ -9,6 +9,7 @@ struct Configuracao {
     int porta = 8137;
     int portaDados = 8135;
     int portaEventos = 8136;
+    int portaWeb = 8138; // the web page
     qint64 limiteUpload = 256LL * 1024 * 1024;
     int conexoesPorEndereco = 64; // open connections of one client address, per port; 0: no cap
     QString dados;      // data folder (SQLite file, outbox)

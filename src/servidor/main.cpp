@@ -9,10 +9,12 @@
 #include "servidor/servico_usuario.h"
 #include "servidor/servidor_http.h"
 #include "servidor/verificacao.h"
+#include "servidor/web/servico_web.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QHostAddress>
+#include <QUrl>
 #include <curl/curl.h>
 #include <cstdio>
 #include <sys/stat.h>
@@ -135,7 +137,18 @@ int main(int argc, char **argv)
         ServicoDados dados(armazem);
         ServicoEventos eventos(armazem, cfg.limiteUpload);
 
+        ConfiguracaoWeb webCfg;
+        QUrl urlWeb(cfg.urlPublica);
+        urlWeb.setPort(cfg.portaWeb);
+        webCfg.urlWeb = urlWeb.toString();
+        webCfg.correio = servicoCfg.correio;
+        webCfg.limiteUpload = cfg.limiteUpload;
+        webCfg.validadeSessao = cfg.validadeSessao;
+        ServicoWeb web(armazem, acesso, servico, eventos, webCfg);
+
         OpcoesHttp http;
+        http.portaWeb = cfg.portaWeb;
+        http.web = &web;
         http.endereco = cfg.endereco;
         http.porta = cfg.porta;
         http.urlPublica = cfg.urlPublica;
@@ -157,7 +170,7 @@ int main(int argc, char **argv)
                                      .arg(cfg.endereco));
             escrever(stderr, QStringLiteral(
                                  "plandora-servidor %6: armazém %1; e-mails: %2; serviço de usuários em %3:%4%5"
-                                 " (links e WSDL com %7); dados em %3:%8%9; eventos em %3:%10%11\n")
+                                 " (links e WSDL com %7); dados em %3:%8%9; eventos em %3:%10%11; página web em %12\n")
                                  .arg(armazem.descricao(), correio, host)
                                  .arg(cfg.porta)
                                  .arg(CaminhoEndpoint())
@@ -165,7 +178,7 @@ int main(int argc, char **argv)
                                  .arg(cfg.portaDados)
                                  .arg(CaminhoDados())
                                  .arg(cfg.portaEventos)
-                                 .arg(CaminhoEventos()));
+                                 .arg(CaminhoEventos(), webCfg.urlWeb));
         });
     } catch (const std::exception &e) {
         escrever(stderr, QStringLiteral("plandora-servidor: %1\n").arg(QString::fromUtf8(e.what())));

@@ -5,6 +5,7 @@
 #include "servidor/paginas.h"
 #include "servidor/registro.h"
 #include "servidor/soap.h"
+#include "servidor/web/porta_web.h"
 #include "servicos/sessao_servidor.h"
 
 #include <QRegularExpression>
@@ -259,6 +260,10 @@ int Servir(ServicoUsuario &servico, ServicoDados &dados, ServicoEventos &eventos
     portas.push_back(std::make_unique<PortaHttp>(portaUsuarios(servico, armazem, opcoes), politica));
     portas.push_back(std::make_unique<PortaHttp>(std::move(dadosPorta), politica));
     portas.push_back(std::make_unique<PortaHttp>(std::move(eventosPorta), politica));
+    if (opcoes.web)
+        portas.push_back(std::make_unique<PortaHttp>(
+            DescricaoPortaWeb(*opcoes.web, opcoes.portaWeb, !opcoes.certificado.isEmpty(), rotaSaude(armazem)),
+            politica));
     OpcoesExecucao execucao;
     execucao.endereco = QHostAddress(opcoes.endereco);
     execucao.certificado = opcoes.certificado;

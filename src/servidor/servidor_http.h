@@ -12,6 +12,8 @@
 #include <QString>
 #include <functional>
 
+class ServicoWeb;
+
 struct OpcoesHttp {
     QString endereco = QStringLiteral("127.0.0.1");
     int porta = 8137;
@@ -24,6 +26,8 @@ struct OpcoesHttp {
     int portaEventos = 8136;
     qint64 limiteUpload = 256LL * 1024 * 1024; // bytes of one sent file
     int conexoesPorEndereco = 64;              // per port; 0: no cap
+    int portaWeb = 8138;
+    ServicoWeb *web = nullptr; // the web page; none when null
 };
 
 QString CaminhoEndpoint(); // path of the SOAP endpoint

@@ -4,6 +4,7 @@
 #include "app/dialogo_login.h"
 #include "app/dialogos_roteirizados.h"
 #include "servicos/mensagens_usuario.h"
+#include "servicos/servico_usuario.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -17,6 +18,13 @@ const QString kSenha = QString::fromUtf8("s3nhá");
 const QString kValidacao = QString::fromUtf8("Informe um endereço de e-mail válido e sua Senha.");
 const QString kPerguntaCadastro =
     QString::fromUtf8("Seu e-mail não está cadastrado. Deseja Cadastrar o e-mail e senha informados?");
+// The wrong-password notice, which points to the server's page for a new password.
+QString senhaIncorreta()
+{
+    return QString::fromUtf8("A senha digitada está incorreta.\n\nEsqueceu a senha? Crie uma nova em \"Esqueci "
+                             "minha senha\", na página do servidor: ")
+           + EnderecoPaginaWeb() + "#esqueci";
+}
 const QString kPerguntaReenvio = QString::fromUtf8(
     "Seu cadastro ainda não foi ativado. Gostaria que enviássemos novamente o e-mail com o código de ativação?");
 const QString kCadastrado = QString::fromUtf8("Usuário cadastrado com sucesso. Aguarde alguns minutos e então acesse "
@@ -84,7 +92,7 @@ private slots:
         QTest::keyClick(login->EditSenha, Qt::Key_Return);
         QTest::keyClick(login->EditEmail, Qt::Key_Enter);
         QCOMPARE(php->recebidos().size(), 2);
-        QCOMPARE(dialogos.avisos, QStringList(2, QString::fromUtf8("A senha digitada está incorreta.")));
+        QCOMPARE(dialogos.avisos, QStringList(2, senhaIncorreta()));
         QVERIFY(login->isVisible());
     }
 
@@ -147,7 +155,7 @@ private slots:
             << QStringList{"Sem banco"} << false;
         QTest::newRow("senha errada") << "SENHA"
                                       << "" << sim << QStringList() << QStringList()
-                                      << QStringList{"A senha digitada está incorreta."} << QStringList() << false;
+                                      << QStringList{senhaIncorreta()} << QStringList() << false;
         QTest::newRow("inativo, reenvio aceito")
             << "INATIVO"
             << "" << sim << QStringList{"REENVIA_EMAIL"} << QStringList{kPerguntaReenvio} << QStringList{kReenviado}
@@ -198,7 +206,7 @@ private slots:
         QCOMPARE(login->Logado, logado);
         QCOMPARE(login->isVisible(), !logado);
         QCOMPARE(emailLogin, logado ? email : QString());
-        if (avisos == QStringList{"A senha digitada está incorreta."})
+        if (avisos == QStringList{senhaIncorreta()})
             QCOMPARE(QApplication::focusWidget(), login->EditSenha);
         if (!logado) // the typed texts stay
             QCOMPARE(login->EditEmail->text(), email);

@@ -81,17 +81,19 @@ class Servidor:
             self.porta = porta_livre()
             self.porta_dados = porta_livre()
             self.porta_eventos = porta_livre()
+            self.porta_web = porta_livre()
             inicio_log = os.path.getsize(self.log) if os.path.exists(self.log) else 0
             with open(self.log, "ab") as log:
                 self.processo = subprocess.Popen(
                     [SERVIDOR, "--porta-usuario", str(self.porta), "--porta-dados", str(self.porta_dados),
-                     "--porta-eventos", str(self.porta_eventos), *opcoes]
+                     "--porta-eventos", str(self.porta_eventos), "--porta-web", str(self.porta_web), *opcoes]
                     + self.opcoes_armazem(),
                     stdout=log, stderr=log, env=env)
             try:
                 esperar_porta(self.porta, self.processo)
                 esperar_porta(self.porta_dados, self.processo)
                 esperar_porta(self.porta_eventos, self.processo)
+                esperar_porta(self.porta_web, self.processo)
                 break
             except RuntimeError as e:
                 self.parar_processo()
@@ -103,6 +105,7 @@ class Servidor:
                 raise RuntimeError(f"{e}: {self.texto_log()}") from None
         self.url_dados = f"{esquema}://127.0.0.1:{self.porta_dados}"
         self.url_eventos = f"{esquema}://127.0.0.1:{self.porta_eventos}"
+        self.url_web = f"{esquema}://localhost:{self.porta_web}"
         self.url = f"{esquema}://localhost:{self.porta}{CAMINHO}"
 
     def opcoes_armazem(self):

@@ -237,7 +237,8 @@ class ArmazemAnterior(unittest.TestCase):
         pasta = tempfile.mkdtemp(prefix="plandora-armazem-")
         Servidor(pasta=pasta).parar_processo()
         with sqlite3.connect(os.path.join(pasta, "plandora.sqlite")) as db:
-            db.executescript("DROP TABLE sessoes; DROP TABLE falhas_login; DROP TABLE cadastros;"
+            db.executescript("DROP TABLE redefinicoes_senha;"
+                             "DROP TABLE sessoes; DROP TABLE falhas_login; DROP TABLE cadastros;"
                              "DROP INDEX template_nome_unico; ALTER TABLE template DROP COLUMN dono;"
                              "ALTER TABLE template DROP COLUMN criado_em; ALTER TABLE template DROP COLUMN alterado_em;"
                              "ALTER TABLE template DROP COLUMN nome_chave;"
