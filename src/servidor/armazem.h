@@ -44,21 +44,21 @@ struct ResumoConta {
 bool CriarPastaPrivada(const QString &pasta);
 
 // An update names a stored template that is no longer there.
-class TemplateInexistente : public ErroArmazem {
+class TemplateInexistente : public ErroPlandora {
 public:
-    using ErroArmazem::ErroArmazem;
+    explicit TemplateInexistente(const QString &mensagem) : ErroPlandora(CodigoErro::Conflito, mensagem) {}
 };
 
 // A change of a template that is not the caller's.
-class TemplateAlheio : public ErroArmazem {
+class TemplateAlheio : public ErroPlandora {
 public:
-    using ErroArmazem::ErroArmazem;
+    explicit TemplateAlheio(const QString &mensagem) : ErroPlandora(CodigoErro::Proibido, mensagem) {}
 };
 
 // A template would take a name another one has (letter case aside).
-class NomeTemplateRepetido : public ErroArmazem {
+class NomeTemplateRepetido : public ErroPlandora {
 public:
-    using ErroArmazem::ErroArmazem;
+    explicit NomeTemplateRepetido(const QString &mensagem) : ErroPlandora(CodigoErro::Conflito, mensagem) {}
 };
 
 // One pending change of the template table: an insert (id 0), an update of the row with
@@ -147,6 +147,10 @@ public:
     // QVariant for a column never written, then the owner's e-mail (null: no owner), the
     // creation and the last change (seconds since 1970, null when not known).
     QList<QVariantList> templates();
+    // The rows a request's IdTemplate names, as templates() gives them: the one of that ID
+    // (only digits), else those of exactly that name, else those of that name letter case
+    // aside. More than one means the name is ambiguous.
+    QList<QVariantList> templatesPorIdOuNome(const QString &idOuNome);
     // All the changes of the user dono (e-mail MD5) or none; returns the id of each (the
     // new one for an insert). Only a template's owner changes or deletes it; a new name
     // must not be another template's, letter case aside.

@@ -3,6 +3,7 @@
 #include "templates/colunas_template.h"
 #include "servidor/paginas.h"
 #include "servidor/registro.h"
+#include "servidor/status_http.h"
 #include "servidor/soap.h"
 #include "servicos/sessao_servidor.h"
 
@@ -53,14 +54,11 @@ void atenderSoap(ServicoUsuario &servico, const httplib::Request &req, httplib::
         Registrar(QStringLiteral("%1 %2 (%3)").arg(a.operacao, a.desfecho, origem(req)));
         const QByteArray xml = RespostaGetUser(chamada.namespaceUri, a.resposta);
         res.set_content(xml.constData(), size_t(xml.size()), kTipoXml);
-    } catch (const ErroPedido &e) {
-        const QString texto = e.mensagem();
-        Registrar(QStringLiteral("getUser recusado (%1): %2").arg(origem(req), texto));
-        responderFalha(res, "Client", texto);
     } catch (const std::exception &e) {
-        Registrar(QStringLiteral("getUser falhou (%1): %2").arg(origem(req), QString::fromStdString(e.what())));
-        responderFalha(res, "Server",
-                       QStringLiteral("Falha interna do serviço de usuários; tente de novo mais tarde."));
+        const FalhaHttp f = FalhaDaExcecao(e);
+        Registrar(QStringLiteral("getUser %1 (%2): %3")
+                      .arg(f.status < 500 ? u"recusado" : u"falhou", origem(req), f.detalhe));
+        responderFalha(res, f.status < 500 ? "Client" : "Server", f.texto);
     }
 }
 
@@ -229,29 +227,27 @@ void montarEventos(httplib::Server &srv, ServicoEventos &eventos, ControleAcesso
         for (const auto &[nome, valor] : req.params)
             pedido.consulta.append({QString::fromStdString(nome), QString::fromStdString(valor)});
         pedido.respostaBinaria = req.get_header_value("Accept").find("application/octet-stream") != std::string::npos;
+        pedido.origem = origem(req);
+        pedido.corpoBinario = corpoBinario(req);
+        // Both forms go to disk as they come: a JSON body carries the file in base64.
         QTemporaryFile corpo;
-        Leitura lido = Leitura::Interrompida;
-        if (corpoBinario(req)) {
-            const QString semDisco = QStringLiteral("O servidor não conseguiu guardar o arquivo; nada foi gravado.");
-            if (!corpo.open())
-                return recusar(req, leitor, res, 500, semDisco);
-            bool gravou = true;
-            lido = lerCorpo(req, leitor, opcoes.limiteUpload, [&corpo, &gravou](const char *dados, size_t tamanho) {
-                gravou = corpo.write(dados, qint64(tamanho)) == qint64(tamanho);
-                return gravou;
-            });
-            if (!gravou || (lido == Leitura::Completa && !corpo.flush())) {
-                Registrar(QStringLiteral("envio não guardado: %1").arg(corpo.errorString()));
-                res.set_header("Connection", "close");
-                return responderDados(res, ServicoDados::erro(500, semDisco));
-            }
-            pedido.arquivoEnviado = corpo.fileName();
-        } else {
-            lido = lerCorpo(req, leitor, limiteCorpoJson(opcoes), [&pedido](const char *dados, size_t tamanho) {
-                pedido.json.append(dados, qsizetype(tamanho));
-                return true;
-            });
+        const QString semDisco = QStringLiteral("A pasta temporária do servidor está cheia ou não aceita gravação; "
+                                                "o arquivo enviado não foi guardado e nada foi gravado.");
+        if (!corpo.open())
+            return recusar(req, leitor, res, 507, semDisco);
+        bool gravou = true;
+        const Leitura lido = lerCorpo(req, leitor,
+                                      pedido.corpoBinario ? opcoes.limiteUpload : limiteCorpoJson(opcoes),
+                                      [&corpo, &gravou](const char *dados, size_t tamanho) {
+                                          gravou = corpo.write(dados, qint64(tamanho)) == qint64(tamanho);
+                                          return gravou;
+                                      });
+        if (!gravou || (lido == Leitura::Completa && !corpo.flush())) {
+            Registrar(QStringLiteral("envio não guardado: %1").arg(corpo.errorString()));
+            res.set_header("Connection", "close");
+            return responderDados(res, ServicoDados::erro(507, semDisco));
         }
+        pedido.arquivoCorpo = corpo.fileName();
         if (lido != Leitura::Completa) {
             const bool grande = lido == Leitura::GrandeDemais;
             Registrar(
@@ -267,7 +263,7 @@ void montarEventos(httplib::Server &srv, ServicoEventos &eventos, ControleAcesso
             return responderDados(res, resposta.dados);
         // The file goes as it is stored, a piece at a time, straight from disk.
         const auto arquivo = resposta.arquivo;
-        res.set_content_provider(size_t(arquivo->size()), "application/octet-stream",
+        res.set_content_provider(size_t(arquivo->size()), resposta.tipoArquivo.toStdString(),
                                  [arquivo](size_t inicio, size_t tamanho, httplib::DataSink &destino) {
                                      const QByteArray parte =
                                          arquivo->seek(qint64(inicio))
