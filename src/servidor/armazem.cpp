@@ -624,7 +624,7 @@ QSqlQuery gravarComNome(QSqlDatabase &db, const QString &sql, const QVariantList
         return q;
     if (violaNomeUnico(q.lastError()))
         throw NomeTemplateRepetido(
-            QStringLiteral("Já existe um template chamado \"%1\"; escolha outro nome.").arg(nome.left(200)));
+            QStringLiteral("Já existe um template chamado \"%1\"; escolha outro nome.").arg(nome.left(200)), nome);
     falhar(db, q.lastError());
 }
 
@@ -640,6 +640,23 @@ QString donoDe(QSqlDatabase &db, qint64 id)
 } // namespace
 
 QList<qint64> Armazem::aplicarTemplates(const QList<AlteracaoTemplate> &alteracoes, const QString &dono, qint64 agora)
+{
+    try {
+        return gravarTemplates(alteracoes, dono, agora);
+    } catch (const NomeTemplateRepetido &e) {
+        // Told with the template that holds the name, once the refused changes are undone.
+        QSqlDatabase db = d->conexao();
+        QSqlQuery q = executar(db, "SELECT id, nome FROM template WHERE nome_chave = ?", {e.nome.toLower()});
+        if (!q.next())
+            throw;
+        throw NomeTemplateRepetido(QStringLiteral("Já existe um template chamado \"%1\" (ID %2); escolha outro nome.")
+                                       .arg(q.value(1).toString().left(200))
+                                       .arg(q.value(0).toLongLong()),
+                                   e.nome);
+    }
+}
+
+QList<qint64> Armazem::gravarTemplates(const QList<AlteracaoTemplate> &alteracoes, const QString &dono, qint64 agora)
 {
     return d->transacao([&](QSqlDatabase &db) {
         QList<qint64> ids;

@@ -58,7 +58,11 @@ public:
 // A template would take a name another one has (letter case aside).
 class NomeTemplateRepetido : public ErroPlandora {
 public:
-    explicit NomeTemplateRepetido(const QString &mensagem) : ErroPlandora(CodigoErro::Conflito, mensagem) {}
+    NomeTemplateRepetido(const QString &mensagem, const QString &pedido)
+        : ErroPlandora(CodigoErro::Conflito, mensagem), nome(pedido)
+    {
+    }
+    QString nome; // the name asked for
 };
 
 // One pending change of the template table: an insert (id 0), an update of the row with
@@ -170,6 +174,8 @@ public:
     QList<ArquivoGuardado> arquivos(const QString &dono); // without their bytes, by name
 
 private:
+    QList<qint64> gravarTemplates(const QList<AlteracaoTemplate> &alteracoes, const QString &dono, qint64 agora);
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

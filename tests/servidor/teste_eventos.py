@@ -159,7 +159,7 @@ class Eventos(CasoComServidor):
             ("nome com tabulação", enviar(self.servidor, "a\tb.csv", ENTRADA, self.ids["sql"]), 400, "controle"),
             ("nome que não é UTF-8", pedir_evento(self.servidor, "SendReplicationFile", b'{"Arquivo": "a\xff.csv",'
                                                   b' "IdTemplate": 1, "FileSend": "aWQK"}'), 400, "UTF-8"),
-            ("corpo que não é JSON", pedir_evento(self.servidor, "FileList", b'{"a": [1, }'), 400, "JSON"),
+            ("corpo que não é JSON", pedir_evento(self.servidor, "DownloadFile", b'{"Arquivo": [1, }'), 400, "JSON"),
             ("evento desconhecido", pedir_evento(self.servidor, "Apagar", {}), 404, "desconhecido"),
             ("arquivo desconhecido", pedir_evento(self.servidor, "DownloadFile", {"Arquivo": "../etc/passwd"}), 404, "passwd"),
             ("sem credenciais", pedir_evento(self.servidor, "FileList", {}, credenciais=None), 401, "Faça login"),
