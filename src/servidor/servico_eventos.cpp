@@ -32,6 +32,15 @@ std::unique_ptr<QTemporaryFile> novoTemporario()
     return arquivo;
 }
 
+// Whether the temporary folder takes no more bytes now: a run that failed then failed for
+// that, not for the user's file.
+bool pastaTemporariaCheia()
+{
+    QTemporaryFile sonda;
+    const QByteArray bloco(64 * 1024, '\0');
+    return !sonda.open() || sonda.write(bloco) != bloco.size() || !sonda.flush();
+}
+
 void concluirEscrita(QFileDevice &arquivo)
 {
     if (!arquivo.flush() || arquivo.error() != QFileDevice::NoError)
@@ -226,7 +235,7 @@ RespostaEvento ServicoEventos::enviar(const PedidoEvento &pedido)
     const std::unique_ptr<QTemporaryFile> saida = novoTemporario();
     const ResultadoTemplate r = ProcessarComTemplate(modelo, entrada, *saida);
     // A result that could not be written is the server's failure, not the file's.
-    if (saida->error() != QFileDevice::NoError)
+    if (saida->error() != QFileDevice::NoError || (!r.erro.isEmpty() && pastaTemporariaCheia()))
         throw ErroEscrita(textoSemPasta());
     if (!r.erro.isEmpty())
         throw ErroProcessamento(r.erro);

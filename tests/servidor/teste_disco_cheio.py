@@ -5,12 +5,15 @@ nothing is half-stored, and the server keeps serving. Skipped where mounting is 
 allowed."""
 
 import base64
+import json
 import os
 import subprocess
 import tempfile
 import unittest
+import urllib.error
+import urllib.request
 
-from apoio import Servidor, gerar_md5, pedir_dados, pedir_evento
+from apoio import Servidor, autorizacao, gerar_md5, pedir_dados, pedir_evento
 
 LOTE = os.environ.get("PLANDORA_LOTE", "plandora-lote")
 ENTRADA = b"id,nome\n1,Ana\n2,Rui\n"
@@ -42,6 +45,18 @@ def encher(pasta):
 def enviar(servidor, nome, conteudo, template=1):
     return pedir_evento(servidor, "SendReplicationFile", {"Arquivo": nome, "IdTemplate": template,
                                                           "FileSend": base64.b64encode(conteudo).decode()})
+
+
+def enviar_bruto(servidor, nome, conteudo, template):
+    """The raw form: parameters in the query string, the file as the body."""
+    url = f"{servidor.url_eventos}/eventos/SendReplicationFile?Arquivo={nome}&IdTemplate={template}"
+    pedido = urllib.request.Request(url, data=conteudo, method="POST", headers={
+        "Content-Type": "application/octet-stream", "Authorization": autorizacao(servidor.conta_padrao())})
+    try:
+        with urllib.request.urlopen(pedido, timeout=60) as r:
+            return r.status, json.loads(r.read())
+    except urllib.error.HTTPError as e:
+        return e.code, json.loads(e.read())
 
 
 def criar_template(servidor):
@@ -78,18 +93,23 @@ class DiscoCheio(unittest.TestCase):
         return s
 
     def test_pasta_temporaria_cheia(self):
+        """The body fits in the temporary folder; the file decoded from it, or the result, does not."""
         montar(self.montagem, "1m")
         self.addCleanup(desmontar, self.montagem)
         s = self.servidor(ambiente={"TMPDIR": self.montagem})
         template = criar_template(s)
         self.assertEqual(enviar(s, "pequeno.csv", ENTRADA, template)[0], 200)
         antes = listar(s)
-        encher(self.montagem)
-        status, r = enviar(s, "grande.csv", GRANDE, template)
-        self.assertGreaterEqual(status, 500, r)
-        self.assertIn("pasta temporária do servidor", r["erro"])
-        os.remove(os.path.join(self.montagem, "enchimento"))
-        self.assertEqual(listar(s), antes, "nothing half-stored")
+        medio = GRANDE[:GRANDE.index(b"\n", 480_000) + 1]
+        casos = [("base64 decodificado", lambda: enviar(s, "medio.csv", medio, template)),
+                 ("resultado", lambda: enviar_bruto(s, "medio.csv", medio[:700_000 - 700_000 % 16], template))]
+        for caso, pedir in casos:
+            with self.subTest(caso):
+                status, r = pedir()
+                self.assertEqual(status, 507, r)
+                self.assertIn("pasta temporária do servidor", r["erro"])
+                self.assertEqual(listar(s), antes, "nothing half-stored")
+                self.assertEqual(os.listdir(self.montagem), [], "no temporary file left")
 
     def test_pasta_do_armazem_cheia(self):
         montar(self.montagem, "3m")
