@@ -133,7 +133,7 @@ int main(int argc, char **argv)
         ControleAcesso acesso(armazem, limites);
         ServicoUsuario servico(armazem, acesso, servicoCfg);
         ServicoDados dados(armazem);
-        ServicoEventos eventos(armazem, cfg.limiteUpload);
+        ServicoEventos eventos(armazem, armazem, cfg.limiteUpload);
 
         OpcoesHttp http;
         http.endereco = cfg.endereco;

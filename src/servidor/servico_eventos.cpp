@@ -137,7 +137,7 @@ TTemplateVO paraTemplate(const QVariantList &linha)
 }
 
 // The stored template the request names, fetched alone.
-TTemplateVO templateDoPedido(Armazem &armazem, const QString &idOuNome)
+TTemplateVO templateDoPedido(ArmazemTemplates &armazem, const QString &idOuNome)
 {
     const QList<QVariantList> achados = armazem.templatesPorIdOuNome(idOuNome);
     if (achados.isEmpty())
@@ -231,7 +231,7 @@ RespostaEvento ServicoEventos::enviar(const PedidoEvento &pedido)
         concluirEscrita(*decodificado);
         entrada = decodificado->fileName();
     }
-    const TTemplateVO modelo = templateDoPedido(armazem_, id);
+    const TTemplateVO modelo = templateDoPedido(templates_, id);
     const std::unique_ptr<QTemporaryFile> saida = novoTemporario();
     const ResultadoTemplate r = ProcessarComTemplate(modelo, entrada, *saida);
     // A result that could not be written is the server's failure, not the file's.

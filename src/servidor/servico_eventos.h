@@ -6,7 +6,9 @@
 // answers are read and written a part at a time, in both forms, so that no file is ever
 // held whole in memory.
 
-#include "servidor/armazem.h"
+#include "servidor/armazem_arquivos.h"
+#include "servidor/armazem_contas.h"
+#include "servidor/armazem_templates.h"
 #include "servidor/servico_dados.h"
 
 #include <QByteArray>
@@ -34,7 +36,10 @@ struct RespostaEvento {
 
 class ServicoEventos {
 public:
-    ServicoEventos(Armazem &armazem, qint64 limiteUpload) : armazem_(armazem), limiteUpload_(limiteUpload) {}
+    ServicoEventos(ArmazemTemplates &templates, ArmazemArquivos &arquivos, qint64 limiteUpload)
+        : templates_(templates), armazem_(arquivos), limiteUpload_(limiteUpload)
+    {
+    }
 
     // evento: the name in the request's path, any case.
     RespostaEvento atender(const QString &evento, const PedidoEvento &pedido);
@@ -46,6 +51,7 @@ private:
     RespostaEvento baixar(const PedidoEvento &pedido);
     RespostaEvento listar(const Usuario &usuario);
 
-    Armazem &armazem_;
+    ArmazemTemplates &templates_;
+    ArmazemArquivos &armazem_;
     qint64 limiteUpload_;
 };

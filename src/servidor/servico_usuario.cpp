@@ -46,7 +46,7 @@ bool EmailAceitavel(const QString &email)
     return arrobas == 1;
 }
 
-ServicoUsuario::ServicoUsuario(Armazem &armazem, ControleAcesso &acesso, ConfiguracaoServico cfg)
+ServicoUsuario::ServicoUsuario(ArmazemContas &armazem, ControleAcesso &acesso, ConfiguracaoServico cfg)
     : armazem_(armazem), acesso_(acesso), cfg_(std::move(cfg))
 {
 }

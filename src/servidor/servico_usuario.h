@@ -24,7 +24,7 @@ struct Atendimento {
 
 class ServicoUsuario {
 public:
-    ServicoUsuario(Armazem &armazem, ControleAcesso &acesso, ConfiguracaoServico cfg);
+    ServicoUsuario(ArmazemContas &armazem, ControleAcesso &acesso, ConfiguracaoServico cfg);
 
     // Answers one dadosEnviados text from the client at origem (its address, for the
     // limits on guessing and on sign-ups); throws ErroPedido for a message it refuses.
@@ -44,7 +44,7 @@ private:
     // Throws ErroEscrita when the mail could not be sent nor written to the outbox.
     QString enviarAtivacao(const QString &emailMd5, const QString &email);
 
-    Armazem &armazem_;
+    ArmazemContas &armazem_;
     ControleAcesso &acesso_;
     ConfiguracaoServico cfg_;
 };
