@@ -41,6 +41,20 @@ public:
                 return c;
         }
     }
+    // The plain characters of a string from here (no quote, backslash or control
+    // character), as much of them as the buffer holds; consumed.
+    QByteArrayView simples()
+    {
+        if (posicao_ == buffer_.size() && !encher())
+            return {};
+        const char *inicio = buffer_.constData() + posicao_;
+        const char *fim = buffer_.constData() + buffer_.size();
+        const char *p = inicio;
+        while (p != fim && *p != '"' && *p != '\\' && uchar(*p) >= 0x20)
+            ++p;
+        posicao_ += p - inicio;
+        return QByteArrayView(inicio, p - inicio);
+    }
     void exigir(int esperado, const char *onde)
     {
         if (proximoNaoBranco() != esperado)
@@ -94,6 +108,7 @@ void lerTexto(Leitor &l, Parte parte)
         pedaco.clear();
     };
     for (;;) {
+        pedaco.append(l.simples());
         const int c = l.proximo();
         if (c < 0)
             invalido(QStringLiteral("texto sem fim"));
@@ -198,8 +213,8 @@ qint64 decodificarArquivo(Leitor &l, QIODevice *destino, qint64 limite)
     lerTexto(l, [&](const QByteArray &parte) {
         pendente += parte;
         const qsizetype inteiros = pendente.size() - pendente.size() % 4;
-        decodificar(pendente.left(inteiros));
-        pendente.remove(0, inteiros);
+        decodificar(pendente.first(inteiros));
+        pendente = pendente.sliced(inteiros);
     });
     decodificar(pendente);
     return total;
