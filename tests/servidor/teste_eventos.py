@@ -144,6 +144,20 @@ class Eventos(CasoComServidor):
         self.assertEqual(status, 404)
         self.assertIn("nenhum.csv", json.loads(corpo)["erro"], "errors stay JSON")
 
+    def test_json_com_escapes(self):
+        """The JSON form as other writers make it: "/" escaped in the base64, names in \\u
+        escapes; the download answers JSON from disk with its type."""
+        conteudo = next(c for c in (ENTRADA + b"4," + b"Z" * i + b"??????,9\n" for i in range(3))
+                        if "/" in base64.b64encode(c).decode())
+        corpo = ('{"Arquivo": "\\u00e7\\u00e3o.csv", "IdTemplate": "%d", "FileSend": "%s"}'
+                 % (self.ids["sql"], base64.b64encode(conteudo).decode().replace("/", "\\/"))).encode()
+        status, r = pedir_evento(self.servidor, "SendReplicationFile", corpo)
+        self.assertEqual(status, 200, r)
+        status, tipo, resposta = pedir_bruto(self.servidor, "/eventos/DownloadFile",
+                                             json.dumps({"Arquivo": "ção.csv"}).encode())
+        self.assertEqual((status, tipo), (200, "application/json"))
+        self.assertEqual(base64.b64decode(json.loads(resposta)["Result"]), conteudo)
+
     def test_recusas_nada_gravam(self):
         antes = self.lista()
         casos = [
