@@ -3,6 +3,7 @@
 #include "servidor/status_http.h"
 
 #include <QStringDecoder>
+#include <cctype>
 #include <vector>
 
 namespace {
@@ -73,27 +74,16 @@ private:
     qsizetype posicao_ = 0;
 };
 
-int digitoHex(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 char16_t lerHex4(Leitor &l)
 {
-    int v = 0;
-    for (int i = 0; i < 4; ++i) {
-        const int d = digitoHex(l.proximo());
-        if (d < 0)
+    char digitos[4];
+    for (char &d : digitos) {
+        const int c = l.proximo();
+        if (c < 0 || !std::isxdigit(c))
             invalido(QStringLiteral("escape \\u malformado"));
-        v = v * 16 + d;
+        d = char(c);
     }
-    return char16_t(v);
+    return char16_t(QByteArray(digitos, 4).toUShort(nullptr, 16));
 }
 
 // Calls parte(bytes) with pieces of the string's UTF-8 after the opening quote, escapes

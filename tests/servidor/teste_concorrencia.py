@@ -11,7 +11,7 @@ import tempfile
 import threading
 import unittest
 
-from apoio import ClusterPostgres, Servidor, pedir_dados, pedir_evento
+from apoio import CasoComServidor, ClusterPostgres, Servidor, pedir_dados, pedir_evento
 
 LOTE = os.environ.get("PLANDORA_LOTE", "plandora-lote")
 ENTRADA = "id,nome,valor\n1,Ana,\"1,5\"\n2,José,30\n3,Rui,7\n".encode("utf-8")
@@ -62,17 +62,11 @@ def inserir_template(servidor, credenciais, valores):
                        credenciais=credenciais)
 
 
-class Concorrencia(unittest.TestCase):
+class Concorrencia(CasoComServidor):
     @classmethod
     def setUpClass(cls):
-        cls.pg = ClusterPostgres() if os.environ.get("PLANDORA_TESTE_BANCO") == "postgresql" else None
+        super().setUpClass()
         cls.pasta = tempfile.TemporaryDirectory()
-        try:
-            cls.servidor = Servidor(banco=cls.pg.url if cls.pg else None)
-        except Exception:
-            if cls.pg:
-                cls.pg.parar()
-            raise
         cls.contas = [cls.servidor.criar_conta(f"pessoa{i}@plandora.test", f"senha {i}") for i in range(4)]
         entrada = os.path.join(cls.pasta.name, "clientes.csv")
         with open(entrada, "wb") as f:
@@ -102,10 +96,8 @@ class Concorrencia(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.servidor.parar()
         cls.pasta.cleanup()
-        if cls.pg:
-            cls.pg.parar()
+        super().tearDownClass()
 
     def test_envios_paralelos(self):
         """Per case, (account, file name) of each upload, all sent at the same moment."""
