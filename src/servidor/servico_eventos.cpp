@@ -208,7 +208,10 @@ RespostaEvento ServicoEventos::atender(const QString &evento, const PedidoEvento
         throw ErroPedido(QStringLiteral("Evento desconhecido."), CodigoErro::Inexistente);
     } catch (const std::exception &e) {
         const FalhaHttp f = FalhaDaExcecao(e);
-        Registrar(QStringLiteral("evento %1 (HTTP %2): %3").arg(evento.left(40)).arg(f.status).arg(f.detalhe));
+        Registrar(QStringLiteral("evento %1 (HTTP %2, %3): %4")
+                      .arg(evento.left(40))
+                      .arg(f.status)
+                      .arg(pedido.origem, f.detalhe));
         return {ServicoDados::erro(f.status, f.texto), {}};
     }
 }
