@@ -21,16 +21,14 @@ std::optional<Conta> ArmazemContas::conta(const QString &emailMd5)
 
 bool ArmazemContas::gravarCadastro(const QString &emailMd5, const QString &email, const QByteArray &senha, qint64 agora)
 {
+    // The key decides: of two sign-ups of one e-mail at the same moment, one inserts and
+    // the other finds the account there.
     return banco_.transacao([&](QSqlDatabase &db) {
-        QSqlQuery q = executar(db, "SELECT 1 FROM contas WHERE email_md5 = ?", {emailMd5});
-        if (q.next())
-            return false;
-        q.finish();
-        executar(db,
-                 "INSERT INTO contas (email_md5, email, senha, ativa, criada_em)"
-                 " VALUES (?, ?, ?, 0, ?)",
-                 {emailMd5, email, QString::fromLatin1(senha), agora});
-        return true;
+        QSqlQuery q = executar(db,
+                               "INSERT INTO contas (email_md5, email, senha, ativa, criada_em)"
+                               " VALUES (?, ?, ?, 0, ?) ON CONFLICT (email_md5) DO NOTHING",
+                               {emailMd5, email, QString::fromLatin1(senha), agora});
+        return q.numRowsAffected() == 1;
     });
 }
 

@@ -11,7 +11,7 @@ import tempfile
 import threading
 import unittest
 
-from apoio import CasoComServidor, ClusterPostgres, Servidor, pedir_dados, pedir_evento
+from apoio import CasoComServidor, ClusterPostgres, Servidor, gerar_md5, pedir_dados, pedir_evento
 
 LOTE = os.environ.get("PLANDORA_LOTE", "plandora-lote")
 ENTRADA = "id,nome,valor\n1,Ana,\"1,5\"\n2,José,30\n3,Rui,7\n".encode("utf-8")
@@ -134,6 +134,12 @@ class Concorrencia(CasoComServidor):
         self.assertEqual([r[0] for r in resultados], [200] * 4, resultados)
         for c in range(4):
             self.assertEqual(baixar(self.servidor, self.contas[c], "retorno.csv"), self.esperado)
+
+    def test_cadastros_paralelos_do_mesmo_email(self):
+        senha = gerar_md5("outra senha")
+        respostas = em_paralelo([lambda: self.servidor.chamar(f"mesmo@plandora.test|{senha}|CADASTRO")] * 6)
+        self.assertEqual(sorted(r if r == "OK" else r.split("|")[0] for r in respostas),
+                         ["CADASTRADO"] * 5 + ["OK"], respostas)
 
     def test_mesmo_nome_de_template_salvo_em_paralelo(self):
         resultados = em_paralelo([
