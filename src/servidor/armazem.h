@@ -32,7 +32,7 @@ public:
     Armazem(const Armazem &) = delete;
     Armazem &operator=(const Armazem &) = delete;
 
-    QString descricao() const { return conexao_->descricao(); } // where the data lives, for the start-up line
+    QString descricao() const { return conexao_->descricao(); }        // where the data lives, for the start-up line
     static int versaoAtual() { return ConexaoArmazem::versaoAtual(); } // schema version this program works with
     int versaoEsquema() { return conexao_->versaoEsquema(); } // version of the store's schema; 0 for an empty store
 };

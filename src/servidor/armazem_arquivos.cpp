@@ -36,18 +36,18 @@ void ArmazemArquivos::gravarArquivos(const QString &dono, const QList<ArquivoGua
                 if (parte.isEmpty())
                     break;
                 tamanho += parte.size();
-                executar(db,
-                         "INSERT INTO arquivos_copias (dono, nome, versao, ordem, conteudo) VALUES (?, ?, ?, ?, ?)",
+                executar(db, "INSERT INTO arquivos_copias (dono, nome, versao, ordem, conteudo) VALUES (?, ?, ?, ?, ?)",
                          {dono, a.nome, versao, ordem, parte});
             }
             if (!fonte.atEnd())
                 throw ErroEscrita(QStringLiteral("O servidor não conseguiu ler de volta o arquivo %1 que preparou: %2")
                                       .arg(a.nome, fonte.errorString()));
-            executar(db,
-                     "INSERT INTO arquivos (dono, nome, id_template, tamanho, momento, versao) VALUES (?, ?, ?, ?, ?, ?)"
-                     " ON CONFLICT (dono, nome) DO UPDATE SET id_template = excluded.id_template,"
-                     " tamanho = excluded.tamanho, momento = excluded.momento, versao = excluded.versao",
-                     {dono, a.nome, a.idTemplate, tamanho, a.momento, versao});
+            executar(
+                db,
+                "INSERT INTO arquivos (dono, nome, id_template, tamanho, momento, versao) VALUES (?, ?, ?, ?, ?, ?)"
+                " ON CONFLICT (dono, nome) DO UPDATE SET id_template = excluded.id_template,"
+                " tamanho = excluded.tamanho, momento = excluded.momento, versao = excluded.versao",
+                {dono, a.nome, a.idTemplate, tamanho, a.momento, versao});
             // The copies this one replaces. The row is ours until the end of the transaction, so
             // a request storing the same name waits here, then clears this copy in turn; a
             // copy another request has not committed yet is not seen.
@@ -81,8 +81,8 @@ bool ArmazemArquivos::copiarArquivo(const QString &dono, const QString &nome, QI
         existe.finish();
         // A part at a time, each fetched alone, so that no driver holds more than one.
         for (int ordem = 0;; ++ordem) {
-            QSqlQuery parte = executar(db, "SELECT conteudo FROM arquivos_copias WHERE versao = ? AND ordem = ?",
-                                       {versao, ordem});
+            QSqlQuery parte =
+                executar(db, "SELECT conteudo FROM arquivos_copias WHERE versao = ? AND ordem = ?", {versao, ordem});
             if (!parte.next())
                 break;
             const QByteArray bytes = parte.value(0).toByteArray();

@@ -19,7 +19,6 @@ struct ArquivoGuardado {
     QString caminho; // when set, the bytes are read from this file instead of conteudo
 };
 
-
 class ArmazemArquivos {
 public:
     explicit ArmazemArquivos(ConexaoArmazem &banco) : banco_(banco) {}

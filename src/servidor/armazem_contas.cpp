@@ -164,7 +164,7 @@ ResultadoAtivacao ArmazemContas::usarCodigo(const QString &hashCodigo, qint64 ag
 }
 
 void ArmazemContas::gravarMovimento(const QString &emailMd5, const QString &email, const QString &entrada,
-                              const QString &saida, qint64 agora)
+                                    const QString &saida, qint64 agora)
 {
     banco_.transacao([&](QSqlDatabase &db) {
         executar(db,

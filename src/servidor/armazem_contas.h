@@ -44,7 +44,6 @@ struct Tentativas {
     qint64 primeira = 0; // the oldest failure counted, to say when the wait ends
 };
 
-
 class ArmazemContas {
 public:
     explicit ArmazemContas(ConexaoArmazem &banco) : banco_(banco) {}

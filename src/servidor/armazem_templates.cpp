@@ -64,8 +64,9 @@ QList<QVariantList> ArmazemTemplates::templatesPorIdOuNome(const QString &idOuNo
     QSqlDatabase db = banco_.conexao();
     bool numero = false;
     const qint64 id = idOuNome.toLongLong(&numero);
-    const bool soAlgarismos =
-        !idOuNome.isEmpty() && std::all_of(idOuNome.begin(), idOuNome.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; });
+    const bool soAlgarismos = !idOuNome.isEmpty() && std::all_of(idOuNome.begin(), idOuNome.end(), [](QChar c) {
+        return c.isDigit() && c.unicode() < 128;
+    });
     if (numero && soAlgarismos) {
         QList<QVariantList> porId = lerTemplates(db, QStringLiteral("WHERE t.id = ?"), {id});
         if (!porId.isEmpty())
@@ -129,7 +130,8 @@ QString donoDe(QSqlDatabase &db, qint64 id)
 
 } // namespace
 
-QList<qint64> ArmazemTemplates::aplicarTemplates(const QList<AlteracaoTemplate> &alteracoes, const QString &dono, qint64 agora)
+QList<qint64> ArmazemTemplates::aplicarTemplates(const QList<AlteracaoTemplate> &alteracoes, const QString &dono,
+                                                 qint64 agora)
 {
     try {
         return gravarTemplates(alteracoes, dono, agora);
@@ -146,7 +148,8 @@ QList<qint64> ArmazemTemplates::aplicarTemplates(const QList<AlteracaoTemplate> 
     }
 }
 
-QList<qint64> ArmazemTemplates::gravarTemplates(const QList<AlteracaoTemplate> &alteracoes, const QString &dono, qint64 agora)
+QList<qint64> ArmazemTemplates::gravarTemplates(const QList<AlteracaoTemplate> &alteracoes, const QString &dono,
+                                                qint64 agora)
 {
     return banco_.transacao([&](QSqlDatabase &db) {
         QList<qint64> ids;
@@ -160,7 +163,10 @@ QList<qint64> ArmazemTemplates::gravarTemplates(const QList<AlteracaoTemplate> &
             const std::optional<QString> nome = nomeDado(a);
             const QVariant chave = nome ? QVariant(nome->toLower()) : QVariant();
             if (a.id <= 0) {
-                nomes << "dono" << "criado_em" << "alterado_em" << "nome_chave";
+                nomes << "dono"
+                      << "criado_em"
+                      << "alterado_em"
+                      << "nome_chave";
                 valores << dono << agora << agora << chave;
                 QStringList marcas;
                 for (qsizetype i = 0; i < nomes.size(); ++i)

@@ -40,7 +40,6 @@ struct AlteracaoTemplate {
     QList<QPair<QString, QVariant>> valores;
 };
 
-
 class ArmazemTemplates {
 public:
     explicit ArmazemTemplates(ConexaoArmazem &banco) : banco_(banco) {}

@@ -19,7 +19,6 @@ using banco::falhar;
 
 namespace {
 
-
 // Each step brings the schema one version up; steps are never edited once released.
 const QStringList kMigracoes[] = {
     {
@@ -112,7 +111,6 @@ const QStringList kMigracoes[] = {
 // The key of the advisory lock the schema steps hold on PostgreSQL (any constant that no
 // other lock of the database uses).
 constexpr qint64 kChaveTravaEsquema = 0x506c616e646f7261; // "Plandora"
-
 
 std::atomic<int> proximoArmazem{0};
 constexpr qint64 kOciosidadeMs = 2000;

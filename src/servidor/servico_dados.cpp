@@ -61,9 +61,9 @@ QVariant valorDaColuna(const ColunaTemplate &c, const QJsonValue &v)
         return texto.toUtf8();
     if (texto.size() > c.tamanho)
         throw ErroPedido(QStringLiteral("O valor da coluna %1 tem %2 caracteres; o máximo é %3.")
-                         .arg(nome)
-                         .arg(texto.size())
-                         .arg(c.tamanho));
+                             .arg(nome)
+                             .arg(texto.size())
+                             .arg(c.tamanho));
     if (texto.contains(QChar(0)))
         throw ErroPedido(QStringLiteral("A coluna %1 não aceita o caractere nulo.").arg(nome));
     return texto;
@@ -93,7 +93,7 @@ AlteracaoTemplate lerAlteracao(const QJsonValue &valor, int posicao)
             throw ErroPedido(QStringLiteral("A coluna ID é atribuída pelo servidor e não pode ser gravada."));
         if (c->doServidor)
             throw ErroPedido(QStringLiteral("A coluna %1 é mantida pelo servidor e não pode ser gravada.")
-                             .arg(QLatin1String(c->nome)));
+                                 .arg(QLatin1String(c->nome)));
         alteracao.valores.append({QString::fromLatin1(c->nome).toLower(), valorDaColuna(*c, it.value())});
     }
     return alteracao;
@@ -133,7 +133,7 @@ RespostaDados ServicoDados::consulta(const QByteArray &pedido, const Usuario &)
         const QJsonObject o = lerObjeto(pedido);
         if (normalizada(o.value(QStringLiteral("sql")).toString()) != QLatin1String(kConsultaTemplates))
             throw ErroPedido(QStringLiteral("Consulta não atendida: este servidor responde só a \"%1\".")
-                             .arg(QLatin1String(kConsultaTemplates)));
+                                 .arg(QLatin1String(kConsultaTemplates)));
         QJsonArray colunas;
         for (const ColunaTemplate &c : ColunasTemplate())
             colunas.append(QJsonObject{{QStringLiteral("nome"), QLatin1String(c.nome)},

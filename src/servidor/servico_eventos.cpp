@@ -84,8 +84,8 @@ QString nomeArquivo(const ParametrosEvento &p)
         if (c.category() == QChar::Other_Control || c == QChar(0x2028) || c == QChar(0x2029))
             throw ErroPedido(QStringLiteral("Nome de arquivo inválido: não pode ter caracteres de controle "
                                             "(quebra de linha, tabulação…)."));
-        if (c == QChar::ReplacementCharacter || (c.isSurrogate() && !(c.isHighSurrogate() && i + 1 < nome.size()
-                                                                      && nome[i + 1].isLowSurrogate())))
+        if (c == QChar::ReplacementCharacter
+            || (c.isSurrogate() && !(c.isHighSurrogate() && i + 1 < nome.size() && nome[i + 1].isLowSurrogate())))
             throw ErroPedido(QStringLiteral("Nome de arquivo inválido: não está em UTF-8 válido."));
         if (c.isHighSurrogate())
             ++i;

@@ -29,8 +29,9 @@ struct PedidoEvento {
 };
 
 struct RespostaEvento {
-    RespostaDados dados;                     // the JSON answer, unless arquivo is set
-    std::shared_ptr<QTemporaryFile> arquivo; // a body to stream from disk (a stored file, or a JSON answer written to disk)
+    RespostaDados dados; // the JSON answer, unless arquivo is set
+    std::shared_ptr<QTemporaryFile>
+        arquivo; // a body to stream from disk (a stored file, or a JSON answer written to disk)
     QByteArray tipoArquivo = "application/octet-stream"; // its Content-Type
 };
 

@@ -189,11 +189,12 @@ QString ServicoUsuario::enviarAtivacao(const QString &emailMd5, const QString &e
     // The account stays (a new mail can be asked for), but the user is told the mail did not
     // go; never "OK".
     Registrar(QStringLiteral("e-mail de ativação para %1 NÃO enviado: %2").arg(destino, envio.detalhe));
-    const QString texto = QStringLiteral("O servidor não conseguiu enviar o e-mail de ativação (%1). A conta está "
-                                         "cadastrada: peça o e-mail de novo mais tarde.")
-                              .arg(cfg_.correio.url.isEmpty() ? QStringLiteral("a caixa de saída do servidor não "
-                                                                               "aceita gravação; o disco pode estar cheio")
-                                                              : QStringLiteral("o servidor de e-mail não o aceitou"));
+    const QString texto =
+        QStringLiteral("O servidor não conseguiu enviar o e-mail de ativação (%1). A conta está "
+                       "cadastrada: peça o e-mail de novo mais tarde.")
+            .arg(cfg_.correio.url.isEmpty() ? QStringLiteral("a caixa de saída do servidor não "
+                                                             "aceita gravação; o disco pode estar cheio")
+                                            : QStringLiteral("o servidor de e-mail não o aceitou"));
     if (cfg_.correio.url.isEmpty())
         throw ErroEscrita(texto);
     throw ErroPlandora(CodigoErro::Servico, texto);
