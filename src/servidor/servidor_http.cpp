@@ -161,9 +161,10 @@ void montarDados(httplib::Server &srv, ServicoDados &dados, ControleAcesso &aces
                 res, ServicoDados::erro(res.status, QStringLiteral("Este endereço não existe no servidor de dados.")));
         }
     });
-    srv.set_exception_handler([](const httplib::Request &req, httplib::Response &res, std::exception_ptr) {
-        Registrar(QStringLiteral("falha inesperada nos dados (%1)").arg(origem(req)));
-        responderDados(res, ServicoDados::erro(500, QStringLiteral("Falha interna do servidor de dados.")));
+    srv.set_exception_handler([](const httplib::Request &req, httplib::Response &res, std::exception_ptr erro) {
+        const FalhaHttp f = FalhaDoErro(erro);
+        Registrar(QStringLiteral("dados: HTTP %1 (%2): %3").arg(f.status).arg(origem(req), f.detalhe));
+        responderDados(res, ServicoDados::erro(f.status, f.texto));
     });
 }
 
@@ -284,9 +285,10 @@ void montarEventos(httplib::Server &srv, ServicoEventos &eventos, ControleAcesso
                                                    QStringLiteral("Este endereço não existe no servidor de eventos.")));
         }
     });
-    srv.set_exception_handler([](const httplib::Request &req, httplib::Response &res, std::exception_ptr) {
-        Registrar(QStringLiteral("falha inesperada nos eventos (%1)").arg(origem(req)));
-        responderDados(res, ServicoDados::erro(500, QStringLiteral("Falha interna do servidor de eventos.")));
+    srv.set_exception_handler([](const httplib::Request &req, httplib::Response &res, std::exception_ptr erro) {
+        const FalhaHttp f = FalhaDoErro(erro);
+        Registrar(QStringLiteral("eventos: HTTP %1 (%2): %3").arg(f.status).arg(origem(req), f.detalhe));
+        responderDados(res, ServicoDados::erro(f.status, f.texto));
     });
 }
 

@@ -48,6 +48,18 @@ FalhaHttp FalhaDaExcecao(const std::exception &erro)
     return {status, nosso->mensagem(), detalhe};
 }
 
+FalhaHttp FalhaDoErro(std::exception_ptr erro)
+{
+    try {
+        if (erro)
+            std::rethrow_exception(erro);
+    } catch (const std::exception &e) {
+        return FalhaDaExcecao(e);
+    } catch (...) {
+    }
+    return FalhaDesconhecida();
+}
+
 FalhaHttp FalhaDesconhecida()
 {
     return {500, QStringLiteral("Falha interna do servidor; nada foi gravado. Tente de novo mais tarde."),

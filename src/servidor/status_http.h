@@ -37,3 +37,5 @@ struct FalhaHttp {
 FalhaHttp FalhaDaExcecao(const std::exception &erro);
 // Of something thrown that is not an exception.
 FalhaHttp FalhaDesconhecida();
+// Of whatever erro holds.
+FalhaHttp FalhaDoErro(std::exception_ptr erro);

@@ -2,7 +2,8 @@
 temporary folder or the outbox on a small tmpfs made by the test, an upload or a sign-up
 gets a 5xx (or a SOAP Server fault) whose Portuguese text names the server's problem,
 nothing is half-stored, and the server keeps serving. Skipped where mounting is not
-allowed."""
+allowed. A PostgreSQL database that stops is told the same way, and the server serves again
+once it is back."""
 
 import base64
 import json
@@ -13,7 +14,7 @@ import unittest
 import urllib.error
 import urllib.request
 
-from apoio import Servidor, autorizacao, gerar_md5, pedir_dados, pedir_evento
+from apoio import ClusterPostgres, Servidor, autorizacao, gerar_md5, pedir_dados, pedir_evento
 
 LOTE = os.environ.get("PLANDORA_LOTE", "plandora-lote")
 ENTRADA = b"id,nome\n1,Ana\n2,Rui\n"
@@ -138,6 +139,26 @@ class DiscoCheio(unittest.TestCase):
         self.assertEqual(resposta[0], "falha", resposta)
         self.assertIn("caixa de saída do servidor", resposta[1])
         self.assertEqual([n for n in os.listdir(caixa) if n.endswith(".eml")], [], "no empty .eml left")
+
+
+class BancoFora(unittest.TestCase):
+    def test_banco_parado_e_de_volta(self):
+        pg = ClusterPostgres()
+        self.addCleanup(pg.parar)
+        s = Servidor(banco=pg.url)
+        self.addCleanup(s.parar)
+        template = criar_template(s)
+        self.assertEqual(enviar(s, "pequeno.csv", ENTRADA, template)[0], 200)
+        pg._rodar("pg_ctl", "-D", pg.dados, "-m", "fast", "-w", "stop")
+        for nome, (status, r) in [("envio", enviar(s, "outro.csv", ENTRADA, template)),
+                                  ("lista", pedir_evento(s, "FileList", {}))]:
+            with self.subTest(nome):
+                self.assertEqual(status, 503, r)
+                self.assertIn("banco de dados do servidor", r["erro"])
+        pg.iniciar("start")
+        self.assertEqual(enviar(s, "outro.csv", ENTRADA, template)[0], 200)
+        self.assertEqual(sorted(l.split("\t")[0] for l in listar(s).splitlines()),
+                         ["outro.csv", "pequeno.csv", "retorno.csv"])
 
 
 if __name__ == "__main__":
