@@ -16,6 +16,11 @@ enum class CodigoErro {
     Armazem,       // the server's store failed
     Pedido,        // the server refuses a request
     SemMemoria,    // memory ran out
+    Escrita,       // a file could not be written (disk or folder full, no permission)
+    Inexistente,   // what a request names is not there
+    Conflito,      // a request clashes with what is stored (a name taken, an ambiguous name)
+    Proibido,      // a request touches what its sender may not change
+    GrandeDemais,  // a request is larger than the server takes
 };
 
 class ErroPlandora : public std::runtime_error {

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
 #include <QUuid>
@@ -92,9 +93,19 @@ ResultadoEnvio gravarNaCaixa(const ConfiguracaoCorreio &cfg, const QByteArray &m
                              .arg(QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmss"),
                                   QUuid::createUuid().toString(QUuid::Id128).left(12));
     const QString caminho = QDir(cfg.caixaDeSaida).filePath(nome);
+    // The message reaches the disk before the name appears (flush first: a full disk shows
+    // there, and commit alone may still give the file its name with nothing in it).
     QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(mensagem) != mensagem.size() || !arquivo.commit())
-        return {false, QStringLiteral("não foi possível gravar %1").arg(caminho)};
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(mensagem) != mensagem.size() || !arquivo.flush()
+        || !arquivo.commit()) {
+        const QString motivo = arquivo.errorString();
+        arquivo.cancelWriting();
+        return {false, QStringLiteral("não foi possível gravar %1: %2").arg(caminho, motivo)};
+    }
+    if (QFileInfo(caminho).size() != mensagem.size()) {
+        QFile::remove(caminho);
+        return {false, QStringLiteral("não foi possível gravar %1 inteiro").arg(caminho)};
+    }
     return {true, caminho};
 }
 

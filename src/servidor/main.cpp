@@ -135,7 +135,7 @@ int main(int argc, char **argv)
         ControleAcesso acesso(armazem, limites);
         ServicoUsuario servico(armazem, acesso, servicoCfg);
         ServicoDados dados(armazem);
-        ServicoEventos eventos(armazem, cfg.limiteUpload);
+        ServicoEventos eventos(armazem, armazem, cfg.limiteUpload);
 
         ConfiguracaoWeb webCfg;
         QUrl urlWeb(cfg.urlPublica);

@@ -2,6 +2,7 @@
 
 #include "templates/colunas_template.h"
 #include "servidor/registro.h"
+#include "servidor/status_http.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -11,17 +12,12 @@
 
 namespace {
 
-// A request the service refuses, with the text the client shows.
-struct Recusa {
-    QString texto;
-};
-
 QJsonObject lerObjeto(const QByteArray &pedido)
 {
     QJsonParseError erro;
     const QJsonDocument doc = QJsonDocument::fromJson(pedido, &erro);
     if (erro.error != QJsonParseError::NoError || !doc.isObject())
-        throw Recusa{QStringLiteral("Pedido inválido: o corpo deve ser um objeto JSON em UTF-8.")};
+        throw ErroPedido(QStringLiteral("Pedido inválido: o corpo deve ser um objeto JSON em UTF-8."));
     return doc.object();
 }
 
@@ -55,21 +51,21 @@ QVariant valorDaColuna(const ColunaTemplate &c, const QJsonValue &v)
     if (c.tipo == TipoColuna::Inteiro) {
         const double n = v.toDouble(-1);
         if (!v.isDouble() || n != std::floor(n) || n < 0 || n > 4294967295.0)
-            throw Recusa{QStringLiteral("A coluna %1 aceita só um número inteiro de 0 a 4294967295.").arg(nome)};
+            throw ErroPedido(QStringLiteral("A coluna %1 aceita só um número inteiro de 0 a 4294967295.").arg(nome));
         return qint64(n);
     }
     if (!v.isString())
-        throw Recusa{QStringLiteral("A coluna %1 aceita só texto.").arg(nome)};
+        throw ErroPedido(QStringLiteral("A coluna %1 aceita só texto.").arg(nome));
     const QString texto = v.toString();
     if (c.tipo == TipoColuna::Memo)
         return texto.toUtf8();
     if (texto.size() > c.tamanho)
-        throw Recusa{QStringLiteral("O valor da coluna %1 tem %2 caracteres; o máximo é %3.")
-                         .arg(nome)
-                         .arg(texto.size())
-                         .arg(c.tamanho)};
+        throw ErroPedido(QStringLiteral("O valor da coluna %1 tem %2 caracteres; o máximo é %3.")
+                             .arg(nome)
+                             .arg(texto.size())
+                             .arg(c.tamanho));
     if (texto.contains(QChar(0)))
-        throw Recusa{QStringLiteral("A coluna %1 não aceita o caractere nulo.").arg(nome)};
+        throw ErroPedido(QStringLiteral("A coluna %1 não aceita o caractere nulo.").arg(nome));
     return texto;
 }
 
@@ -82,22 +78,22 @@ AlteracaoTemplate lerAlteracao(const QJsonValue &valor, int posicao)
         alteracao.excluir = tipo == QLatin1String("excluir");
         const double id = a.value(QLatin1String(kChaveTemplates)).toDouble(0);
         if (id < 1 || id != std::floor(id) || id > 9.0e15)
-            throw Recusa{QStringLiteral("A alteração %1 não diz o ID do template a alterar.").arg(posicao)};
+            throw ErroPedido(QStringLiteral("A alteração %1 não diz o ID do template a alterar.").arg(posicao));
         alteracao.id = qint64(id);
     } else if (tipo != QLatin1String("inserir")) {
-        throw Recusa{
-            QStringLiteral("A alteração %1 deve ser do tipo \"inserir\", \"alterar\" ou \"excluir\".").arg(posicao)};
+        throw ErroPedido(
+            QStringLiteral("A alteração %1 deve ser do tipo \"inserir\", \"alterar\" ou \"excluir\".").arg(posicao));
     }
     const QJsonObject valores = a.value(QStringLiteral("valores")).toObject();
     for (auto it = valores.begin(); it != valores.end(); ++it) {
         const ColunaTemplate *c = ColunaTemplatePorNome(it.key());
         if (!c)
-            throw Recusa{QStringLiteral("Coluna desconhecida na tabela template: %1.").arg(it.key().left(100))};
+            throw ErroPedido(QStringLiteral("Coluna desconhecida na tabela template: %1.").arg(it.key().left(100)));
         if (c->tipo == TipoColuna::Chave)
-            throw Recusa{QStringLiteral("A coluna ID é atribuída pelo servidor e não pode ser gravada.")};
+            throw ErroPedido(QStringLiteral("A coluna ID é atribuída pelo servidor e não pode ser gravada."));
         if (c->doServidor)
-            throw Recusa{QStringLiteral("A coluna %1 é mantida pelo servidor e não pode ser gravada.")
-                             .arg(QLatin1String(c->nome))};
+            throw ErroPedido(QStringLiteral("A coluna %1 é mantida pelo servidor e não pode ser gravada.")
+                                 .arg(QLatin1String(c->nome)));
         alteracao.valores.append({QString::fromLatin1(c->nome).toLower(), valorDaColuna(*c, it.value())});
     }
     return alteracao;
@@ -117,22 +113,10 @@ RespostaDados atender(const char *operacao, F corpo)
 {
     try {
         return corpo();
-    } catch (const Recusa &r) {
-        Registrar(QStringLiteral("%1 recusado: %2").arg(QLatin1String(operacao), r.texto));
-        return ServicoDados::erro(400, r.texto);
-    } catch (const TemplateInexistente &e) {
-        Registrar(QStringLiteral("%1 recusado: %2").arg(QLatin1String(operacao), e.mensagem()));
-        return ServicoDados::erro(409, e.mensagem());
-    } catch (const NomeTemplateRepetido &e) {
-        Registrar(QStringLiteral("%1 recusado: %2").arg(QLatin1String(operacao), e.mensagem()));
-        return ServicoDados::erro(409, e.mensagem());
-    } catch (const TemplateAlheio &e) {
-        Registrar(QStringLiteral("%1 recusado: %2").arg(QLatin1String(operacao), e.mensagem()));
-        return ServicoDados::erro(403, e.mensagem());
     } catch (const std::exception &e) {
-        Registrar(QStringLiteral("%1 falhou: %2").arg(QLatin1String(operacao), QString::fromStdString(e.what())));
-        return ServicoDados::erro(500, QStringLiteral("Falha no banco de dados do servidor; nada foi gravado. "
-                                                      "Tente de novo mais tarde."));
+        const FalhaHttp f = FalhaDaExcecao(e);
+        Registrar(QStringLiteral("%1 (HTTP %2): %3").arg(QLatin1String(operacao)).arg(f.status).arg(f.detalhe));
+        return ServicoDados::erro(f.status, f.texto);
     }
 }
 
@@ -148,8 +132,8 @@ RespostaDados ServicoDados::consulta(const QByteArray &pedido, const Usuario &)
     return atender("consulta", [&] {
         const QJsonObject o = lerObjeto(pedido);
         if (normalizada(o.value(QStringLiteral("sql")).toString()) != QLatin1String(kConsultaTemplates))
-            throw Recusa{QStringLiteral("Consulta não atendida: este servidor responde só a \"%1\".")
-                             .arg(QLatin1String(kConsultaTemplates))};
+            throw ErroPedido(QStringLiteral("Consulta não atendida: este servidor responde só a \"%1\".")
+                                 .arg(QLatin1String(kConsultaTemplates)));
         QJsonArray colunas;
         for (const ColunaTemplate &c : ColunasTemplate())
             colunas.append(QJsonObject{{QStringLiteral("nome"), QLatin1String(c.nome)},
@@ -174,9 +158,9 @@ RespostaDados ServicoDados::aplicar(const QByteArray &pedido, const Usuario &usu
     return atender("aplicar", [&] {
         const QJsonObject o = lerObjeto(pedido);
         if (o.value(QStringLiteral("tabela")).toString() != QLatin1String(kTabelaTemplates))
-            throw Recusa{QStringLiteral("Tabela desconhecida: só a tabela \"template\" pode ser alterada.")};
+            throw ErroPedido(QStringLiteral("Tabela desconhecida: só a tabela \"template\" pode ser alterada."));
         if (o.value(QStringLiteral("chave")).toString() != QLatin1String(kChaveTemplates))
-            throw Recusa{QStringLiteral("A chave da tabela template é ID.")};
+            throw ErroPedido(QStringLiteral("A chave da tabela template é ID."));
         const QJsonArray lista = o.value(QStringLiteral("alteracoes")).toArray();
         QList<AlteracaoTemplate> alteracoes;
         for (qsizetype i = 0; i < lista.size(); ++i)

@@ -3,7 +3,8 @@
 // updates, in JSON over HTTP. Every answer is {"sucesso": true, ...} or
 // {"sucesso": false, "erro": "<texto em português>"}; docs/protocolo.md has the details.
 
-#include "servidor/armazem.h"
+#include "servidor/armazem_contas.h"
+#include "servidor/armazem_templates.h"
 
 #include <QByteArray>
 
@@ -14,7 +15,7 @@ struct RespostaDados {
 
 class ServicoDados {
 public:
-    explicit ServicoDados(Armazem &armazem) : armazem_(armazem) {}
+    explicit ServicoDados(ArmazemTemplates &templates) : armazem_(templates) {}
 
     // usuario: who asks (every active account reads all templates; only a template's
     // owner changes or deletes it).
@@ -24,5 +25,5 @@ public:
     static RespostaDados erro(int status, const QString &texto);
 
 private:
-    Armazem &armazem_;
+    ArmazemTemplates &armazem_;
 };

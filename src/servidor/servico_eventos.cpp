@@ -1,117 +1,198 @@
 #include "servidor/servico_eventos.h"
 
+#include "processamento/erro_processamento.h"
 #include "templates/colunas_template.h"
+#include "servidor/parametros_evento.h"
 #include "servidor/processamento_template.h"
 #include "servidor/registro.h"
-#include "nucleo/erro.h"
+#include "servidor/status_http.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <cmath>
 
 namespace {
 
-struct Recusa {
-    int status;
-    QString texto;
-};
-
 QByteArray json(const QJsonObject &objeto) { return QJsonDocument(objeto).toJson(QJsonDocument::Compact); }
 
-// The request's parameters, by name in any case: the JSON body's first, then the query
-// string's.
-class Parametros {
-public:
-    explicit Parametros(const PedidoEvento &pedido) : consulta_(pedido.consulta)
-    {
-        if (pedido.corpoBinario || pedido.arquivoCorpo.isEmpty())
-            return;
+QString textoSemPasta()
+{
+    return QStringLiteral("A pasta temporária do servidor está cheia ou não aceita gravação; nada foi gravado. "
+                          "Tente de novo mais tarde.");
+}
+
+// A temporary file of the server's, open for writing; throws when the folder refuses it.
+std::unique_ptr<QTemporaryFile> novoTemporario()
+{
+    auto arquivo = std::make_unique<QTemporaryFile>();
+    if (!arquivo->open())
+        throw ErroEscrita(textoSemPasta());
+    return arquivo;
+}
+
+// Whether the temporary folder takes no more bytes now: a run that failed then failed for
+// that, not for the user's file.
+bool pastaTemporariaCheia()
+{
+    QTemporaryFile sonda;
+    const QByteArray bloco(64 * 1024, '\0');
+    return !sonda.open() || sonda.write(bloco) != bloco.size() || !sonda.flush();
+}
+
+void concluirEscrita(QFileDevice &arquivo)
+{
+    if (!arquivo.flush() || arquivo.error() != QFileDevice::NoError)
+        throw ErroEscrita(textoSemPasta());
+}
+
+// The request's parameters; a JSON body is read from its file, and the file it carries
+// (FileSend) decoded into arquivo when one is given.
+ParametrosEvento parametros(const PedidoEvento &pedido, QIODevice *arquivo, qint64 limite)
+{
+    ParametrosEvento p;
+    if (!pedido.corpoBinario && !pedido.arquivoCorpo.isEmpty()) {
         QFile corpo(pedido.arquivoCorpo);
         if (!corpo.open(QIODevice::ReadOnly))
-            throw Recusa{500, QStringLiteral("O servidor não conseguiu ler o pedido que guardou.")};
-        QJsonParseError erro;
-        const QJsonDocument doc = QJsonDocument::fromJson(corpo.readAll(), &erro);
-        if (erro.error != QJsonParseError::NoError || !doc.isObject())
-            throw Recusa{400, QStringLiteral("Pedido inválido: o corpo deve ser um objeto JSON em UTF-8.")};
-        objeto_ = doc.object();
+            throw ErroEscrita(textoSemPasta());
+        if (corpo.size() > 0)
+            p = LerParametrosEvento(corpo, arquivo, limite);
     }
-    QJsonValue valor(const char *nome) const
-    {
-        for (auto it = objeto_.begin(); it != objeto_.end(); ++it)
-            if (it.key().compare(QLatin1String(nome), Qt::CaseInsensitive) == 0)
-                return it.value();
-        for (const auto &[chave, texto] : consulta_)
-            if (chave.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0)
-                return texto;
-        return QJsonValue::Undefined;
-    }
-    QString texto(const char *nome) const
-    {
-        const QJsonValue v = valor(nome);
-        if (v.isDouble())
-            return QString::number(v.toDouble(), 'f', 0);
-        return v.toString();
-    }
+    p.consulta = pedido.consulta;
+    return p;
+}
 
-private:
-    QJsonObject objeto_;
-    QList<QPair<QString, QString>> consulta_;
-};
-
-QString nomeArquivo(const Parametros &p)
+QString texto(const ParametrosEvento &p, QStringView nome)
 {
-    const QString nome = p.texto("Arquivo").trimmed();
+    const std::optional<ValorParametro> v = p.valor(nome);
+    return v && v->tipo != ValorParametro::Tipo::Outro ? v->texto : QString();
+}
+
+// A stored file's name: a line of the file list, so without control characters, and the
+// name it was sent with, so valid UTF-8 (an invalid byte would become U+FFFD and different
+// names the same one).
+QString nomeArquivo(const ParametrosEvento &p)
+{
+    const QString nome = texto(p, u"Arquivo").trimmed();
     if (nome.isEmpty())
-        throw Recusa{400, QStringLiteral("O pedido não diz o nome do arquivo (Arquivo).")};
-    if (nome.size() > 255 || nome.contains(QChar(0)))
-        throw Recusa{400, QStringLiteral("Nome de arquivo inválido.")};
+        throw ErroPedido(QStringLiteral("O pedido não diz o nome do arquivo (Arquivo)."));
+    if (nome.size() > 255)
+        throw ErroPedido(QStringLiteral("Nome de arquivo longo demais (até 255 caracteres)."));
+    for (qsizetype i = 0; i < nome.size(); ++i) {
+        const QChar c = nome[i];
+        if (c.category() == QChar::Other_Control || c == QChar(0x2028) || c == QChar(0x2029))
+            throw ErroPedido(QStringLiteral("Nome de arquivo inválido: não pode ter caracteres de controle "
+                                            "(quebra de linha, tabulação…)."));
+        if (c == QChar::ReplacementCharacter
+            || (c.isSurrogate() && !(c.isHighSurrogate() && i + 1 < nome.size() && nome[i + 1].isLowSurrogate())))
+            throw ErroPedido(QStringLiteral("Nome de arquivo inválido: não está em UTF-8 válido."));
+        if (c.isHighSurrogate())
+            ++i;
+    }
     return nome;
 }
 
-// The stored template whose ID is idOuNome, else the only one of that name.
-TTemplateVO templateDoPedido(Armazem &armazem, const QString &idOuNome)
+// IdTemplate: a whole decimal number (an ID) or a name; a number with a fraction names no
+// template.
+QString idTemplate(const ParametrosEvento &p)
+{
+    const std::optional<ValorParametro> v = p.valor(u"IdTemplate");
+    QString id = v && v->tipo != ValorParametro::Tipo::Outro ? v->texto.trimmed() : QString();
+    if (id.isEmpty())
+        throw ErroPedido(QStringLiteral("O pedido não diz o template (IdTemplate)."));
+    if (v->tipo == ValorParametro::Tipo::Numero) {
+        bool inteiro = false;
+        const qint64 n = id.toLongLong(&inteiro);
+        if (!inteiro || n < 1)
+            throw ErroPedido(QStringLiteral("IdTemplate deve ser o ID do template (um número inteiro) ou o seu nome; "
+                                            "\"%1\" não é nenhum dos dois.")
+                                 .arg(id.left(64)));
+        id = QString::number(n);
+    }
+    return id;
+}
+
+TTemplateVO paraTemplate(const QVariantList &linha)
 {
     const auto colunas = ColunasTemplate();
-    const auto indice = [&](const char *nome) {
+    const auto valor = [&](const char *nome) {
         for (size_t i = 0; i < colunas.size(); ++i)
             if (qstrcmp(colunas[i].nome, nome) == 0)
-                return qsizetype(i);
-        return qsizetype(-1);
+                return qsizetype(i) < linha.size() ? linha[qsizetype(i)].toString() : QString();
+        return QString();
     };
-    const auto valor = [&](const QVariantList &linha, const char *nome) {
-        const qsizetype i = indice(nome);
-        return i >= 0 && i < linha.size() ? linha[i].toString() : QString();
-    };
-    QList<TTemplateVO> achados;
-    for (const QVariantList &linha : armazem.templates()) {
-        const bool mesmoId = valor(linha, "ID") == idOuNome;
-        if (!mesmoId && valor(linha, "NOME").compare(idOuNome, Qt::CaseInsensitive) != 0)
-            continue;
-        TTemplateVO t;
-        t.Id = valor(linha, "ID").toInt();
-        t.Nome = valor(linha, "NOME");
-        t.FormatoEntrada = valor(linha, "FORMATO_ENTRADA");
-        t.FormatoSaida = valor(linha, "FORMATO_SAIDA");
-        t.NomeTabela = valor(linha, "NOME_TABELA");
-        t.NomeNoRaiz = valor(linha, "NOME_NO_RAIZ");
-        t.Separador = valor(linha, "SEPARADOR");
-        t.Delimitador = valor(linha, "DELIMITADOR");
-        t.Configuracoes = valor(linha, "CONFIGURACOES");
-        t.InserirCampos = valor(linha, "INSERIR_CAMPOS");
-        if (mesmoId)
-            return t;
-        achados.append(t);
-    }
-    if (achados.size() == 1)
-        return achados.first();
-    throw Recusa{404,
-                 achados.isEmpty()
-                     ? QStringLiteral("Não há template com o ID ou nome \"%1\" no servidor.").arg(idOuNome.left(200))
-                     : QStringLiteral("Há mais de um template chamado \"%1\"; use o ID.").arg(idOuNome.left(200))};
+    TTemplateVO t;
+    t.Id = valor("ID").toInt();
+    t.Nome = valor("NOME");
+    t.FormatoEntrada = valor("FORMATO_ENTRADA");
+    t.FormatoSaida = valor("FORMATO_SAIDA");
+    t.NomeTabela = valor("NOME_TABELA");
+    t.NomeNoRaiz = valor("NOME_NO_RAIZ");
+    t.Separador = valor("SEPARADOR");
+    t.Delimitador = valor("DELIMITADOR");
+    t.Configuracoes = valor("CONFIGURACOES");
+    t.InserirCampos = valor("INSERIR_CAMPOS");
+    return t;
 }
+
+// The stored template the request names, fetched alone.
+TTemplateVO templateDoPedido(ArmazemTemplates &armazem, const QString &idOuNome)
+{
+    const QList<QVariantList> achados = armazem.templatesPorIdOuNome(idOuNome);
+    if (achados.isEmpty())
+        throw ErroPedido(QStringLiteral("Não há template com o ID ou nome \"%1\" no servidor.").arg(idOuNome.left(200)),
+                         CodigoErro::Inexistente);
+    if (achados.size() > 1) {
+        QStringList ids;
+        for (const QVariantList &linha : achados)
+            ids << linha.value(0).toString();
+        throw ErroPedido(QStringLiteral("Há mais de um template chamado \"%1\" (IDs %2); use o ID.")
+                             .arg(idOuNome.left(200), ids.join(QStringLiteral(", "))),
+                         CodigoErro::Conflito);
+    }
+    return paraTemplate(achados.first());
+}
+
+// Writes what it is given as base64 to a file, in groups of three bytes.
+class EscritorBase64 {
+public:
+    explicit EscritorBase64(QIODevice &destino) : destino_(destino) {}
+    void escrever(const QByteArray &bytes)
+    {
+        pendente_ += bytes;
+        const qsizetype inteiros = pendente_.size() - pendente_.size() % 3;
+        gravar(pendente_.left(inteiros).toBase64());
+        pendente_.remove(0, inteiros);
+    }
+    void concluir() { gravar(pendente_.toBase64()); }
+
+private:
+    void gravar(const QByteArray &texto)
+    {
+        if (destino_.write(texto) != texto.size())
+            throw ErroEscrita(textoSemPasta());
+    }
+    QIODevice &destino_;
+    QByteArray pendente_;
+};
+
+// A QIODevice over EscritorBase64, for the store to copy a file into.
+class DispositivoBase64 : public QIODevice {
+public:
+    explicit DispositivoBase64(EscritorBase64 &escritor) : escritor_(escritor) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *dados, qint64 tamanho) override
+    {
+        escritor_.escrever(QByteArray(dados, qsizetype(tamanho)));
+        return tamanho;
+    }
+
+private:
+    EscritorBase64 &escritor_;
+};
 
 } // namespace
 
@@ -124,59 +205,47 @@ RespostaEvento ServicoEventos::atender(const QString &evento, const PedidoEvento
             return baixar(pedido);
         if (evento.compare(u"FileList", Qt::CaseInsensitive) == 0)
             return listar(pedido.usuario);
-        throw Recusa{404, QStringLiteral("Evento desconhecido.")};
-    } catch (const Recusa &r) {
-        Registrar(QStringLiteral("evento recusado: %1").arg(r.texto));
-        return {ServicoDados::erro(r.status, r.texto), {}};
-    } catch (const std::bad_alloc &) {
-        Registrar(QStringLiteral("evento sem memória"));
-        return {ServicoDados::erro(500, TextoSemMemoria()), {}};
+        throw ErroPedido(QStringLiteral("Evento desconhecido."), CodigoErro::Inexistente);
     } catch (const std::exception &e) {
-        Registrar(QStringLiteral("evento falhou: %1").arg(QString::fromUtf8(e.what())));
-        return {ServicoDados::erro(500, QStringLiteral("Falha no banco de dados do servidor; nada foi gravado. "
-                                                       "Tente de novo mais tarde.")),
-                {}};
+        const FalhaHttp f = FalhaDaExcecao(e);
+        Registrar(QStringLiteral("evento %1 (HTTP %2, %3): %4")
+                      .arg(evento.left(40))
+                      .arg(f.status)
+                      .arg(pedido.origem, f.detalhe));
+        return {ServicoDados::erro(f.status, f.texto), {}};
     }
 }
 
 RespostaEvento ServicoEventos::enviar(const PedidoEvento &pedido)
 {
-    const Parametros p(pedido);
+    // The engine reads files: a file sent in base64 is decoded to one whose name is ours.
+    std::unique_ptr<QTemporaryFile> decodificado;
+    if (!pedido.corpoBinario)
+        decodificado = novoTemporario();
+    const ParametrosEvento p = parametros(pedido, decodificado.get(), limiteUpload_);
     const QString nome = nomeArquivo(p);
     if (nome.compare(nomeRetorno(), Qt::CaseInsensitive) == 0)
-        throw Recusa{400, QStringLiteral("O nome %1 é reservado para o resultado.").arg(nomeRetorno())};
-    const QString idTemplate = p.texto("IdTemplate").trimmed();
-    if (idTemplate.isEmpty())
-        throw Recusa{400, QStringLiteral("O pedido não diz o template (IdTemplate).")};
-
-    // The engine reads files: a file sent in base64 is decoded to one whose name is ours.
-    QTemporaryFile decodificado;
-    QString entrada = pedido.corpoBinario ? pedido.arquivoCorpo : QString();
+        throw ErroPedido(QStringLiteral("O nome %1 é reservado para o resultado.").arg(nomeRetorno()));
+    const QString id = idTemplate(p);
+    QString entrada = pedido.arquivoCorpo;
     if (!pedido.corpoBinario) {
-        const QJsonValue fileSend = p.valor("FileSend");
-        if (!fileSend.isString())
-            throw Recusa{400, QStringLiteral("O pedido não traz o arquivo (FileSend, em base64, ou o corpo binário).")};
-        const auto bytes =
-            QByteArray::fromBase64Encoding(fileSend.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (bytes.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
-            throw Recusa{400, QStringLiteral("O arquivo enviado (FileSend) não está em base64.")};
-        if (bytes.decoded.size() > limiteUpload_)
-            throw Recusa{413, QStringLiteral("Arquivo grande demais (limite de %1 bytes).").arg(limiteUpload_)};
-        if (!decodificado.open() || decodificado.write(bytes.decoded) != bytes.decoded.size() || !decodificado.flush())
-            throw Recusa{500, QStringLiteral("Não foi possível guardar o arquivo para processá-lo: %1")
-                                  .arg(decodificado.errorString())};
-        entrada = decodificado.fileName();
+        if (!p.arquivoNoCorpo)
+            throw ErroPedido(QStringLiteral("O pedido não traz o arquivo (FileSend, em base64, ou o corpo binário)."));
+        concluirEscrita(*decodificado);
+        entrada = decodificado->fileName();
     }
-    const TTemplateVO modelo = templateDoPedido(armazem_, idTemplate);
-    QTemporaryFile saida;
-    if (!saida.open())
-        throw Recusa{500, QStringLiteral("Não foi possível criar o arquivo do resultado: %1").arg(saida.errorString())};
-    const ResultadoTemplate r = ProcessarComTemplate(modelo, entrada, saida);
+    const TTemplateVO modelo = templateDoPedido(templates_, id);
+    const std::unique_ptr<QTemporaryFile> saida = novoTemporario();
+    const ResultadoTemplate r = ProcessarComTemplate(modelo, entrada, *saida);
+    // A result that could not be written is the server's failure, not the file's.
+    if (saida->error() != QFileDevice::NoError || (!r.erro.isEmpty() && pastaTemporariaCheia()))
+        throw ErroEscrita(textoSemPasta());
     if (!r.erro.isEmpty())
-        throw Recusa{422, r.erro};
+        throw ErroProcessamento(r.erro);
+    concluirEscrita(*saida);
     const qint64 agora = QDateTime::currentSecsSinceEpoch();
     ArquivoGuardado enviado{nome, modelo.Id, 0, agora, {}, entrada};
-    ArquivoGuardado retorno{nomeRetorno(), modelo.Id, 0, agora, {}, saida.fileName()};
+    ArquivoGuardado retorno{nomeRetorno(), modelo.Id, 0, agora, {}, saida->fileName()};
     armazem_.gravarArquivos(pedido.usuario.emailMd5, {enviado, retorno});
     Registrar(QStringLiteral("SendReplicationFile: %1 bytes, template %2, %3 registros")
                   .arg(QFileInfo(entrada).size())
@@ -193,27 +262,32 @@ RespostaEvento ServicoEventos::enviar(const PedidoEvento &pedido)
 
 RespostaEvento ServicoEventos::baixar(const PedidoEvento &pedido)
 {
-    const Parametros p(pedido);
+    const ParametrosEvento p = parametros(pedido, nullptr, limiteUpload_);
     const QString nome = nomeArquivo(p);
-    const Recusa desconhecido{404, QStringLiteral("Não há arquivo chamado \"%1\" no servidor.").arg(nome)};
+    const ErroPedido desconhecido(QStringLiteral("Não há arquivo chamado \"%1\" no servidor.").arg(nome),
+                                  CodigoErro::Inexistente);
+    std::shared_ptr<QTemporaryFile> arquivo = novoTemporario();
     if (pedido.respostaBinaria) {
-        auto arquivo = std::make_shared<QTemporaryFile>();
-        if (!arquivo->open())
-            throw Recusa{500, QStringLiteral("Não foi possível preparar o arquivo: %1").arg(arquivo->errorString())};
         if (!armazem_.copiarArquivo(pedido.usuario.emailMd5, nome, *arquivo))
             throw desconhecido;
-        if (!arquivo->flush())
-            throw Recusa{500, QStringLiteral("Não foi possível preparar o arquivo: %1").arg(arquivo->errorString())};
+        concluirEscrita(*arquivo);
         Registrar(QStringLiteral("DownloadFile: %1 bytes").arg(arquivo->size()));
         return {{}, arquivo};
     }
-    const std::optional<QByteArray> bytes = armazem_.arquivo(pedido.usuario.emailMd5, nome);
-    if (!bytes)
+    // The JSON form, written to disk a part at a time: {"sucesso":true,"Result":"<base64>"}.
+    EscritorBase64 base64(*arquivo);
+    const QByteArray inicio = R"({"sucesso":true,"Result":")";
+    if (arquivo->write(inicio) != inicio.size())
+        throw ErroEscrita(textoSemPasta());
+    DispositivoBase64 dispositivo(base64);
+    if (!armazem_.copiarArquivo(pedido.usuario.emailMd5, nome, dispositivo))
         throw desconhecido;
-    Registrar(QStringLiteral("DownloadFile: %1 bytes").arg(bytes->size()));
-    return {{200, json({{QStringLiteral("sucesso"), true},
-                        {QStringLiteral("Result"), QString::fromLatin1(bytes->toBase64())}})},
-            {}};
+    base64.concluir();
+    if (arquivo->write("\"}") != 2)
+        throw ErroEscrita(textoSemPasta());
+    concluirEscrita(*arquivo);
+    Registrar(QStringLiteral("DownloadFile: resposta JSON de %1 bytes").arg(arquivo->size()));
+    return {{}, arquivo, "application/json"};
 }
 
 RespostaEvento ServicoEventos::listar(const Usuario &usuario)

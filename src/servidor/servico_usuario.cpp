@@ -46,7 +46,7 @@ bool EmailAceitavel(const QString &email)
     return arrobas == 1;
 }
 
-ServicoUsuario::ServicoUsuario(Armazem &armazem, ControleAcesso &acesso, ConfiguracaoServico cfg)
+ServicoUsuario::ServicoUsuario(ArmazemContas &armazem, ControleAcesso &acesso, ConfiguracaoServico cfg)
     : armazem_(armazem), acesso_(acesso), cfg_(std::move(cfg))
 {
 }
@@ -184,10 +184,20 @@ QString ServicoUsuario::enviarAtivacao(const QString &emailMd5, const QString &e
         EnviarEmail(cfg_.correio, destino, QStringLiteral("Ative a sua conta do Vexo Plandora"), corpo);
     if (cfg_.correio.url.isEmpty())
         Registrar(QStringLiteral("link de ativação para %1: %2").arg(destino, link));
-    return envio.enviado ? QStringLiteral("e-mail de ativação em %1").arg(envio.detalhe)
-                         : QStringLiteral("e-mail de ativação NÃO enviado (%1); a conta continua"
-                                          " cadastrada")
-                               .arg(envio.detalhe);
+    if (envio.enviado)
+        return QStringLiteral("e-mail de ativação em %1").arg(envio.detalhe);
+    // The account stays (a new mail can be asked for), but the user is told the mail did not
+    // go; never "OK".
+    Registrar(QStringLiteral("e-mail de ativação para %1 NÃO enviado: %2").arg(destino, envio.detalhe));
+    const QString texto =
+        QStringLiteral("O servidor não conseguiu enviar o e-mail de ativação (%1). A conta está "
+                       "cadastrada: peça o e-mail de novo mais tarde.")
+            .arg(cfg_.correio.url.isEmpty() ? QStringLiteral("a caixa de saída do servidor não "
+                                                             "aceita gravação; o disco pode estar cheio")
+                                            : QStringLiteral("o servidor de e-mail não o aceitou"));
+    if (cfg_.correio.url.isEmpty())
+        throw ErroEscrita(texto);
+    throw ErroPlandora(CodigoErro::Servico, texto);
 }
 
 ResultadoAtivacao ServicoUsuario::ativarPorCodigo(const QString &codigo)

@@ -5,15 +5,9 @@
 #include "servidor/acesso.h"
 #include "servidor/armazem.h"
 #include "servidor/correio.h"
-#include "nucleo/erro.h"
+#include "servidor/status_http.h"
 
 #include <QString>
-
-// A message the service refuses; answered as a SOAP Client fault with this text.
-class ErroPedido : public ErroPlandora {
-public:
-    explicit ErroPedido(const QString &mensagem) : ErroPlandora(CodigoErro::Pedido, mensagem) {}
-};
 
 struct ConfiguracaoServico {
     QString urlPublica;                // scheme://host:port the users reach, for the link
@@ -30,7 +24,7 @@ struct Atendimento {
 
 class ServicoUsuario {
 public:
-    ServicoUsuario(Armazem &armazem, ControleAcesso &acesso, ConfiguracaoServico cfg);
+    ServicoUsuario(ArmazemContas &armazem, ControleAcesso &acesso, ConfiguracaoServico cfg);
 
     // Answers one dadosEnviados text from the client at origem (its address, for the
     // limits on guessing and on sign-ups); throws ErroPedido for a message it refuses.
@@ -47,9 +41,10 @@ private:
     std::optional<Atendimento> bloqueio(const QString &operacao, const QString &emailMd5, const QString &origem);
     Atendimento movimento(const QString &email, const QString &entrada, const QString &saida);
     // Issues a new code and mails its link, within the hourly limit; returns the outcome.
+    // Throws ErroEscrita when the mail could not be sent nor written to the outbox.
     QString enviarAtivacao(const QString &emailMd5, const QString &email);
 
-    Armazem &armazem_;
+    ArmazemContas &armazem_;
     ControleAcesso &acesso_;
     ConfiguracaoServico cfg_;
 };

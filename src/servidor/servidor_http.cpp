@@ -4,6 +4,7 @@
 #include "templates/colunas_template.h"
 #include "servidor/paginas.h"
 #include "servidor/registro.h"
+#include "servidor/status_http.h"
 #include "servidor/soap.h"
 #include "servidor/web/porta_web.h"
 #include "servicos/sessao_servidor.h"
@@ -54,13 +55,11 @@ RespostaHttp atenderSoap(ServicoUsuario &servico, const PedidoHttp &pedido)
         const Atendimento a = servico.atender(chamada.texto, pedido.origem);
         Registrar(QStringLiteral("%1 %2 (%3)").arg(a.operacao, a.desfecho, pedido.origem));
         return {200, kTipoXml, RespostaGetUser(chamada.namespaceUri, a.resposta)};
-    } catch (const ErroPedido &e) {
-        Registrar(QStringLiteral("getUser recusado (%1): %2").arg(pedido.origem, e.mensagem()));
-        return falhaSoap(QStringLiteral("Client"), e.mensagem());
     } catch (const std::exception &e) {
-        Registrar(QStringLiteral("getUser falhou (%1): %2").arg(pedido.origem, QString::fromUtf8(e.what())));
-        return falhaSoap(QStringLiteral("Server"),
-                         QStringLiteral("Falha interna do serviço de usuários; tente de novo mais tarde."));
+        const FalhaHttp f = FalhaDaExcecao(e);
+        Registrar(QStringLiteral("getUser %1 (%2): %3")
+                      .arg(f.status < 500 ? u"recusado" : u"falhou", pedido.origem, f.detalhe));
+        return falhaSoap(f.status < 500 ? QStringLiteral("Client") : QStringLiteral("Server"), f.texto);
     }
 }
 

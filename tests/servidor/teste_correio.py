@@ -1,6 +1,6 @@
 """Activation e-mail through a real SMTP server on loopback (aiosmtpd): the message
 arrives, its link activates the account once; a second use and an expired code are
-refused; a mail that cannot be sent leaves the sign-up standing."""
+refused; a mail that cannot be sent leaves the sign-up standing, and is told as a failure."""
 
 import email
 import email.policy
@@ -81,9 +81,11 @@ class Correio(unittest.TestCase):
         self.assertIn("expirou", pagina)
         self.assertEqual(s.chamar(f"{gerar_md5('bia@exemplo.com')}|{SENHA}|CONSULTA"), "INATIVO")
 
-    def test_falha_no_envio_mantem_o_cadastro(self):
+    def test_falha_no_envio_mantem_o_cadastro_sem_dizer_ok(self):
         s = self.servidor(PLANDORA_SMTP_URL=f"smtp://127.0.0.1:{porta_livre()}")
-        self.assertEqual(s.chamar(f"caio@exemplo.com|{SENHA}|CADASTRO"), "OK")
+        falha, texto = s.chamar(f"caio@exemplo.com|{SENHA}|CADASTRO")
+        self.assertEqual(falha, "falha")
+        self.assertIn("não conseguiu enviar o e-mail de ativação", texto)
         self.assertEqual(s.chamar(f"{gerar_md5('caio@exemplo.com')}|{SENHA}|CONSULTA"), "INATIVO")
         self.assertIn("NÃO enviado", s.texto_log())
 

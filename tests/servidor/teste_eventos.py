@@ -144,6 +144,20 @@ class Eventos(CasoComServidor):
         self.assertEqual(status, 404)
         self.assertIn("nenhum.csv", json.loads(corpo)["erro"], "errors stay JSON")
 
+    def test_json_com_escapes(self):
+        """The JSON form as other writers make it: "/" escaped in the base64, names in \\u
+        escapes; the download answers JSON from disk with its type."""
+        conteudo = next(c for c in (ENTRADA + b"4," + b"Z" * i + b"??????,9\n" for i in range(3))
+                        if "/" in base64.b64encode(c).decode())
+        corpo = ('{"Arquivo": "\\u00e7\\u00e3o.csv", "IdTemplate": "%d", "FileSend": "%s"}'
+                 % (self.ids["sql"], base64.b64encode(conteudo).decode().replace("/", "\\/"))).encode()
+        status, r = pedir_evento(self.servidor, "SendReplicationFile", corpo)
+        self.assertEqual(status, 200, r)
+        status, tipo, resposta = pedir_bruto(self.servidor, "/eventos/DownloadFile",
+                                             json.dumps({"Arquivo": "ção.csv"}).encode())
+        self.assertEqual((status, tipo), (200, "application/json"))
+        self.assertEqual(base64.b64decode(json.loads(resposta)["Result"]), conteudo)
+
     def test_recusas_nada_gravam(self):
         antes = self.lista()
         casos = [
@@ -154,6 +168,12 @@ class Eventos(CasoComServidor):
             ("base64 inválido", pedir_evento(self.servidor, "SendReplicationFile",
                                              {"Arquivo": "novo.csv", "IdTemplate": 1, "FileSend": "@@@"}), 400, "base64"),
             ("nome reservado", enviar(self.servidor, "RETORNO.CSV", ENTRADA, self.ids["sql"]), 400, "reservado"),
+            ("IdTemplate fracionário", enviar(self.servidor, "novo.csv", ENTRADA, 1.5), 400, "IdTemplate"),
+            ("nome com quebra de linha", enviar(self.servidor, "a\nb.csv", ENTRADA, self.ids["sql"]), 400, "controle"),
+            ("nome com tabulação", enviar(self.servidor, "a\tb.csv", ENTRADA, self.ids["sql"]), 400, "controle"),
+            ("nome que não é UTF-8", pedir_evento(self.servidor, "SendReplicationFile", b'{"Arquivo": "a\xff.csv",'
+                                                  b' "IdTemplate": 1, "FileSend": "aWQK"}'), 400, "UTF-8"),
+            ("corpo que não é JSON", pedir_evento(self.servidor, "DownloadFile", b'{"Arquivo": [1, }'), 400, "JSON"),
             ("evento desconhecido", pedir_evento(self.servidor, "Apagar", {}), 404, "desconhecido"),
             ("arquivo desconhecido", pedir_evento(self.servidor, "DownloadFile", {"Arquivo": "../etc/passwd"}), 404, "passwd"),
             ("sem credenciais", pedir_evento(self.servidor, "FileList", {}, credenciais=None), 401, "Faça login"),
@@ -242,7 +262,7 @@ class ArmazemAnterior(unittest.TestCase):
                              "DROP INDEX template_nome_unico; ALTER TABLE template DROP COLUMN dono;"
                              "ALTER TABLE template DROP COLUMN criado_em; ALTER TABLE template DROP COLUMN alterado_em;"
                              "ALTER TABLE template DROP COLUMN nome_chave;"
-                             "DROP TABLE arquivos_partes; DROP TABLE arquivos;"
+                             "DROP TABLE arquivos_copias; DROP TABLE arquivos;"
                              "CREATE TABLE arquivos (nome VARCHAR(255) PRIMARY KEY, id_template BIGINT NOT NULL,"
                              " tamanho BIGINT NOT NULL, momento BIGINT NOT NULL, conteudo BLOB NOT NULL);"
                              "DELETE FROM esquema WHERE versao > 3;")
@@ -252,6 +272,28 @@ class ArmazemAnterior(unittest.TestCase):
             self.assertEqual(baixar(servidor), (200, ENTRADA))
             status, r = pedir_evento(servidor, "FileList", {})
             self.assertEqual(r["result"].split("\t")[:3], ["retorno.csv", "1", str(len(ENTRADA))])
+        finally:
+            servidor.parar()
+
+
+class TemplatesAntigosDeMesmoNome(unittest.TestCase):
+    def test_nome_de_varios_recusado_com_os_ids(self):
+        """Rows stored before names were unique may share one: the name alone is refused
+        with their IDs, each ID still works."""
+        if os.environ.get("PLANDORA_TESTE_BANCO"):
+            self.skipTest("the old rows are written with SQLite")
+        servidor = Servidor()
+        try:
+            servidor.conta_padrao()
+            with sqlite3.connect(os.path.join(servidor.pasta, "plandora.sqlite")) as db:
+                for _ in range(2):
+                    db.execute("INSERT INTO template (nome, formato_entrada, formato_saida) VALUES ('Duplo', 'TEXT', 'SQL')")
+                ids = [str(linha[0]) for linha in db.execute("SELECT id FROM template WHERE nome = 'Duplo' ORDER BY id")]
+            status, r = enviar(servidor, "novo.csv", ENTRADA, "duplo")
+            self.assertEqual(status, 409, r)
+            self.assertIn(f"IDs {ids[0]}, {ids[1]}", r["erro"])
+            status, r = enviar(servidor, "novo.csv", ENTRADA, int(ids[1]))
+            self.assertNotIn(status, (404, 409), r)
         finally:
             servidor.parar()
 

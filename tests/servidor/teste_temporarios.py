@@ -72,7 +72,7 @@ class Temporarios(unittest.TestCase):
         self.addCleanup(s.parar)
         with envio_cru(s, 1_000_000) as conexao:
             resposta = conexao.recv(65536)
-        self.assertTrue(resposta.startswith(b"HTTP/1.1 500"), resposta[:200])
+        self.assertTrue(resposta.startswith(b"HTTP/1.1 507"), resposta[:200])
         self.assertIn("não conseguiu guardar".encode(), resposta)
         status, r = pedir_evento(s, "FileList", {})
         self.assertEqual((status, r["result"]), (200, ""), "nada foi gravado")

@@ -1,6 +1,7 @@
 #include "servidor/http/porta_http.h"
 
 #include "servidor/registro.h"
+#include "servidor/status_http.h"
 
 #include <QDateTime>
 #include <QStringDecoder>
@@ -147,11 +148,20 @@ struct PortaHttp::Impl {
         MHD_resume_connection(c);
     }
 
-    RespostaHttp falhaInterna(const Troca &t, const char *motivo)
+    static QString textoSemTemporario()
     {
-        Registrar(QStringLiteral("%1: falha inesperada (%2): %3")
-                      .arg(descricao.nome, t.pedido.origem, QString::fromUtf8(motivo)));
-        return descricao.recusa(500, descricao.textoFalhaInterna);
+        return QStringLiteral("O servidor não conseguiu guardar o pedido: a pasta temporária do servidor está cheia "
+                              "ou não aceita gravação; nada foi gravado.");
+    }
+
+    // A handler's failure, with the status its error's code gives; the details of one that
+    // is not ours go only to the log.
+    RespostaHttp falhaDoAtendimento(const Troca &t, const std::exception &e)
+    {
+        const FalhaHttp f = FalhaDaExcecao(e);
+        Registrar(QStringLiteral("%1: HTTP %2 (%3): %4").arg(descricao.nome).arg(f.status).arg(t.pedido.origem, f.detalhe));
+        const bool nossa = dynamic_cast<const ErroPlandora *>(&e) != nullptr;
+        return descricao.recusa(f.status, nossa || f.status != 500 ? f.texto : descricao.textoFalhaInterna);
     }
 
     // --- a request's steps -----------------------------------------------------------
@@ -245,7 +255,7 @@ struct PortaHttp::Impl {
             try {
                 a = descricao.autenticar(t->pedido);
             } catch (const std::exception &e) {
-                a.recusa = falhaInterna(*t, e.what());
+                a.recusa = falhaDoAtendimento(*t, e);
             }
             if (a.recusa) {
                 a.recusa->fechar = true;
@@ -297,8 +307,7 @@ struct PortaHttp::Impl {
             if (!p.arquivoCorpo->open()) {
                 Registrar(QStringLiteral("%1: sem arquivo temporário para o corpo: %2")
                               .arg(descricao.nome, p.arquivoCorpo->errorString()));
-                return recusar(c, 500, QStringLiteral("O servidor não conseguiu guardar o pedido (sem espaço "
-                                                      "para arquivos temporários); nada foi gravado."));
+                return recusar(c, 507, textoSemTemporario());
             }
         }
         t.corpoDesde = agoraMs();
@@ -341,17 +350,14 @@ struct PortaHttp::Impl {
             t.falhaDisco = true;
         }
         if (t.falhaDisco)
-            return recusar(c, 500, QStringLiteral("O servidor não conseguiu guardar o pedido (disco cheio?); "
-                                                  "nada foi gravado."));
+            return recusar(c, 507, textoSemTemporario());
         MHD_suspend_connection(c);
         const bool aceita = fila->enfileirar([this, c, &t] {
             RespostaHttp r;
             try {
                 r = t.rota->atender(t.pedido);
-            } catch (const std::bad_alloc &) {
-                r = falhaInterna(t, "sem memória");
             } catch (const std::exception &e) {
-                r = falhaInterna(t, e.what());
+                r = falhaDoAtendimento(t, e);
             }
             responderRetomando(c, t, std::move(r));
         });

@@ -1,7 +1,7 @@
 #include "servidor/web/sessao_web.h"
 
 #include <QCryptographicHash>
-#include <openssl/crypto.h>
+#include <sodium.h>
 
 QString TokenDoCookie(const PedidoWeb &pedido)
 {
@@ -28,7 +28,7 @@ bool CsrfConfere(const PedidoWeb &pedido, const QString &token)
 {
     const QByteArray dado = pedido.cabecalho(kCabecalhoCsrf);
     const QByteArray esperado = CsrfDaSessao(token).toLatin1();
-    return dado.size() == esperado.size() && CRYPTO_memcmp(dado.constData(), esperado.constData(), size_t(dado.size())) == 0;
+    return dado.size() == esperado.size() && sodium_memcmp(dado.constData(), esperado.constData(), size_t(dado.size())) == 0;
 }
 
 QByteArray CookieAbrir(const QString &token, bool tls)
