@@ -1,7 +1,6 @@
 #include "servidor/conexao_armazem.h"
 
 #include "servidor/status_http.h"
-#include "servidor/web/armazem_web.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -107,7 +106,13 @@ const QStringList kMigracoes[] = {
         " FROM arquivos_partes p JOIN arquivos a ON a.dono = p.dono AND a.nome = p.nome",
         "DROP TABLE arquivos_partes",
     },
-    PassosRedefinicaoSenha(),
+    {
+        // The web page's password-reset links: only a hash of each code.
+        "CREATE TABLE redefinicoes_senha (codigo_hash VARCHAR(64) PRIMARY KEY,"
+        " email_md5 VARCHAR(32) NOT NULL REFERENCES contas (email_md5),"
+        " criado_em BIGINT NOT NULL, expira_em BIGINT NOT NULL, usado_em BIGINT)",
+        "CREATE INDEX redefinicoes_por_conta ON redefinicoes_senha (email_md5)",
+    },
 };
 
 // The key of the advisory lock the schema steps hold on PostgreSQL (any constant that no

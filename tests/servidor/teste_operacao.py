@@ -151,9 +151,9 @@ class Verificar(unittest.TestCase):
         casos = [
             # (what is done to the store first, status, part of the message)
             ("nenhum armazém", None, 1, "não existe"),
-            ("criado pelo servidor", "servidor", 0, "esquema na versão 6, nenhuma migração pendente"),
+            ("criado pelo servidor", "servidor", 0, "esquema na versão 7, nenhuma migração pendente"),
             ("servidor no ar", "no ar", 0, "nenhuma migração pendente"),
-            ("migração pendente", "UPDATE esquema SET versao = 0", 1, "6 migrações pendentes"),
+            ("migração pendente", "UPDATE esquema SET versao = 0", 1, "7 migrações pendentes"),
             ("versão mais nova", "UPDATE esquema SET versao = 99", 1, "mais nova que a deste programa"),
             ("não é um banco", "lixo", 1, "Falha no banco de dados"),
         ]

@@ -21,16 +21,6 @@ QSqlQuery executar(QSqlDatabase &db, const QString &sql, const QVariantList &val
 
 } // namespace
 
-QStringList PassosRedefinicaoSenha()
-{
-    return {
-        "CREATE TABLE redefinicoes_senha (codigo_hash VARCHAR(64) PRIMARY KEY,"
-        " email_md5 VARCHAR(32) NOT NULL REFERENCES contas (email_md5),"
-        " criado_em BIGINT NOT NULL, expira_em BIGINT NOT NULL, usado_em BIGINT)",
-        "CREATE INDEX redefinicoes_por_conta ON redefinicoes_senha (email_md5)",
-    };
-}
-
 void ArmazemWeb::novaRedefinicao(const QString &emailMd5, const QString &hashCodigo, qint64 agora, qint64 expiraEm)
 {
     armazem_.emTransacao([&](QSqlDatabase &db) {

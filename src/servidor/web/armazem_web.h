@@ -9,9 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-// The schema step that creates the table of reset links.
-QStringList PassosRedefinicaoSenha();
-
 enum class ResultadoRedefinicao {
     Feita,
     Expirada,
