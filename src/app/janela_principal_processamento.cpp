@@ -18,7 +18,7 @@
 #include "entrada/pasta_documentos.h"
 #include "processamento/planilha_saida.h"
 #include "processamento/processamento_local.h"
-#include "templates/registro_template.h"
+#include "templates/opcoes_do_template.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -374,11 +374,11 @@ void TFPrincipal::BotaoProcessarArquivoClick()
         return;
     }
     const TTemplateVO &modelo = *ObjetoTemplate;
-    // Checked before the grid is touched: a stored index that names no item stops the run.
-    const ItemGuardado separador = ItemSeparador(modelo, ComboBoxSeparador->count(), true);
-    const ItemGuardado delimitador = ItemDelimitador(modelo, ComboBoxDelimitador->count(), true);
-    if (!separador.recusa.isEmpty() || !delimitador.recusa.isEmpty()) {
-        dialogos_.erro(!separador.recusa.isEmpty() ? separador.recusa : delimitador.recusa);
+    // Checked before the grid is touched: a stored index that names no item, a mapping
+    // that does not fit the input and SQL output without a table name stop the run.
+    const OpcoesDoTemplate opcoes = LerOpcoesDoTemplate(modelo);
+    if (!opcoes.recusa.isEmpty()) {
+        dialogos_.erro(opcoes.recusa);
         return;
     }
     if (ContarCamposConfigurados(NomesDaGrade(gradeEntrada_), tabelaConfig_) != tabelaConfig_.linhasMapeamento()) {
@@ -386,13 +386,13 @@ void TFPrincipal::BotaoProcessarArquivoClick()
                                        "quantidade de colunas do template"));
         return;
     }
-    ParametrosSaida parametros;
-    parametros.Separador = separador.indice > 0 ? SeparadorDoItem(separador.indice) : QStringLiteral(",");
-    parametros.Delimitador = delimitador.indice > 0 ? DelimitadorDoItem(delimitador.indice) : QString();
+    ParametrosSaida parametros = opcoes.parametros;
     const QString formato = EstadoTrabalho::FormatoArquivoSaida;
     parametros.FormatoSaida = FormatoSaidaDoCodigo(formato).value_or(FormatoSaida::Texto);
-    parametros.NomeTabela = modelo.NomeTabela;
-    parametros.IncluirCampos = modelo.InserirCampos == QLatin1String("S");
+    if (const QString recusa = RecusaDosParametros(parametros); !recusa.isNull()) {
+        dialogos_.aviso(recusa);
+        return;
+    }
     // The input grid is reshaped and the output made aside; they take their places only once
     // complete, so "Cancelar" leaves the window and the files as they were.
     bool limpar = false; // a failure once the grid is reshaped leaves no output to save

@@ -16,6 +16,7 @@ enum class CodigoErro {
     Armazem,       // the server's store failed
     Pedido,        // the server refuses a request
     SemMemoria,    // memory ran out
+    Gravacao,      // a file could not be written: the disk or folder failed, not the input
 };
 
 class ErroPlandora : public std::runtime_error {
@@ -36,6 +37,10 @@ QString TextoSemMemoria();
 // The text of an exception: the message of the program's errors, TextoSemMemoria() when
 // memory ran out, what() of any other.
 QString MensagemDaExcecao(const std::exception &erro);
+
+// The code of an exception: the program's errors carry theirs; memory running out is
+// SemMemoria; anything else is taken for a failure of the run itself (Processamento).
+CodigoErro CodigoDaExcecao(const std::exception &erro);
 
 // Runs passo and gives back the text of what it threw (MensagemDaExcecao); a null text when
 // it went well.

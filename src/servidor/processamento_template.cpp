@@ -5,13 +5,14 @@
 #include "entrada/formato_entrada.h"
 #include "entrada/registros_aninhados.h"
 #include "processamento/conversao_direta.h"
+#include "processamento/erro_processamento.h"
 #include "processamento/geracao_plano.h"
 #include "entrada/leitura_texto.h"
 #include "entrada/texto_delimitado.h"
 #include "processamento/processamento_local.h"
-#include "templates/registro_template.h"
-#include "templates/texto_grade.h"
-#include "templates/texto_registros.h"
+#include "templates/opcoes_do_template.h"
+
+#include <QLocale>
 
 #include <algorithm>
 #include <functional>
@@ -23,10 +24,10 @@ void gravarSaida(QFileDevice &saida, const std::function<DesfechoGravacao(QIODev
 {
     for (const bool utf8 : {false, true}) {
         if (!saida.seek(0) || !saida.resize(0))
-            throw ErroEntrada(QStringLiteral("Não foi possível gravar a saída: %1").arg(saida.errorString()));
+            throw ErroGravacao(QStringLiteral("Não foi possível gravar a saída: %1").arg(saida.errorString()));
         const DesfechoGravacao desfecho = escrever(saida, utf8);
         if (desfecho == DesfechoGravacao::FalhaDeEscrita || !saida.flush())
-            throw ErroEntrada(QStringLiteral("Não foi possível gravar a saída: %1").arg(saida.errorString()));
+            throw ErroGravacao(QStringLiteral("Não foi possível gravar a saída: %1").arg(saida.errorString()));
         if (desfecho != DesfechoGravacao::ForaDaPagina)
             return;
     }
@@ -34,10 +35,24 @@ void gravarSaida(QFileDevice &saida, const std::function<DesfechoGravacao(QIODev
 
 } // namespace
 
-ResultadoTemplate ProcessarComTemplate(const TTemplateVO &modelo, const QString &arquivo, QFileDevice &saidaArquivo)
+ConfiguracoesFormato FormatosDoLocaleDoCliente(const QString &nome)
+{
+    const QLocale locale(nome.trimmed());
+    if (nome.trimmed().isEmpty() || locale.language() == QLocale::C)
+        return ConfiguracoesDoLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    return ConfiguracoesDoLocale(locale);
+}
+
+ResultadoTemplate ProcessarComTemplate(const TTemplateVO &modelo, const QString &arquivo, QFileDevice &saidaArquivo,
+                                       const QString &locale)
 {
     ResultadoTemplate r;
-    const QString saida = modelo.FormatoSaida.trimmed().toUpper();
+    OpcoesDoTemplate opcoes = LerOpcoesDoTemplate(modelo);
+    if (!opcoes.recusa.isEmpty()) {
+        r.erro = opcoes.recusa;
+        return r;
+    }
+    const QString &saida = opcoes.formatoSaida;
     if (saida == u"JSON" || saida == u"XML") {
         r.erro = QStringLiteral("O template \"%1\" tem saída %2, que o servidor não gera; só TEXT, EXCEL ou SQL.")
                      .arg(modelo.Nome, saida);
@@ -47,21 +62,11 @@ ResultadoTemplate ProcessarComTemplate(const TTemplateVO &modelo, const QString 
         r.erro = QStringLiteral("O template \"%1\" não tem um formato de saída (TEXT, EXCEL ou SQL).").arg(modelo.Nome);
         return r;
     }
-    const ItemGuardado separador = ItemSeparador(modelo, 4, true);
-    const ItemGuardado delimitador = ItemDelimitador(modelo, 3, true);
-    if (!separador.recusa.isEmpty() || !delimitador.recusa.isEmpty()) {
-        r.erro = !separador.recusa.isEmpty() ? separador.recusa : delimitador.recusa;
-        return r;
-    }
-    ParametrosSaida parametros;
-    parametros.Separador = SeparadorDoItem(separador.indice);
-    parametros.Delimitador = delimitador.indice > 0 ? DelimitadorDoItem(delimitador.indice) : QString();
-    // EXCEL output goes back as comma-separated lines: the same values a sheet would hold.
-    parametros.FormatoSaida = saida == u"SQL" ? FormatoSaida::Sql : FormatoSaida::Texto;
-    if (saida == u"EXCEL")
-        parametros.Separador = QStringLiteral(",");
-    parametros.NomeTabela = !modelo.NomeTabela.isEmpty() ? modelo.NomeTabela : modelo.NomeNoRaiz;
-    parametros.IncluirCampos = modelo.InserirCampos == u"S";
+    // EXCEL output goes back as the lines the window stages its output grid from: the same
+    // values a sheet would hold.
+    const ConfiguracoesFormato formatos = FormatosDoLocaleDoCliente(locale);
+    ParametrosSaida parametros = opcoes.parametros;
+    parametros.Formatos = &formatos;
     if (const QString recusa = RecusaDosParametros(parametros); !recusa.isNull()) {
         r.erro = recusa;
         return r;
@@ -75,9 +80,8 @@ ResultadoTemplate ProcessarComTemplate(const TTemplateVO &modelo, const QString 
         return r;
     }
 
-    TabelaMapeamento config;
-    const QString falha = FalhaDoPasso([&] {
-        LerTextoGrade(modelo.Configuracoes, config);
+    TabelaMapeamento &config = opcoes.tabela;
+    try {
         // Delimited text with a full mapping goes straight from the file's text, as
         // plandora-lote converter does: no grid, so about the file's size in memory.
         if (formato == FormatoEntrada::Texto && config.rowCount() > 0 && ConversaoDiretaPossivel(config)) {
@@ -89,11 +93,11 @@ ResultadoTemplate ProcessarComTemplate(const TTemplateVO &modelo, const QString 
             });
             const std::size_t registros = ContarRegistros(texto.texto(), DetectarDelimitadorDoTexto(texto.texto()));
             r.registros = std::max<qsizetype>(0, qsizetype(registros) - 1); // the first holds the field names
-            return;
+            return r;
         }
         GridDados grade;
         // A template saved from a nested XML or JSON reading reads the upload the same way.
-        const RegistrosDoTemplate registros = LerRegistrosDoTexto(modelo.Configuracoes);
+        const RegistrosDoTemplate &registros = opcoes.registros;
         const ResultadoCarga carga =
             CarregarGradeEntrada(grade, arquivo, *formato, RegistrosAninhados{registros.registro, registros.levar});
         if (!carga.gradePreenchida)
@@ -102,16 +106,16 @@ ResultadoTemplate ProcessarComTemplate(const TTemplateVO &modelo, const QString 
             MontarConfigDadosSaida(config, &grade);
         const std::vector<std::string_view> nomes = NomesDaGrade(grade);
         VerificarCamposDaEntrada(nomes, config);
-        const PlanoMapeamento plano(nomes, config);
+        const PlanoMapeamento plano(nomes, config, VarianteFormatacao::Constante, formatos);
         const EntradaPlano entrada{grade, plano, false};
         gravarSaida(saidaArquivo, [&](QIODevice &destino, bool utf8) {
             return GravarLinhasDoPlano(parametros, config, entrada, destino, utf8);
         });
         r.registros = std::max(0, grade.rowCount() - 2); // row 1 holds the field names
-    });
-    if (!falha.isNull()) {
+    } catch (const std::exception &falha) {
+        r.codigo = CodigoDaExcecao(falha);
         // A file sent for a template has no output format to choose again.
-        const QString motivo = QString(falha).remove(DicaRemontarTabela());
+        const QString motivo = MensagemDaExcecao(falha).remove(DicaRemontarTabela());
         r.erro = QStringLiteral("O arquivo não pôde ser processado com o template \"%1\": %2").arg(modelo.Nome, motivo);
     }
     return r;

@@ -167,7 +167,7 @@ RespostaEvento ServicoEventos::enviar(const PedidoEvento &pedido)
     QTemporaryFile saida;
     if (!saida.open())
         throw Recusa{500, QStringLiteral("Não foi possível criar o arquivo do resultado: %1").arg(saida.errorString())};
-    const ResultadoTemplate r = ProcessarComTemplate(modelo, entrada, saida);
+    const ResultadoTemplate r = ProcessarComTemplate(modelo, entrada, saida, p.texto("Locale"));
     if (!r.erro.isEmpty())
         throw Recusa{422, r.erro};
     const qint64 agora = QDateTime::currentSecsSinceEpoch();

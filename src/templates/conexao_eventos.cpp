@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QUrl>
 #include <algorithm>
 
@@ -33,9 +34,11 @@ QString ConexaoEventos::enviar(const QString &nome, QIODevice &arquivo, const QS
     pedido.cabecalhos = {{"Content-Type", "application/octet-stream"}};
     pedido.progresso = progresso;
     pedido.limiteResposta = kLimiteResposta;
-    const QString consulta = QStringLiteral("?Arquivo=%1&Diretorio=&IdTemplate=%2")
+    // The sender's locale goes along: the server formats dates and numbers as this program would.
+    const QString consulta = QStringLiteral("?Arquivo=%1&Diretorio=&IdTemplate=%2&Locale=%3")
                                  .arg(QString::fromLatin1(QUrl::toPercentEncoding(nome)),
-                                      QString::fromLatin1(QUrl::toPercentEncoding(idTemplate)));
+                                      QString::fromLatin1(QUrl::toPercentEncoding(idTemplate)),
+                                      QString::fromLatin1(QUrl::toPercentEncoding(QLocale().name())));
     return conexao_.pedirEm(caminho("SendReplicationFile") + consulta, std::move(pedido), kDescricao)
         .value(QStringLiteral("Result"))
         .toString();

@@ -20,7 +20,8 @@ public:
 
     QString url() const { return conexao_.url(); }
 
-    // Sends arquivo's bytes (open for reading) as they are, read as they go. Returns
+    // Sends arquivo's bytes (open for reading) as they are, read as they go, with the name
+    // of the program's locale (QLocale()), which the server formats with. Returns
     // Result: the server's text on what it did.
     QString enviar(const QString &nome, QIODevice &arquivo, const QString &idTemplate,
                    const ProgressoTransferencia &progresso = {}) const;

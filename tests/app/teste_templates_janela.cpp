@@ -368,6 +368,88 @@ private slots:
         QCOMPARE(janela->EditNomeTabela->text(), QString());
     }
 
+    // A template whose stored options are refused changes nothing: the open one stays
+    // open, named in the status bar, and a save in place writes its own row.
+    void template_recusado_deixa_o_aberto()
+    {
+        carregarTexto("id,nome\n1,Maria\n");
+        TabelaMapeamento tabela;
+        tabela.setRowCount(2);
+        tabela.setCelula(0, 1, "id");
+        tabela.setCelula(1, 1, "codigo");
+        const int bom =
+            guardar(TTemplateVO{0, 1, {}, "aberto bom", {}, "TEXT", "TEXT", "", "", "1", "0", EscreverTextoGrade(tabela), "N"});
+        const int ruim =
+            guardar(TTemplateVO{0, 1, {}, "recusado", {}, "TEXT", "SQL", "t", "t", "x", "0", EscreverTextoGrade(tabela), "N"});
+        abrir("aberto bom");
+        QCOMPARE(janela->ObjetoTemplate->Id, bom);
+        abrir("recusado");
+        QCOMPARE(dialogos.erros.size(), 1);
+        QCOMPARE(janela->ObjetoTemplate->Id, bom);
+        QCOMPARE(janela->LabelLayoutAberto->text(), QString("aberto bom"));
+        QCOMPARE(EstadoTrabalho::FormatoArquivoSaida, QString("TEXT"));
+
+        dialogos.respostas << Resposta::Nao << Resposta::Sim;
+        noDialogo([](TFTemplate *d) { d->BotaoSalvarClick(); });
+        janela->BotaoSalvarTemplateClick();
+        QCOMPARE(guardado(ruim).Separador, QString("x"));
+        QCOMPARE(guardado(ruim).FormatoSaida, QString("SQL"));
+        QCOMPARE(guardado(bom).Nome, QString("aberto bom"));
+    }
+
+    // "Processar com Template" with SQL output and no table name stops before the grid
+    // changes, as local processing, converter --template and the server do.
+    void processar_template_sql_sem_tabela()
+    {
+        carregarTexto("id,nome\n1,Maria\n");
+        TabelaMapeamento tabela;
+        tabela.setRowCount(2);
+        tabela.setCelula(0, 1, "id");
+        tabela.setCelula(1, 1, "codigo");
+        guardar(TTemplateVO{0, 1, {}, "sql sem tabela", {}, "TEXT", "SQL", "", "", "1", "0", EscreverTextoGrade(tabela), "N"});
+        abrir("sql sem tabela");
+        dialogos.avisos.clear();
+        janela->BotaoProcessarArquivo->trigger();
+        QCOMPARE(dialogos.avisos, QStringList{"Informe o nome da tabela para a saída SQL."});
+        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), QString());
+        QCOMPARE(janela->gradeEntrada().celula(1, 1), QString("id")); // not reshaped
+    }
+
+    // A file loaded with a template open keeps the template's mapping when it has its
+    // fields; otherwise the user is told and the template is closed.
+    void carga_com_template_aberto()
+    {
+        carregarTexto("id,nome\n1,maria\n");
+        TabelaMapeamento tabela;
+        tabela.setRowCount(3);
+        tabela.setCelula(0, 1, "nome");
+        tabela.setCelula(1, 1, "NOME");
+        tabela.setCelula(3, 1, ">");
+        tabela.setCelula(0, 2, "id");
+        tabela.setCelula(1, 2, "codigo");
+        guardar(TTemplateVO{0, 1, {}, "mantido", {}, "TEXT", "TEXT", "", "", "3", "0", EscreverTextoGrade(tabela), "N"});
+        abrir("mantido");
+        carregarTexto("id,nome,extra\n7,joão,x\n");
+        janela->ButtonSaidaTextClick();
+        QCOMPARE(janela->ObjetoTemplate->Nome, QString("mantido"));
+        QCOMPARE(janela->LabelLayoutAberto->text(), QString("mantido"));
+        QCOMPARE(janela->tabelaConfig().celula(3, 1), QString(">"));
+        QCOMPARE(janela->tabelaConfig().linhasMapeamento(), 2);
+        janela->BotaoProcessarArquivo->trigger();
+        QCOMPARE(dialogos.erros, QStringList());
+        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), QString("JOÃO;7"));
+
+        dialogos.avisos.clear();
+        carregarTexto("codigo,descricao\n1,x\n");
+        QCOMPARE(dialogos.avisos.size(), 1);
+        QVERIFY2(dialogos.avisos.first().contains("\"mantido\"") && dialogos.avisos.first().contains("fechado"),
+                 qPrintable(dialogos.avisos.first()));
+        QVERIFY(!janela->ObjetoTemplate);
+        QCOMPARE(janela->LabelLayoutAberto->text(), QString(" "));
+        janela->ButtonSaidaTextClick(); // the table of this file, built anew
+        QCOMPARE(janela->tabelaConfig().celula(0, 1), QString("codigo"));
+    }
+
     void servidor_parado_com_o_dialogo_aberto()
     {
         ServidorReal proprio;
