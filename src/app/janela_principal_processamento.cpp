@@ -393,9 +393,10 @@ void TFPrincipal::BotaoProcessarArquivoClick()
         dialogos_.aviso(recusa);
         return;
     }
-    // The input grid is reshaped and the output made aside; they take their places only once
+    // The lines come from the plan, record by record, as in every other run; the input grid
+    // is then reshaped for the eye. Both are made aside and take their places only once
     // complete, so "Cancelar" leaves the window and the files as they were.
-    bool limpar = false; // a failure once the grid is reshaped leaves no output to save
+    bool limpar = false; // a failure once the lines are made leaves no output to save
     QString falha;
     {
         IndicadorProgresso progresso(statusBar(), QStringLiteral("Processando"), true);
@@ -406,28 +407,26 @@ void TFPrincipal::BotaoProcessarArquivoClick()
             SaidaGerada gerada;
             GridDados gradeExcel;
             try {
-                remodelada = GradeRemodelada(gradeEntrada_, tabelaConfig_, false, VarianteFormatacao::SomenteMascara,
-                                             [&progresso](int porMil) { progresso(porMil / 5); });
-                limpar = true;
-                progresso(200);
+                progresso(0);
                 if (linhas) {
-                    const long long registros = std::max(1, remodelada.rowCount());
-                    const int faixa = excel ? 200 : 350;
-                    long long feitas = 0;
-                    GerarLinhasSaida(parametros, &remodelada, tabelaConfig_, ModoGeracao::Dados,
-                                     [&](std::string_view linha) {
-                                         if (feitas++ % 4096 == 0)
-                                             progresso(200 + int(faixa * std::min(feitas, registros) / registros));
-                                         gerada.acrescentar(linha);
-                                     });
+                    const PlanoMapeamento plano(NomesDaGrade(gradeEntrada_), tabelaConfig_);
+                    const EntradaPlano entrada{gradeEntrada_, plano, false};
+                    GerarLinhasDoPlano(
+                        parametros, tabelaConfig_, entrada,
+                        [&gerada](std::string_view linha) { gerada.acrescentar(linha); },
+                        [&progresso, excel](int porMil) { progresso(porMil * (excel ? 250 : 400) / 1000); });
+                    limpar = true;
+                    if (excel)
+                        gradeExcel = prepararSaidaExcel(
+                            gerada,
+                            [&](const ReceptorCampos &receptor) {
+                                GerarCamposDoPlano(parametros, tabelaConfig_, entrada, receptor);
+                            },
+                            [&progresso](int porMil) { progresso(250 + porMil * 150 / 1000); });
                 }
-                if (linhas && excel)
-                    gradeExcel = prepararSaidaExcel(
-                        gerada,
-                        [&](const ReceptorCampos &receptor) {
-                            GerarCamposSaida(parametros, &remodelada, tabelaConfig_, ModoGeracao::Dados, receptor);
-                        },
-                        [&progresso](int porMil) { progresso(400 + porMil * 150 / 1000); });
+                remodelada = GradeRemodelada(gradeEntrada_, tabelaConfig_, false, VarianteFormatacao::Constante,
+                                             [&progresso](int porMil) { progresso(400 + porMil * 150 / 1000); });
+                limpar = true;
             } catch (const OperacaoCancelada &) {
                 limpar = false;
                 return;

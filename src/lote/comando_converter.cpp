@@ -8,6 +8,7 @@
 #include "lote/interrupcao.h"
 #include "templates/texto_registros.h"
 #include "processamento/conversao_direta.h"
+#include "processamento/execucao_arquivo.h"
 #include "entrada/erro_entrada.h"
 #include "entrada/formato_entrada.h"
 #include "entrada/leitura_texto.h"
@@ -387,11 +388,8 @@ int converter(Pedido pedido)
     TabelaMapeamento config;
     if (!lerConfig(pedido, config))
         return 1;
-    if (config.rowCount() > 0) {
-        if (formatoEntrada == FormatoEntrada::Texto && pedido.formatoSaida != QLatin1String("EXCEL")
-            && ConversaoDiretaPossivel(config))
-            return converterDireto(pedido, config, progresso);
-    }
+    if (pedido.formatoSaida != QLatin1String("EXCEL") && ExecucaoSemGrade(formatoEntrada, config))
+        return converterDireto(pedido, config, progresso);
     GridDados grade;
     if (!CarregarEntradaLote(grade, pedido.arquivo, formatoEntrada, [&progresso](int porMil) { progresso(porMil); }))
         return 1;
