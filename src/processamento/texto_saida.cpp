@@ -233,12 +233,12 @@ void SaidaGerada::guardarBloco()
     if (!guardados_) {
         guardados_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/plandora-saida-XXXXXX"));
         if (!guardados_->open())
-            throw ErroProcessamento(QStringLiteral("Não foi possível criar um arquivo temporário para a saída: %1")
+            throw ErroGravacao(QStringLiteral("Não foi possível criar um arquivo temporário para a saída: %1")
                                         .arg(guardados_->errorString()));
     }
     if (!guardados_->seek(guardados_->size())
         || guardados_->write(atual_.data(), qint64(atual_.size())) != qint64(atual_.size()))
-        throw ErroProcessamento(
+        throw ErroGravacao(
             QStringLiteral("Não foi possível gravar a saída no arquivo temporário: %1").arg(guardados_->errorString()));
     atual_.clear();
 }
@@ -273,7 +273,7 @@ std::string_view SaidaGerada::bloco(std::size_t k, std::string &buffer) const
     const std::size_t inicio = iniciosBlocos_[k], tamanho = iniciosBlocos_[k + 1] - inicio;
     buffer.resize(tamanho);
     if (!guardados_->seek(qint64(inicio)) || guardados_->read(buffer.data(), qint64(tamanho)) != qint64(tamanho))
-        throw ErroProcessamento(
+        throw ErroGravacao(
             QStringLiteral("Não foi possível ler a saída do arquivo temporário: %1").arg(guardados_->errorString()));
     return buffer;
 }
@@ -315,7 +315,7 @@ bool GravarArquivoTexto(const QString &caminho, const SaidaGerada &saida,
     const bool utf8 = !saida.cabeNaPaginaAnsi();
     QSaveFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly))
-        throw ErroProcessamento(
+        throw ErroGravacao(
             QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(caminho, arquivo.errorString()));
     const CodificadorAnsi codificador;
     std::string bytes = utf8 ? "\xEF\xBB\xBF" : "";
@@ -339,7 +339,7 @@ bool GravarArquivoTexto(const QString &caminho, const SaidaGerada &saida,
     });
     descarregar();
     if (!gravou || !arquivo.commit())
-        throw ErroProcessamento(
+        throw ErroGravacao(
             QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho, arquivo.errorString()));
     return utf8;
 }

@@ -27,9 +27,10 @@ ConexaoEventos::ConexaoEventos()
 }
 
 QString ConexaoEventos::enviar(const QString &nome, QIODevice &arquivo, const QString &idTemplate,
-                               const ProgressoTransferencia &progresso) const
+                               const ProgressoTransferencia &progresso, std::stop_token parar) const
 {
     PedidoHttp pedido;
+    pedido.parar = std::move(parar);
     pedido.fonte = &arquivo;
     pedido.cabecalhos = {{"Content-Type", "application/octet-stream"}};
     pedido.progresso = progresso;
@@ -44,9 +45,11 @@ QString ConexaoEventos::enviar(const QString &nome, QIODevice &arquivo, const QS
         .toString();
 }
 
-void ConexaoEventos::baixar(const QString &nome, QIODevice &destino, const ProgressoTransferencia &progresso) const
+void ConexaoEventos::baixar(const QString &nome, QIODevice &destino, const ProgressoTransferencia &progresso,
+                            std::stop_token parar) const
 {
     PedidoHttp pedido;
+    pedido.parar = std::move(parar);
     pedido.corpo = QJsonDocument(QJsonObject{{QStringLiteral("Arquivo"), nome}}).toJson(QJsonDocument::Compact);
     pedido.cabecalhos = {{"Content-Type", "application/json; charset=utf-8"}, {"Accept", "application/octet-stream"}};
     pedido.destino = &destino;
