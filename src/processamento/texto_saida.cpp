@@ -234,7 +234,7 @@ void SaidaGerada::guardarBloco()
         guardados_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/plandora-saida-XXXXXX"));
         if (!guardados_->open())
             throw ErroGravacao(QStringLiteral("Não foi possível criar um arquivo temporário para a saída: %1")
-                                        .arg(guardados_->errorString()));
+                                   .arg(guardados_->errorString()));
     }
     if (!guardados_->seek(guardados_->size())
         || guardados_->write(atual_.data(), qint64(atual_.size())) != qint64(atual_.size()))

@@ -8,7 +8,7 @@ namespace {
 bool ehNumeroInteiro(const QString &texto)
 {
     return !texto.isEmpty() && texto.size() <= 9
-        && std::all_of(texto.begin(), texto.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+           && std::all_of(texto.begin(), texto.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 } // namespace

@@ -11,10 +11,10 @@
 #include <QString>
 
 struct OpcoesDoTemplate {
-    QString recusa;          // non-empty: the stored options name no item, and this says why
-    QString formatoSaida;    // the stored output code, upper case ("TEXT", "EXCEL", "SQL", "JSON", "XML")
+    QString recusa;       // non-empty: the stored options name no item, and this says why
+    QString formatoSaida; // the stored output code, upper case ("TEXT", "EXCEL", "SQL", "JSON", "XML")
     ParametrosSaida parametros;
-    int itemSeparador = 0;   // the items of the window's lists (0: the caption, the default)
+    int itemSeparador = 0; // the items of the window's lists (0: the caption, the default)
     int itemDelimitador = 0;
     QString nomeNoRaiz;      // the root of the output tree
     TabelaMapeamento tabela; // empty when the template stores none

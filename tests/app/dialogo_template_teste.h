@@ -44,4 +44,3 @@ inline void selecionar(TFTemplate *d, const QString &nome)
         }
     QFAIL(qPrintable("sem o template " + nome));
 }
-

@@ -63,11 +63,11 @@ class TesteMesmaSaida : public QObject {
     QString entrada;
 
     int guardar(const QString &nome, const QString &saida, const QString &tabela, const QString &raiz,
-                const QString &separador, const QString &delimitador, const QString &campos,
-                const QList<Linha> &linhas)
+                const QString &separador, const QString &delimitador, const QString &campos, const QList<Linha> &linhas)
     {
-        TTemplateVO r{0, 1, {}, nome, {}, "TEXT", saida, tabela, raiz, separador, delimitador,
-                      EscreverTextoGrade(tabelaDe(linhas)), campos};
+        TTemplateVO r{0,     1,      {},   nome,      {},          "TEXT",
+                      saida, tabela, raiz, separador, delimitador, EscreverTextoGrade(tabelaDe(linhas)),
+                      campos};
         ClienteTabelaTemplate t;
         t.inserir();
         GravarTemplateNaLinha(t, r, r.Nome, GerarMD5(r.Nome));
@@ -86,7 +86,8 @@ class TesteMesmaSaida : public QObject {
         for (const QString &par : ServidorReal::ambienteConta())
             env.insert(par.section('=', 0, 0), par.section('=', 1));
         lote.setProcessEnvironment(env);
-        lote.start(QStringLiteral(PLANDORA_LOTE), {"converter", entrada, "--template", QString::number(id), "-o", destino});
+        lote.start(QStringLiteral(PLANDORA_LOTE),
+                   {"converter", entrada, "--template", QString::number(id), "-o", destino});
         QVERIFY(lote.waitForFinished(60000));
         QVERIFY2(lote.exitCode() == 0, lote.readAllStandardError().constData());
     }
@@ -132,14 +133,54 @@ private slots:
         QTest::addColumn<QString>("separador");
         QTest::addColumn<QString>("delimitador");
         QTest::addColumn<QString>("campos");
-        QTest::newRow("TEXT vírgula sem delimitador") << "TEXT" << "" << "" << "1" << "0" << "N";
-        QTest::newRow("TEXT ponto e vírgula, aspas, nomes") << "TEXT" << "" << "" << "3" << "2" << "S";
-        QTest::newRow("TEXT barra, apóstrofo, nomes") << "TEXT" << "" << "" << "2" << "1" << "S";
-        QTest::newRow("TEXT sem escolha") << "TEXT" << "" << "" << "-1" << "-1" << "N";
-        QTest::newRow("SQL apóstrofo") << "SQL" << "clientes" << "" << "0" << "1" << "N";
-        QTest::newRow("SQL nome da raiz, sem delimitador, nomes") << "SQL" << "" << "pessoas" << "3" << "0" << "S";
-        QTest::newRow("EXCEL apóstrofo, nomes") << "EXCEL" << "" << "" << "1" << "1" << "S";
-        QTest::newRow("EXCEL ponto e vírgula, aspas") << "EXCEL" << "" << "" << "3" << "2" << "N";
+        QTest::newRow("TEXT vírgula sem delimitador") << "TEXT"
+                                                      << ""
+                                                      << ""
+                                                      << "1"
+                                                      << "0"
+                                                      << "N";
+        QTest::newRow("TEXT ponto e vírgula, aspas, nomes") << "TEXT"
+                                                            << ""
+                                                            << ""
+                                                            << "3"
+                                                            << "2"
+                                                            << "S";
+        QTest::newRow("TEXT barra, apóstrofo, nomes") << "TEXT"
+                                                      << ""
+                                                      << ""
+                                                      << "2"
+                                                      << "1"
+                                                      << "S";
+        QTest::newRow("TEXT sem escolha") << "TEXT"
+                                          << ""
+                                          << ""
+                                          << "-1"
+                                          << "-1"
+                                          << "N";
+        QTest::newRow("SQL apóstrofo") << "SQL"
+                                       << "clientes"
+                                       << ""
+                                       << "0"
+                                       << "1"
+                                       << "N";
+        QTest::newRow("SQL nome da raiz, sem delimitador, nomes") << "SQL"
+                                                                  << ""
+                                                                  << "pessoas"
+                                                                  << "3"
+                                                                  << "0"
+                                                                  << "S";
+        QTest::newRow("EXCEL apóstrofo, nomes") << "EXCEL"
+                                                << ""
+                                                << ""
+                                                << "1"
+                                                << "1"
+                                                << "S";
+        QTest::newRow("EXCEL ponto e vírgula, aspas") << "EXCEL"
+                                                      << ""
+                                                      << ""
+                                                      << "3"
+                                                      << "2"
+                                                      << "N";
     }
     void mesmos_bytes()
     {
@@ -167,8 +208,9 @@ private slots:
         janela->BotaoProcessarArquivo->trigger();
         janela->BotaoSalvarArquivoGratisClick();
         QCOMPARE(dialogos.erros, QStringList());
-        const QString salvo = documentos.filePath(excel ? "SaidaExcel.xls" : saida == "SQL" ? "SaidaTexto.sql"
-                                                                                           : "SaidaTexto.txt");
+        const QString salvo = documentos.filePath(excel            ? "SaidaExcel.xls"
+                                                  : saida == "SQL" ? "SaidaTexto.sql"
+                                                                   : "SaidaTexto.txt");
         QVERIFY(QFile::exists(salvo));
 
         // The command line and the server.
@@ -184,8 +226,8 @@ private slots:
             for (int r = 1; r < daJanela.rowCount(); ++r)
                 for (int c = 1; c < daJanela.columnCount(); ++c)
                     QCOMPARE(daLinha.celula(c, r), daJanela.celula(c, r));
-            QCOMPARE(daJanela.celula(4, campos == "S" ? 2 : 1), QString(delimitador == "1" ? "'02 de novembro de 1975'"
-                                                                                          : "02 de novembro de 1975"));
+            QCOMPARE(daJanela.celula(4, campos == "S" ? 2 : 1),
+                     QString(delimitador == "1" ? "'02 de novembro de 1975'" : "02 de novembro de 1975"));
             // The server's result is the staging file the window fills its output grid from.
             QCOMPARE(doServidor, lerArquivo(documentos.filePath("abc.csv")));
         } else {

@@ -21,8 +21,8 @@ private slots:
     void escolha_data()
     {
         QTest::addColumn<QString>("pedido");
-        QTest::addColumn<int>("id");          // 0: refused
-        QTest::addColumn<QString>("recusa");  // a part of the refusal
+        QTest::addColumn<int>("id");         // 0: refused
+        QTest::addColumn<QString>("recusa"); // a part of the refusal
         QTest::newRow("ID") << "2" << 2 << "";
         QTest::newRow("exact name before another case") << "Vendas" << 3 << "";
         QTest::newRow("name in another case, only one") << "CLIENTES" << 1 << "";
@@ -37,7 +37,7 @@ private slots:
         QFETCH(QString, pedido);
         QFETCH(int, id);
         QFETCH(QString, recusa);
-        const QList<TTemplateVO> lista{modelo(1, "clientes"), modelo(2, "notas"),  modelo(3, "Vendas"),
+        const QList<TTemplateVO> lista{modelo(1, "clientes"), modelo(2, "notas"), modelo(3, "Vendas"),
                                        modelo(4, "vendas"),   modelo(5, "Duplo"), modelo(6, "Duplo"),
                                        modelo(7, "2024")};
         const TemplateEscolhido escolhido = EscolherTemplate(lista, pedido);
@@ -54,10 +54,30 @@ private slots:
         QTest::addColumn<QString>("sep");
         QTest::addColumn<QString>("delim");
         QTest::addColumn<QString>("nomeTabela");
-        QTest::newRow("items") << "3" << "2" << "t" << ";" << "\"" << "t";
-        QTest::newRow("no choice: the defaults") << "-1" << "-1" << "t" << "," << "" << "t";
-        QTest::newRow("the caption: the defaults") << "0" << "0" << "t" << "," << "" << "t";
-        QTest::newRow("no table name: the root's") << "2" << "1" << "" << "|" << "'" << "raiz";
+        QTest::newRow("items") << "3"
+                               << "2"
+                               << "t"
+                               << ";"
+                               << "\""
+                               << "t";
+        QTest::newRow("no choice: the defaults") << "-1"
+                                                 << "-1"
+                                                 << "t"
+                                                 << ","
+                                                 << ""
+                                                 << "t";
+        QTest::newRow("the caption: the defaults") << "0"
+                                                   << "0"
+                                                   << "t"
+                                                   << ","
+                                                   << ""
+                                                   << "t";
+        QTest::newRow("no table name: the root's") << "2"
+                                                   << "1"
+                                                   << ""
+                                                   << "|"
+                                                   << "'"
+                                                   << "raiz";
     }
     void opcoes()
     {
@@ -68,8 +88,10 @@ private slots:
         mapa.setRowCount(2);
         mapa.setCelula(0, 1, "id");
         mapa.setCelula(3, 1, ">");
-        const TTemplateVO t{9, 1, {}, "x", {}, "TEXT", "sql", tabela, "raiz", separador, delimitador,
-                            EscreverTextoGrade(mapa) + "#registro=a/b\r\n", "S"};
+        const TTemplateVO t{9,      1,         {},          "x",
+                            {},     "TEXT",    "sql",       tabela,
+                            "raiz", separador, delimitador, EscreverTextoGrade(mapa) + "#registro=a/b\r\n",
+                            "S"};
         const OpcoesDoTemplate o = LerOpcoesDoTemplate(t);
         QCOMPARE(o.recusa, QString());
         QCOMPARE(o.formatoSaida, QString("SQL"));
