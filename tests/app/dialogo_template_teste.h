@@ -4,6 +4,7 @@
 #include "app/dialogo_template.h"
 
 #include <QApplication>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <functional>

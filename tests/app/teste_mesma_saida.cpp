@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,9 +29,9 @@ const QByteArray kEntrada = "id,nome,nascimento,valor,cpf\n"
                             "2,\"Rui, o filho\",15/03/1980,-300,98765432100\n"
                             "3,O'Brien,29/02/2000,(12),00000000000\n";
 
-// A row of the mapping: input field (or [NOVO]), output name, mask or constant.
+// A row of the mapping: input field (or [NOVO]), output name, sample, mask or constant.
 struct Linha {
-    QString original, desejado, formatacao;
+    QString original, desejado, entrada, formatacao;
 };
 
 TabelaMapeamento tabelaDe(const QList<Linha> &linhas)
@@ -40,18 +41,19 @@ TabelaMapeamento tabelaDe(const QList<Linha> &linhas)
     for (int r = 0; r < linhas.size(); ++r) {
         t.setCelula(0, r + 1, linhas[r].original);
         t.setCelula(1, r + 1, linhas[r].desejado);
+        t.setCelula(2, r + 1, linhas[r].entrada);
         t.setCelula(3, r + 1, linhas[r].formatacao);
     }
     return t;
 }
 
 // Every kind of mask, a constant and a field left out.
-const QList<Linha> kCompleta{{"[NOVO]", "pais", "Brasil"},
-                             {"id", "codigo", ""},
-                             {"nome", "NOME", ">"},
-                             {"nascimento", "data", "dd 'de' mmmm 'de' yyyy"},
-                             {"valor", "valor", "[#,##0.00]/100"},
-                             {"cpf", "cpf", "000.000.000-00"}};
+const QList<Linha> kCompleta{{"[NOVO]", "pais", "", "Brasil"},
+                             {"id", "codigo", "1", ""},
+                             {"nome", "NOME", "Ana Lúcia", ">"},
+                             {"nascimento", "data", "02/11/1975", "dd 'de' mmmm 'de' yyyy"},
+                             {"valor", "valor", "4510", "[#,##0.00]/100"},
+                             {"cpf", "cpf", "12345678901", "000.000.000-00"}};
 
 } // namespace
 
@@ -151,12 +153,12 @@ private slots:
                                                       << "2"
                                                       << "1"
                                                       << "S";
-        QTest::newRow("TEXT sem escolha") << "TEXT"
-                                          << ""
-                                          << ""
-                                          << "-1"
-                                          << "-1"
-                                          << "N";
+        QTest::newRow("TEXT itens da legenda (o padrão), nomes") << "TEXT"
+                                                                 << ""
+                                                                 << ""
+                                                                 << "0"
+                                                                 << "0"
+                                                                 << "S";
         QTest::newRow("SQL apóstrofo") << "SQL"
                                        << "clientes"
                                        << ""

@@ -72,6 +72,16 @@ class TesteTemplatesJanela : public QObject {
         return t.campoInteiro(QStringLiteral("ID"));
     }
 
+    // A stored mapping of one row: the input's "id" as "codigo".
+    static QString idCodigo()
+    {
+        TabelaMapeamento tabela;
+        tabela.setRowCount(2);
+        tabela.setCelula(0, 1, "id");
+        tabela.setCelula(1, 1, "codigo");
+        return EscreverTextoGrade(tabela);
+    }
+
     void abrir(const QString &nome)
     {
         noDialogo([nome](TFTemplate *d) {
@@ -333,14 +343,10 @@ private slots:
     void template_recusado_deixa_o_aberto()
     {
         carregarTexto("id,nome\n1,Maria\n");
-        TabelaMapeamento tabela;
-        tabela.setRowCount(2);
-        tabela.setCelula(0, 1, "id");
-        tabela.setCelula(1, 1, "codigo");
         const int bom =
-            guardar(TTemplateVO{0, 1, {}, "aberto bom", {}, "TEXT", "TEXT", "", "", "1", "0", EscreverTextoGrade(tabela), "N"});
+            guardar(TTemplateVO{0, 1, {}, "aberto bom", {}, "TEXT", "TEXT", "", "", "1", "0", idCodigo(), "N"});
         const int ruim =
-            guardar(TTemplateVO{0, 1, {}, "recusado", {}, "TEXT", "SQL", "t", "t", "x", "0", EscreverTextoGrade(tabela), "N"});
+            guardar(TTemplateVO{0, 1, {}, "recusado", {}, "TEXT", "SQL", "t", "t", "x", "0", idCodigo(), "N"});
         abrir("aberto bom");
         QCOMPARE(janela->ObjetoTemplate->Id, bom);
         abrir("recusado");
@@ -362,16 +368,13 @@ private slots:
     void processar_template_sql_sem_tabela()
     {
         carregarTexto("id,nome\n1,Maria\n");
-        TabelaMapeamento tabela;
-        tabela.setRowCount(2);
-        tabela.setCelula(0, 1, "id");
-        tabela.setCelula(1, 1, "codigo");
-        guardar(TTemplateVO{0, 1, {}, "sql sem tabela", {}, "TEXT", "SQL", "", "", "1", "0", EscreverTextoGrade(tabela), "N"});
+        guardar(TTemplateVO{0, 1, {}, "sql sem tabela", {}, "TEXT", "SQL", "", "", "1", "0", idCodigo(), "N"});
         abrir("sql sem tabela");
         dialogos.avisos.clear();
+        const QString previa = janela->TMSFMXMemoTextoSaida->toPlainText();
         janela->BotaoProcessarArquivo->trigger();
         QCOMPARE(dialogos.avisos, QStringList{"Informe o nome da tabela para a saída SQL."});
-        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), QString());
+        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), previa); // no INSERT INTO  (…)
         QCOMPARE(janela->gradeEntrada().celula(1, 1), QString("id")); // not reshaped
     }
 
