@@ -407,14 +407,18 @@ void TFPrincipal::BotaoProcessarArquivoClick()
             SaidaGerada gerada;
             GridDados gradeExcel;
             try {
-                progresso(0);
+                // The staging file for EXCEL output is written last: a stop before it keeps
+                // the one there.
+                remodelada = GradeRemodelada(gradeEntrada_, tabelaConfig_, false, VarianteFormatacao::Constante,
+                                             [&progresso](int porMil) { progresso(porMil / 5); });
+                progresso(200);
                 if (linhas) {
                     const PlanoMapeamento plano(NomesDaGrade(gradeEntrada_), tabelaConfig_);
                     const EntradaPlano entrada{gradeEntrada_, plano, false};
                     GerarLinhasDoPlano(
                         parametros, tabelaConfig_, entrada,
                         [&gerada](std::string_view linha) { gerada.acrescentar(linha); },
-                        [&progresso, excel](int porMil) { progresso(porMil * (excel ? 250 : 400) / 1000); });
+                        [&progresso, excel](int porMil) { progresso(200 + porMil * (excel ? 200 : 350) / 1000); });
                     limpar = true;
                     if (excel)
                         gradeExcel = prepararSaidaExcel(
@@ -422,10 +426,8 @@ void TFPrincipal::BotaoProcessarArquivoClick()
                             [&](const ReceptorCampos &receptor) {
                                 GerarCamposDoPlano(parametros, tabelaConfig_, entrada, receptor);
                             },
-                            [&progresso](int porMil) { progresso(250 + porMil * 150 / 1000); });
+                            [&progresso](int porMil) { progresso(400 + porMil * 150 / 1000); });
                 }
-                remodelada = GradeRemodelada(gradeEntrada_, tabelaConfig_, false, VarianteFormatacao::Constante,
-                                             [&progresso](int porMil) { progresso(400 + porMil * 150 / 1000); });
                 limpar = true;
             } catch (const OperacaoCancelada &) {
                 limpar = false;

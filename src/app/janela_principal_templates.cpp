@@ -102,8 +102,12 @@ void TFPrincipal::BotaoAbrirTemplateClick()
     if (!dialogo.prepararAbrir())
         return;
     dialogo.exec();
-    if (dialogo.BotaoPressionado != QLatin1String("Abrir") || dialogo.ObjetoTemplate.Id <= 0)
+    if (dialogo.BotaoPressionado != QLatin1String("Abrir"))
         return;
+    if (dialogo.ObjetoTemplate.Id <= 0) {
+        ObjetoTemplate = dialogo.ObjetoTemplate; // "Abrir" on an empty list: a record not stored
+        return;
+    }
     // A refused template changes nothing: the open one stays open, and a later save
     // writes where it did before.
     aplicarTemplate(dialogo.ObjetoTemplate);
