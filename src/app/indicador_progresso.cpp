@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include <functional>
+
 namespace {
 // The outermost indicator at work; one started inside it (a reload inside a run) keeps
 // the window painted under the outer bar instead of waiting half a second of its own.
@@ -19,7 +21,10 @@ IndicadorProgresso *externo = nullptr;
 // anywhere cancels too. Everything else the user does waits, as without the button.
 class FiltroCancelamento : public QObject {
 public:
-    FiltroCancelamento(QPushButton *botao, bool &cancelado) : botao_(botao), cancelado_(cancelado) {}
+    FiltroCancelamento(QPushButton *botao, std::function<void()> cancelar)
+        : botao_(botao), cancelar_(std::move(cancelar))
+    {
+    }
     bool eventFilter(QObject *objeto, QEvent *evento) override
     {
         // A question or a message shown meanwhile takes the input as usual.
@@ -28,7 +33,7 @@ public:
         switch (evento->type()) {
         case QEvent::KeyPress:
             if (static_cast<QKeyEvent *>(evento)->key() == Qt::Key_Escape)
-                cancelado_ = true;
+                cancelar_();
             return true;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -64,7 +69,7 @@ private:
     }
 
     QPushButton *botao_;
-    bool &cancelado_;
+    std::function<void()> cancelar_;
 };
 
 IndicadorProgresso::IndicadorProgresso(QStatusBar *barra, QString texto, bool cancelavel)
@@ -125,13 +130,19 @@ void IndicadorProgresso::mostrar()
             cancelar_ = new QPushButton(QStringLiteral("Cancelar"));
             cancelar_->setObjectName(QStringLiteral("BotaoCancelarProgresso"));
             cancelar_->setCursor(Qt::ArrowCursor);
-            QObject::connect(cancelar_, &QPushButton::clicked, [this] { cancelado_ = true; });
+            const auto cancelar = [this] {
+                cancelado_ = true;
+                parada_.request_stop();
+            };
+            QObject::connect(cancelar_, &QPushButton::clicked, cancelar);
             barra_->addPermanentWidget(cancelar_);
-            filtro_ = new FiltroCancelamento(cancelar_, cancelado_);
+            filtro_ = new FiltroCancelamento(cancelar_, cancelar);
             qApp->installEventFilter(filtro_);
         }
     }
 }
+
+void IndicadorProgresso::mostrarAgora() { mostrar(); }
 
 void IndicadorProgresso::ajustarTexto()
 {

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <stop_token>
 
 class QProgressBar;
 class QPushButton;
@@ -30,6 +31,13 @@ public:
     // not known yet). For work that waits in an event loop of its own, which keeps the
     // window painted: this call processes no events.
     void bytes(qint64 feitos, qint64 total);
+    // The bar and "Cancelar" at once, for work whose wait lets input through (a transfer):
+    // from here on only "Cancelar" and Escape reach the window.
+    void mostrarAgora();
+    // Asked to stop when the user cancels: for work that polls instead of calling this
+    // indicator (a transfer).
+    std::stop_token parada() const { return parada_.get_token(); }
+    bool cancelado() const { return cancelado_; }
     // What the bar says from now on, before its percentage ("Salvando planilha 3 de 16").
     void definirTexto(const QString &texto);
     // From here on the work can no longer be undone (it is changing the window): the
@@ -54,5 +62,6 @@ private:
     bool cursorTrocado_ = false;
     bool cancelavel_;
     bool cancelado_ = false;
+    std::stop_source parada_;
     IndicadorProgresso *externo_; // the indicator this one works inside, if any
 };

@@ -252,7 +252,13 @@ private:
     void ligarComandosTemplate();
     // Puts an opened template into the window; refused, with a message, before anything
     // changes when its stored options index no item.
+    // The template, unless its stored options are refused (then nothing changes), becomes
+    // the open one, with its formats, options and mapping.
     void aplicarTemplate(const TTemplateVO &modelo);
+    void fecharTemplate();
+    // After a load: the open template stays, its mapping kept, when the new input has its
+    // fields; otherwise the user is told and it is closed.
+    void manterTemplateNaCarga();
 
     Dialogos &dialogos_;
     std::shared_ptr<ClienteTabelaTemplate> clienteTemplates_;

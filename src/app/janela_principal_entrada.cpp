@@ -98,8 +98,7 @@ void TFPrincipal::executarEntrada(FormatoEntrada formato, const QString &dado)
         gravadosDesdeACarga_.clear(); // a file saved for the previous input is asked about again
         registrosEntrada_ = {}; // a new file is read the simple way until a record is chosen
         mostrarRegistros();
-        if (ObjetoTemplate && ObjetoTemplate->Id > 0)
-            aplicarRegistrosDoTemplate(*ObjetoTemplate);
+        manterTemplateNaCarga();
     });
     DevolverMemoriaLivre();
     if (cancelada && dado.isEmpty() && sender())

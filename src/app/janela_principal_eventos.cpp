@@ -35,15 +35,22 @@ void TFPrincipal::UploadClick()
         return;
     }
     FBytesToTransfer = arquivo.size();
+    // Sent as it is read from the disk; the bar tells the bytes sent, and "Cancelar" (or
+    // Escape) stops the sending: the server then keeps nothing of it.
+    IndicadorProgresso progresso(statusBar(), QStringLiteral("Enviando"), true);
+    progresso.mostrarAgora();
     try {
-        // Sent as it is read from the disk; the bar tells the bytes sent.
-        IndicadorProgresso progresso(statusBar(), QStringLiteral("Enviando"));
-        const QString resultado =
-            ConexaoEventos().enviar(NomeArquivoLegivel(QFileInfo(caminho).fileName()), arquivo, QString::number(ObjetoTemplate->Id),
-                                    [&progresso](qint64 feitos, qint64 total) { progresso.bytes(feitos, total); });
+        const QString resultado = ConexaoEventos().enviar(
+            NomeArquivoLegivel(QFileInfo(caminho).fileName()), arquivo, QString::number(ObjetoTemplate->Id),
+            [&progresso](qint64 feitos, qint64 total) { progresso.bytes(feitos, total); }, progresso.parada());
+        progresso.encerrarCancelamento();
         dialogos_.aviso(resultado);
     } catch (const ErroDados &e) {
-        dialogos_.erro(QStringLiteral("O envio falhou: %1").arg(e.mensagem()));
+        progresso.encerrarCancelamento();
+        if (progresso.cancelado())
+            statusBar()->showMessage(QStringLiteral("Envio cancelado."), 5000);
+        else
+            dialogos_.erro(QStringLiteral("O envio falhou: %1").arg(e.mensagem()));
     }
 }
 
@@ -61,9 +68,21 @@ void TFPrincipal::DownloadClick()
         if (!arquivo.open(QIODevice::WriteOnly))
             return naoGravou();
         {
-            IndicadorProgresso progresso(statusBar(), QStringLiteral("Baixando"));
-            ConexaoEventos().baixar(QStringLiteral("retorno.csv"), arquivo,
-                                    [&progresso](qint64 feitos, qint64 total) { progresso.bytes(feitos, total); });
+            // "Cancelar" (or Escape) stops it: the file is then not kept, and an older
+            // one of that name stays as it was.
+            IndicadorProgresso progresso(statusBar(), QStringLiteral("Baixando"), true);
+            progresso.mostrarAgora();
+            try {
+                ConexaoEventos().baixar(
+                    QStringLiteral("retorno.csv"), arquivo,
+                    [&progresso](qint64 feitos, qint64 total) { progresso.bytes(feitos, total); }, progresso.parada());
+            } catch (const ErroDados &) {
+                if (!progresso.cancelado())
+                    throw;
+                progresso.encerrarCancelamento();
+                statusBar()->showMessage(QStringLiteral("Download cancelado."), 5000);
+                return;
+            }
         }
         if (!arquivo.commit())
             return naoGravou();

@@ -19,7 +19,7 @@
 #include "entrada/pasta_documentos.h"
 #include "processamento/planilha_saida.h"
 #include "processamento/processamento_local.h"
-#include "templates/registro_template.h"
+#include "templates/opcoes_do_template.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -374,11 +374,11 @@ void TFPrincipal::BotaoProcessarArquivoClick()
         return;
     }
     const TTemplateVO &modelo = *ObjetoTemplate;
-    // Checked before the grid is touched: a stored index that names no item stops the run.
-    const ItemGuardado separador = ItemSeparador(modelo, ComboBoxSeparador->count(), true);
-    const ItemGuardado delimitador = ItemDelimitador(modelo, ComboBoxDelimitador->count(), true);
-    if (!separador.recusa.isEmpty() || !delimitador.recusa.isEmpty()) {
-        dialogos_.erro(!separador.recusa.isEmpty() ? separador.recusa : delimitador.recusa);
+    // Checked before the grid is touched: a stored index that names no item, a mapping
+    // that does not fit the input and SQL output without a table name stop the run.
+    const OpcoesDoTemplate opcoes = LerOpcoesDoTemplate(modelo);
+    if (!opcoes.recusa.isEmpty()) {
+        dialogos_.erro(opcoes.recusa);
         return;
     }
     if (ContarCamposConfigurados(NomesDaGrade(gradeEntrada_), tabelaConfig_) != tabelaConfig_.linhasMapeamento()) {
@@ -386,16 +386,17 @@ void TFPrincipal::BotaoProcessarArquivoClick()
                                        "quantidade de colunas do template"));
         return;
     }
-    ParametrosSaida parametros;
-    parametros.Separador = separador.indice > 0 ? SeparadorDoItem(separador.indice) : QStringLiteral(",");
-    parametros.Delimitador = delimitador.indice > 0 ? DelimitadorDoItem(delimitador.indice) : QString();
+    ParametrosSaida parametros = opcoes.parametros;
     const QString formato = EstadoTrabalho::FormatoArquivoSaida;
     parametros.FormatoSaida = FormatoSaidaDoCodigo(formato).value_or(FormatoSaida::Texto);
-    parametros.NomeTabela = modelo.NomeTabela;
-    parametros.IncluirCampos = modelo.InserirCampos == QLatin1String("S");
-    // The input grid is reshaped and the output made aside; they take their places only once
+    if (const QString recusa = RecusaDosParametros(parametros); !recusa.isNull()) {
+        dialogos_.aviso(recusa);
+        return;
+    }
+    // The lines come from the plan, record by record, as in every other run; the input grid
+    // is then reshaped for the eye. Both are made aside and take their places only once
     // complete, so "Cancelar" leaves the window and the files as they were.
-    bool limpar = false; // a failure once the grid is reshaped leaves no output to save
+    bool limpar = false; // a failure once the lines are made leaves no output to save
     QString falha;
     {
         IndicadorProgresso progresso(statusBar(), QStringLiteral("Processando"), true);
@@ -406,28 +407,28 @@ void TFPrincipal::BotaoProcessarArquivoClick()
             SaidaGerada gerada;
             GridDados gradeExcel;
             try {
-                remodelada = GradeRemodelada(gradeEntrada_, tabelaConfig_, false, VarianteFormatacao::SomenteMascara,
+                // The staging file for EXCEL output is written last: a stop before it keeps
+                // the one there.
+                remodelada = GradeRemodelada(gradeEntrada_, tabelaConfig_, false, VarianteFormatacao::Constante,
                                              [&progresso](int porMil) { progresso(porMil / 5); });
-                limpar = true;
                 progresso(200);
                 if (linhas) {
-                    const long long registros = std::max(1, remodelada.rowCount());
-                    const int faixa = excel ? 200 : 350;
-                    long long feitas = 0;
-                    GerarLinhasSaida(parametros, &remodelada, tabelaConfig_, ModoGeracao::Dados,
-                                     [&](std::string_view linha) {
-                                         if (feitas++ % 4096 == 0)
-                                             progresso(200 + int(faixa * std::min(feitas, registros) / registros));
-                                         gerada.acrescentar(linha);
-                                     });
+                    const PlanoMapeamento plano(NomesDaGrade(gradeEntrada_), tabelaConfig_);
+                    const EntradaPlano entrada{gradeEntrada_, plano, false};
+                    GerarLinhasDoPlano(
+                        parametros, tabelaConfig_, entrada,
+                        [&gerada](std::string_view linha) { gerada.acrescentar(linha); },
+                        [&progresso, excel](int porMil) { progresso(200 + porMil * (excel ? 200 : 350) / 1000); });
+                    limpar = true;
+                    if (excel)
+                        gradeExcel = prepararSaidaExcel(
+                            gerada,
+                            [&](const ReceptorCampos &receptor) {
+                                GerarCamposDoPlano(parametros, tabelaConfig_, entrada, receptor);
+                            },
+                            [&progresso](int porMil) { progresso(400 + porMil * 150 / 1000); });
                 }
-                if (linhas && excel)
-                    gradeExcel = prepararSaidaExcel(
-                        gerada,
-                        [&](const ReceptorCampos &receptor) {
-                            GerarCamposSaida(parametros, &remodelada, tabelaConfig_, ModoGeracao::Dados, receptor);
-                        },
-                        [&progresso](int porMil) { progresso(400 + porMil * 150 / 1000); });
+                limpar = true;
             } catch (const OperacaoCancelada &) {
                 limpar = false;
                 return;

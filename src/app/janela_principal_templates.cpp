@@ -6,8 +6,9 @@
 #include "templates/cliente_template.h"
 #include "app/dialogo_template.h"
 #include "app/estado_trabalho.h"
+#include "processamento/plano_mapeamento.h"
+#include "templates/opcoes_do_template.h"
 #include "templates/registro_template.h"
-#include "templates/texto_grade.h"
 #include "templates/texto_registros.h"
 
 #include <QAction>
@@ -84,6 +85,11 @@ void TFPrincipal::BotaoFecharTemplateClick()
         dialogos_.aviso(QStringLiteral("Nenhum template está aberto."));
         return;
     }
+    fecharTemplate();
+}
+
+void TFPrincipal::fecharTemplate()
+{
     ObjetoTemplate.reset();
     LabelLayoutAberto->setText(QStringLiteral(" "));
     // Opening it hid the input panel: local work needs it again.
@@ -98,20 +104,23 @@ void TFPrincipal::BotaoAbrirTemplateClick()
     dialogo.exec();
     if (dialogo.BotaoPressionado != QLatin1String("Abrir"))
         return;
-    ObjetoTemplate = dialogo.ObjetoTemplate;
-    if (ObjetoTemplate->Id <= 0)
+    if (dialogo.ObjetoTemplate.Id <= 0) {
+        ObjetoTemplate = dialogo.ObjetoTemplate; // "Abrir" on an empty list: a record not stored
         return;
-    aplicarTemplate(*ObjetoTemplate);
+    }
+    // A refused template changes nothing: the open one stays open, and a later save
+    // writes where it did before.
+    aplicarTemplate(dialogo.ObjetoTemplate);
 }
 
 void TFPrincipal::aplicarTemplate(const TTemplateVO &modelo)
 {
-    const ItemGuardado separador = ItemSeparador(modelo, ComboBoxSeparador->count());
-    const ItemGuardado delimitador = ItemDelimitador(modelo, ComboBoxDelimitador->count());
-    if (!separador.recusa.isEmpty() || !delimitador.recusa.isEmpty()) {
-        dialogos_.erro(!separador.recusa.isEmpty() ? separador.recusa : delimitador.recusa);
+    const OpcoesDoTemplate opcoes = LerOpcoesDoTemplate(modelo);
+    if (!opcoes.recusa.isEmpty()) {
+        dialogos_.erro(opcoes.recusa);
         return;
     }
+    ObjetoTemplate = modelo;
     EstadoTrabalho::FormatoArquivoEntrada = modelo.FormatoEntrada;
     EstadoTrabalho::FormatoArquivoSaida = modelo.FormatoSaida;
     aplicarRegistrosDoTemplate(modelo);
@@ -133,13 +142,30 @@ void TFPrincipal::aplicarTemplate(const TTemplateVO &modelo)
         ButtonSaidaSqlClick();
 
     // The stored options and mapping win over what the output command set or built.
-    EditNomeTabela->setText(!modelo.NomeTabela.isEmpty() ? modelo.NomeTabela : modelo.NomeNoRaiz);
-    ComboBoxSeparador->setCurrentIndex(separador.indice);
-    ComboBoxDelimitador->setCurrentIndex(delimitador.indice);
-    CheckBoxIncluirCampos->setChecked(modelo.InserirCampos == QLatin1String("S"));
-    TabelaMapeamento tabela;
-    LerTextoGrade(modelo.Configuracoes, tabela);
-    definirTabelaConfig(tabela);
+    EditNomeTabela->setText(opcoes.parametros.NomeTabela);
+    ComboBoxSeparador->setCurrentIndex(opcoes.itemSeparador);
+    ComboBoxDelimitador->setCurrentIndex(opcoes.itemDelimitador);
+    CheckBoxIncluirCampos->setChecked(opcoes.parametros.IncluirCampos);
+    definirTabelaConfig(opcoes.tabela);
     BotaoVisualizarTextoSaidaClick();
     LabelLayoutAberto->setText(modelo.Nome);
+}
+
+void TFPrincipal::manterTemplateNaCarga()
+{
+    if (!ObjetoTemplate || ObjetoTemplate->Id <= 0)
+        return;
+    aplicarRegistrosDoTemplate(*ObjetoTemplate);
+    // The template's mapping stays when the new input has its fields: choosing an output
+    // format then keeps it instead of building one from the input.
+    if (tabelaConfig_.linhasMapeamento() > 0
+        && ContarCamposConfigurados(NomesDaGrade(gradeEntrada_), tabelaConfig_) == tabelaConfig_.linhasMapeamento()) {
+        EstadoTrabalho::ConfigMontada = true;
+        return;
+    }
+    const QString nome = ObjetoTemplate->Nome;
+    fecharTemplate();
+    dialogos_.aviso(QStringLiteral("O arquivo carregado não tem os campos do template \"%1\"; o template foi fechado. "
+                                   "Escolha o formato de saída para montar a tabela de mapeamento deste arquivo.")
+                        .arg(nome));
 }

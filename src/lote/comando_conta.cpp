@@ -31,7 +31,6 @@ int comandoConta(const QStringList &argumentos)
         const QString resposta = ObterServicoUsuario()->getUser(MensagemUsuario(operacao, conta->email, conta->senha));
         return escreverSaida(resposta.toUtf8() + '\n') ? 0 : 1;
     } catch (const ErroServico &erro) {
-        escreverErro(erro.mensagem());
-        return 1;
+        return falhaDoServidor(erro);
     }
 }

@@ -8,6 +8,7 @@
 #include "lote/interrupcao.h"
 #include "templates/texto_registros.h"
 #include "processamento/conversao_direta.h"
+#include "processamento/execucao_arquivo.h"
 #include "entrada/erro_entrada.h"
 #include "entrada/formato_entrada.h"
 #include "entrada/leitura_texto.h"
@@ -19,7 +20,7 @@
 #include "processamento/planilha_saida.h"
 #include "processamento/processamento_local.h"
 #include "lote/progresso_terminal.h"
-#include "templates/registro_template.h"
+#include "templates/opcoes_do_template.h"
 #include "lote/template_lote.h"
 #include "templates/texto_grade.h"
 #include "nucleo/gravacao_ao_lado.h"
@@ -375,11 +376,8 @@ int converter(Pedido pedido)
     TabelaMapeamento config;
     if (!lerConfig(pedido, config))
         return 1;
-    if (config.rowCount() > 0) {
-        if (formatoEntrada == FormatoEntrada::Texto && pedido.formatoSaida != QLatin1String("EXCEL")
-            && ConversaoDiretaPossivel(config))
-            return converterDireto(pedido, config, progresso);
-    }
+    if (pedido.formatoSaida != QLatin1String("EXCEL") && ExecucaoSemGrade(formatoEntrada, config))
+        return converterDireto(pedido, config, progresso);
     GridDados grade;
     if (!CarregarEntradaLote(grade, pedido.arquivo, formatoEntrada, [&progresso](int porMil) { progresso(porMil); }))
         return 1;
@@ -411,16 +409,16 @@ int converterGrade(const Pedido &pedido, const GridDados &grade, TabelaMapeament
 }
 
 // A stored template gives the defaults of every option the command line leaves out.
-bool aplicarTemplate(const QString &idOuNome, ArgumentosLidos &lidos, Pedido &pedido)
+// Returns 0, else the exit status.
+int aplicarTemplate(const QString &idOuNome, ArgumentosLidos &lidos, Pedido &pedido)
 {
     TTemplateVO t;
-    if (!BuscarTemplate(idOuNome, t))
-        return false;
-    const ItemGuardado separador = ItemSeparador(t, 4);
-    const ItemGuardado delimitador = ItemDelimitador(t, 3);
-    if (!separador.recusa.isEmpty() || !delimitador.recusa.isEmpty()) {
-        escreverErro(!separador.recusa.isEmpty() ? separador.recusa : delimitador.recusa);
-        return false;
+    if (const int status = BuscarTemplate(idOuNome, t))
+        return status;
+    const OpcoesDoTemplate opcoes = LerOpcoesDoTemplate(t);
+    if (!opcoes.recusa.isEmpty()) {
+        escreverErro(opcoes.recusa);
+        return 1;
     }
     const auto padrao = [&lidos](const char *opcao, const QString &valor) {
         if (!lidos.valores.contains(QLatin1String(opcao)))
@@ -428,22 +426,22 @@ bool aplicarTemplate(const QString &idOuNome, ArgumentosLidos &lidos, Pedido &pe
     };
     if (!t.FormatoEntrada.isEmpty())
         padrao("--formato", t.FormatoEntrada);
-    padrao("--saida", t.FormatoSaida);
-    padrao("--separador", SeparadorDoItem(separador.indice));
-    if (delimitador.indice > 0)
-        padrao("--delimitador", DelimitadorDoItem(delimitador.indice));
-    padrao("--tabela", !t.NomeTabela.isEmpty() ? t.NomeTabela : t.NomeNoRaiz);
-    if (t.InserirCampos == QLatin1String("S") && !lidos.tem(QStringLiteral("--incluir-campos")))
+    padrao("--saida", opcoes.formatoSaida);
+    padrao("--separador", opcoes.parametros.Separador);
+    if (!opcoes.parametros.Delimitador.isEmpty())
+        padrao("--delimitador", opcoes.parametros.Delimitador);
+    padrao("--tabela", opcoes.parametros.NomeTabela);
+    if (opcoes.parametros.IncluirCampos && !lidos.tem(QStringLiteral("--incluir-campos")))
         lidos.marcas << QStringLiteral("--incluir-campos");
     pedido.textoLayout = t.Configuracoes;
     // A template saved from a nested reading reads the same way, unless told otherwise.
-    const RegistrosDoTemplate registros = LerRegistrosDoTexto(t.Configuracoes);
+    const RegistrosDoTemplate &registros = opcoes.registros;
     if (!registros.registro.isEmpty() && !lidos.valores.contains(QStringLiteral("--registro"))) {
         lidos.valores.insert(QStringLiteral("--registro"), registros.registro);
         if (!lidos.valores.contains(QStringLiteral("--levar")))
             lidos.valores.insert(QStringLiteral("--levar"), registros.levar.join(QLatin1Char(',')));
     }
-    return true;
+    return 0;
 }
 
 } // namespace
@@ -490,8 +488,9 @@ int comandoConverter(const QStringList &argumentos)
     const QString idTemplate = lidos.valor(QStringLiteral("--template"));
     if (!idTemplate.isEmpty() && lidos.valores.contains(QStringLiteral("--layout")))
         return usoErrado("use --template ou --layout, não os dois");
-    if (!idTemplate.isEmpty() && !aplicarTemplate(idTemplate, lidos, pedido))
-        return 1;
+    if (!idTemplate.isEmpty())
+        if (const int status = aplicarTemplate(idTemplate, lidos, pedido))
+            return status;
     pedido.registros = RegistrosDosArgumentos(lidos);
     if (!pedido.registros.ativo()
         && (!pedido.seguintes.isEmpty() || lidos.tem(MarcaNomeDoArquivo())

@@ -22,8 +22,7 @@ int comServidor(F chamada)
     try {
         return chamada();
     } catch (const ErroDados &e) {
-        escreverErro(e.mensagem());
-        return 1;
+        return falhaDoServidor(e);
     }
 }
 

@@ -2,6 +2,7 @@
 // one saved from an input file and the options, as the window would save it.
 
 #include "lote/aplicacao_rede.h"
+#include "templates/busca_template.h"
 #include "servicos/biblioteca.h"
 #include "lote/carga_entrada.h"
 #include "lote/entrada_aninhada.h"
@@ -23,8 +24,8 @@
 
 namespace {
 
-// The rows of the table as records; false (reason on standard error) when it failed.
-bool lerTodos(QList<TTemplateVO> &lista)
+// The rows of the table as records; 0, else the exit status (reason on standard error).
+int lerTodos(QList<TTemplateVO> &lista)
 {
     AplicacaoRede aplicacao;
     try {
@@ -34,10 +35,9 @@ bool lerTodos(QList<TTemplateVO> &lista)
             tabela.irPara(i);
             lista << LerTemplateDaLinha(tabela);
         }
-        return true;
+        return 0;
     } catch (const ErroDados &e) {
-        escreverErro(e.mensagem());
-        return false;
+        return falhaDoServidor(e);
     }
 }
 
@@ -51,8 +51,8 @@ QString celula(const QString &texto)
 int listar()
 {
     QList<TTemplateVO> lista;
-    if (!lerTodos(lista))
-        return 1;
+    if (const int status = lerTodos(lista))
+        return status;
     QList<QStringList> linhas{
         {QStringLiteral("ID"), QStringLiteral("Nome"), QStringLiteral("Dono"), QStringLiteral("Alterado em")}};
     for (const TTemplateVO &t : lista)
@@ -88,8 +88,8 @@ QString itemDescrito(const QString &indice, const QStringList &itens)
 int mostrar(const QString &idOuNome)
 {
     TTemplateVO t;
-    if (!BuscarTemplate(idOuNome, t))
-        return 1;
+    if (const int status = BuscarTemplate(idOuNome, t))
+        return status;
     const QString texto =
         QStringLiteral("ID: %1\nNome: %2\nID Usuário: %3\nMD5 Usuário: %4\nMD5 Nome: %5\nFormato de Entrada: %6\n"
                        "Formato de Saída: %7\nNome da Tabela: %8\nNome do Nó Raiz: %9\n")
@@ -167,8 +167,7 @@ int salvar(const QStringList &argumentos)
             QStringLiteral("Template \"%1\" salvo com o ID %2.").arg(nome).arg(t.campoInteiro(QStringLiteral("ID"))));
         return escreverSaida(QByteArray::number(t.campoInteiro(QStringLiteral("ID"))) + '\n') ? 0 : 1;
     } catch (const ErroDados &e) {
-        escreverErro(e.mensagem());
-        return 1;
+        return falhaDoServidor(e);
     }
 }
 
@@ -178,8 +177,8 @@ int mudarTemplate(const QString &idOuNome,
                   const std::function<QString(ClienteTabelaTemplate &, const TTemplateVO &)> &mudanca)
 {
     TTemplateVO t;
-    if (!BuscarTemplate(idOuNome, t))
-        return 1;
+    if (const int status = BuscarTemplate(idOuNome, t))
+        return status;
     AplicacaoRede aplicacao;
     try {
         ClienteTabelaTemplate tabela;
@@ -191,8 +190,7 @@ int mudarTemplate(const QString &idOuNome,
         escreverErro(mudanca(tabela, t));
         return 0;
     } catch (const ErroDados &e) {
-        escreverErro(e.mensagem());
-        return 1;
+        return falhaDoServidor(e);
     }
 }
 
@@ -219,36 +217,18 @@ int renomear(const QString &idOuNome, const QString &novo)
 
 } // namespace
 
-bool BuscarTemplate(const QString &idOuNome, TTemplateVO &registro)
+int BuscarTemplate(const QString &idOuNome, TTemplateVO &registro)
 {
     QList<TTemplateVO> lista;
-    if (!lerTodos(lista))
-        return false;
-    bool numero = false;
-    const int id = idOuNome.toInt(&numero);
-    QList<TTemplateVO> achados;
-    for (const TTemplateVO &t : lista)
-        if (numero && t.Id == id) {
-            registro = t;
-            return true;
-        } else if (t.Nome == idOuNome) {
-            achados << t;
-        }
-    if (achados.size() == 1) {
-        registro = achados.first();
-        return true;
+    if (const int status = lerTodos(lista))
+        return status;
+    const TemplateEscolhido escolhido = EscolherTemplate(lista, idOuNome);
+    if (!escolhido.modelo) {
+        escreverErro(escolhido.recusa);
+        return 1;
     }
-    if (achados.isEmpty()) {
-        escreverErro(QStringLiteral("Não há template com o ID ou o nome \"%1\".").arg(idOuNome));
-        return false;
-    }
-    QStringList ids;
-    for (const TTemplateVO &t : achados)
-        ids << QString::number(t.Id);
-    escreverErro(QStringLiteral("Há %1 templates chamados \"%2\" (IDs %3); use o ID.")
-                     .arg(achados.size())
-                     .arg(idOuNome, ids.join(QStringLiteral(", "))));
-    return false;
+    registro = *escolhido.modelo;
+    return 0;
 }
 
 int comandoTemplate(const QStringList &argumentos)

@@ -1,6 +1,7 @@
 #include "lote/lote_comum.h"
 
 #include "nucleo/nome_em_bytes.h"
+#include "templates/conexao_dados.h"
 
 #include <cstdio>
 
@@ -89,4 +90,11 @@ bool LerArgumentos(const QStringList &argumentos, const QStringList &opcoesComVa
         return false;
     }
     return true;
+}
+
+int falhaDoServidor(const ErroPlandora &erro)
+{
+    escreverErro(erro.mensagem());
+    const auto *dados = dynamic_cast<const ErroDados *>(&erro);
+    return dados && dados->recusaDoPedido() ? 1 : kStatusServidor;
 }

@@ -7,7 +7,9 @@
 #include <QStringList>
 
 // A command takes the arguments after its name and returns the exit status:
-// 0 done, 1 the work failed (message already on standard error), 2 bad arguments.
+// 0 done, 1 the work failed on the input, the output, a mask or the data the server
+// refused (message already on standard error), 2 bad arguments, 3 the server or the
+// network failed (kStatusServidor).
 struct ComandoLote {
     const char *nome;
     const char *sinopse; // one line: how it is called, the options shortened
@@ -27,6 +29,13 @@ int usoErrado(const QString &motivo);
 void escreverErro(const QString &mensagem);
 // "plandora-lote: ARQUIVO: mensagem".
 void escreverErroArquivo(const QString &arquivo, const QString &mensagem);
+
+constexpr int kStatusServidor = 3;
+
+class ErroPlandora;
+// Says on standard error why a call to a server failed; returns 1 when the server refused
+// the request or its data (an answer 4xx), else kStatusServidor.
+int falhaDoServidor(const ErroPlandora &erro);
 
 // Says on standard error that the output could not be written; returns exit status 1.
 int falhaAoEscrever();

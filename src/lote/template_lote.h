@@ -7,9 +7,9 @@
 
 #include <QString>
 
-// The stored template whose ID is idOuNome, else the only one named so. On failure (server,
-// none, several) writes why on standard error and returns false.
-bool BuscarTemplate(const QString &idOuNome, TTemplateVO &registro);
+// The stored template idOuNome names (EscolherTemplate). Returns 0, else the exit status
+// after writing why on standard error: 1 none or several, kStatusServidor the server failed.
+int BuscarTemplate(const QString &idOuNome, TTemplateVO &registro);
 
 // The layout file as `layout` writes it or a person edits it; on failure says why on
 // standard error and returns false.

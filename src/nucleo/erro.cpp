@@ -17,3 +17,12 @@ QString MensagemDaExcecao(const std::exception &erro)
         return TextoSemMemoria();
     return QString::fromUtf8(erro.what());
 }
+
+CodigoErro CodigoDaExcecao(const std::exception &erro)
+{
+    if (const auto *nosso = dynamic_cast<const ErroPlandora *>(&erro))
+        return nosso->codigo();
+    if (dynamic_cast<const std::bad_alloc *>(&erro))
+        return CodigoErro::SemMemoria;
+    return CodigoErro::Processamento;
+}

@@ -16,7 +16,7 @@ enum class CodigoErro {
     Armazem,       // the server's store failed
     Pedido,        // the server refuses a request
     SemMemoria,    // memory ran out
-    Escrita,       // a file could not be written (disk or folder full, no permission)
+    Gravacao,      // a file could not be written: the disk or folder failed, not the input
     Inexistente,   // what a request names is not there
     Conflito,      // a request clashes with what is stored (a name taken, an ambiguous name)
     Proibido,      // a request touches what its sender may not change
@@ -41,6 +41,10 @@ QString TextoSemMemoria();
 // The text of an exception: the message of the program's errors, TextoSemMemoria() when
 // memory ran out, what() of any other.
 QString MensagemDaExcecao(const std::exception &erro);
+
+// The code of an exception: the program's errors carry theirs; memory running out is
+// SemMemoria; anything else is taken for a failure of the run itself (Processamento).
+CodigoErro CodigoDaExcecao(const std::exception &erro);
 
 // Runs passo and gives back the text of what it threw (MensagemDaExcecao); a null text when
 // it went well.

@@ -100,7 +100,7 @@ DesfechoGravacao converter(std::string_view texto, const TabelaMapeamento &confi
         return DesfechoGravacao::ForaDoUtf8;
     DivisorCampos divisorCabecalho;
     const auto &cabecalho = divisorCabecalho.dividir(texto.substr(0, primeiro.fim), delimitador);
-    const PlanoMapeamento plano(cabecalho, config);
+    const PlanoMapeamento plano(cabecalho, config, VarianteFormatacao::Constante, FormatosDosParametros(parametros));
     const MontadorLinha montador(parametros, config);
     if (!montador.geraAlgo())
         return DesfechoGravacao::Gravada;

@@ -8,3 +8,10 @@ class ErroProcessamento : public ErroPlandora {
 public:
     explicit ErroProcessamento(const QString &mensagem) : ErroPlandora(CodigoErro::Processamento, mensagem) {}
 };
+
+// A file of the output could not be written (a full disk, a folder that refuses it): the
+// machine's failure, not the input's.
+class ErroGravacao : public ErroPlandora {
+public:
+    explicit ErroGravacao(const QString &mensagem) : ErroPlandora(CodigoErro::Gravacao, mensagem) {}
+};

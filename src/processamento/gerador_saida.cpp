@@ -264,6 +264,11 @@ bool MontadorLinha::acrescentarAoArquivo(const std::vector<std::string_view> &ce
     return !foraDaPagina;
 }
 
+const ConfiguracoesFormato &FormatosDosParametros(const ParametrosSaida &parametros)
+{
+    return parametros.Formatos ? *parametros.Formatos : ConfiguracoesFormatoProcesso();
+}
+
 bool EscreveLinhaDeNomes(const ParametrosSaida &parametros)
 {
     return parametros.IncluirCampos && parametros.FormatoSaida != FormatoSaida::Sql;

@@ -9,6 +9,7 @@
 // doubled, so every record keeps its fields.
 
 #include "grade/grid_dados.h"
+#include "layout/configuracoes_formato.h"
 #include "layout/tabela_mapeamento.h"
 #include "processamento/texto_saida.h"
 
@@ -42,7 +43,12 @@ struct ParametrosSaida {
     ::FormatoSaida FormatoSaida = ::FormatoSaida::Texto;
     QString NomeTabela;
     bool IncluirCampos = false;
+    // The number and date settings the masks use; null: the process's own (the user's locale).
+    const ConfiguracoesFormato *Formatos = nullptr;
 };
+
+// The settings of parametros.Formatos, else the process's.
+const ConfiguracoesFormato &FormatosDosParametros(const ParametrosSaida &parametros);
 
 // Whether the output starts with a line of field names: IncluirCampos, except for SQL,
 // whose column list already names them.

@@ -55,7 +55,7 @@ void recusarSeFaltam(const QStringList &faltam)
 } // namespace
 
 PlanoMapeamento::PlanoMapeamento(const std::vector<std::string_view> &nomes, const TabelaMapeamento &config,
-                                 VarianteFormatacao variante)
+                                 VarianteFormatacao variante, const ConfiguracoesFormato &formatos)
 {
     const ColunasPorNome indice = indexar(nomes);
     recusarSeFaltam(ausentes(indice, config));
@@ -71,7 +71,7 @@ PlanoMapeamento::PlanoMapeamento(const std::vector<std::string_view> &nomes, con
             if (comMascara && variante == VarianteFormatacao::Constante && original == kMarcadorNovo) {
                 coluna.constante = mascara.toStdString();
             } else if (comMascara) {
-                coluna.mascara = MascaraCompilada(mascara);
+                coluna.mascara = MascaraCompilada(mascara, formatos);
                 coluna.formata = true;
             }
         } else {
@@ -80,7 +80,7 @@ PlanoMapeamento::PlanoMapeamento(const std::vector<std::string_view> &nomes, con
             coluna.origem = iguais[std::min(usos[chave]++, iguais.size() - 1)];
             camposLidos_ = std::max(camposLidos_, std::size_t(coluna.origem) + 1);
             if (comMascara) {
-                coluna.mascara = MascaraCompilada(mascara);
+                coluna.mascara = MascaraCompilada(mascara, formatos);
                 coluna.formata = true;
             }
         }

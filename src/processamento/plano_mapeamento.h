@@ -39,8 +39,10 @@ public:
     // nomes: the input's field names, column by column. Throws ErroProcessamento naming
     // the rows' fields that are not among them (VerificarCamposDaEntrada), then
     // ErroFormatacao when a mask cannot work on any value (an operand that is no number).
+    // formatos: the number and date settings of the masks.
     PlanoMapeamento(const std::vector<std::string_view> &nomes, const TabelaMapeamento &config,
-                    VarianteFormatacao variante = VarianteFormatacao::Constante);
+                    VarianteFormatacao variante = VarianteFormatacao::Constante,
+                    const ConfiguracoesFormato &formatos = ConfiguracoesFormatoProcesso());
 
     std::size_t colunas() const { return colunas_.size(); }
     // How many of a record's first fields the plan reads; the rest never matter.

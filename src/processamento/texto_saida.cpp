@@ -234,12 +234,12 @@ void SaidaGerada::guardarBloco()
     if (!guardados_) {
         guardados_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/plandora-saida-XXXXXX"));
         if (!guardados_->open())
-            throw ErroProcessamento(QStringLiteral("Não foi possível criar um arquivo temporário para a saída: %1")
-                                        .arg(guardados_->errorString()));
+            throw ErroGravacao(QStringLiteral("Não foi possível criar um arquivo temporário para a saída: %1")
+                                   .arg(guardados_->errorString()));
     }
     if (!guardados_->seek(guardados_->size())
         || guardados_->write(atual_.data(), qint64(atual_.size())) != qint64(atual_.size()))
-        throw ErroProcessamento(
+        throw ErroGravacao(
             QStringLiteral("Não foi possível gravar a saída no arquivo temporário: %1").arg(guardados_->errorString()));
     atual_.clear();
 }
@@ -274,7 +274,7 @@ std::string_view SaidaGerada::bloco(std::size_t k, std::string &buffer) const
     const std::size_t inicio = iniciosBlocos_[k], tamanho = iniciosBlocos_[k + 1] - inicio;
     buffer.resize(tamanho);
     if (!guardados_->seek(qint64(inicio)) || guardados_->read(buffer.data(), qint64(tamanho)) != qint64(tamanho))
-        throw ErroProcessamento(
+        throw ErroGravacao(
             QStringLiteral("Não foi possível ler a saída do arquivo temporário: %1").arg(guardados_->errorString()));
     return buffer;
 }
@@ -316,8 +316,8 @@ bool GravarArquivoTexto(const QString &caminho, const SaidaGerada &saida,
     const bool utf8 = !saida.cabeNaPaginaAnsi();
     ArquivoParaGravar arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly))
-        throw ErroProcessamento(QStringLiteral("Não foi possível criar o arquivo %1: %2")
-                                    .arg(NomeArquivoLegivel(caminho), arquivo.errorString()));
+        throw ErroGravacao(
+            QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(NomeArquivoLegivel(caminho), arquivo.errorString()));
     const CodificadorAnsi codificador;
     std::string bytes = utf8 ? "\xEF\xBB\xBF" : "";
     bool gravou = true;
@@ -340,7 +340,7 @@ bool GravarArquivoTexto(const QString &caminho, const SaidaGerada &saida,
     });
     descarregar();
     if (!gravou || !arquivo.commit())
-        throw ErroProcessamento(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                                    .arg(NomeArquivoLegivel(caminho), arquivo.errorString()));
+        throw ErroGravacao(
+            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(NomeArquivoLegivel(caminho), arquivo.errorString()));
     return utf8;
 }

@@ -122,10 +122,28 @@ RespostaHttp ExecutarPedidoHttp(const PedidoHttp &pedido)
             resposta->abort();
         }
     });
+    // A stop asked for (the user's "Cancelar") is seen within a twentieth of a second.
+    bool cancelada = false;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, &laco, [&] {
+        if (!pedido.parar.stop_requested())
+            return;
+        cancelada = true;
+        resposta->abort();
+    });
+    if (pedido.parar.stop_possible())
+        vigia.start(50);
     relogio.start(pedido.tempoLimiteMs);
     if (!resposta->isFinished())
-        laco.exec(QEventLoop::ExcludeUserInputEvents);
+        laco.exec(pedido.parar.stop_possible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     relogio.stop();
+    vigia.stop();
+
+    if (cancelada) {
+        resultado.cancelada = true;
+        resultado.falha = QStringLiteral("A transferência com o %1 foi cancelada.").arg(pedido.descricao);
+        return resultado;
+    }
 
     if (esgotado) {
         resultado.falha = QStringLiteral("O %1 em %2 não respondeu em %3 segundos.")

@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QUrl>
 #include <functional>
+#include <stop_token>
 
 struct PedidoHttp {
     QUrl url;
@@ -24,6 +25,10 @@ struct PedidoHttp {
     QIODevice *fonte = nullptr;
     QIODevice *destino = nullptr;
     std::function<void(qint64 feitos, qint64 total)> progresso;
+    // A stop asked for ends the request at once (RespostaHttp::cancelada). While one can be
+    // asked, the wait lets user input through: the caller keeps it from all but its
+    // "Cancelar".
+    std::stop_token parar;
 };
 
 struct RespostaHttp {
@@ -32,6 +37,7 @@ struct RespostaHttp {
     QList<QPair<QByteArray, QByteArray>> cabecalhos; // of the answer
     QByteArray cabecalho(const QByteArray &nome) const; // the first of that name (any case)
     QString falha; // empty when an HTTP answer arrived (of any status)
+    bool cancelada = false; // the stop asked for ended it (falha says so too)
 };
 
 // Needs a QCoreApplication. The falha texts are Portuguese and name the address. An

@@ -236,10 +236,14 @@ RespostaEvento ServicoEventos::enviar(const PedidoEvento &pedido)
     }
     const TTemplateVO modelo = templateDoPedido(templates_, id);
     const std::unique_ptr<QTemporaryFile> saida = novoTemporario();
-    const ResultadoTemplate r = ProcessarComTemplate(modelo, entrada, *saida);
+    const std::optional<ValorParametro> locale = p.valor(u"Locale");
+    const ResultadoTemplate r = ProcessarComTemplate(modelo, entrada, *saida, locale ? locale->texto : QString());
     // A result that could not be written is the server's failure, not the file's.
-    if (saida->error() != QFileDevice::NoError || (!r.erro.isEmpty() && pastaTemporariaCheia()))
+    if (saida->error() != QFileDevice::NoError || r.codigo == CodigoErro::Gravacao ||
+        (!r.erro.isEmpty() && pastaTemporariaCheia()))
         throw ErroEscrita(textoSemPasta());
+    if (r.codigo == CodigoErro::SemMemoria)
+        throw std::bad_alloc();
     if (!r.erro.isEmpty())
         throw ErroProcessamento(r.erro);
     concluirEscrita(*saida);

@@ -25,7 +25,7 @@ int StatusHttpDoErro(CodigoErro codigo)
     case CodigoErro::Armazem:
     case CodigoErro::SemMemoria:
         return 503;
-    case CodigoErro::Escrita:
+    case CodigoErro::Gravacao:
         return 507;
     }
     return 500;

@@ -22,7 +22,7 @@ public:
 // A file the server writes for itself (a temporary file, the outbox) could not be written.
 class ErroEscrita : public ErroPlandora {
 public:
-    explicit ErroEscrita(const QString &mensagem) : ErroPlandora(CodigoErro::Escrita, mensagem) {}
+    explicit ErroEscrita(const QString &mensagem) : ErroPlandora(CodigoErro::Gravacao, mensagem) {}
 };
 
 int StatusHttpDoErro(CodigoErro codigo);

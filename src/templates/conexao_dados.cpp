@@ -87,7 +87,8 @@ QJsonObject ConexaoDados::pedirEm(const QString &caminho, PedidoHttp pedido, con
     // A text that is not ours (a proxy, another program on the port) is not shown as the server's word.
     const QString erro = objeto.value(QStringLiteral("erro")).toString();
     if (!erro.isEmpty())
-        throw ErroDados(erro);
+        throw ErroDados(erro, resposta.status);
     throw ErroDados(
-        QStringLiteral("Resposta inesperada do %1 em %2 (HTTP %3).").arg(descricao, url_).arg(resposta.status));
+        QStringLiteral("Resposta inesperada do %1 em %2 (HTTP %3).").arg(descricao, url_).arg(resposta.status),
+        resposta.status == 200 ? 502 : resposta.status);
 }

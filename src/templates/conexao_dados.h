@@ -11,7 +11,18 @@
 
 class ErroDados : public ErroPlandora {
 public:
-    explicit ErroDados(const QString &mensagem) : ErroPlandora(CodigoErro::Dados, mensagem) {}
+    // statusHttp: the status of the server's answer; 0 when none came (network, time-out).
+    explicit ErroDados(const QString &mensagem, int statusHttp = 0)
+        : ErroPlandora(CodigoErro::Dados, mensagem), statusHttp_(statusHttp)
+    {
+    }
+    int statusHttp() const { return statusHttp_; }
+    // The server answered and refused what was asked (4xx): the request's or its data's
+    // fault, not the server's or the network's.
+    bool recusaDoPedido() const { return statusHttp_ >= 400 && statusHttp_ < 500; }
+
+private:
+    int statusHttp_ = 0;
 };
 
 class ConexaoDados {

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QUrl>
 #include <algorithm>
 
@@ -26,24 +27,29 @@ ConexaoEventos::ConexaoEventos()
 }
 
 QString ConexaoEventos::enviar(const QString &nome, QIODevice &arquivo, const QString &idTemplate,
-                               const ProgressoTransferencia &progresso) const
+                               const ProgressoTransferencia &progresso, std::stop_token parar) const
 {
     PedidoHttp pedido;
+    pedido.parar = std::move(parar);
     pedido.fonte = &arquivo;
     pedido.cabecalhos = {{"Content-Type", "application/octet-stream"}};
     pedido.progresso = progresso;
     pedido.limiteResposta = kLimiteResposta;
-    const QString consulta = QStringLiteral("?Arquivo=%1&Diretorio=&IdTemplate=%2")
+    // The sender's locale goes along: the server formats dates and numbers as this program would.
+    const QString consulta = QStringLiteral("?Arquivo=%1&Diretorio=&IdTemplate=%2&Locale=%3")
                                  .arg(QString::fromLatin1(QUrl::toPercentEncoding(nome)),
-                                      QString::fromLatin1(QUrl::toPercentEncoding(idTemplate)));
+                                      QString::fromLatin1(QUrl::toPercentEncoding(idTemplate)),
+                                      QString::fromLatin1(QUrl::toPercentEncoding(QLocale().name())));
     return conexao_.pedirEm(caminho("SendReplicationFile") + consulta, std::move(pedido), kDescricao)
         .value(QStringLiteral("Result"))
         .toString();
 }
 
-void ConexaoEventos::baixar(const QString &nome, QIODevice &destino, const ProgressoTransferencia &progresso) const
+void ConexaoEventos::baixar(const QString &nome, QIODevice &destino, const ProgressoTransferencia &progresso,
+                            std::stop_token parar) const
 {
     PedidoHttp pedido;
+    pedido.parar = std::move(parar);
     pedido.corpo = QJsonDocument(QJsonObject{{QStringLiteral("Arquivo"), nome}}).toJson(QJsonDocument::Compact);
     pedido.cabecalhos = {{"Content-Type", "application/json; charset=utf-8"}, {"Accept", "application/octet-stream"}};
     pedido.destino = &destino;

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <functional>
+#include <stop_token>
 
 // Told the bytes moved so far and the whole (-1 while unknown).
 using ProgressoTransferencia = std::function<void(qint64 feitos, qint64 total)>;
@@ -20,13 +21,16 @@ public:
 
     QString url() const { return conexao_.url(); }
 
-    // Sends arquivo's bytes (open for reading) as they are, read as they go. Returns
+    // Sends arquivo's bytes (open for reading) as they are, read as they go, with the name
+    // of the program's locale (QLocale()), which the server formats with. Returns
     // Result: the server's text on what it did.
+    // parar: a stop asked for ends the transfer, thrown as ErroDados.
     QString enviar(const QString &nome, QIODevice &arquivo, const QString &idTemplate,
-                   const ProgressoTransferencia &progresso = {}) const;
+                   const ProgressoTransferencia &progresso = {}, std::stop_token parar = {}) const;
     // Writes the stored file's bytes to destino as they arrive; on a failure destino may
     // hold part of them.
-    void baixar(const QString &nome, QIODevice &destino, const ProgressoTransferencia &progresso = {}) const;
+    void baixar(const QString &nome, QIODevice &destino, const ProgressoTransferencia &progresso = {},
+                std::stop_token parar = {}) const;
     QByteArray baixar(const QString &nome) const;
     QString listar() const;
 

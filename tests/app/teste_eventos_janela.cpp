@@ -14,10 +14,12 @@
 #include "../servidor_real.h"
 
 #include "app/indicador_progresso.h"
+#include "cancelamento_roteirizado.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
@@ -392,6 +394,52 @@ private slots:
                  qPrintable(download.join(" | ")));
         QCOMPARE(retorno(), ConexaoEventos().baixar("retorno.csv"));
         QVERIFY(!janela->statusBar()->findChild<QProgressBar *>());
+    }
+
+    // "Cancelar" or Escape while a transfer waits on a server that never answers: it stops
+    // at once, nothing is told as a failure, and the documents folder is as it was.
+    void transferencia_cancelada_data()
+    {
+        QTest::addColumn<bool>("download");
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("envio, Cancelar") << false << false;
+        QTest::newRow("envio, Escape") << false << true;
+        QTest::newRow("download, Cancelar") << true << false;
+        QTest::newRow("download, Escape") << true << true;
+    }
+    void transferencia_cancelada()
+    {
+        QFETCH(bool, download);
+        QFETCH(bool, escape);
+        QTcpServer mudo; // takes the request and never answers
+        QVERIFY(mudo.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket *> conexoes;
+        connect(&mudo, &QTcpServer::newConnection, this, [&] { conexoes << mudo.nextPendingConnection(); });
+        janela->show();
+        janela->ObjetoTemplate = TTemplateVO();
+        janela->ObjetoTemplate->Id = idTemplate;
+        gravarArquivo(documentos.filePath("retorno.csv"), "o download anterior\n");
+        const QStringList arquivos = QDir(documentos.path()).entryList(QDir::Files);
+        const QByteArray url = qgetenv("PLANDORA_EVENTOS_URL");
+        qputenv("PLANDORA_EVENTOS_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(mudo.serverPort()));
+        if (!download)
+            dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("clientes.csv"), "id,nome\n1,Ana\n"));
+        CancelamentoRoteirizado cancelamento;
+        cancelamento.escape = escape;
+        QElapsedTimer relogio;
+        relogio.start();
+        cancelamento.executar(*janela, [&] { download ? janela->DownloadClick() : janela->UploadClick(); });
+        qputenv("PLANDORA_EVENTOS_URL", url);
+        QCOMPARE(cancelamento.cancelamentos, 1);
+        QVERIFY2(relogio.elapsed() < 10000, "stopped at once, not by the time-out");
+        QCOMPARE(dialogos.erros, QStringList());
+        QCOMPARE(dialogos.avisos, QStringList());
+        QCOMPARE(janela->statusBar()->currentMessage(),
+                 download ? QString("Download cancelado.") : QString("Envio cancelado."));
+        QVERIFY(!janela->statusBar()->findChild<QProgressBar *>());
+        QCOMPARE(retorno(), QByteArray("o download anterior\n"));
+        QCOMPARE(QDir(documentos.path()).entryList(QDir::Files), arquivos); // no half file beside it
+        qDeleteAll(conexoes);
     }
 
     void servidor_que_cai_no_meio_do_download()

@@ -7,6 +7,7 @@
 #include "app/dialogos_roteirizados.h"
 #include "app/estado_trabalho.h"
 #include "app/janela_principal.h"
+#include "dialogo_template_teste.h"
 #include "janela_de_teste.h"
 #include "templates/registro_template.h"
 #include "templates/texto_grade.h"
@@ -26,47 +27,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-
-namespace {
-
-TFTemplate *dialogoAberto()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = qobject_cast<TFTemplate *>(w); d && d->isVisible())
-            return d;
-    return nullptr;
-}
-
-// Runs acao on the template dialog once it is shown modally, then closes it if acao left
-// it open (so a failed check cannot leave the test waiting).
-void noDialogo(std::function<void(TFTemplate *)> acao, int tentativas = 500)
-{
-    QTimer::singleShot(10, [acao, tentativas] {
-        TFTemplate *d = dialogoAberto();
-        if (!d) {
-            if (tentativas > 0)
-                noDialogo(acao, tentativas - 1);
-            return;
-        }
-        acao(d);
-        if (d->isVisible())
-            d->reject();
-    });
-}
-
-// The row of the dialog's list whose name is nome.
-void selecionar(TFTemplate *d, const QString &nome)
-{
-    QAbstractItemModel *m = d->TMSFNCGridTemplate->model();
-    for (int r = 0; r < m->rowCount(); ++r)
-        if (m->index(r, 1).data().toString() == nome) {
-            d->TMSFNCGridTemplate->setCurrentIndex(m->index(r, 0));
-            return;
-        }
-    QFAIL(qPrintable("sem o template " + nome));
-}
-
-} // namespace
 
 class TesteTemplatesJanela : public QObject {
     Q_OBJECT
@@ -110,6 +70,16 @@ class TesteTemplatesJanela : public QObject {
         GravarTemplateNaLinha(t, r, r.Nome, GerarMD5(r.Nome));
         t.aplicarAtualizacoes();
         return t.campoInteiro(QStringLiteral("ID"));
+    }
+
+    // A stored mapping of one row: the input's "id" as "codigo".
+    static QString idCodigo()
+    {
+        TabelaMapeamento tabela;
+        tabela.setRowCount(2);
+        tabela.setCelula(0, 1, "id");
+        tabela.setCelula(1, 1, "codigo");
+        return EscreverTextoGrade(tabela);
     }
 
     void abrir(const QString &nome)
@@ -366,6 +336,81 @@ private slots:
         QVERIFY(janela->CheckBoxExibirPanelEntrada->isChecked());
         QCOMPARE(janela->LabelLayoutAberto->text(), QString(" "));
         QCOMPARE(janela->EditNomeTabela->text(), QString());
+    }
+
+    // A template whose stored options are refused changes nothing: the open one stays
+    // open, named in the status bar, and a save in place writes its own row.
+    void template_recusado_deixa_o_aberto()
+    {
+        carregarTexto("id,nome\n1,Maria\n");
+        const int bom =
+            guardar(TTemplateVO{0, 1, {}, "aberto bom", {}, "TEXT", "TEXT", "", "", "1", "0", idCodigo(), "N"});
+        const int ruim =
+            guardar(TTemplateVO{0, 1, {}, "recusado", {}, "TEXT", "SQL", "t", "t", "x", "0", idCodigo(), "N"});
+        abrir("aberto bom");
+        QCOMPARE(janela->ObjetoTemplate->Id, bom);
+        abrir("recusado");
+        QCOMPARE(dialogos.erros.size(), 1);
+        QCOMPARE(janela->ObjetoTemplate->Id, bom);
+        QCOMPARE(janela->LabelLayoutAberto->text(), QString("aberto bom"));
+        QCOMPARE(EstadoTrabalho::FormatoArquivoSaida, QString("TEXT"));
+
+        dialogos.respostas << Resposta::Nao << Resposta::Sim;
+        noDialogo([](TFTemplate *d) { d->BotaoSalvarClick(); });
+        janela->BotaoSalvarTemplateClick();
+        QCOMPARE(guardado(ruim).Separador, QString("x"));
+        QCOMPARE(guardado(ruim).FormatoSaida, QString("SQL"));
+        QCOMPARE(guardado(bom).Nome, QString("aberto bom"));
+    }
+
+    // "Processar com Template" with SQL output and no table name stops before the grid
+    // changes, as local processing, converter --template and the server do.
+    void processar_template_sql_sem_tabela()
+    {
+        carregarTexto("id,nome\n1,Maria\n");
+        guardar(TTemplateVO{0, 1, {}, "sql sem tabela", {}, "TEXT", "SQL", "", "", "1", "0", idCodigo(), "N"});
+        abrir("sql sem tabela");
+        dialogos.avisos.clear();
+        const QString previa = janela->TMSFMXMemoTextoSaida->toPlainText();
+        janela->BotaoProcessarArquivo->trigger();
+        QCOMPARE(dialogos.avisos, QStringList{"Informe o nome da tabela para a saída SQL."});
+        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), previa); // no INSERT INTO  (…)
+        QCOMPARE(janela->gradeEntrada().celula(1, 1), QString("id")); // not reshaped
+    }
+
+    // A file loaded with a template open keeps the template's mapping when it has its
+    // fields; otherwise the user is told and the template is closed.
+    void carga_com_template_aberto()
+    {
+        carregarTexto("id,nome\n1,maria\n");
+        TabelaMapeamento tabela;
+        tabela.setRowCount(3);
+        tabela.setCelula(0, 1, "nome");
+        tabela.setCelula(1, 1, "NOME");
+        tabela.setCelula(3, 1, ">");
+        tabela.setCelula(0, 2, "id");
+        tabela.setCelula(1, 2, "codigo");
+        guardar(TTemplateVO{0, 1, {}, "mantido", {}, "TEXT", "TEXT", "", "", "3", "0", EscreverTextoGrade(tabela), "N"});
+        abrir("mantido");
+        carregarTexto("id,nome,extra\n7,joão,x\n");
+        janela->ButtonSaidaTextClick();
+        QCOMPARE(janela->ObjetoTemplate->Nome, QString("mantido"));
+        QCOMPARE(janela->LabelLayoutAberto->text(), QString("mantido"));
+        QCOMPARE(janela->tabelaConfig().celula(3, 1), QString(">"));
+        QCOMPARE(janela->tabelaConfig().linhasMapeamento(), 2);
+        janela->BotaoProcessarArquivo->trigger();
+        QCOMPARE(dialogos.erros, QStringList());
+        QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), QString("JOÃO;7"));
+
+        dialogos.avisos.clear();
+        carregarTexto("codigo,descricao\n1,x\n");
+        QCOMPARE(dialogos.avisos.size(), 1);
+        QVERIFY2(dialogos.avisos.first().contains("\"mantido\"") && dialogos.avisos.first().contains("fechado"),
+                 qPrintable(dialogos.avisos.first()));
+        QVERIFY(!janela->ObjetoTemplate);
+        QCOMPARE(janela->LabelLayoutAberto->text(), QString(" "));
+        janela->ButtonSaidaTextClick(); // the table of this file, built anew
+        QCOMPARE(janela->tabelaConfig().celula(0, 1), QString("codigo"));
     }
 
     void servidor_parado_com_o_dialogo_aberto()

@@ -55,15 +55,16 @@ private slots:
     void falhas()
     {
         php->definirRespostas({{"*", QString::fromUtf8("FALHA:Serviço em manutenção")}});
+        // The service's failure and a service out of reach: status 3, not the data's 1.
         Execucao e = conta({"consultar"}, {}, "a@bc.d", "x");
-        QCOMPARE(e.status, 1);
+        QCOMPARE(e.status, 3);
         QCOMPARE(e.saida, QByteArray());
         QCOMPARE(QString::fromUtf8(e.erro), QString::fromUtf8("plandora-lote: Serviço em manutenção\n"));
 
         const QString fora =
             QStringLiteral("http://127.0.0.1:%1/vorazuru/multi/plandora/serverUsuario.php").arg(PortaSemServico());
         e = conta({"consultar", "--email", "a@bc.d"}, fora);
-        QCOMPARE(e.status, 1);
+        QCOMPARE(e.status, 3);
         QVERIFY2(QString::fromUtf8(e.erro).contains(fora), e.erro.constData());
 
         QCOMPARE(conta({"apagar"}).status, 2);

@@ -173,7 +173,7 @@ private slots:
                                     {"PLANDORA_EVENTOS_URL=http://127.0.0.1:1", "PLANDORA_EMAIL=a@b.c",
                                      "PLANDORA_SENHA=x"},
                                     {}, kCsv);
-        QCOMPARE(e.status, 1);
+        QCOMPARE(e.status, 3); // the server out of reach
         QVERIFY2(e.erro.startsWith("plandora-lote: ") && e.erro.contains("127.0.0.1:1")
                      && !e.erro.contains("ler o arquivo"),
                  e.erro.constData());

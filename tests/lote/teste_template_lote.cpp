@@ -99,7 +99,7 @@ private slots:
         QTest::addColumn<QString>("mensagem");
         QTest::newRow("template inexistente") << QStringList{"converter", "x.csv", "--template", "nao existe"} << ""
                                               << 1 << "Não há template com o ID ou o nome \"nao existe\".";
-        QTest::newRow("servidor fora do ar") << QStringList{"template", "listar"} << "http://127.0.0.1:1" << 1
+        QTest::newRow("servidor fora do ar") << QStringList{"template", "listar"} << "http://127.0.0.1:1" << 3
                                              << "Não foi possível conectar ao servidor de dados";
         QTest::newRow("template e layout") << QStringList{"converter", "x.csv", "--template", "1", "--layout", "l"}
                                            << "" << 2 << "use --template ou --layout";

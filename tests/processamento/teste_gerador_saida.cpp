@@ -362,7 +362,7 @@ private slots:
         try {
             for (int i = 0; i < 100; ++i)
                 saida.acrescentar(std::string(100000, 'x'));
-        } catch (const ErroProcessamento &erro) {
+        } catch (const ErroGravacao &erro) {
             mensagem = erro.mensagem();
         }
         qputenv("TMPDIR", antes);

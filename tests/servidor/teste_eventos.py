@@ -20,9 +20,9 @@ LOTE = os.environ.get("PLANDORA_LOTE", "plandora-lote")
 ENTRADA = "id,nome,valor\n1,Ana,\"1,5\"\n2,José,30\n3,Rui,7\n".encode("utf-8")
 
 
-def lote(servidor, *args, cwd=None, eventos=None):
+def lote(servidor, *args, cwd=None, eventos=None, ambiente=None):
     servidor.conta_padrao()
-    env = dict(os.environ, PLANDORA_DADOS_URL=servidor.url_dados,
+    env = dict(os.environ, **(ambiente or {}), PLANDORA_DADOS_URL=servidor.url_dados,
                PLANDORA_EVENTOS_URL=eventos or servidor.url_eventos,
                PLANDORA_EMAIL=CONTA_PADRAO[0], PLANDORA_SENHA=CONTA_PADRAO[1])
     return subprocess.run([LOTE, *args], capture_output=True, env=env, timeout=60, cwd=cwd)
@@ -204,14 +204,48 @@ class Eventos(CasoComServidor):
             erro = lote(self.servidor, "enviar", self.entrada, "--template", "nenhum")
             self.assertEqual(erro.returncode, 1)
             self.assertIn("Não há template", erro.stderr.decode())
+            # A connection dropped half-way, then no server at all: the network's failure, status 3.
             cai = ServidorQueCai()
             quebrado = lote(self.servidor, "baixar", "-o", "quebrado.csv", cwd=pasta, eventos=cai.url)
-            self.assertEqual(quebrado.returncode, 1)
+            self.assertEqual(quebrado.returncode, 3)
             self.assertTrue(quebrado.stderr.strip(), "the failure is told")
             desligado = lote(self.servidor, "baixar", "-o", "quebrado.csv", cwd=pasta, eventos=cai.url)
-            self.assertEqual(desligado.returncode, 1)
+            self.assertEqual(desligado.returncode, 3)
             self.assertTrue(desligado.stderr.strip())
             self.assertFalse(os.path.exists(os.path.join(pasta, "quebrado.csv")), "no half file")
+
+    def test_locale_do_remetente(self):
+        """The server formats dates and numbers in the sender's locale, whatever its own (the
+        C locale here): the same bytes as converter --template under that locale."""
+        datas = b"data,valor\n02/11/1975,4510\n"
+        entrada = os.path.join(self.pasta.name, "datas.csv")
+        with open(entrada, "wb") as f:
+            f.write(datas)
+        feito = lote(self.servidor, "layout", entrada)
+        self.assertEqual(feito.returncode, 0, feito.stderr)
+        layout = feito.stdout.decode("utf-8") + "3,1,dd 'de' mmmm 'de' yyyy\r\n3,2,[#,##0.00]/100\r\n"
+        status, r = pedir_dados(self.servidor, "aplicar", {"tabela": "template", "chave": "ID", "alteracoes": [
+            {"tipo": "inserir", "valores": {"NOME": "datas", "FORMATO_ENTRADA": "TEXT", "FORMATO_SAIDA": "TEXT",
+                                            "NOME_TABELA": "", "SEPARADOR": "3", "DELIMITADOR": "1",
+                                            "INSERIR_CAMPOS": "N", "CONFIGURACOES": layout}}]})
+        self.assertEqual(status, 200, r)
+        c = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+        resultados = {}
+        for nome, opcoes in [("pt_BR", ["--locale", "pt_BR"]), ("en_US", ["--locale", "en_US"]), ("C", [])]:
+            with self.subTest(nome):
+                local = lote(self.servidor, *opcoes, "converter", entrada, "--template", "datas", ambiente=c)
+                self.assertEqual(local.returncode, 0, local.stderr)
+                enviado = lote(self.servidor, *opcoes, "enviar", entrada, "--template", "datas", ambiente=c)
+                self.assertEqual(enviado.returncode, 0, enviado.stderr)
+                self.assertEqual(baixar(self.servidor), (200, local.stdout))
+                resultados[nome] = local.stdout
+        self.assertEqual(resultados["pt_BR"], "'02 de novembro de 1975';'45,10'\r\n".encode("cp1252"))
+        self.assertIn(b"'45.10'", resultados["en_US"])
+        self.assertEqual(resultados["C"], resultados["pt_BR"], "the C locale formats as Portuguese (Brazil)")
+        # A client that sends no locale gets Portuguese (Brazil) too.
+        status, r = enviar(self.servidor, "datas.csv", datas, "datas")
+        self.assertEqual(status, 200, r)
+        self.assertEqual(baixar(self.servidor), (200, resultados["pt_BR"]))
 
 
 class LimiteDeUpload(unittest.TestCase):

@@ -82,7 +82,7 @@ class Tls(unittest.TestCase):
                                (("conta", "consultar"), "localhost")]:
             with self.subTest(args=args):
                 r = self.lote(*args, ca=self.outra)
-                self.assertEqual(r.returncode, 1)
+                self.assertEqual(r.returncode, 3, "no trusted connection: the server's or network's failure")
                 self.assertIn("não é confiável", r.stderr)
                 self.assertIn(endereco, r.stderr)
         self.assertEqual(pedir_dados(self.s, "consulta", {"sql": "select * from template"})[0], 200)

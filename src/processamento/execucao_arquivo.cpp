@@ -1,0 +1,73 @@
+#include "processamento/execucao_arquivo.h"
+
+#include "entrada/erro_entrada.h"
+#include "entrada/leitura_texto.h"
+#include "entrada/texto_delimitado.h"
+#include "layout/config_dados_saida.h"
+#include "processamento/conversao_direta.h"
+#include "processamento/erro_processamento.h"
+#include "processamento/geracao_plano.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+QString textoSemRegistros() { return QStringLiteral("O arquivo não tem registros para processar."); }
+
+// The lines in the code page or, only if a character does not fit, again as UTF-8.
+bool gravarComRecomeco(QFileDevice &destino, const std::function<DesfechoGravacao(QIODevice &, bool)> &escrever)
+{
+    for (const bool utf8 : {false, true}) {
+        if (!destino.seek(0) || !destino.resize(0))
+            throw ErroGravacao(QStringLiteral("Não foi possível gravar a saída: %1").arg(destino.errorString()));
+        const DesfechoGravacao desfecho = escrever(destino, utf8);
+        if (desfecho == DesfechoGravacao::FalhaDeEscrita || !destino.flush())
+            throw ErroGravacao(QStringLiteral("Não foi possível gravar a saída: %1").arg(destino.errorString()));
+        if (desfecho != DesfechoGravacao::ForaDaPagina)
+            return utf8;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ExecucaoSemGrade(FormatoEntrada formato, const TabelaMapeamento &config)
+{
+    return formato == FormatoEntrada::Texto && config.rowCount() > 0 && ConversaoDiretaPossivel(config);
+}
+
+ResultadoExecucao ExecutarArquivoEmTexto(const EntradaArquivo &entrada, TabelaMapeamento &config,
+                                         const ParametrosSaida &parametros, QFileDevice &destino)
+{
+    ResultadoExecucao r;
+    // Without the grid: about the file's size in memory, on every core.
+    if (!entrada.registros.ativo() && ExecucaoSemGrade(entrada.formato, config)) {
+        const TextoArquivo texto = LerArquivoTexto(entrada.caminho);
+        if (texto.texto().empty())
+            throw ErroEntrada(textoSemRegistros());
+        r.utf8 = gravarComRecomeco(destino, [&](QIODevice &saida, bool utf8) {
+            r.avisos.clear();
+            return ConverterTextoDireto(texto.texto(), config, parametros, false, saida, utf8, {}, false, &r.avisos);
+        });
+        const std::size_t registros = ContarRegistros(texto.texto(), DetectarDelimitadorDoTexto(texto.texto()));
+        r.registros = std::max<qsizetype>(0, qsizetype(registros) - 1); // the first holds the field names
+        return r;
+    }
+    GridDados grade;
+    const ResultadoCarga carga = CarregarGradeEntrada(grade, entrada.caminho, entrada.formato, entrada.registros);
+    if (!carga.gradePreenchida)
+        throw ErroEntrada(textoSemRegistros());
+    r.avisos = carga.avisos;
+    if (config.rowCount() == 0)
+        MontarConfigDadosSaida(config, &grade);
+    const std::vector<std::string_view> nomes = NomesDaGrade(grade);
+    VerificarCamposDaEntrada(nomes, config);
+    const PlanoMapeamento plano(nomes, config, VarianteFormatacao::Constante, FormatosDosParametros(parametros));
+    const EntradaPlano registros{grade, plano, false};
+    r.utf8 = gravarComRecomeco(destino, [&](QIODevice &saida, bool utf8) {
+        return GravarLinhasDoPlano(parametros, config, registros, saida, utf8);
+    });
+    r.registros = std::max(0, grade.rowCount() - 2); // row 1 holds the field names
+    return r;
+}
