@@ -123,3 +123,13 @@ QList<ArquivoGuardado> ArmazemArquivos::arquivos(const QString &dono)
             {q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(), {}, {}});
     return lista;
 }
+
+bool ArmazemArquivos::removerArquivo(const QString &dono, const QString &nome)
+{
+    return banco_.transacao([&](QSqlDatabase &db) {
+        const bool removido =
+            executar(db, "DELETE FROM arquivos WHERE dono = ? AND nome = ?", {dono, nome}).numRowsAffected() > 0;
+        executar(db, "DELETE FROM arquivos_copias WHERE dono = ? AND nome = ?", {dono, nome});
+        return removido;
+    });
+}

@@ -33,6 +33,8 @@ public:
     bool copiarArquivo(const QString &dono, const QString &nome, QIODevice &destino);
     std::optional<QByteArray> arquivo(const QString &dono, const QString &nome);
     QList<ArquivoGuardado> arquivos(const QString &dono); // without their bytes, by name
+    // The user's own file of that name and every stored copy of it; false when there is none.
+    bool removerArquivo(const QString &dono, const QString &nome);
 
 private:
     ConexaoArmazem &banco_;

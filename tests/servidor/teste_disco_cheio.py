@@ -8,6 +8,7 @@ once it is back."""
 import base64
 import json
 import os
+import time
 import subprocess
 import tempfile
 import unittest
@@ -81,6 +82,16 @@ def listar(servidor):
     return r["result"]
 
 
+def arquivos_deixados(pasta, espera=5.0):
+    """The files under pasta but the server's folder lock, once the request that made
+    them is over (its body goes a moment after the answer)."""
+    limite = time.monotonic() + espera
+    while True:
+        deixados = [f for _, _, fs in os.walk(pasta) for f in fs if f != ".trava"]
+        if not deixados or time.monotonic() > limite:
+            return deixados
+        time.sleep(0.05)
+
 class DiscoCheio(unittest.TestCase):
     def setUp(self):
         if os.geteuid() != 0:
@@ -110,7 +121,7 @@ class DiscoCheio(unittest.TestCase):
                 self.assertEqual(status, 507, r)
                 self.assertIn("pasta temporária do servidor", r["erro"])
                 self.assertEqual(listar(s), antes, "nothing half-stored")
-                self.assertEqual([f for _, _, fs in os.walk(self.montagem) for f in fs], [], "no temporary file left")
+                self.assertEqual(arquivos_deixados(self.montagem), [], "no temporary file left")
 
     def test_pasta_do_armazem_cheia(self):
         montar(self.montagem, "3m")

@@ -78,10 +78,5 @@ void ArmazemWeb::encerrarSessao(const QString &hashToken)
 
 bool ArmazemWeb::removerArquivo(const QString &dono, const QString &nome)
 {
-    bool removido = false;
-    armazem_.emTransacao([&](QSqlDatabase &db) {
-        removido = executar(db, "DELETE FROM arquivos WHERE dono = ? AND nome = ?", {dono, nome}).numRowsAffected() > 0;
-        executar(db, "DELETE FROM arquivos_partes WHERE dono = ? AND nome = ?", {dono, nome});
-    });
-    return removido;
+    return armazem_.removerArquivo(dono, nome);
 }
