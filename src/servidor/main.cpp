@@ -9,6 +9,7 @@
 #include "servidor/servico_usuario.h"
 #include "servidor/servidor_http.h"
 #include "servidor/verificacao.h"
+#include "servidor/http/porta_http.h"
 #include "servidor/web/servico_web.h"
 
 #include <QCoreApplication>
@@ -144,6 +145,7 @@ int main(int argc, char **argv)
         webCfg.correio = servicoCfg.correio;
         webCfg.limiteUpload = cfg.limiteUpload;
         webCfg.validadeSessao = cfg.validadeSessao;
+        webCfg.tempoLimite = PoliticaConexoes().pedidoSegundos; // what the page tells its users
         ServicoWeb web(armazem, acesso, servico, eventos, webCfg);
 
         OpcoesHttp http;

@@ -12,5 +12,5 @@ struct ConfiguracaoWeb {
     int limiteEnviosPorHora = 5;       // mails to one account per hour, activation ones included
     qint64 limiteUpload = 256LL * 1024 * 1024;
     qint64 validadeSessao = 8 * 3600;
-    int tempoLimite = 60;              // seconds a connection may stay silent
+    int tempoLimite = 30;              // seconds a connection may stay silent during a request
 };
