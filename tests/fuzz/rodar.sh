@@ -23,7 +23,7 @@ rodar() {
   if "$programa" -max_total_time="$segundos" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
        -print_final_stats=1 -artifact_prefix="$raiz/tests/fuzz/$alvo/falha-" \
        "$trabalho/$alvo" "$raiz/tests/fuzz/$alvo" > "$trabalho/$alvo.log" 2>&1; then
-    echo "fuzz $alvo: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$trabalho/$alvo.log" | grep -o '[0-9]*$') runs, no failure"
+    echo "fuzz $alvo: $(grep -a -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$trabalho/$alvo.log" | grep -o '[0-9]*$') runs, no failure"
   else
     echo "fuzz $alvo: FAILED"
     grep -E 'ERROR|SUMMARY|Test unit written|==[0-9]+==' "$trabalho/$alvo.log" | head -20
