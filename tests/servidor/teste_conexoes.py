@@ -159,6 +159,7 @@ class Conexoes(unittest.TestCase):
             "cabeçalho sem dois-pontos": b"GET /saude HTTP/1.1\r\nHost: x\r\nQuebrado\r\n\r\n",
             "Content-Length inválido": b"POST /saude HTTP/1.1\r\nHost: x\r\nContent-Length: 1e3\r\n\r\n",
             "parâmetro fora de UTF-8": b"GET /saude?Arquivo=%FF%FE HTTP/1.1\r\nHost: x\r\n\r\n",
+            "parâmetro com UTF-8 cortado no fim": b"GET /saude?Arquivo=a%E2%82 HTTP/1.1\r\nHost: x\r\n\r\n",
         }
         for porta in (s.porta, s.porta_dados, s.porta_eventos):
             for nome, pedido in casos.items():

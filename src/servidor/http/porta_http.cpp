@@ -4,7 +4,6 @@
 #include "servidor/status_http.h"
 
 #include <QDateTime>
-#include <QStringDecoder>
 #include <microhttpd.h>
 #include <atomic>
 #include <mutex>
@@ -64,14 +63,6 @@ QString textoEndereco(const sockaddr *endereco)
             a = QHostAddress(v4);
     }
     return a.toString();
-}
-
-bool utf8Valido(const char *texto)
-{
-    QStringDecoder decodificador(QStringDecoder::Utf8);
-    const QString s = decodificador(QByteArrayView(texto));
-    Q_UNUSED(s);
-    return !decodificador.hasError();
 }
 
 } // namespace
@@ -213,7 +204,7 @@ struct PortaHttp::Impl {
             c, MHD_GET_ARGUMENT_KIND,
             [](void *cls, MHD_ValueKind, const char *nome, const char *valor) {
                 auto &l = *static_cast<Leitura *>(cls);
-                if (!utf8Valido(nome) || (valor && !utf8Valido(valor)))
+                if (!QByteArrayView(nome).isValidUtf8() || (valor && !QByteArrayView(valor).isValidUtf8()))
                     l.foraDeUtf8 = true;
                 l.pedido->consulta.append({QString::fromUtf8(nome), valor ? QString::fromUtf8(valor) : QString()});
                 return MHD_YES;
