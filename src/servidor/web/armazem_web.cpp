@@ -1,25 +1,10 @@
 #include "servidor/web/armazem_web.h"
 
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
-namespace {
-
-QSqlQuery executar(QSqlDatabase &db, const QString &sql, const QVariantList &valores)
-{
-    QSqlQuery q(db);
-    bool ok = q.prepare(sql);
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    ok = ok && q.exec();
-    if (!ok)
-        throw ErroArmazem(QStringLiteral("Falha no banco de dados: %1").arg(q.lastError().text()));
-    return q;
-}
-
-} // namespace
+using banco::executar;
 
 void ArmazemWeb::novaRedefinicao(const QString &emailMd5, const QString &hashCodigo, qint64 agora, qint64 expiraEm)
 {
