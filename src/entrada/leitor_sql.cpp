@@ -459,7 +459,7 @@ private:
         saida_ += "\r\n";
     }
 
-    // An identifier without its quotes ("x", `x`, [x]) and, for comparing, in lower case.
+    // An identifier without its quotes ("x", `x`, [x]), its case kept.
     static std::string semAspasDeNome(std::string_view nome)
     {
         nome = aparar(nome);
@@ -494,11 +494,14 @@ private:
             const char abre = cabeca[i];
             const char fecha = abre == '"' ? '"' : abre == '`' ? '`' : abre == '[' ? ']' : '\0';
             std::size_t fim = i + 1;
-            if (fecha)
-                fim = std::min(cabeca.size(), cabeca.find(fecha, i + 1) + 1);
-            else
+            if (fecha) {
+                // A quote left open runs the name to the end, never back to its start.
+                const std::size_t fechada = cabeca.find(fecha, i + 1);
+                fim = fechada == std::string_view::npos ? cabeca.size() : fechada + 1;
+            } else {
                 while (fim < cabeca.size() && !ehBranco(cabeca[fim]) && cabeca[fim] != '(' && cabeca[fim] != '.')
                     ++fim;
+            }
             nome += semAspasDeNome(cabeca.substr(i, fim - i));
             i = fim;
             if (i < cabeca.size() && cabeca[i] == '.')

@@ -119,6 +119,8 @@ private slots:
         QTest::newRow("CREATE TABLE com esquema e INSERT sem ele")
             << QByteArray("CREATE TABLE public.t (\n    id integer,\n    v text\n);\nINSERT INTO t VALUES (1, NULL);")
             << Linhas{{"id", "v"}, {"1", "NULL"}};
+        QTest::newRow("nome de tabela com aspas que nao fecham")
+            << QByteArray("CREATE TABLE \"t (id int);\nINSERT INTO \"t VALUES (1);") << Linhas{{"id"}, {"1"}};
         QTest::newRow("dialeto MySQL: barras e varias linhas por instrucao")
             << QByteArray("CREATE TABLE `t` (`id` int, `n` text, KEY `k` (`n`));\n"
                           "INSERT INTO `t` VALUES (1,'O\\'Brien; (x)'),(2,'a\\\\'),(3,'z');")
