@@ -8,7 +8,6 @@
 #include "lote/interrupcao.h"
 #include "lote/lote_comum.h"
 #include "nucleo/erro.h"
-#include "xlsx/escritor_xlsx.h"
 
 #include <QLocale>
 #include <QSet>
@@ -278,8 +277,6 @@ int main(int argc, char **argv)
     } catch (const Interrupcao &i) {
         status = 128 + i.sinal;
     }
-    // A workbook still being packed ends first: on a stop, it removes its hidden file.
-    xlsx::aguardarEmpacotamentos();
     if (const int sinal = SinalRecebido())
         TerminarPeloSinal(sinal);
     return status;

@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -64,59 +62,27 @@ struct Pasta {
     }
 };
 
-// Packing runs on a thread of its own, so that the window stays painted and the save can
-// still be stopped: a stopped packing is left to end on its own and its file is removed then.
-// The program does not end before every packing has (nothing half-written stays behind).
-struct Empacotamentos {
-    std::mutex trava;
-    std::condition_variable mudou;
-    int ativos = 0;
-    void aguardar()
-    {
-        std::unique_lock bloqueio(trava);
-        mudou.wait(bloqueio, [this] { return ativos == 0; });
-    }
-    ~Empacotamentos() { aguardar(); }
-};
-Empacotamentos &empacotamentos()
-{
-    static Empacotamentos e;
-    return e;
-}
-
-struct Empacotamento {
-    std::string caminho;
-    bool terminou = false;
-    bool abandonado = false;
-    lxw_error erro = LXW_NO_ERROR;
-};
-
-// Packs pasta into its file. While it works, progresso is told a rising share past
-// kPorMilEmpacotando (an estimate from the time the rows took: the packing reports nothing),
-// and 999 once it is packed; if progresso throws, the packing is abandoned, its file removed once it ends, and the
-// exception goes on.
-lxw_error empacotar(lxw_workbook *pasta, const std::string &caminho, const xls::ProgressoPasta &progresso, int folhas,
+// Packs pasta into its file on a thread that this call starts and joins, so that progresso
+// keeps being told a rising share past kPorMilEmpacotando (an estimate from the time the rows
+// took: the packing reports nothing), and 999 once it is packed. If progresso throws, the
+// packing is let end (the library cannot be stopped midway) and the exception goes on: the
+// caller's temporary is then whole and removed by its owner, nothing runs on behind it.
+lxw_error empacotar(lxw_workbook *pasta, const xls::ProgressoPasta &progresso, int folhas,
                     std::chrono::steady_clock::duration linhas)
 {
     if (!progresso)
         return workbook_close(pasta);
-    auto estado = std::make_shared<Empacotamento>();
-    estado->caminho = caminho;
-    Empacotamentos &todos = empacotamentos();
-    {
-        const std::lock_guard bloqueio(todos.trava);
-        ++todos.ativos;
-    }
-    std::thread([pasta, estado, &todos] {
-        const lxw_error erro = workbook_close(pasta);
-        const std::lock_guard bloqueio(todos.trava);
-        estado->erro = erro;
-        estado->terminou = true;
-        if (estado->abandonado)
-            std::remove(estado->caminho.c_str());
-        --todos.ativos;
-        todos.mudou.notify_all();
-    }).detach();
+    std::mutex trava;
+    std::condition_variable mudou;
+    bool terminou = false;
+    lxw_error erro = LXW_NO_ERROR;
+    std::thread empacotador([&] {
+        const lxw_error resultado = workbook_close(pasta);
+        const std::lock_guard bloqueio(trava);
+        erro = resultado;
+        terminou = true;
+        mudou.notify_all();
+    });
 
     using namespace std::chrono;
     const auto inicio = steady_clock::now();
@@ -125,30 +91,26 @@ lxw_error empacotar(lxw_workbook *pasta, const std::string &caminho, const xls::
     try {
         for (;;) {
             {
-                std::unique_lock bloqueio(todos.trava);
-                if (todos.mudou.wait_for(bloqueio, milliseconds(40), [&] { return estado->terminou; }))
+                std::unique_lock bloqueio(trava);
+                if (mudou.wait_for(bloqueio, milliseconds(40), [&] { return terminou; }))
                     break;
             }
             const double t = duration<double>(steady_clock::now() - inicio).count() / escala;
             progresso(folhas, folhas, kPorMilEmpacotando + 1 + int((998 - kPorMilEmpacotando) * t / (t + 1)));
         }
+        empacotador.join();
         // The last moment to stop: the packed file has not yet taken the target's place.
-        if (estado->erro == LXW_NO_ERROR)
+        if (erro == LXW_NO_ERROR)
             progresso(folhas, folhas, 999);
-        return estado->erro;
+        return erro;
     } catch (...) {
-        const std::lock_guard bloqueio(todos.trava);
-        if (estado->terminou)
-            std::remove(caminho.c_str());
-        else
-            estado->abandonado = true;
+        if (empacotador.joinable())
+            empacotador.join();
         throw;
     }
 }
 
 } // namespace
-
-void aguardarEmpacotamentos() { empacotamentos().aguardar(); }
 
 void gravarPastaNova(const QString &arquivo, const std::vector<const xls::FonteFolha *> &folhas,
                      const xls::ProgressoPasta &progresso)
@@ -208,8 +170,8 @@ void gravarPastaNova(const QString &arquivo, const std::vector<const xls::FonteF
         }
     }
     avanco.concluido();
-    // A packing stopped midway removes its file once it ends; the temporary goes here as well.
-    const lxw_error erro = empacotar(std::exchange(pasta.pasta, nullptr), caminho.toStdString(), progresso,
+    // Packing frees the workbook whatever its outcome; a stop leaves the temporary to its owner.
+    const lxw_error erro = empacotar(std::exchange(pasta.pasta, nullptr), progresso,
                                      int(folhas.size()), std::chrono::steady_clock::now() - inicio);
     if (erro != LXW_NO_ERROR)
         throw xls::ErroXls(falhaDaBiblioteca(erro));

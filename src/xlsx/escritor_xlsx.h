@@ -21,11 +21,9 @@ constexpr int kPorMilEmpacotando = 800;
 // source over the limits above or a cell over xls::kMaxCaracteresCelula characters too).
 // progresso, if given, is told sheet by sheet, up to kPorMilEmpacotando, and then while the
 // finished sheets are packed into the file; it may throw to stop the save at any of those
-// moments. A packing stopped midway ends on its own and removes its file then.
+// moments. A stop during the packing takes effect when the packing ends (the library cannot
+// be interrupted); the call returns only once nothing of the save remains on the disk.
 void gravarPastaNova(const QString &arquivo, const std::vector<const xls::FonteFolha *> &folhas,
                      const xls::ProgressoPasta &progresso = {});
-
-// Waits for the packings stopped midway to end (and their files to be gone).
-void aguardarEmpacotamentos();
 
 } // namespace xlsx

@@ -179,7 +179,6 @@ private slots:
         };
         cancelamento.executar(*janela, salvar);
         QCOMPARE(cancelamento.cancelamentos, 1);
-        xlsx::aguardarEmpacotamentos(); // a packing stopped midway removes its file as it ends
         QCOMPARE(retrato(), antes);
         QCOMPARE(dialogos.avisos.size(), avisos); // no "salvo com sucesso"
         QCOMPARE(dialogos.erros, QStringList());

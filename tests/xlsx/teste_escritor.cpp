@@ -164,6 +164,41 @@ private slots:
         QCOMPARE(QDir(pasta_.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("existente")),
                  QStringList{QStringLiteral("existente.xlsx")});
     }
+
+    // A save stopped while the sheets are packed returns only once the packing is over: the
+    // earlier file is as it was, no half-packed temporary is left beside it, and no thread
+    // goes on writing one after the caller was told the save stopped.
+    void paradaAoEmpacotar()
+    {
+        const QString arquivo = pasta_.filePath(QStringLiteral("parada.xlsx"));
+        const Folha antes({{"antes"}});
+        xlsx::gravarPastaNova(arquivo, {&antes});
+
+        std::vector<std::vector<std::string>> linhas(150000, std::vector<std::string>(8));
+        for (std::size_t r = 0; r < linhas.size(); ++r)
+            for (std::size_t c = 0; c < 8; ++c)
+                linhas[r][c] = std::to_string(r * 8 + c);
+        const Folha grande(std::move(linhas));
+        struct Parada {};
+        int paradoEm = -1;
+        const auto linhasDeExecucao = [] { return QDir(QStringLiteral("/proc/self/task")).count(); };
+        const auto antesDaGravacao = linhasDeExecucao();
+        try {
+            xlsx::gravarPastaNova(arquivo, {&grande}, [&](int, int, int porMil) {
+                if (porMil > xlsx::kPorMilEmpacotando) {
+                    paradoEm = porMil;
+                    throw Parada{};
+                }
+            });
+            QFAIL("a pasta foi gravada");
+        } catch (const Parada &) {
+        }
+        QVERIFY2(paradoEm < 999, "a parada devia chegar durante a compactação");
+        QCOMPARE(linhasDeExecucao(), antesDaGravacao);
+        QCOMPARE(QDir(pasta_.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("parada")),
+                 QStringList{QStringLiteral("parada.xlsx")});
+        QCOMPARE(xlsx::lerPrimeiraFolha(arquivo, kPtBr).texto(0, 0), QStringLiteral("antes"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TesteEscritorXlsx)
