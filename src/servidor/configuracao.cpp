@@ -103,6 +103,8 @@ Configuracao LerConfiguracao(const QStringList &argumentos)
             c.conexoesPorEndereco = valor.toInt(&ok);
             if (!ok || c.conexoesPorEndereco < 0 || c.conexoesPorEndereco > 100000)
                 c.erro = QStringLiteral("Número de conexões por endereço inválido: %1 (de 0 a 100000).").arg(valor);
+        } else if (a == u"--proxies-confiaveis") {
+            c.proxiesConfiaveis.ler(valor, c.erro);
         } else if (a == u"--dados")
             c.dados = valor;
         else if (a == u"--certificado")
@@ -170,6 +172,9 @@ QString TextoAjuda()
         "  --limite-upload N    maior arquivo aceito no envio, em bytes (padrão 268435456, 256 MiB)\n"
         "  --conexoes-por-endereco N  conexões abertas de um mesmo endereço, em cada porta\n"
         "                       (padrão 64; 0: sem limite, atrás de um balanceador)\n"
+        "  --proxies-confiaveis LISTA  endereços ou redes (127.0.0.1,10.0.0.0/8) dos\n"
+        "                       balanceadores cujo X-Forwarded-For diz quem é o cliente, para\n"
+        "                       os limites de senhas erradas e de cadastros (padrão: nenhum)\n"
         "  --dados PASTA        pasta do banco SQLite e da caixa de saída\n"
         "  --banco URL          PostgreSQL: postgresql://usuario:senha@maquina:porta/banco\n"
         "  --url-publica URL    início dos links enviados (padrão http://localhost:PORTA, ou\n"

@@ -1,6 +1,8 @@
 #pragma once
 // Command line and environment of plandora-servidor.
 
+#include "servidor/http/origem_cliente.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +14,7 @@ struct Configuracao {
     int portaWeb = 8138; // the web page
     qint64 limiteUpload = 256LL * 1024 * 1024;
     int conexoesPorEndereco = 64; // open connections of one client address, per port; 0: no cap
+    ProxiesConfiaveis proxiesConfiaveis; // whose X-Forwarded-For names the client; none by default
     QString dados;      // data folder (SQLite file, outbox)
     QString banco;      // postgresql://… or empty for SQLite
     QString urlPublica; // scheme://host:port used in links and in the WSDL

@@ -158,6 +158,7 @@ int main(int argc, char **argv)
         http.portaEventos = cfg.portaEventos;
         http.limiteUpload = cfg.limiteUpload;
         http.conexoesPorEndereco = cfg.conexoesPorEndereco;
+        http.proxiesConfiaveis = cfg.proxiesConfiaveis;
         http.certificado = cfg.certificado;
         http.chave = cfg.chave;
         const QString esquema = cfg.certificado.isEmpty() ? QStringLiteral("http") : QStringLiteral("https");

@@ -251,6 +251,7 @@ int Servir(ServicoUsuario &servico, ServicoDados &dados, ServicoEventos &eventos
 {
     PoliticaConexoes politica;
     politica.porEndereco = opcoes.conexoesPorEndereco;
+    politica.proxiesConfiaveis = opcoes.proxiesConfiaveis;
     const auto senhas = std::make_shared<FilaTrabalho>(int(std::max(2U, std::thread::hardware_concurrency())), 512);
     DescricaoPorta dadosPorta = portaDados(dados, acesso, armazem, opcoes);
     DescricaoPorta eventosPorta = portaEventos(eventos, acesso, armazem, opcoes);

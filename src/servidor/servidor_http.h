@@ -8,6 +8,7 @@
 #include "servidor/servico_dados.h"
 #include "servidor/servico_eventos.h"
 #include "servidor/servico_usuario.h"
+#include "servidor/http/origem_cliente.h"
 
 #include <QString>
 #include <functional>
@@ -26,6 +27,7 @@ struct OpcoesHttp {
     int portaEventos = 8136;
     qint64 limiteUpload = 256LL * 1024 * 1024; // bytes of one sent file
     int conexoesPorEndereco = 64;              // per port; 0: no cap
+    ProxiesConfiaveis proxiesConfiaveis;       // whose X-Forwarded-For names the client
     int portaWeb = 8138;
     ServicoWeb *web = nullptr; // the web page; none when null
 };

@@ -44,7 +44,7 @@ class Balanceador:
     """Two servers (on 127.0.0.2 and 127.0.0.3, all of 127/8 being loopback) and HAProxy on
     127.0.0.1; url(nome) is the proxy's address for the port nome (usuario, dados, eventos)."""
 
-    def __init__(self, banco, opcoes=()):
+    def __init__(self, banco, opcoes=(), ambiente=None):
         if not shutil.which("haproxy"):
             raise RuntimeError("haproxy não está instalado (scripts/setup --testes o instala)")
         self.pasta = tempfile.mkdtemp(prefix="plandora-haproxy-")
@@ -53,6 +53,7 @@ class Balanceador:
         self.portas = {nome: porta_livre() for nome in PORTAS_PADRAO}
         self.frente = {nome: porta_livre() for nome in PORTAS_PADRAO}
         self.instancias = ["127.0.0.2", "127.0.0.3"]
+        self.ambiente = dict(os.environ, **(ambiente or {}))
         try:
             self.servidores = [self._servidor(ip, i, opcoes) for i, ip in enumerate(self.instancias)]
             self.haproxy = self._haproxy()
@@ -71,7 +72,7 @@ class Balanceador:
             [SERVIDOR, "--endereco", ip, "--dados", self.pasta_dados(i), "--banco", self.banco,
              "--porta-usuario", str(self.portas["usuario"]), "--porta-dados", str(self.portas["dados"]),
              "--porta-eventos", str(self.portas["eventos"]), "--url-publica", self.url("usuario"), *opcoes],
-            stdout=log, stderr=log)
+            stdout=log, stderr=log, env=self.ambiente)
         self.processos.append(processo)
         for porta in self.portas.values():
             esperar_porta_em(ip, porta, processo)

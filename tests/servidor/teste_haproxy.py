@@ -3,6 +3,7 @@ a mixed load through the proxy while one server is killed; only the requests in 
 on it may fail, and retrying such a call (an idempotent one) succeeds on the other."""
 
 import base64
+import http.client
 import json
 import shutil
 import signal
@@ -11,6 +12,7 @@ import threading
 import time
 import unittest
 import urllib.error
+import urllib.parse
 import urllib.request
 
 from apoio import CAMINHO, SERVIDOR, ClusterPostgres, autorizacao, credenciais, envelope, gerar_md5, ler_resposta
@@ -122,6 +124,58 @@ class AtrasDoHaproxy(unittest.TestCase):
                 if chamadas[nome][1]:
                     self.assertEqual(chamadas[nome][0]()[0], 200, "a repetição deu certo")
         self.assertLessEqual(len(falhas), len(clientes))
+
+
+def cadastrar(url, de, email, encaminhado=None):
+    """The sign-up answer for email, sent to url from the local address de, with
+    X-Forwarded-For: encaminhado when given."""
+    destino = urllib.parse.urlsplit(url)
+    conexao = http.client.HTTPConnection(destino.hostname, destino.port, timeout=30, source_address=(de, 0))
+    cabecalhos = {"Content-Type": "text/xml; charset=utf-8"}
+    if encaminhado:
+        cabecalhos["X-Forwarded-For"] = encaminhado
+    try:
+        conexao.request("POST", CAMINHO, body=envelope("urn:x", f"{email}|{gerar_md5('x')}|CADASTRO"),
+                        headers=cabecalhos)
+        return ler_resposta(conexao.getresponse().read())
+    finally:
+        conexao.close()
+
+
+class ClienteAtrasDoHaproxy(unittest.TestCase):
+    """With the proxy's address in --proxies-confiaveis, the limits count each client the
+    proxy names; a header from any other peer changes nothing."""
+
+    def setUp(self):
+        if not shutil.which("haproxy"):
+            self.skipTest("haproxy não está instalado (scripts/setup --testes o instala)")
+        self.pg = ClusterPostgres()
+        self.addCleanup(self.pg.parar)
+        self.equipe = Balanceador(self.pg.url, opcoes=["--proxies-confiaveis", "127.0.0.1,::1"],
+                                  ambiente={"PLANDORA_CADASTROS_POR_HORA": "2"})
+        self.addCleanup(self.equipe.parar)
+
+    def test_limite_de_cadastros_por_cliente_encaminhado(self):
+        frente = self.equipe.url("usuario")
+        direto = f"http://{self.equipe.instancias[0]}:{self.equipe.portas['usuario']}"
+        # Through the proxy: each client address has its own count, on either instance.
+        self.assertEqual([cadastrar(frente, "127.0.0.4", f"a{i}@exemplo.com") for i in range(2)], ["OK", "OK"])
+        self.assertRegex(cadastrar(frente, "127.0.0.4", "a2@exemplo.com"), "^LIMITE\\|Muitos cadastros")
+        # A header the client wrote is passed on, but the proxy adds the address it saw.
+        self.assertRegex(cadastrar(frente, "127.0.0.4", "a3@exemplo.com", "10.1.2.3"), "^LIMITE\\|")
+        self.assertEqual(cadastrar(frente, "127.0.0.5", "b0@exemplo.com"), "OK")
+        # Straight to an instance, from an address it does not trust: the header is ignored.
+        self.assertEqual([cadastrar(direto, "127.0.0.6", f"c{i}@exemplo.com", f"10.0.0.{i}") for i in range(2)],
+                         ["OK", "OK"])
+        self.assertRegex(cadastrar(direto, "127.0.0.6", "c2@exemplo.com", "10.0.0.2"), "^LIMITE\\|")
+
+    def test_lista_invalida_recusada(self):
+        for lista in ("127.0.0.1,maquina", "10.0.0.0/99"):
+            with self.subTest(lista=lista):
+                r = subprocess.run([SERVIDOR, "--proxies-confiaveis", lista, "--verificar"],
+                                   capture_output=True, text=True, timeout=30)
+                self.assertNotEqual(r.returncode, 0)
+                self.assertIn("Proxy confiável inválido", r.stderr)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,15 @@ QByteArray PedidoHttp::cabecalho(const char *nome) const
     return {};
 }
 
+QList<QByteArray> PedidoHttp::todosOsCabecalhos(const char *nome) const
+{
+    QList<QByteArray> valores;
+    for (const auto &[chave, valor] : cabecalhos)
+        if (qstricmp(chave.constData(), nome) == 0)
+            valores.append(valor);
+    return valores;
+}
+
 bool PedidoHttp::temParametro(const char *nome) const
 {
     for (const auto &par : consulta)

@@ -24,6 +24,8 @@ struct PedidoHttp {
 
     // The first header of that name (any case); empty when absent.
     QByteArray cabecalho(const char *nome) const;
+    // Every header of that name, in the order they came.
+    QList<QByteArray> todosOsCabecalhos(const char *nome) const;
     bool temParametro(const char *nome) const;
     QString parametro(const char *nome) const;
 };

@@ -52,19 +52,6 @@ struct Troca {
     bool falhaDisco = false;
 };
 
-QString textoEndereco(const sockaddr *endereco)
-{
-    if (!endereco)
-        return QStringLiteral("?");
-    QHostAddress a(endereco);
-    if (bool ok = false; a.protocol() == QAbstractSocket::IPv6Protocol) {
-        const quint32 v4 = a.toIPv4Address(&ok);
-        if (ok)
-            a = QHostAddress(v4);
-    }
-    return a.toString();
-}
-
 } // namespace
 
 struct PortaHttp::Impl {
@@ -182,8 +169,6 @@ struct PortaHttp::Impl {
         PedidoHttp &p = t->pedido;
         p.metodo = metodo;
         p.caminho = url;
-        const MHD_ConnectionInfo *cliente = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-        p.origem = textoEndereco(cliente ? cliente->client_addr : nullptr);
 
         struct Leitura {
             PedidoHttp *pedido;
@@ -210,6 +195,9 @@ struct PortaHttp::Impl {
                 return MHD_YES;
             },
             &leitura);
+        const MHD_ConnectionInfo *cliente = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        const QHostAddress par = cliente && cliente->client_addr ? QHostAddress(cliente->client_addr) : QHostAddress();
+        p.origem = OrigemDoCliente(par, p.todosOsCabecalhos("X-Forwarded-For"), politica.proxiesConfiaveis);
 
         // Where a proxy in front and this server could disagree on where the body ends,
         // the request is refused, so that nothing can be smuggled past the proxy.

@@ -9,6 +9,7 @@
 
 #include "servidor/http/fila_trabalho.h"
 #include "servidor/http/mensagem_http.h"
+#include "servidor/http/origem_cliente.h"
 
 #include <QHostAddress>
 #include <functional>
@@ -64,6 +65,9 @@ struct PoliticaConexoes {
     qint64 taxaMinimaCorpo = 1024; // bytes per second over the whole body...
     int carenciaCorpoSegundos = 10; // ...checked once the body has had this long
     int porEndereco = 64;          // open connections of one client address; 0: no cap
+    // Proxies whose X-Forwarded-For names the client that the limits on guessing and
+    // sign-ups count; the cap above always counts the connection's own peer.
+    ProxiesConfiaveis proxiesConfiaveis;
     int total = 4096;              // open connections of the port
     int backlog = 1024;
     int threadsEventos = 2;
