@@ -2,6 +2,10 @@
 // ("Abrir Template", "Processar Arquivo", "Salvar Arquivo"), plandora-lote converter
 // --template and the server (an upload, then its result downloaded). The server runs
 // under the C locale and the clients under Portuguese (Brazil): the sender's locale wins.
+// An input whose first line is already a record is a choice of the window's own run
+// ("Entrada Sem Cabeçalho") and of converter (--sem-cabecalho): a template does not store
+// it and an upload cannot ask for it, so the window's template run and the server always
+// take the first line as the names; those two fronts are compared on files with names.
 #include "app/estado_trabalho.h"
 #include "app/janela_principal.h"
 #include "dialogo_template_teste.h"
@@ -16,6 +20,7 @@
 #include "../servidor_real.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -55,6 +60,15 @@ const QList<Linha> kCompleta{{"[NOVO]", "pais", "", "Brasil"},
                              {"valor", "valor", "4510", "[#,##0.00]/100"},
                              {"cpf", "cpf", "12345678901", "000.000.000-00"}};
 
+// The same file without its line of names: the mapping names are the first record's values.
+const QByteArray kEntradaSemCabecalho = kEntrada.mid(kEntrada.indexOf('\n') + 1);
+const QList<Linha> kSemCabecalho{{"[NOVO]", "pais", "", "Brasil"},
+                                 {"1", "codigo", "1", ""},
+                                 {"Ana Lúcia", "NOME", "Ana Lúcia", ">"},
+                                 {"02/11/1975", "data", "02/11/1975", "dd 'de' mmmm 'de' yyyy"},
+                                 {"4510", "valor", "4510", "[#,##0.00]/100"},
+                                 {"12345678901", "cpf", "12345678901", "000.000.000-00"}};
+
 } // namespace
 
 class TesteMesmaSaida : public QObject {
@@ -62,7 +76,7 @@ class TesteMesmaSaida : public QObject {
     QTemporaryDir documentos, pasta;
     ServidorReal *servidor_ = nullptr;
     DialogosRoteirizados dialogos;
-    QString entrada;
+    QString entrada, entradaSemCabecalho;
 
     int guardar(const QString &nome, const QString &saida, const QString &tabela, const QString &raiz,
                 const QString &separador, const QString &delimitador, const QString &campos, const QList<Linha> &linhas)
@@ -78,7 +92,7 @@ class TesteMesmaSaida : public QObject {
     }
 
     // plandora-lote converter --template into destino, under Portuguese (Brazil).
-    void converter(int id, const QString &destino)
+    void converter(int id, const QString &destino, const QString &arquivo, const QStringList &opcoes = {})
     {
         QProcess lote;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -89,7 +103,7 @@ class TesteMesmaSaida : public QObject {
             env.insert(par.section('=', 0, 0), par.section('=', 1));
         lote.setProcessEnvironment(env);
         lote.start(QStringLiteral(PLANDORA_LOTE),
-                   {"converter", entrada, "--template", QString::number(id), "-o", destino});
+                   QStringList{"converter", arquivo, "--template", QString::number(id), "-o", destino} + opcoes);
         QVERIFY(lote.waitForFinished(60000));
         QVERIFY2(lote.exitCode() == 0, lote.readAllStandardError().constData());
     }
@@ -124,6 +138,7 @@ private slots:
         qputenv("PLANDORA_DADOS_URL", servidor_->urlDados.toUtf8());
         qputenv("PLANDORA_EVENTOS_URL", servidor_->urlEventos.toUtf8());
         entrada = gravarArquivo(pasta.filePath("entrada.csv"), kEntrada);
+        entradaSemCabecalho = gravarArquivo(pasta.filePath("sem_cabecalho.csv"), kEntradaSemCabecalho);
     }
     void cleanupTestCase() { delete servidor_; }
 
@@ -195,49 +210,102 @@ private slots:
         const QString nome = QString::fromUtf8(QTest::currentDataTag());
         const int id = guardar(nome, saida, tabela, raiz, separador, delimitador, campos, kCompleta);
         const bool excel = saida == "EXCEL";
+        const QString salvo = pelaJanela(nome, entrada, saida, false);
+        const QString pelaLinha = pasta.filePath(excel ? "linha.xls" : "linha.txt");
+        QFile::remove(pelaLinha);
+        converter(id, pelaLinha, entrada);
+        const QByteArray doServidor = peloServidor(id);
+        compararComJanela(excel, salvo, pelaLinha);
+        if (excel) {
+            const GridDados daJanela = lerPlanilha(salvo);
+            QCOMPARE(daJanela.celula(4, campos == "S" ? 2 : 1),
+                     QString(delimitador == "1" ? "'02 de novembro de 1975'" : "02 de novembro de 1975"));
+            // The server's result is the staging file the window fills its output grid from.
+            QCOMPARE(doServidor, lerArquivo(documentos.filePath("abc.csv")));
+        } else {
+            QVERIFY(lerArquivo(salvo).contains("novembro"));
+            QCOMPARE(doServidor, lerArquivo(salvo));
+        }
+    }
 
-        // The window.
+    // The first line is a record: the window's own run with "Entrada Sem Cabeçalho" and
+    // converter --template --sem-cabecalho give the same bytes, the first record included.
+    void sem_cabecalho_data()
+    {
+        QTest::addColumn<QString>("saida");
+        QTest::addColumn<QString>("campos");
+        QTest::newRow("TEXT sem cabeçalho, nomes") << "TEXT" << "S";
+        QTest::newRow("SQL sem cabeçalho") << "SQL" << "N";
+        QTest::newRow("EXCEL sem cabeçalho, nomes") << "EXCEL" << "S";
+    }
+    void sem_cabecalho()
+    {
+        QFETCH(QString, saida);
+        QFETCH(QString, campos);
+        const QString nome = QString::fromUtf8(QTest::currentDataTag());
+        const int id = guardar(nome, saida, "clientes", "", "3", "2", campos, kSemCabecalho);
+        const bool excel = saida == "EXCEL";
+        const QString salvo = pelaJanela(nome, entradaSemCabecalho, saida, true);
+        const QString pelaLinha = pasta.filePath(excel ? "sem_cabecalho.xls" : "sem_cabecalho.txt");
+        QFile::remove(pelaLinha);
+        converter(id, pelaLinha, entradaSemCabecalho, {"--sem-cabecalho"});
+        compararComJanela(excel, salvo, pelaLinha);
+        if (excel) {
+            const GridDados daJanela = lerPlanilha(salvo);
+            QCOMPARE(daJanela.rowCount(), 1 + 1 + 3); // the names, then all three records
+            QVERIFY(daJanela.celula(3, 2).contains(QStringLiteral("ANA LÚCIA")));
+        } else {
+            const QByteArray daJanela = lerArquivo(salvo);
+            QVERIFY2(daJanela.contains("\"Brasil\";\"1\";") && daJanela.contains("O'BRIEN"), daJanela.constData());
+        }
+    }
+
+private:
+    // The window with the template nome open on arquivo: its template run, or with semCabecalho
+    // its own run ("Processar Arquivo" with "Entrada Sem Cabeçalho"); then "Salvar Arquivo".
+    // Returns the saved file.
+    QString pelaJanela(const QString &nome, const QString &arquivo, const QString &saida, bool semCabecalho)
+    {
         EsvaziarPasta(documentos.path());
         std::unique_ptr<TFPrincipal> janela = AbrirJanelaDeTeste(dialogos);
-        dialogos.arquivos.enqueue(entrada);
+        dialogos.arquivos.enqueue(arquivo);
         janela->ButtonEntradaTextClick();
         noDialogo([nome](TFTemplate *d) {
             selecionar(d, nome);
             QTest::keyClick(d->TMSFNCGridTemplate, Qt::Key_Return);
         });
         janela->BotaoAbrirTemplateClick();
-        QCOMPARE(janela->LabelLayoutAberto->text(), nome);
-        janela->BotaoProcessarArquivo->trigger();
-        janela->BotaoSalvarArquivoGratisClick();
-        QCOMPARE(dialogos.erros, QStringList());
-        const QString salvo = documentos.filePath(excel            ? "SaidaExcel.xls"
-                                                  : saida == "SQL" ? "SaidaTexto.sql"
-                                                                   : "SaidaTexto.txt");
-        QVERIFY(QFile::exists(salvo));
-
-        // The command line and the server.
-        const QString pelaLinha = pasta.filePath(excel ? "linha.xls" : "linha.txt");
-        QFile::remove(pelaLinha);
-        converter(id, pelaLinha);
-        const QByteArray doServidor = peloServidor(id);
-
-        if (excel) {
-            const GridDados daJanela = lerPlanilha(salvo), daLinha = lerPlanilha(pelaLinha);
-            QCOMPARE(daLinha.rowCount(), daJanela.rowCount());
-            QCOMPARE(daLinha.columnCount(), daJanela.columnCount());
-            for (int r = 1; r < daJanela.rowCount(); ++r)
-                for (int c = 1; c < daJanela.columnCount(); ++c)
-                    QCOMPARE(daLinha.celula(c, r), daJanela.celula(c, r));
-            QCOMPARE(daJanela.celula(4, campos == "S" ? 2 : 1),
-                     QString(delimitador == "1" ? "'02 de novembro de 1975'" : "02 de novembro de 1975"));
-            // The server's result is the staging file the window fills its output grid from.
-            QCOMPARE(doServidor, lerArquivo(documentos.filePath("abc.csv")));
+        if (janela->LabelLayoutAberto->text() != nome)
+            return {};
+        if (semCabecalho) {
+            janela->CheckBoxSemCabecalho->setChecked(true);
+            janela->BotaoProcessarArquivoGratisClick();
         } else {
-            const QByteArray daJanela = lerArquivo(salvo);
-            QVERIFY(daJanela.contains("novembro"));
-            QCOMPARE(lerArquivo(pelaLinha), daJanela);
-            QCOMPARE(doServidor, daJanela);
+            janela->BotaoProcessarArquivo->trigger();
         }
+        janela->BotaoSalvarArquivoGratisClick();
+        if (!dialogos.erros.isEmpty())
+            return {};
+        return documentos.filePath(saida == "EXCEL" ? "SaidaExcel.xls"
+                                   : saida == "SQL" ? "SaidaTexto.sql"
+                                                    : "SaidaTexto.txt");
+    }
+
+    // The window's saved file against the command line's: the same bytes, or for a workbook
+    // the same cells.
+    void compararComJanela(bool excel, const QString &salvo, const QString &pelaLinha)
+    {
+        QVERIFY2(QFile::exists(salvo), qPrintable(dialogos.erros.join('\n')));
+        if (!excel) {
+            QCOMPARE(lerArquivo(pelaLinha), lerArquivo(salvo));
+            return;
+        }
+        const GridDados daJanela = lerPlanilha(salvo), daLinha = lerPlanilha(pelaLinha);
+        QCOMPARE(daLinha.rowCount(), daJanela.rowCount());
+        QCOMPARE(daLinha.columnCount(), daJanela.columnCount());
+        for (int r = 1; r < daJanela.rowCount(); ++r)
+            for (int c = 1; c < daJanela.columnCount(); ++c)
+                QCOMPARE(daLinha.celula(c, r), daJanela.celula(c, r));
     }
 };
 
