@@ -6,6 +6,7 @@
 # p50/p99 latency, errors and the servers' peak memory so far. First the Argon2id cost of
 # one sign-in on its own (the price of a first request).
 # Usage: bench/servidor.sh [--rapido] [segundos]   (--rapido: 32 clients only, 3 s a cell)
+# PLANDORA_CENARIO=lista or envio+baixa measures that scenario alone.
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 . "$raiz/bench/comum.sh"

@@ -69,9 +69,10 @@ def wrk(url, script, clientes, ambiente):
 def medir(nome, url_dados, url_eventos, pids):
     token, template = preparar(url_dados, url_eventos, nome)
     print(f"== {nome}", flush=True)
-    for cenario, url, script in [("lista", f"{url_dados}/TServerMethodDM.RESTDWPoolerDB1/consulta",
-                                  "servidor_lista.lua"),
-                                 ("envio+baixa", url_eventos, "servidor_mistura.lua")]:
+    cenarios = [("lista", f"{url_dados}/TServerMethodDM.RESTDWPoolerDB1/consulta", "servidor_lista.lua"),
+                ("envio+baixa", url_eventos, "servidor_mistura.lua")]
+    so = os.environ.get("PLANDORA_CENARIO")
+    for cenario, url, script in [c for c in cenarios if so in (None, c[0])]:
         for clientes in CLIENTES:
             for modo in ("mantida", "nova"):
                 if cenario != "lista" and modo == "nova":
