@@ -1,0 +1,86 @@
+// The window's long work on its worker: the commands that change the data wait while it
+// runs, the rest of the window (scrolling, folding, resizing) stays at hand, and closing
+// the window stops the work first.
+
+#include "app/janela_principal.h"
+
+#include "app/barra_formatos.h"
+#include "app/barra_registros.h"
+#include "app/trabalho_janela.h"
+#include "nucleo/erro.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+
+void TFPrincipal::ligarTrabalho()
+{
+    trabalho_ = new TrabalhoJanela(this, statusBar());
+    connect(trabalho_, &TrabalhoJanela::emCursoAlterado, this, &TFPrincipal::bloquearComandos);
+}
+
+bool TFPrincipal::trabalhando() const { return trabalho_->emCurso(); }
+
+void TFPrincipal::bloquearComandos(bool bloquear)
+{
+    QList<QAction *> acoes = TMSFNCToolBar1->actions() + BarraTemplates->actions();
+    acoes << BotaoVisualizarTextoSaida;
+    for (QAction *acao : acoes)
+        acao->setEnabled(!bloquear);
+    const QList<QWidget *> controles{PanelBotoesEntrada,
+                                     PanelBotoesSaida,
+                                     TMSFNCToolBarOpcoesSaida,
+                                     ButtonInsertRow,
+                                     ButtonDeleteRow,
+                                     GridConfigDadosSaida,
+                                     ComboBoxCodificacao,
+                                     CheckBoxSemCabecalho,
+                                     barraRegistrosXml_,
+                                     barraRegistrosJson_};
+    for (QWidget *controle : controles)
+        if (controle)
+            controle->setEnabled(!bloquear);
+    // The memos still scroll and select; what they hold waits as the rest does.
+    if (bloquear) {
+        memosSomenteLeitura_ = {TMSFMXMemoTextoEntrada->isReadOnly(), TMSFMXMemoTextoSaida->isReadOnly()};
+        TMSFMXMemoTextoEntrada->setReadOnly(true);
+        TMSFMXMemoTextoSaida->setReadOnly(true);
+    } else {
+        TMSFMXMemoTextoEntrada->setReadOnly(memosSomenteLeitura_.first);
+        TMSFMXMemoTextoSaida->setReadOnly(memosSomenteLeitura_.second);
+    }
+}
+
+bool TFPrincipal::iniciarTrabalho(const QString &texto, TrabalhoJanela::Tarefa tarefa,
+                                  std::function<void(const QString &falha)> aoFalhar,
+                                  std::function<void()> aoCancelar)
+{
+    return trabalho_->iniciar(
+        texto, std::move(tarefa),
+        [aoFalhar = std::move(aoFalhar)](std::exception_ptr falha) {
+            QString texto;
+            try {
+                std::rethrow_exception(falha);
+            } catch (const std::exception &erro) {
+                texto = MensagemDaExcecao(erro);
+            } catch (...) {
+                texto = QStringLiteral("Falha inesperada.");
+            }
+            if (aoFalhar)
+                aoFalhar(texto);
+        },
+        std::move(aoCancelar));
+}
+
+void TFPrincipal::closeEvent(QCloseEvent *evento)
+{
+    // Nothing half-done is kept: the work stops at its next step, and its files with it.
+    trabalho_->encerrar();
+    QMainWindow::closeEvent(evento);
+}
