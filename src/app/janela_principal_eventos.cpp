@@ -64,6 +64,7 @@ void TFPrincipal::UploadClick()
                     nome, *arquivo, idTemplate, [&andamento](qint64 feitos, qint64 total) { andamento.bytes(feitos, total); },
                     andamento.controle().parada);
             });
+            andamento.semVolta(); // the server has it
             arquivo->close();
             return [this, resultado] { dialogos_.aviso(resultado); };
         },
@@ -102,6 +103,7 @@ void TFPrincipal::DownloadClick()
             });
             if (!arquivo.commit())
                 throw naoGravou();
+            andamento.semVolta();
             auto texto = std::make_shared<QString>(LerArquivoTexto(destino).paraQString());
             return [this, destino, texto] {
                 // A large result is shown as large inputs are: in pieces, cut past what a memo takes.

@@ -127,9 +127,11 @@ void TFPrincipal::executarProcessamento(const ParametrosSaida &parametros, bool 
                           {andamento.faixa(inicioLinhas, fimLinhas), parada});
             // The staging file for EXCEL output is written last: a stop before it keeps the
             // one there.
-            if (excel)
+            if (excel) {
                 GravarArquivoTexto(CaminhoNosDocumentos(ArquivoSaida::Intermediario), *gerada,
                                    andamento.faixa(fimLinhas, 1000));
+                andamento.semVolta();
+            }
         }
         return [this, remodelar, linhas, excel, remodelada, gerada, gradeExcel, depois] {
             if (remodelar) {
@@ -249,6 +251,7 @@ void TFPrincipal::salvarTexto(const QString &caminho)
             for (const QString &linha : textoDoMemo)
                 linhas->acrescentar(linha.toStdString());
             const bool utf8 = GravarArquivoTexto(caminho, doMemo ? *linhas : saidaGerada_, andamento.controle().progresso);
+            andamento.semVolta();
             return [this, caminho, doMemo, linhas, utf8] {
                 if (doMemo) {
                     saidaGerada_ = std::move(*linhas);
@@ -281,6 +284,7 @@ void TFPrincipal::salvarExcel(const QString &caminho)
                 const QStringList nomes =
                     emXlsx ? GravarGradeEmFolhasXlsx(caminho, gradeSaida_, incluirCampos, porFolha)
                            : GravarGradeEmFolhas(caminho, gradeSaida_, incluirCampos, porFolha);
+                andamento.semVolta();
                 return [this, caminho, acrescimo, nomes] {
                     gravadosDesdeACarga_.insert(caminho);
                     dialogos_.aviso(acrescimo ? MensagemPlanilhasAcrescentadas(caminho, nomes)

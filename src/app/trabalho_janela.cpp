@@ -10,9 +10,6 @@
 #include <QWidget>
 
 namespace {
-// The bar is told at most this often: the window's thread repaints it, not the worker.
-constexpr int kIntervaloAvisosMs = 50;
-
 QString formatoDoTexto(const QString &texto) { return texto + QStringLiteral(" %p%"); }
 } // namespace
 
@@ -25,8 +22,8 @@ AndamentoTrabalho::AndamentoTrabalho(std::stop_token parada, QString texto)
 
 void AndamentoTrabalho::avisar(int porMil, const QString &formato)
 {
-    const bool mudouFormato = formato != formato_;
-    if (!mudouFormato && ultimoAviso_.isValid() && ultimoAviso_.elapsed() < kIntervaloAvisosMs && porMil < 1000)
+    const bool mudouFormato = formato != formato_ || !ultimoAviso_.isValid();
+    if (!mudouFormato && ultimoAviso_.isValid() && ultimoAviso_.elapsed() < intervaloAvisosMs && porMil < 1000)
         return;
     ultimoAviso_.start();
     if (mudouFormato) {
@@ -42,6 +39,8 @@ void AndamentoTrabalho::informar(int porMil)
     if (controle_.pedidaParada())
         throw ExecucaoInterrompida{};
     avisar(std::clamp(porMil, 0, 1000), formatoDoTexto(texto_));
+    if (controle_.pedidaParada())
+        throw ExecucaoInterrompida{};
 }
 
 std::function<void(int)> AndamentoTrabalho::faixa(int de, int ate) const
@@ -115,6 +114,7 @@ bool TrabalhoJanela::iniciar(const QString &texto, Tarefa tarefa, AoFalhar aoFal
     connect(thread_, &QThread::finished, this, &TrabalhoJanela::terminou);
     escape_->setEnabled(true);
     emit emCursoAlterado(true);
+    emit iniciado(andamento);
     thread_->start();
     if (atrasoMs <= 0)
         mostrarBarra();
@@ -170,6 +170,9 @@ void TrabalhoJanela::terminou()
     thread_->wait();
     delete thread_;
     thread_ = nullptr;
+    // "Cancelar" clicked while the bar still showed is honoured even when the work got
+    // to its end meanwhile, unless it already changed what stays.
+    const bool interrompida = interrompida_ || (parada_.stop_requested() && !andamento_->passouSemVolta());
     andamento_.reset();
     escape_->setEnabled(false);
     removerBarra();
@@ -177,7 +180,6 @@ void TrabalhoJanela::terminou()
     const std::exception_ptr falha = std::exchange(falha_, nullptr);
     const AoFalhar aoFalhar = std::exchange(aoFalhar_, {});
     const std::function<void()> aoCancelar = std::exchange(aoCancelar_, {});
-    const bool interrompida = interrompida_;
     emit emCursoAlterado(false);
     if (interrompida) {
         if (aoCancelar)

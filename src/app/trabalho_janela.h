@@ -41,6 +41,13 @@ public:
     void definirTexto(const QString &texto);
     // A transfer's progress: the bytes moved of the whole (total < 1: not known).
     void bytes(qint64 feitos, qint64 total);
+    // From here on the work has changed what stays (a file put in place): a stop asked
+    // later no longer drops what it hands back.
+    void semVolta() { semVolta_ = true; }
+    bool passouSemVolta() const { return semVolta_; }
+
+    // How often, at most, the bar is told (tests tell it every step).
+    static inline int intervaloAvisosMs = 50;
 
 signals:
     void porMilAlterado(int porMil);
@@ -54,6 +61,7 @@ private:
     void avisar(int porMil, const QString &formato);
 
     ControleExecucao controle_;
+    std::atomic<bool> semVolta_ = false;
     QString texto_;
     QString formato_;
     QElapsedTimer ultimoAviso_;
@@ -89,6 +97,8 @@ signals:
     // A work started (true) or ended (false): the window's controls that change data
     // follow it. Ended is told before the conclusion runs.
     void emCursoAlterado(bool emCurso);
+    // A work is about to start: what it will tell of its progress (from its thread).
+    void iniciado(AndamentoTrabalho *andamento);
 
 private:
     void mostrarBarra();

@@ -201,6 +201,7 @@ private slots:
         std::unique_ptr<TFPrincipal> janela = AbrirJanelaDeTeste(dialogos);
         dialogos.arquivos.enqueue(entrada);
         janela->ButtonEntradaTextClick();
+        AguardarTrabalho(*janela);
         noDialogo([nome](TFTemplate *d) {
             selecionar(d, nome);
             QTest::keyClick(d->TMSFNCGridTemplate, Qt::Key_Return);
@@ -208,7 +209,9 @@ private slots:
         janela->BotaoAbrirTemplateClick();
         QCOMPARE(janela->LabelLayoutAberto->text(), nome);
         janela->BotaoProcessarArquivo->trigger();
+        AguardarTrabalho(*janela);
         janela->BotaoSalvarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         const QString salvo = documentos.filePath(excel            ? "SaidaExcel.xls"
                                                   : saida == "SQL" ? "SaidaTexto.sql"
