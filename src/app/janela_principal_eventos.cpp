@@ -59,6 +59,7 @@ void TFPrincipal::UploadClick()
     iniciarTrabalho(
         QStringLiteral("Enviando"),
         [this, arquivo, nome, idTemplate](AndamentoTrabalho &andamento) -> TrabalhoJanela::Conclusao {
+            andamento.bytes(0, arquivo->size());
             const QString resultado = transferir(andamento, [&] {
                 return ConexaoEventos().enviar(
                     nome, *arquivo, idTemplate, [&andamento](qint64 feitos, qint64 total) { andamento.bytes(feitos, total); },
@@ -89,6 +90,7 @@ void TFPrincipal::DownloadClick()
             };
             if (!arquivo.open(QIODevice::WriteOnly))
                 throw naoGravou();
+            andamento.bytes(0, 0);
             transferir(andamento, [&] {
                 try {
                     ConexaoEventos().baixar(

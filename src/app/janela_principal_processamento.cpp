@@ -23,6 +23,7 @@
 #include "templates/opcoes_do_template.h"
 
 #include <QCheckBox>
+#include <atomic>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -111,8 +112,10 @@ void TFPrincipal::executarProcessamento(const ParametrosSaida &parametros, bool 
 {
     const bool linhas = formatoDeLinhas(EstadoTrabalho::FormatoArquivoSaida);
     const bool excel = linhas && parametros.FormatoSaida == FormatoSaida::Excel;
-    const auto tarefa = [this, parametros, semCabecalho, remodelar, linhas, excel,
-                         depois](AndamentoTrabalho &andamento) -> TrabalhoJanela::Conclusao {
+    // A failure once the lines are made (the staging file) leaves no output to save.
+    const auto linhasFeitas = std::make_shared<std::atomic<bool>>(false);
+    const auto tarefa = [this, parametros, semCabecalho, remodelar, linhas, excel, depois,
+                         linhasFeitas](AndamentoTrabalho &andamento) -> TrabalhoJanela::Conclusao {
         const std::stop_token parada = andamento.controle().parada;
         const int inicioLinhas = remodelar ? 200 : 0, fimLinhas = excel ? 800 : 1000;
         auto remodelada = std::make_shared<GridDados>();
@@ -125,6 +128,7 @@ void TFPrincipal::executarProcessamento(const ParametrosSaida &parametros, bool 
             ExecutarGrade(gradeEntrada_, tabelaConfig_, parametros, semCabecalho,
                           {gerada.get(), excel ? gradeExcel.get() : nullptr},
                           {andamento.faixa(inicioLinhas, fimLinhas), parada});
+            *linhasFeitas = true;
             // The staging file for EXCEL output is written last: a stop before it keeps the
             // one there.
             if (excel) {
@@ -146,7 +150,9 @@ void TFPrincipal::executarProcessamento(const ParametrosSaida &parametros, bool 
     };
     iniciarTrabalho(
         QStringLiteral("Processando"), tarefa,
-        [this](const QString &falha) {
+        [this, linhasFeitas](const QString &falha) {
+            if (*linhasFeitas)
+                limparSaida();
             DevolverMemoriaLivre();
             dialogos_.erro(falha);
         },

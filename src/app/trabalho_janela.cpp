@@ -1,5 +1,6 @@
 #include "app/trabalho_janela.h"
 
+#include <QKeyEvent>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
@@ -71,6 +72,17 @@ TrabalhoJanela::TrabalhoJanela(QWidget *janela, QStatusBar *barra)
     escape_->setContext(Qt::WindowShortcut);
     escape_->setEnabled(false);
     connect(escape_, &QShortcut::activated, this, &TrabalhoJanela::cancelar);
+    janela->installEventFilter(this);
+}
+
+bool TrabalhoJanela::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (thread_ && objeto == janela_ && evento->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(evento)->key() == Qt::Key_Escape) {
+        cancelar();
+        return true;
+    }
+    return QObject::eventFilter(objeto, evento);
 }
 
 TrabalhoJanela::~TrabalhoJanela() { encerrar(); }

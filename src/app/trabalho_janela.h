@@ -93,6 +93,10 @@ public:
     // How long work runs before the bar shows (tests make it show at once).
     static inline int atrasoMs = 500;
 
+protected:
+    // Escape that reaches the window (no widget in it took it) cancels too.
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
 signals:
     // A work started (true) or ended (false): the window's controls that change data
     // follow it. Ended is told before the conclusion runs.

@@ -220,6 +220,7 @@ private slots:
 
         dialogos.arquivos.enqueue(grande);
         botao->click();
+        AguardarTrabalho(*janela);
         QVERIFY(dialogos.erros.isEmpty());
         QCOMPARE(EstadoTrabalho::CaminhoArquivoEntrada, grande);
         QVERIFY(botao->isChecked());
@@ -489,6 +490,7 @@ private slots:
                                                             {"JSON", &TFPrincipal::ButtonEntradaJsonClick},
                                                             {"XML", &TFPrincipal::ButtonEntradaXmlClick}};
         (janela.get()->*botoes[formato])();
+        AguardarTrabalho(*janela);
         const QStringList mensagens = dialogos.erros + dialogos.avisos;
         QCOMPARE(mensagens.size(), 1);
         QVERIFY2(mensagens[0].startsWith(mensagem), qPrintable(mensagens[0]));
@@ -531,6 +533,7 @@ private slots:
                                                             {"XML", &TFPrincipal::ButtonEntradaXmlClick}};
         dialogos.arquivos.enqueue(caminho);
         (janela.get()->*botoes[formato])();
+        AguardarTrabalho(*janela);
         const QStringList peloBotao = retrato();
         const QStringList mensagensDoBotao = dialogos.erros;
 

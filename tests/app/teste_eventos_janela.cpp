@@ -9,6 +9,7 @@
 #include "app/dialogos_roteirizados.h"
 #include "app/estado_trabalho.h"
 #include "app/janela_principal.h"
+#include "janela_de_teste.h"
 #include "templates/registro_template.h"
 #include "../apoio.h"
 #include "../servidor_real.h"

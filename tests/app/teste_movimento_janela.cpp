@@ -4,6 +4,7 @@
 #include "app/dialogos_roteirizados.h"
 #include "app/estado_trabalho.h"
 #include "app/janela_principal.h"
+#include "janela_de_teste.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
