@@ -5,6 +5,8 @@
 #include "app/carga_memo.h"
 #include "app/chamada_usuario.h"
 #include "nucleo/erro.h"
+#include "processamento/erro_processamento.h"
+#include "xls/erro_xls.h"
 #include "nucleo/nome_em_bytes.h"
 #include "xlsx/escritor_xlsx.h"
 #include "app/estado_trabalho.h"
@@ -286,10 +288,15 @@ void TFPrincipal::salvarExcel(const QString &caminho)
                                                : QStringLiteral("Salvando"));
                     andamento.controle().informar(porMil);
                 };
-                // A stop leaves no file being written; an older one stays as it was.
-                const QStringList nomes =
-                    emXlsx ? GravarGradeEmFolhasXlsx(caminho, gradeSaida_, incluirCampos, porFolha)
-                           : GravarGradeEmFolhas(caminho, gradeSaida_, incluirCampos, porFolha);
+                // A stop leaves no file being written; an older one stays as it was. The
+                // workbook's failures are the file's: told as a failed write.
+                QStringList nomes;
+                try {
+                    nomes = emXlsx ? GravarGradeEmFolhasXlsx(caminho, gradeSaida_, incluirCampos, porFolha)
+                                   : GravarGradeEmFolhas(caminho, gradeSaida_, incluirCampos, porFolha);
+                } catch (const xls::ErroXls &erro) {
+                    throw ErroGravacao(erro.mensagem());
+                }
                 andamento.semVolta();
                 return [this, caminho, acrescimo, nomes] {
                     gravadosDesdeACarga_.insert(caminho);

@@ -7,7 +7,7 @@
 #include "app/barra_formatos.h"
 #include "app/barra_registros.h"
 #include "app/trabalho_janela.h"
-#include "nucleo/erro.h"
+#include "app/falha_trabalho.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -64,16 +64,8 @@ bool TFPrincipal::iniciarTrabalho(const QString &texto, TrabalhoJanela::Tarefa t
     return trabalho_->iniciar(
         texto, std::move(tarefa),
         [aoFalhar = std::move(aoFalhar)](std::exception_ptr falha) {
-            QString texto;
-            try {
-                std::rethrow_exception(falha);
-            } catch (const std::exception &erro) {
-                texto = MensagemDaExcecao(erro);
-            } catch (...) {
-                texto = QStringLiteral("Falha inesperada.");
-            }
             if (aoFalhar)
-                aoFalhar(texto);
+                aoFalhar(TextoDaFalha(falha));
         },
         std::move(aoCancelar));
 }

@@ -3,6 +3,7 @@
 #include "app/dialogos_roteirizados.h"
 #include "app/estado_trabalho.h"
 #include "app/expansor.h"
+#include "app/falha_trabalho.h"
 #include "app/janela_principal.h"
 #include "app/visor_texto.h"
 #include "entrada/nome_arquivo.h"
@@ -580,6 +581,8 @@ private slots:
             AguardarTrabalho(*janela);
         }
         QCOMPARE(dialogos.erros.size(), 1);
+        // A failed write is told as the disk's or folder's problem, saying nothing was written.
+        QVERIFY2(dialogos.erros[0].endsWith(DicaDoCodigo(CodigoErro::Gravacao)), qPrintable(dialogos.erros[0]));
         QCOMPARE(dialogos.avisos.size(), avisos); // no "salvo com sucesso"
         QCOMPARE(documento(nome), salvo);
         QStringList arquivos = QDir(documentos.path()).entryList(QDir::Files);
