@@ -150,7 +150,7 @@ TFPrincipal::CargaPronta TFPrincipal::prepararTexto(const QString &caminho, Anda
         *arquivo = {}; // the grid keeps the bytes it points into, the memo its own copy, a viewer shares them
         for (const QString &aviso : *avisos)
             dialogos_.aviso(aviso);
-    }};
+    }, {}};
 }
 
 TFPrincipal::CargaPronta TFPrincipal::prepararExcel(const QString &caminho, QSize tamanhoAnterior,
@@ -161,7 +161,7 @@ TFPrincipal::CargaPronta TFPrincipal::prepararExcel(const QString &caminho, QSiz
     grade->setRowCount(tamanhoAnterior.height());
     grade->setColumnCount(tamanhoAnterior.width());
     CarregarEntradaExcel(*grade, caminho, QLocale(), andamento.controle().progresso);
-    return {[this, grade] { trocarGradeEntrada(*grade); }};
+    return {[this, grade] { trocarGradeEntrada(*grade); }, {}};
 }
 
 namespace {
@@ -210,7 +210,7 @@ TFPrincipal::CargaPronta TFPrincipal::prepararXml(const QString &caminho, Andame
             dialogos_.aviso(QStringLiteral("Para ler os registros aninhados, escolha na árvore o elemento que se "
                                            "repete e use \"Usar como registro\"."));
         }
-    }};
+    }, {}};
 }
 
 void TFPrincipal::TreeViewItemClick(const QModelIndex &item)
@@ -238,7 +238,7 @@ TFPrincipal::CargaPronta TFPrincipal::prepararSql(const QString &caminho, Andame
         mostrarTexto(TMSFMXMemoTextoEntrada, VisorTextoEntrada, realceEntrada, resultado->script, EsquemaRealce::sql());
         for (const QString &aviso : resultado->avisos)
             dialogos_.aviso(aviso);
-    }};
+    }, {}};
 }
 
 TFPrincipal::CargaPronta TFPrincipal::prepararJson(const QString &caminho, AndamentoTrabalho &andamento)
@@ -259,7 +259,7 @@ TFPrincipal::CargaPronta TFPrincipal::prepararJson(const QString &caminho, Andam
         textoJsonCarregado_ = std::move(*arquivo);
         for (const QString &aviso : *avisos)
             dialogos_.aviso(aviso);
-    }};
+    }, {}};
 }
 
 void TFPrincipal::CopiaJsonParaGrid(bool avisar)
