@@ -185,6 +185,9 @@ public:
     // Long work runs on the window's worker (janela_principal_trabalho.cpp); meanwhile the
     // commands that change the data are disabled.
     bool trabalhando() const;
+    // Waits, the events going on, until the work running ends and its results are in the
+    // window (for a caller that drives the window as a script: benchmarks).
+    void aguardarTrabalho();
     TrabalhoJanela &trabalho() { return *trabalho_; }
 
     int larguraPanelEntrada() const;

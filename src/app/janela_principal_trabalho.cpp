@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -26,6 +28,19 @@ void TFPrincipal::ligarTrabalho()
 }
 
 bool TFPrincipal::trabalhando() const { return trabalho_->emCurso(); }
+
+void TFPrincipal::aguardarTrabalho()
+{
+    if (!trabalhando())
+        return;
+    QEventLoop espera;
+    // Told once the work ended; its conclusion runs right after, before the loop returns.
+    connect(trabalho_, &TrabalhoJanela::emCursoAlterado, &espera, [&espera](bool emCurso) {
+        if (!emCurso)
+            QTimer::singleShot(0, &espera, &QEventLoop::quit);
+    });
+    espera.exec();
+}
 
 void TFPrincipal::bloquearComandos(bool bloquear)
 {
