@@ -47,35 +47,6 @@ auto comFalhaPorColuna(const EntradaPlano &entrada, Gerar &&gerar)
 
 } // namespace
 
-void GerarLinhasDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento &config, const EntradaPlano &entrada,
-                        const ReceptorLinha &receptor, const std::function<void(int)> &progresso)
-{
-    const MontadorLinha montador(parametros, config);
-    if (!montador.geraAlgo())
-        return;
-    comFalhaPorColuna(entrada, [&] {
-        ConsumirBlocosEmOrdem(
-            blocosDe(entrada),
-            [&](int b, BlocoTexto &bloco) {
-                std::string linha;
-                percorrerBloco(parametros, entrada, b, [&](const std::vector<std::string_view> &celulas, bool nomes) {
-                    montador.montar(celulas, nomes, linha);
-                    bloco.bytes += linha;
-                    bloco.fins.push_back(bloco.bytes.size());
-                });
-            },
-            [&receptor](const BlocoTexto &bloco) {
-                std::size_t inicio = 0;
-                for (const std::size_t fim : bloco.fins) {
-                    receptor(std::string_view(bloco.bytes).substr(inicio, fim - inicio));
-                    inicio = fim;
-                }
-                return true;
-            },
-            progresso);
-    });
-}
-
 bool GerarSaidaDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento &config, const EntradaPlano &entrada,
                        const ReceptorLinha &receptorLinha, const ReceptorCelulasDaLinha &receptorCelulas,
                        const std::function<void(int)> &progresso, const std::function<bool()> &parada)

@@ -17,11 +17,6 @@ struct EntradaPlano {
     bool semCabecalho = false; // the records start at row 1
 };
 
-// Every line, in order, to receptor on the calling thread. Throws ErroFormatacao with
-// the failure that running the masks column by column meets first.
-void GerarLinhasDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento &config, const EntradaPlano &entrada,
-                        const ReceptorLinha &receptor, const std::function<void(int porMil)> &progresso = {});
-
 // One line's cells for the output grid, in order: the first is bytes [inicio, fins[0]),
 // each next one starts where the one before it ends.
 struct CelulasDaLinha {
@@ -35,7 +30,8 @@ using ReceptorCelulasDaLinha = std::function<void(const CelulasDaLinha &celulas)
 // In one pass over the records: every line to linha and, when celulas is given, the same
 // line's cells as the output grid holds them (MontadorLinha::celulasDaGrade), both on the
 // calling thread, in order. Returns false when parada was asked (nothing more is handed
-// on); progresso as GerarLinhasDoPlano's.
+// on). Throws ErroFormatacao with the failure that running the masks column by column
+// meets first. progresso, on the calling thread, hears how far it got.
 bool GerarSaidaDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento &config, const EntradaPlano &entrada,
                        const ReceptorLinha &linha, const ReceptorCelulasDaLinha &celulas,
                        const std::function<void(int porMil)> &progresso, const std::function<bool()> &parada);

@@ -28,12 +28,16 @@ class TesteCancelamentoJanela : public QObject {
     DialogosRoteirizados dialogos;
     std::unique_ptr<TFPrincipal> janela;
 
-    void carregarNumeros(int linhas)
+    static QByteArray numeros(int linhas)
     {
         QByteArray texto = "n,texto\n";
         for (int i = 1; i <= linhas; ++i)
             texto += QByteArray::number(i) + ",um valor qualquer de exemplo\n";
-        dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("entrada.csv"), texto));
+        return texto;
+    }
+    void carregarNumeros(int linhas)
+    {
+        dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("entrada.csv"), numeros(linhas)));
         janela->ButtonEntradaTextClick();
         AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
@@ -218,9 +222,7 @@ private slots:
         QByteArray texto;
         const int registros = 400000;
         if (formato == "TEXT") {
-            texto = "n,texto\n";
-            for (int i = 1; i <= registros; ++i)
-                texto += QByteArray::number(i) + ",um valor qualquer de exemplo\n";
+            texto = numeros(registros);
         } else if (formato == "JSON") {
             texto = "[";
             for (int i = 1; i <= registros; ++i)
@@ -263,11 +265,7 @@ private slots:
     // the run's output is in place.
     void janela_atende_durante_o_trabalho()
     {
-        QByteArray texto = "n,texto\n";
-        for (int i = 1; i <= 1500000; ++i)
-            texto += QByteArray::number(i) + ",um valor qualquer de exemplo\n";
-        dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("grande.csv"), texto));
-        texto.clear();
+        dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("grande.csv"), numeros(1500000)));
         janela->ButtonEntradaTextClick();
         AguardarTrabalho(*janela);
         janela->ButtonSaidaTextClick();
@@ -338,10 +336,7 @@ private slots:
         if (gravando) {
             janela->BotaoSalvarArquivoGratisClick();
         } else {
-            QByteArray texto = "n,texto\n";
-            for (int i = 1; i <= 400000; ++i)
-                texto += QByteArray::number(i) + ",um valor qualquer de exemplo\n";
-            dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("grande.csv"), texto));
+            dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("grande.csv"), numeros(400000)));
             janela->ButtonEntradaTextClick();
         }
         QVERIFY(janela->trabalhando());
