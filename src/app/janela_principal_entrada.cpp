@@ -230,8 +230,10 @@ TFPrincipal::CargaPronta TFPrincipal::prepararSql(const QString &caminho, Andame
         ::TratarArquivoSQLEntrada(*grade, caminho, andamento.faixa(0, 900)));
     if (!resultado->valido)
         return {{}, MensagemSqlInvalido()};
-    // The window keeps the records as delimited text in the documents folder.
+    // The window keeps the records as delimited text in the documents folder; once that
+    // file is written, the load goes on to its end.
     GravarArquivoTrabalhoSql(*resultado);
+    andamento.semVolta();
     resultado->linhas = {};
     return {[this, grade, resultado] {
         trocarGradeEntrada(*grade);
