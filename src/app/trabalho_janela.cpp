@@ -155,7 +155,11 @@ void TrabalhoJanela::mostrarBarra()
     progresso_->setMinimumWidth(progresso_->fontMetrics().horizontalAdvance(medida) + 40);
     progresso_->setMaximumWidth(std::max(260, progresso_->minimumWidth()));
     barra_->addPermanentWidget(progresso_);
+    // The window stays usable: a busy arrow over it, a plain one over "Cancelar".
+    if (janela_)
+        janela_->setCursor(Qt::BusyCursor);
     botaoCancelar_ = new QPushButton(QStringLiteral("Cancelar"));
+    botaoCancelar_->setCursor(Qt::ArrowCursor);
     botaoCancelar_->setObjectName(QStringLiteral("BotaoCancelarProgresso"));
     connect(botaoCancelar_, &QPushButton::clicked, this, &TrabalhoJanela::cancelar);
     barra_->addPermanentWidget(botaoCancelar_);
@@ -164,6 +168,8 @@ void TrabalhoJanela::mostrarBarra()
 void TrabalhoJanela::removerBarra()
 {
     atraso_->stop();
+    if (janela_ && progresso_)
+        janela_->unsetCursor();
     for (QWidget *w : {static_cast<QWidget *>(progresso_), static_cast<QWidget *>(botaoCancelar_)}) {
         if (!w)
             continue;
