@@ -44,6 +44,7 @@ int main(int argc, char **argv)
         janela.ButtonEntradaXmlClick();
     else
         janela.ButtonEntradaTextClick();
+    janela.aguardarTrabalho();
     QApplication::processEvents();
     const double carga = relogio.elapsed() / 1000.0;
     if (!dialogos.erros.isEmpty()) {

@@ -78,6 +78,7 @@ int main(int argc, char **argv)
     relogio.start();
     dialogos.arquivos.enqueue(QString::fromLocal8Bit(argv[1]));
     janela.ButtonEntradaTextClick();
+    janela.aguardarTrabalho();
     const double carga = relogio.restart() / 1000.0;
     const double picoCarga = picoMiB();
 
@@ -105,12 +106,14 @@ int main(int argc, char **argv)
     relogio.restart();
     vigia.reiniciar();
     janela.BotaoProcessarArquivoGratisClick();
+    janela.aguardarTrabalho();
     const double processamento = relogio.restart() / 1000.0;
     const qint64 semPintar = vigia.maiorIntervalo, semPintarDepois = vigia.maiorDepoisDoInicio;
     const int pinturas = vigia.pinturas;
     const double picoProcessamento = picoMiB();
     dialogos.respostas.enqueue(Resposta::Sim);
     janela.BotaoSalvarArquivoGratisClick();
+    janela.aguardarTrabalho();
     const double gravacao = relogio.elapsed() / 1000.0;
     if (!dialogos.erros.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(dialogos.erros.first()));

@@ -133,6 +133,7 @@ TFPrincipal::TFPrincipal(Dialogos &dialogos, QWidget *parent) : QMainWindow(pare
 
     montarBarraPrincipal();
     montarBarraStatus();
+    ligarTrabalho();
 
     auto *margem = new QWidget(this);
     auto *margemLayout = new QVBoxLayout(margem);
@@ -170,6 +171,7 @@ TFPrincipal::TFPrincipal(Dialogos &dialogos, QWidget *parent) : QMainWindow(pare
 
 TFPrincipal::~TFPrincipal()
 {
+    trabalho_->encerrar(); // the worker reads the grids: it ends before they go
     // The views outlive the grids (child widgets go after the members): detach them first.
     TMSFNCSpreadGridEntrada->setModel(nullptr);
     TMSFNCSpreadGridSaida->setModel(nullptr);

@@ -4,6 +4,7 @@
 // janela_principal_entrada.cpp.
 
 #include "app/dialogos.h"
+#include "app/trabalho_janela.h"
 #include "processamento/gerador_saida.h"
 #include "grade/grid_dados.h"
 #include "layout/tabela_mapeamento.h"
@@ -15,6 +16,7 @@
 #include "templates/template_vo.h"
 
 #include <QMainWindow>
+#include <QSize>
 #include <QSet>
 #include <QStringList>
 #include <functional>
@@ -24,7 +26,6 @@
 class BarraFormatos;
 class ClienteTabelaTemplate;
 class Expansor;
-class IndicadorProgresso;
 class ModeloArvoreXml;
 class BarraRegistros;
 class ModeloArvoreJson;
@@ -143,8 +144,7 @@ public:
     // An item of the XML tree was clicked: SLDadosItemSelecionadoTreviewXML gets the texts
     // of its children.
     void TreeViewItemClick(const QModelIndex &item);
-    // Format-specific loads, also run on their own to fill the grid again.
-    void TratarArquivoSQLEntrada();
+    // The grid filled again from the JSON memo's text.
     // avisar: show the load's notices (not when the grid is only restored after a run).
     void CopiaJsonParaGrid(bool avisar = true);
 
@@ -182,15 +182,30 @@ public:
     void DownloadClick();
     void FileListClick();
 
+    // Long work runs on the window's worker (janela_principal_trabalho.cpp); meanwhile the
+    // commands that change the data are disabled.
+    bool trabalhando() const;
+    // Waits, the events going on, until the work running ends and its results are in the
+    // window (for a caller that drives the window as a script: benchmarks).
+    void aguardarTrabalho();
+    TrabalhoJanela &trabalho() { return *trabalho_; }
+
     int larguraPanelEntrada() const;
     int alturaConfigEntrada() const { return alturaConfigEntrada_; }
 
 protected:
     void resizeEvent(QResizeEvent *evento) override;
     bool eventFilter(QObject *objeto, QEvent *evento) override;
+    void closeEvent(QCloseEvent *evento) override;
 
 private:
     void FormCreate();
+    void ligarTrabalho();
+    void bloquearComandos(bool bloquear);
+    // Starts tarefa on the worker (refused while other work runs); aoFalhar gets the
+    // failure's text on the window's thread, aoCancelar runs when the user cancelled.
+    bool iniciarTrabalho(const QString &texto, TrabalhoJanela::Tarefa tarefa,
+                         std::function<void(const QString &falha)> aoFalhar, std::function<void()> aoCancelar = {});
     void montarBarraPrincipal();
     void montarBarraStatus();
     void ligarTeclado();
@@ -202,20 +217,25 @@ private:
     void definirLarguraPanelEntrada(int largura);
     void definirAlturaConfigEntrada(int altura);
 
-    // A format's load: the file read into new structures, without touching the window,
-    // and what then puts them in it; empty when the load stops with a notice instead.
-    using CargaPronta = std::function<void()>;
+    // A format's load: the file read on the worker into new structures, without touching
+    // the window, and what then puts them in it (empty when the load stops with the notice
+    // instead); aviso is shown first.
+    struct CargaPronta {
+        std::function<void()> aplicar;
+        QString aviso;
+    };
     // The frame every input command shares; prepararEntrada does the format's own part.
     // Without `arquivo`, the user chooses the file.
     void executarEntrada(FormatoEntrada formato, const QString &arquivo = {});
-    CargaPronta prepararEntrada(FormatoEntrada formato, const QString &caminho);
+    CargaPronta prepararEntrada(FormatoEntrada formato, const QString &caminho, QSize tamanhoAnterior,
+                                AndamentoTrabalho &andamento);
     void mostrarVisaoEntrada(FormatoEntrada formato);
     void trocarGradeEntrada(GridDados &nova);
-    CargaPronta prepararTexto(const QString &caminho);
-    CargaPronta prepararExcel(const QString &caminho);
-    CargaPronta prepararSql(const QString &caminho);
-    CargaPronta prepararJson(const QString &caminho);
-    CargaPronta prepararXml(const QString &caminho);
+    CargaPronta prepararTexto(const QString &caminho, AndamentoTrabalho &andamento);
+    CargaPronta prepararExcel(const QString &caminho, QSize tamanhoAnterior, AndamentoTrabalho &andamento);
+    CargaPronta prepararSql(const QString &caminho, AndamentoTrabalho &andamento);
+    CargaPronta prepararJson(const QString &caminho, AndamentoTrabalho &andamento);
+    CargaPronta prepararXml(const QString &caminho, AndamentoTrabalho &andamento);
     void aplicarAparenciaGradeEntrada();
 
     void ligarGradeConfig();
@@ -224,21 +244,16 @@ private:
     void mostrarOpcao(QWidget *controle, bool visivel);
     void aplicarLargurasConfig();
     ParametrosSaida parametrosDaBarra() const;
-    void mostrarSaidaNoMemo(const std::function<void(int)> &progresso = {});
+    void mostrarSaidaNoMemo();
     void limparSaidaTexto();
-    // EXCEL output: the output grid made from the values that gerar hands on, and "abc.csv"
-    // written from the lines; nothing of the window changes (progresso may stop it, and
-    // "abc.csv" then stays as it was).
-    GridDados prepararSaidaExcel(const SaidaGerada &linhas,
-                                 const std::function<void(const ReceptorCampos &receptor)> &gerar,
-                                 const std::function<void(int)> &progresso);
     void trocarGradeSaida(GridDados &nova);
-    // The same for the lines shown, put in the window at once.
-    void preencherGradeSaidaExcel(const std::function<void(const ReceptorCampos &receptor)> &gerar);
     // A run's output, made aside, in place of the one shown: the lines in the memo and, for
-    // EXCEL output, the output grid (no lines: the output is left empty). The run's bar goes
-    // on from 55%.
-    void mostrarSaidaDaExecucao(SaidaGerada *linhas, GridDados *gradeExcel, IndicadorProgresso &progresso);
+    // EXCEL output, the output grid (no lines: the output is left empty).
+    void mostrarSaidaDaExecucao(SaidaGerada *linhas, GridDados *gradeExcel);
+    // The input grid run on the worker (reshaped too, with remodelar); depois runs once its
+    // output is in the window.
+    void executarProcessamento(const ParametrosSaida &parametros, bool semCabecalho, bool remodelar,
+                               std::function<void()> depois);
     void limparSaida(); // the text and the tree of the output
     void relatarMovimento();
     // The path "Salvar Arquivo" writes, or an empty text after telling why nothing is to be saved.
@@ -261,10 +276,10 @@ private:
     void manterTemplateNaCarga();
 
     Dialogos &dialogos_;
+    TrabalhoJanela *trabalho_ = nullptr;
+    std::pair<bool, bool> memosSomenteLeitura_{false, false}; // before a work made them read-only
     std::shared_ptr<ClienteTabelaTemplate> clienteTemplates_;
 
-    // A load the user started is reading its file: its progress offers "Cancelar".
-    bool cargaCancelavel_ = false;
     int alturaConfigEntrada_ = 0;
     GridDados gradeEntrada_, gradeSaida_;
     ModeloGridDados *modeloEntrada_, *modeloSaida_;

@@ -10,7 +10,6 @@
 #include "app/expansor.h"
 #include "entrada/formato_entrada.h"
 #include "app/carga_memo.h"
-#include "app/indicador_progresso.h"
 #include "app/memoria_livre.h"
 #include "entrada/leitor_xml.h"
 #include "app/modelo_arvore_xml.h"
@@ -27,7 +26,6 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QDateTime>
-#include <QScopedValueRollback>
 #include <QFileInfo>
 #include <QTextDocument>
 #include <map>
@@ -40,23 +38,31 @@ void TFPrincipal::ButtonEntradaSqlClick() { executarEntrada(FormatoEntrada::Sql)
 void TFPrincipal::ButtonEntradaJsonClick() { executarEntrada(FormatoEntrada::Json); }
 void TFPrincipal::ButtonEntradaXmlClick() { executarEntrada(FormatoEntrada::Xml); }
 
-// Each input format's own part of a load.
-TFPrincipal::CargaPronta TFPrincipal::prepararEntrada(FormatoEntrada formato, const QString &caminho)
+// Each input format's own part of a load, on the worker.
+TFPrincipal::CargaPronta TFPrincipal::prepararEntrada(FormatoEntrada formato, const QString &caminho,
+                                                      QSize tamanhoAnterior, AndamentoTrabalho &andamento)
 {
-    using Preparador = CargaPronta (TFPrincipal::*)(const QString &);
+    if (formato == FormatoEntrada::Excel)
+        return prepararExcel(caminho, tamanhoAnterior, andamento);
+    using Preparador = CargaPronta (TFPrincipal::*)(const QString &, AndamentoTrabalho &);
     static const std::map<FormatoEntrada, Preparador> preparadores{
-        {FormatoEntrada::Texto, &TFPrincipal::prepararTexto}, {FormatoEntrada::Excel, &TFPrincipal::prepararExcel},
-        {FormatoEntrada::Sql, &TFPrincipal::prepararSql},     {FormatoEntrada::Json, &TFPrincipal::prepararJson},
+        {FormatoEntrada::Texto, &TFPrincipal::prepararTexto},
+        {FormatoEntrada::Sql, &TFPrincipal::prepararSql},
+        {FormatoEntrada::Json, &TFPrincipal::prepararJson},
         {FormatoEntrada::Xml, &TFPrincipal::prepararXml},
     };
     const auto preparador = preparadores.find(formato);
-    return (this->*(preparador != preparadores.end() ? preparador->second : &TFPrincipal::prepararTexto))(caminho);
+    return (this->*(preparador != preparadores.end() ? preparador->second : &TFPrincipal::prepararTexto))(caminho,
+                                                                                                   andamento);
 }
 
-// The file is read into new structures first and they take the place of the old ones
-// only once all of it was read: a load that fails leaves the window as it was.
+// The file is read on the worker into new structures, and they take the place of the old
+// ones on the window's thread only once all of it was read: a load that fails or is
+// cancelled leaves the window as it was.
 void TFPrincipal::executarEntrada(FormatoEntrada formato, const QString &dado)
 {
+    if (trabalhando())
+        return;
     // Workbooks are told apart by their bytes, so any file may still be chosen.
     const QString arquivo =
         !dado.isEmpty()
@@ -64,47 +70,52 @@ void TFPrincipal::executarEntrada(FormatoEntrada formato, const QString &dado)
             : dialogos_.escolherArquivo({}, formato == FormatoEntrada::Excel ? QStringLiteral(
                                                 "Pastas de trabalho do Excel (*.xls *.xlsx);;Todos os arquivos (*)")
                                                                              : QString());
-    if (arquivo.isEmpty()) {
-        if (dado.isEmpty() && sender())
-            PanelBotoesEntrada->voltarAoAnterior(); // nothing chosen: the bar shows what is loaded
-        return;
-    }
-    if (!confirmarSeBinario(formato, arquivo)) {
-        if (dado.isEmpty() && sender())
+    // Nothing chosen, or the load stopped: the bar shows what is loaded.
+    const bool doBotao = dado.isEmpty() && sender();
+    const auto voltarBarra = [this, doBotao] {
+        if (doBotao)
             PanelBotoesEntrada->voltarAoAnterior();
+    };
+    if (arquivo.isEmpty() || !confirmarSeBinario(formato, arquivo)) {
+        voltarBarra();
         return;
     }
-    bool cancelada = false;
-    const QString falha = FalhaDoPasso([&] {
-        CargaPronta aplicar;
-        try {
-            // Reading the file touches nothing of the window: "Cancelar" may stop it.
-            const QScopedValueRollback cancelavel(cargaCancelavel_, true);
-            aplicar = prepararEntrada(formato, arquivo);
-        } catch (const OperacaoCancelada &) {
-            cancelada = true;
-            return;
-        }
-        if (!aplicar)
-            return;
-        IndicadorProgresso::encerrarCancelamentoEmCurso();
-        EstadoTrabalho::ConfigMontada = false;
-        EstadoTrabalho::FormatoArquivoEntrada = CodigoFormato(formato);
-        EstadoTrabalho::CaminhoArquivoEntrada = arquivo;
-        ExpanderConfigEntrada->setTitulo(QStringLiteral("Arquivo de Entrada [") + arquivo + QStringLiteral("]"));
-        mostrarVisaoEntrada(formato);
-        definirAlturaConfigEntrada(formato == FormatoEntrada::Excel ? 0 : 200);
-        aplicar();
-        gravadosDesdeACarga_.clear(); // a file saved for the previous input is asked about again
-        registrosEntrada_ = {}; // a new file is read the simple way until a record is chosen
-        mostrarRegistros();
-        manterTemplateNaCarga();
-    });
-    DevolverMemoriaLivre();
-    if (cancelada && dado.isEmpty() && sender())
-        PanelBotoesEntrada->voltarAoAnterior();
-    if (!falha.isNull())
-        dialogos_.erro(MensagemErroEntrada(formato, falha));
+    // Read by the worker; what the grids had before counts for an empty sheet.
+    const QSize tamanhoAnterior(gradeEntrada_.columnCount(), gradeEntrada_.rowCount());
+    iniciarTrabalho(
+        QStringLiteral("Carregando"),
+        [this, formato, arquivo, tamanhoAnterior, voltarBarra](AndamentoTrabalho &andamento) -> TrabalhoJanela::Conclusao {
+            const CargaPronta carga = prepararEntrada(formato, arquivo, tamanhoAnterior, andamento);
+            return [this, formato, arquivo, carga, voltarBarra] {
+                if (!carga.aviso.isEmpty())
+                    dialogos_.aviso(carga.aviso);
+                if (!carga.aplicar) {
+                    voltarBarra();
+                    return;
+                }
+                EstadoTrabalho::ConfigMontada = false;
+                EstadoTrabalho::FormatoArquivoEntrada = CodigoFormato(formato);
+                EstadoTrabalho::CaminhoArquivoEntrada = arquivo;
+                ExpanderConfigEntrada->setTitulo(QStringLiteral("Arquivo de Entrada [") + arquivo + QStringLiteral("]"));
+                mostrarVisaoEntrada(formato);
+                definirAlturaConfigEntrada(formato == FormatoEntrada::Excel ? 0 : 200);
+                carga.aplicar();
+                gravadosDesdeACarga_.clear(); // a file saved for the previous input is asked about again
+                registrosEntrada_ = {}; // a new file is read the simple way until a record is chosen
+                mostrarRegistros();
+                manterTemplateNaCarga();
+                DevolverMemoriaLivre();
+            };
+        },
+        [this, formato, voltarBarra](const QString &falha) {
+            DevolverMemoriaLivre();
+            voltarBarra();
+            dialogos_.erro(MensagemErroEntrada(formato, falha));
+        },
+        [voltarBarra] {
+            DevolverMemoriaLivre();
+            voltarBarra();
+        });
 }
 
 void TFPrincipal::mostrarVisaoEntrada(FormatoEntrada formato)
@@ -127,40 +138,30 @@ void TFPrincipal::trocarGradeEntrada(GridDados &nova)
     aplicarAparenciaGradeEntrada(); // widths the file gives win over the fit
 }
 
-namespace {
-std::shared_ptr<IndicadorProgresso> indicadorDeCarga(QStatusBar *barra, bool cancelavel)
+TFPrincipal::CargaPronta TFPrincipal::prepararTexto(const QString &caminho, AndamentoTrabalho &andamento)
 {
-    return std::make_shared<IndicadorProgresso>(barra, QStringLiteral("Carregando"), cancelavel);
-}
-} // namespace
-
-TFPrincipal::CargaPronta TFPrincipal::prepararTexto(const QString &caminho)
-{
-    // The grid takes about a third of the time, the raw text the rest.
-    const auto progresso = indicadorDeCarga(statusBar(), cargaCancelavel_);
     const auto grade = std::make_shared<GridDados>();
     const auto avisos = std::make_shared<QStringList>();
     const auto arquivo = std::make_shared<TextoArquivo>(
-        CarregarEntradaTexto(*grade, caminho, [&](int porMil) { (*progresso)(porMil / 3); }, avisos.get()));
-    return [this, progresso, grade, arquivo, avisos] {
+        CarregarEntradaTexto(*grade, caminho, andamento.controle().progresso, avisos.get()));
+    return {[this, grade, arquivo, avisos] {
         trocarGradeEntrada(*grade);
-        mostrarTexto(TMSFMXMemoTextoEntrada, VisorTextoEntrada, realceEntrada, *arquivo, EsquemaRealce::sql(),
-                     [&progresso](int porMil) { (*progresso)(333 + porMil * 2 / 3); });
+        mostrarTexto(TMSFMXMemoTextoEntrada, VisorTextoEntrada, realceEntrada, *arquivo, EsquemaRealce::sql());
         *arquivo = {}; // the grid keeps the bytes it points into, the memo its own copy, a viewer shares them
         for (const QString &aviso : *avisos)
             dialogos_.aviso(aviso);
-    };
+    }, {}};
 }
 
-TFPrincipal::CargaPronta TFPrincipal::prepararExcel(const QString &caminho)
+TFPrincipal::CargaPronta TFPrincipal::prepararExcel(const QString &caminho, QSize tamanhoAnterior,
+                                                    AndamentoTrabalho &andamento)
 {
-    const auto progresso = indicadorDeCarga(statusBar(), cargaCancelavel_);
     // An empty sheet leaves the counts as they were (its import sets none).
     const auto grade = std::make_shared<GridDados>();
-    grade->setRowCount(gradeEntrada_.rowCount());
-    grade->setColumnCount(gradeEntrada_.columnCount());
-    CarregarEntradaExcel(*grade, caminho, QLocale(), [&progresso](int porMil) { (*progresso)(porMil); });
-    return [this, progresso, grade] { trocarGradeEntrada(*grade); };
+    grade->setRowCount(tamanhoAnterior.height());
+    grade->setColumnCount(tamanhoAnterior.width());
+    CarregarEntradaExcel(*grade, caminho, QLocale(), andamento.controle().progresso);
+    return {[this, grade] { trocarGradeEntrada(*grade); }, {}};
 }
 
 namespace {
@@ -177,17 +178,14 @@ private:
 
 // The tree and the grid come from one parse of the file, which takes most of the time;
 // the memo gets the file's text.
-TFPrincipal::CargaPronta TFPrincipal::prepararXml(const QString &caminho)
+TFPrincipal::CargaPronta TFPrincipal::prepararXml(const QString &caminho, AndamentoTrabalho &andamento)
 {
-    const auto progresso = indicadorDeCarga(statusBar(), cargaCancelavel_);
     const auto texto = std::make_shared<TextoArquivo>(LerArquivoTexto(caminho));
     const auto arvore = std::make_shared<ArvoreXml>();
     const auto grade = std::make_shared<GridDados>();
     QString aviso, falhaDaGrade;
     try {
-        aviso = CarregarXmlEntrada(*arvore, *grade, caminho, [&progresso](int porMil) {
-                    (*progresso)(porMil * 9 / 10);
-                }).aviso();
+        aviso = CarregarXmlEntrada(*arvore, *grade, caminho, andamento.controle().progresso).aviso();
     } catch (const ErroEntrada &erro) {
         // A well-formed document whose records the simple reading cannot take (an invoice
         // repeats its items) still shows its tree, where a record path can be chosen.
@@ -198,14 +196,13 @@ TFPrincipal::CargaPronta TFPrincipal::prepararXml(const QString &caminho)
         grade->setRowCount(2);
         grade->setColumnCount(1);
     }
-    return [this, progresso, texto, arvore, grade, aviso, falhaDaGrade] {
+    return {[this, texto, arvore, grade, aviso, falhaDaGrade] {
         {
             ReconstrucaoArvoreXml reconstrucao(*modeloArvoreXml_);
             arvoreXmlEntrada_ = std::move(*arvore);
         }
         trocarGradeEntrada(*grade);
-        mostrarTexto(TMSFMXMemoTextoEntrada, VisorTextoEntrada, realceEntrada, *texto, EsquemaRealce::xml(),
-                     [&progresso](int porMil) { (*progresso)(900 + porMil / 10); });
+        mostrarTexto(TMSFMXMemoTextoEntrada, VisorTextoEntrada, realceEntrada, *texto, EsquemaRealce::xml());
         if (!aviso.isEmpty())
             dialogos_.aviso(aviso);
         if (!falhaDaGrade.isEmpty()) {
@@ -213,7 +210,7 @@ TFPrincipal::CargaPronta TFPrincipal::prepararXml(const QString &caminho)
             dialogos_.aviso(QStringLiteral("Para ler os registros aninhados, escolha na árvore o elemento que se "
                                            "repete e use \"Usar como registro\"."));
         }
-    };
+    }, {}};
 }
 
 void TFPrincipal::TreeViewItemClick(const QModelIndex &item)
@@ -226,55 +223,45 @@ void TFPrincipal::TreeViewItemClick(const QModelIndex &item)
         SLDadosItemSelecionadoTreviewXML << arvoreXmlEntrada_.textoQString(arvoreXmlEntrada_.filho(clicado, i));
 }
 
-void TFPrincipal::TratarArquivoSQLEntrada()
+TFPrincipal::CargaPronta TFPrincipal::prepararSql(const QString &caminho, AndamentoTrabalho &andamento)
 {
-    if (const CargaPronta aplicar = prepararSql(EstadoTrabalho::CaminhoArquivoEntrada))
-        aplicar();
-}
-
-TFPrincipal::CargaPronta TFPrincipal::prepararSql(const QString &caminho)
-{
-    const auto progresso = indicadorDeCarga(statusBar(), cargaCancelavel_);
     const auto grade = std::make_shared<GridDados>();
     const auto resultado = std::make_shared<ResultadoSql>(
-        ::TratarArquivoSQLEntrada(*grade, caminho, [&progresso](int porMil) { (*progresso)(porMil / 2); }));
-    if (!resultado->valido) {
-        dialogos_.aviso(MensagemSqlInvalido());
-        return {};
-    }
-    // The window keeps the records as delimited text in the documents folder.
+        ::TratarArquivoSQLEntrada(*grade, caminho, andamento.faixa(0, 900)));
+    if (!resultado->valido)
+        return {{}, MensagemSqlInvalido()};
+    // The window keeps the records as delimited text in the documents folder; once that
+    // file is written, the load goes on to its end.
     GravarArquivoTrabalhoSql(*resultado);
+    andamento.semVolta();
     resultado->linhas = {};
-    return [this, progresso, grade, resultado] {
+    return {[this, grade, resultado] {
         trocarGradeEntrada(*grade);
-        mostrarTexto(TMSFMXMemoTextoEntrada, VisorTextoEntrada, realceEntrada, resultado->script, EsquemaRealce::sql(),
-                     [&progresso](int porMil) { (*progresso)(500 + porMil / 2); });
+        mostrarTexto(TMSFMXMemoTextoEntrada, VisorTextoEntrada, realceEntrada, resultado->script, EsquemaRealce::sql());
         for (const QString &aviso : resultado->avisos)
             dialogos_.aviso(aviso);
-    };
+    }, {}};
 }
 
-TFPrincipal::CargaPronta TFPrincipal::prepararJson(const QString &caminho)
+TFPrincipal::CargaPronta TFPrincipal::prepararJson(const QString &caminho, AndamentoTrabalho &andamento)
 {
-    const auto progresso = indicadorDeCarga(statusBar(), cargaCancelavel_);
     const auto arquivo = std::make_shared<TextoArquivo>(LerArquivoTexto(caminho));
     const auto grade = std::make_shared<GridDados>();
     const auto avisos = std::make_shared<QStringList>(
-        ::CopiaJsonParaGrid(*grade, *arquivo, [&progresso](int porMil) { (*progresso)(porMil * 3 / 10); }));
+        ::CopiaJsonParaGrid(*grade, *arquivo, andamento.faixa(0, 700)));
     const auto arvore = std::make_shared<const ArvoreJson>(*arquivo);
-    (*progresso)(400);
-    return [this, progresso, arquivo, grade, avisos, arvore] {
+    andamento.controle().informar(1000);
+    return {[this, arquivo, grade, avisos, arvore] {
         // The model's reset leaves every item of the view closed.
         modeloJson_->definirArvore(arvore);
         trocarGradeEntrada(*grade);
         textoJsonCarregado_ = {};
-        mostrarTexto(TMSFMXMemoTextoEntrada, VisorTextoEntrada, realceEntrada, *arquivo, EsquemaRealce::xml(),
-                     [&progresso](int porMil) { (*progresso)(400 + porMil * 6 / 10); });
+        mostrarTexto(TMSFMXMemoTextoEntrada, VisorTextoEntrada, realceEntrada, *arquivo, EsquemaRealce::xml());
         TMSFMXMemoTextoEntrada->document()->setModified(false);
         textoJsonCarregado_ = std::move(*arquivo);
         for (const QString &aviso : *avisos)
             dialogos_.aviso(aviso);
-    };
+    }, {}};
 }
 
 void TFPrincipal::CopiaJsonParaGrid(bool avisar)
@@ -285,13 +272,10 @@ void TFPrincipal::CopiaJsonParaGrid(bool avisar)
     const TextoArquivo texto = memo->isModified() || !textoJsonCarregado_.bytes()
                                    ? TextoArquivo(memo->toPlainText().toStdString(), 0)
                                    : textoJsonCarregado_;
-    // A long fill shows its progress; inside a load or a run, whose bar stays, the window
-    // keeps painting.
-    IndicadorProgresso progresso(statusBar(), QStringLiteral("Carregando"));
     QStringList avisos;
     {
         AtualizacaoSuspensa suspensa(*modeloEntrada_);
-        avisos = ::CopiaJsonParaGrid(gradeEntrada_, texto, [&progresso](int porMil) { progresso(porMil); });
+        avisos = ::CopiaJsonParaGrid(gradeEntrada_, texto);
     }
     if (avisar)
         for (const QString &aviso : avisos)

@@ -5,7 +5,7 @@
 
 #include "app/carga_memo.h"
 #include "app/dialogo_arquivos_servidor.h"
-#include "app/indicador_progresso.h"
+#include "processamento/erro_processamento.h"
 #include "templates/conexao_eventos.h"
 #include "entrada/leitura_texto.h"
 #include "entrada/nome_arquivo.h"
@@ -18,8 +18,25 @@
 #include <QPlainTextEdit>
 #include <QStatusBar>
 
+namespace {
+// A transfer that stopped because the user cancelled it ends as a stop, not as a failure.
+template <typename Transferencia>
+auto transferir(const AndamentoTrabalho &andamento, Transferencia &&transferencia)
+{
+    try {
+        return transferencia();
+    } catch (const ErroDados &) {
+        if (andamento.pedidaParada())
+            throw ExecucaoInterrompida{};
+        throw;
+    }
+}
+} // namespace
+
 void TFPrincipal::UploadClick()
 {
+    if (trabalhando())
+        return;
     if (!ObjetoTemplate || ObjetoTemplate->Id <= 0) {
         dialogos_.aviso(QStringLiteral("Abra um template antes de enviar um arquivo."));
         return;
@@ -28,77 +45,78 @@ void TFPrincipal::UploadClick()
     if (caminho.isEmpty())
         return;
     const CaminhoParaAbrir aberto(caminho); // a name that is no UTF-8 opens as well
-    QFile arquivo(aberto.caminho());
-    if (!arquivo.open(QIODevice::ReadOnly)) {
+    auto arquivo = std::make_shared<QFile>(aberto.caminho());
+    if (!arquivo->open(QIODevice::ReadOnly)) {
         dialogos_.erro(QStringLiteral("Não foi possível ler o arquivo %1: %2")
-                           .arg(NomeArquivoLegivel(caminho), arquivo.errorString()));
+                           .arg(NomeArquivoLegivel(caminho), arquivo->errorString()));
         return;
     }
-    FBytesToTransfer = arquivo.size();
-    // Sent as it is read from the disk; the bar tells the bytes sent, and "Cancelar" (or
-    // Escape) stops the sending: the server then keeps nothing of it.
-    IndicadorProgresso progresso(statusBar(), QStringLiteral("Enviando"), true);
-    progresso.mostrarAgora();
-    try {
-        const QString resultado = ConexaoEventos().enviar(
-            NomeArquivoLegivel(QFileInfo(caminho).fileName()), arquivo, QString::number(ObjetoTemplate->Id),
-            [&progresso](qint64 feitos, qint64 total) { progresso.bytes(feitos, total); }, progresso.parada());
-        progresso.encerrarCancelamento();
-        dialogos_.aviso(resultado);
-    } catch (const ErroDados &e) {
-        progresso.encerrarCancelamento();
-        if (progresso.cancelado())
-            statusBar()->showMessage(QStringLiteral("Envio cancelado."), 5000);
-        else
-            dialogos_.erro(QStringLiteral("O envio falhou: %1").arg(e.mensagem()));
-    }
+    FBytesToTransfer = arquivo->size();
+    const QString nome = NomeArquivoLegivel(QFileInfo(caminho).fileName());
+    const QString idTemplate = QString::number(ObjetoTemplate->Id);
+    // Sent by the worker as it is read from the disk; the bar tells the bytes sent, and
+    // "Cancelar" (or Escape) stops the sending: the server then keeps nothing of it.
+    iniciarTrabalho(
+        QStringLiteral("Enviando"),
+        [this, arquivo, nome, idTemplate](AndamentoTrabalho &andamento) -> TrabalhoJanela::Conclusao {
+            andamento.bytes(0, arquivo->size());
+            const QString resultado = transferir(andamento, [&] {
+                return ConexaoEventos().enviar(
+                    nome, *arquivo, idTemplate, [&andamento](qint64 feitos, qint64 total) { andamento.bytes(feitos, total); },
+                    andamento.controle().parada);
+            });
+            andamento.semVolta(); // the server has it
+            arquivo->close();
+            return [this, resultado] { dialogos_.aviso(resultado); };
+        },
+        [this](const QString &falha) { dialogos_.erro(QStringLiteral("O envio falhou: %1").arg(falha)); },
+        [this] { statusBar()->showMessage(QStringLiteral("Envio cancelado."), 5000); });
 }
 
 void TFPrincipal::DownloadClick()
 {
+    if (trabalhando())
+        return;
     const QString destino = CaminhoNosDocumentos(QStringLiteral("retorno.csv"));
-    try {
-        // Written as it arrives and kept only once all of it came: a failed download
-        // leaves the previous file as it was.
-        ArquivoParaGravar arquivo(destino);
-        const auto naoGravou = [&] {
-            dialogos_.erro(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                               .arg(NomeArquivoLegivel(destino), arquivo.errorString()));
-        };
-        if (!arquivo.open(QIODevice::WriteOnly))
-            return naoGravou();
-        {
-            // "Cancelar" (or Escape) stops it: the file is then not kept, and an older
-            // one of that name stays as it was.
-            IndicadorProgresso progresso(statusBar(), QStringLiteral("Baixando"), true);
-            progresso.mostrarAgora();
-            try {
-                ConexaoEventos().baixar(
-                    QStringLiteral("retorno.csv"), arquivo,
-                    [&progresso](qint64 feitos, qint64 total) { progresso.bytes(feitos, total); }, progresso.parada());
-            } catch (const ErroDados &) {
-                if (!progresso.cancelado())
-                    throw;
-                progresso.encerrarCancelamento();
-                statusBar()->showMessage(QStringLiteral("Download cancelado."), 5000);
-                return;
-            }
-        }
-        if (!arquivo.commit())
-            return naoGravou();
-        {
-            // A large result is shown as large inputs are: in pieces, cut past what a memo takes.
-            IndicadorProgresso progresso(statusBar(), QStringLiteral("Carregando"));
-            limparTexto(TMSFMXMemoTextoSaida, VisorTextoSaida); // the memo, not a viewer, takes it
-            carregarMemo(TMSFMXMemoTextoSaida, realceSaida, LerArquivoTexto(destino).paraQString(),
-                         EsquemaRealce::sql(), [&progresso](int porMil) { progresso(porMil); });
-        }
-        dialogos_.aviso(QStringLiteral("Download concluído... Arquivo salvo em: %1").arg(NomeArquivoLegivel(destino)));
-    } catch (const ErroDados &e) {
-        dialogos_.erro(QStringLiteral("O download falhou: %1").arg(e.mensagem()));
-    } catch (const std::exception &e) {
-        dialogos_.erro(QStringLiteral("O download falhou: %1").arg(QString::fromUtf8(e.what())));
-    }
+    // Written by the worker as it arrives and kept only once all of it came: a failed or
+    // cancelled download leaves the previous file as it was.
+    iniciarTrabalho(
+        QStringLiteral("Baixando"),
+        [this, destino](AndamentoTrabalho &andamento) -> TrabalhoJanela::Conclusao {
+            ArquivoParaGravar arquivo(destino);
+            const auto naoGravou = [&] {
+                return ErroGravacao(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                                        .arg(NomeArquivoLegivel(destino), arquivo.errorString()));
+            };
+            if (!arquivo.open(QIODevice::WriteOnly))
+                throw naoGravou();
+            andamento.bytes(0, 0);
+            transferir(andamento, [&] {
+                try {
+                    ConexaoEventos().baixar(
+                        QStringLiteral("retorno.csv"), arquivo,
+                        [&andamento](qint64 feitos, qint64 total) { andamento.bytes(feitos, total); },
+                        andamento.controle().parada);
+                } catch (const ErroDados &e) {
+                    if (andamento.pedidaParada())
+                        throw;
+                    throw ErroDados(QStringLiteral("O download falhou: %1").arg(e.mensagem()));
+                }
+            });
+            if (!arquivo.commit())
+                throw naoGravou();
+            andamento.semVolta();
+            auto texto = std::make_shared<QString>(LerArquivoTexto(destino).paraQString());
+            return [this, destino, texto] {
+                // A large result is shown as large inputs are: in pieces, cut past what a memo takes.
+                limparTexto(TMSFMXMemoTextoSaida, VisorTextoSaida); // the memo, not a viewer, takes it
+                carregarMemo(TMSFMXMemoTextoSaida, realceSaida, *texto, EsquemaRealce::sql());
+                dialogos_.aviso(
+                    QStringLiteral("Download concluído... Arquivo salvo em: %1").arg(NomeArquivoLegivel(destino)));
+            };
+        },
+        [this](const QString &falha) { dialogos_.erro(falha); },
+        [this] { statusBar()->showMessage(QStringLiteral("Download cancelado."), 5000); });
 }
 
 void TFPrincipal::FileListClick()

@@ -5,12 +5,15 @@
 #include "app/carga_memo.h"
 #include "app/chamada_usuario.h"
 #include "nucleo/erro.h"
+#include "processamento/erro_processamento.h"
+#include "xls/erro_xls.h"
 #include "nucleo/nome_em_bytes.h"
 #include "xlsx/escritor_xlsx.h"
 #include "app/estado_trabalho.h"
 #include "entrada/formato_entrada.h"
-#include "processamento/geracao_plano.h"
-#include "app/indicador_progresso.h"
+#include "processamento/execucao_grade.h"
+#include "processamento/plano_mapeamento.h"
+#include "entrada/pasta_documentos.h"
 #include "app/lista_imagens.h"
 #include "app/memoria_livre.h"
 #include "app/regras_layout.h"
@@ -22,6 +25,7 @@
 #include "templates/opcoes_do_template.h"
 
 #include <QCheckBox>
+#include <atomic>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -62,40 +66,15 @@ ParametrosSaida TFPrincipal::parametrosDaBarra() const
     return p;
 }
 
-void TFPrincipal::mostrarSaidaNoMemo(const std::function<void(int)> &progresso)
+void TFPrincipal::mostrarSaidaNoMemo()
 {
     // A memo that shows the output cut, or the viewer in its place, is read-only: saving
     // takes the generated lines.
     const BlocosTexto texto{saidaGerada_.blocos(),
                             [this](std::size_t k, std::string &buffer) { return saidaGerada_.pedaco(k, buffer); }};
     mostrarTexto(TMSFMXMemoTextoSaida, VisorTextoSaida, realceSaida, texto, saidaGerada_.unidadesUtf16(),
-                 EsquemaRealce::sql(), progresso);
+                 EsquemaRealce::sql());
     memoSaidaEditado_ = false;
-}
-
-GridDados TFPrincipal::prepararSaidaExcel(const SaidaGerada &linhas,
-                                          const std::function<void(const ReceptorCampos &)> &gerar,
-                                          const std::function<void(int)> &progresso)
-{
-    // Filling the grid takes most of the time, writing "abc.csv" the rest.
-    GridDados grade;
-    const std::size_t total = std::max<std::size_t>(1, linhas.linhas());
-    std::size_t feitas = 0;
-    PreencherGradeSaida(grade, [&](const ReceptorCampos &receptor) {
-        gerar([&](const std::vector<std::string> &campos) {
-            if (progresso && feitas % 4096 == 0)
-                progresso(int(std::min(feitas, total) * 700 / total));
-            ++feitas;
-            receptor(campos);
-        });
-    });
-    // The grid stays on show, and a save reads it again: it gives back the room it grew into.
-    grade.ajustarAoConteudo();
-    GravarArquivoTexto(CaminhoNosDocumentos(ArquivoSaida::Intermediario), linhas, [&progresso](int porMil) {
-        if (progresso)
-            progresso(700 + porMil * 3 / 10);
-    });
-    return grade;
 }
 
 void TFPrincipal::trocarGradeSaida(GridDados &nova)
@@ -107,33 +86,85 @@ void TFPrincipal::trocarGradeSaida(GridDados &nova)
     RegrasLayout::ajustarColunasAoConteudo(TMSFNCSpreadGridSaida);
 }
 
-void TFPrincipal::preencherGradeSaidaExcel(const std::function<void(const ReceptorCampos &)> &gerar)
-{
-    GridDados grade = prepararSaidaExcel(saidaGerada_, gerar, {});
-    trocarGradeSaida(grade);
-}
-
 void TFPrincipal::limparSaida()
 {
     limparSaidaTexto();
     TreeViewSaida->clear();
 }
 
-void TFPrincipal::mostrarSaidaDaExecucao(SaidaGerada *linhas, GridDados *gradeExcel, IndicadorProgresso &progresso)
+void TFPrincipal::mostrarSaidaDaExecucao(SaidaGerada *linhas, GridDados *gradeExcel)
 {
     limparSaida();
     if (!linhas)
         return;
-    progresso(550);
     saidaGerada_ = std::move(*linhas);
-    mostrarSaidaNoMemo([&progresso](int porMil) { progresso(550 + porMil * 45 / 100); });
+    mostrarSaidaNoMemo();
     if (gradeExcel)
         trocarGradeSaida(*gradeExcel);
     saidaParaSalvar_ = true;
 }
 
+// The run on the worker: the input grid only read, the new output made aside (and, with
+// a template, the input grid reshaped aside); all of it takes the place of what the window
+// shows only once complete, so "Cancelar" or a failure leaves the window and the files as
+// they were. EXCEL output fills the output grid with the values in the same pass as the
+// lines, and "abc.csv" is written last.
+void TFPrincipal::executarProcessamento(const ParametrosSaida &parametros, bool semCabecalho, bool remodelar,
+                                        std::function<void()> depois)
+{
+    const bool linhas = formatoDeLinhas(EstadoTrabalho::FormatoArquivoSaida);
+    const bool excel = linhas && parametros.FormatoSaida == FormatoSaida::Excel;
+    // A failure once the lines are made (the staging file) leaves no output to save.
+    const auto linhasFeitas = std::make_shared<std::atomic<bool>>(false);
+    const auto tarefa = [this, parametros, semCabecalho, remodelar, linhas, excel, depois,
+                         linhasFeitas](AndamentoTrabalho &andamento) -> TrabalhoJanela::Conclusao {
+        const std::stop_token parada = andamento.controle().parada;
+        const int inicioLinhas = remodelar ? 200 : 0, fimLinhas = excel ? 800 : 1000;
+        auto remodelada = std::make_shared<GridDados>();
+        auto gerada = std::make_shared<SaidaGerada>();
+        auto gradeExcel = std::make_shared<GridDados>();
+        if (remodelar)
+            *remodelada = GradeRemodelada(gradeEntrada_, tabelaConfig_, false, VarianteFormatacao::Constante,
+                                          andamento.faixa(0, inicioLinhas));
+        if (linhas) {
+            ExecutarGrade(gradeEntrada_, tabelaConfig_, parametros, semCabecalho,
+                          {gerada.get(), excel ? gradeExcel.get() : nullptr},
+                          {andamento.faixa(inicioLinhas, fimLinhas), parada});
+            *linhasFeitas = true;
+            // The staging file for EXCEL output is written last: a stop before it keeps the
+            // one there.
+            if (excel) {
+                GravarArquivoTexto(CaminhoNosDocumentos(ArquivoSaida::Intermediario), *gerada,
+                                   andamento.faixa(fimLinhas, 1000));
+                andamento.semVolta();
+            }
+        }
+        return [this, remodelar, linhas, excel, remodelada, gerada, gradeExcel, depois] {
+            if (remodelar) {
+                AtualizacaoSuspensa suspensa(*modeloEntrada_);
+                gradeEntrada_ = std::move(*remodelada);
+            }
+            mostrarSaidaDaExecucao(linhas ? gerada.get() : nullptr, excel ? gradeExcel.get() : nullptr);
+            if (depois)
+                depois();
+            DevolverMemoriaLivre();
+        };
+    };
+    iniciarTrabalho(
+        QStringLiteral("Processando"), tarefa,
+        [this, linhasFeitas](const QString &falha) {
+            if (*linhasFeitas)
+                limparSaida();
+            DevolverMemoriaLivre();
+            dialogos_.erro(falha);
+        },
+        [] { DevolverMemoriaLivre(); });
+}
+
 void TFPrincipal::BotaoProcessarArquivoGratisClick()
 {
+    if (trabalhando())
+        return;
     if (EstadoTrabalho::FormatoArquivoEntrada.isEmpty()) {
         dialogos_.aviso(QStringLiteral("Nenhum arquivo para entrada foi selecionado."));
         return;
@@ -151,50 +182,7 @@ void TFPrincipal::BotaoProcessarArquivoGratisClick()
         dialogos_.aviso(recusa);
         return;
     }
-    // The input grid is only read: the plan takes its records one by one. The new output is
-    // made aside and takes the place of the one shown only once complete: until then
-    // "Cancelar" leaves the window and the files as they were.
-    bool limpar = false; // a failure once the lines are made leaves no output to save
-    QString falha;
-    {
-        IndicadorProgresso progresso(statusBar(), QStringLiteral("Processando"), true);
-        falha = FalhaDoPasso([&] {
-            const PlanoMapeamento plano(NomesDaGrade(gradeEntrada_), tabelaConfig_);
-            const EntradaPlano entrada{gradeEntrada_, plano, CheckBoxSemCabecalho->isChecked()};
-            const bool linhas = formatoDeLinhas(EstadoTrabalho::FormatoArquivoSaida);
-            const bool excel = parametros.FormatoSaida == FormatoSaida::Excel;
-            SaidaGerada gerada;
-            GridDados gradeExcel;
-            try {
-                progresso(0);
-                if (linhas)
-                    GerarLinhasDoPlano(
-                        parametros, tabelaConfig_, entrada,
-                        [&gerada](std::string_view linha) { gerada.acrescentar(linha); },
-                        [&progresso, excel](int porMil) { progresso(porMil * (excel ? 300 : 550) / 1000); });
-                limpar = true;
-                if (linhas && excel)
-                    gradeExcel = prepararSaidaExcel(
-                        gerada,
-                        [&](const ReceptorCampos &receptor) {
-                            GerarCamposDoPlano(parametros, tabelaConfig_, entrada, receptor);
-                        },
-                        [&progresso](int porMil) { progresso(300 + porMil * 250 / 1000); });
-            } catch (const OperacaoCancelada &) {
-                limpar = false;
-                return;
-            }
-            progresso.encerrarCancelamento();
-            mostrarSaidaDaExecucao(linhas ? &gerada : nullptr, excel ? &gradeExcel : nullptr, progresso);
-            relatarMovimento();
-        });
-    }
-    DevolverMemoriaLivre();
-    if (!falha.isNull()) {
-        if (limpar)
-            limparSaida();
-        dialogos_.erro(falha);
-    }
+    executarProcessamento(parametros, CheckBoxSemCabecalho->isChecked(), false, [this] { relatarMovimento(); });
 }
 
 // Every run is reported to the user service for the signed-in user. Its reply says
@@ -257,61 +245,66 @@ void TFPrincipal::salvarTexto(const QString &caminho)
 {
     // What the memo shows, unless it still holds the generated lines untouched; it takes
     // the place of the lines once saved.
-    SaidaGerada doMemo;
-    if (memoSaidaEditado_) {
-        const QString texto = TMSFMXMemoTextoSaida->toPlainText();
-        if (!texto.isEmpty())
-            for (const QString &linha : texto.split(QLatin1Char('\n')))
-                doMemo.acrescentar(linha.toStdString());
-    }
-    bool utf8 = false;
-    {
-        IndicadorProgresso progresso(statusBar(), QStringLiteral("Salvando"), true);
-        try {
-            utf8 = GravarArquivoTexto(caminho, memoSaidaEditado_ ? doMemo : saidaGerada_,
-                                      [&progresso](int porMil) { progresso(porMil); });
-        } catch (const OperacaoCancelada &) {
-            return; // the file being written is gone; an older one stays as it was
-        }
-    }
-    if (memoSaidaEditado_) {
-        saidaGerada_ = std::move(doMemo);
-        memoSaidaEditado_ = false;
-    }
-    gravadosDesdeACarga_.insert(caminho);
-    dialogos_.aviso(MensagemArquivoSalvo(caminho, utf8));
+    const bool doMemo = memoSaidaEditado_;
+    QStringList textoDoMemo;
+    if (doMemo)
+        if (const QString texto = TMSFMXMemoTextoSaida->toPlainText(); !texto.isEmpty())
+            textoDoMemo = texto.split(QLatin1Char('\n'));
+    // Written beside caminho by the worker and put in its place once complete: "Cancelar"
+    // leaves no file, and an older one stays as it was.
+    iniciarTrabalho(
+        QStringLiteral("Salvando"),
+        [this, caminho, doMemo, textoDoMemo](AndamentoTrabalho &andamento) -> TrabalhoJanela::Conclusao {
+            auto linhas = std::make_shared<SaidaGerada>();
+            for (const QString &linha : textoDoMemo)
+                linhas->acrescentar(linha.toStdString());
+            const bool utf8 = GravarArquivoTexto(caminho, doMemo ? *linhas : saidaGerada_, andamento.controle().progresso);
+            andamento.semVolta();
+            return [this, caminho, doMemo, linhas, utf8] {
+                if (doMemo) {
+                    saidaGerada_ = std::move(*linhas);
+                    memoSaidaEditado_ = false;
+                }
+                gravadosDesdeACarga_.insert(caminho);
+                dialogos_.aviso(MensagemArquivoSalvo(caminho, utf8));
+            };
+        },
+        [this](const QString &falha) { dialogos_.erro(falha); });
 }
 
 void TFPrincipal::salvarExcel(const QString &caminho)
 {
     const bool emXlsx = CaminhoXlsx(caminho);
     const auto gravar = [this, caminho, emXlsx] {
-        QStringList nomes;
-        bool cancelada = false;
         // An .xls that exists gets new sheets; the message names them.
         const bool acrescimo = !emXlsx && ExisteNoCaminho(caminho);
-        const QString falha = FalhaDoPasso([&] {
-            const bool incluirCampos = CheckBoxIncluirCampos->isChecked();
-            IndicadorProgresso progresso(statusBar(), QStringLiteral("Salvando"), true);
-            const auto porFolha = [&progresso](int folha, int folhas, int porMil) {
-                progresso.definirTexto(folhas > 1 ? QStringLiteral("Salvando planilha %1 de %2").arg(folha).arg(folhas)
-                                                  : QStringLiteral("Salvando"));
-                progresso(porMil);
-            };
-            try {
-                nomes = emXlsx ? GravarGradeEmFolhasXlsx(caminho, gradeSaida_, incluirCampos, porFolha)
-                               : GravarGradeEmFolhas(caminho, gradeSaida_, incluirCampos, porFolha);
-            } catch (const OperacaoCancelada &) {
-                cancelada = true; // the file being written is gone; an older one stays as it was
-            }
-        });
-        if (!falha.isNull())
-            dialogos_.erro(falha);
-        else if (!cancelada) {
-            gravadosDesdeACarga_.insert(caminho);
-            dialogos_.aviso(acrescimo ? MensagemPlanilhasAcrescentadas(caminho, nomes)
-                                      : MensagemArquivoSalvo(caminho, false, nomes));
-        }
+        const bool incluirCampos = CheckBoxIncluirCampos->isChecked();
+        iniciarTrabalho(
+            QStringLiteral("Salvando"),
+            [this, caminho, emXlsx, acrescimo, incluirCampos](AndamentoTrabalho &andamento) -> TrabalhoJanela::Conclusao {
+                const auto porFolha = [&andamento](int folha, int folhas, int porMil) {
+                    andamento.definirTexto(folhas > 1
+                                               ? QStringLiteral("Salvando planilha %1 de %2").arg(folha).arg(folhas)
+                                               : QStringLiteral("Salvando"));
+                    andamento.controle().informar(porMil);
+                };
+                // A stop leaves no file being written; an older one stays as it was. The
+                // workbook's failures are the file's: told as a failed write.
+                QStringList nomes;
+                try {
+                    nomes = emXlsx ? GravarGradeEmFolhasXlsx(caminho, gradeSaida_, incluirCampos, porFolha)
+                                   : GravarGradeEmFolhas(caminho, gradeSaida_, incluirCampos, porFolha);
+                } catch (const xls::ErroXls &erro) {
+                    throw ErroGravacao(erro.mensagem());
+                }
+                andamento.semVolta();
+                return [this, caminho, acrescimo, nomes] {
+                    gravadosDesdeACarga_.insert(caminho);
+                    dialogos_.aviso(acrescimo ? MensagemPlanilhasAcrescentadas(caminho, nomes)
+                                              : MensagemArquivoSalvo(caminho, false, nomes));
+                };
+            },
+            [this](const QString &falha) { dialogos_.erro(falha); });
     };
     if (gradeSaida_.rowCount() - 1 <= (emXlsx ? xlsx::kMaxLinhas : xls::kMaxLinhas)) {
         gravar();
@@ -330,18 +323,24 @@ void TFPrincipal::salvarExcel(const QString &caminho)
 
 void TFPrincipal::BotaoVisualizarTextoSaidaClick()
 {
+    if (trabalhando())
+        return;
     limparSaida();
     const ParametrosSaida parametros = parametrosDaBarra();
     const QString formato = EstadoTrabalho::FormatoArquivoSaida;
     if (formatoDeLinhas(formato)) {
         const QString falha = FalhaDoPasso([&] {
+            // One line from the mapping table's samples (and the names): made at once.
             GerarLinhasSaida(parametros, &gradeEntrada_, tabelaConfig_, ModoGeracao::Configuracao,
                              [this](std::string_view linha) { saidaGerada_.acrescentar(linha); });
             mostrarSaidaNoMemo();
-            if (formato == QLatin1String("EXCEL"))
-                preencherGradeSaidaExcel([&](const ReceptorCampos &receptor) {
+            if (formato == QLatin1String("EXCEL")) {
+                GridDados grade;
+                PreencherGradeSaida(grade, [&](const ReceptorCampos &receptor) {
                     GerarCamposSaida(parametros, &gradeEntrada_, tabelaConfig_, ModoGeracao::Configuracao, receptor);
                 });
+                trocarGradeSaida(grade);
+            }
             saidaParaSalvar_ = true;
         });
         if (!falha.isNull())
@@ -369,6 +368,8 @@ void TFPrincipal::MontarArvoreSaida(const QString &Delimitador, const QString &N
 // reload of the input afterwards. Without one, the local processing.
 void TFPrincipal::BotaoProcessarArquivoClick()
 {
+    if (trabalhando())
+        return;
     if (!ObjetoTemplate || ObjetoTemplate->Id <= 0) {
         BotaoProcessarArquivoGratisClick();
         return;
@@ -394,60 +395,10 @@ void TFPrincipal::BotaoProcessarArquivoClick()
         return;
     }
     // The lines come from the plan, record by record, as in every other run; the input grid
-    // is then reshaped for the eye. Both are made aside and take their places only once
-    // complete, so "Cancelar" leaves the window and the files as they were.
-    bool limpar = false; // a failure once the lines are made leaves no output to save
-    QString falha;
-    {
-        IndicadorProgresso progresso(statusBar(), QStringLiteral("Processando"), true);
-        falha = FalhaDoPasso([&] {
-            const bool linhas = formatoDeLinhas(formato);
-            const bool excel = parametros.FormatoSaida == FormatoSaida::Excel;
-            GridDados remodelada;
-            SaidaGerada gerada;
-            GridDados gradeExcel;
-            try {
-                // The staging file for EXCEL output is written last: a stop before it keeps
-                // the one there.
-                remodelada = GradeRemodelada(gradeEntrada_, tabelaConfig_, false, VarianteFormatacao::Constante,
-                                             [&progresso](int porMil) { progresso(porMil / 5); });
-                progresso(200);
-                if (linhas) {
-                    const PlanoMapeamento plano(NomesDaGrade(gradeEntrada_), tabelaConfig_);
-                    const EntradaPlano entrada{gradeEntrada_, plano, false};
-                    GerarLinhasDoPlano(
-                        parametros, tabelaConfig_, entrada,
-                        [&gerada](std::string_view linha) { gerada.acrescentar(linha); },
-                        [&progresso, excel](int porMil) { progresso(200 + porMil * (excel ? 200 : 350) / 1000); });
-                    limpar = true;
-                    if (excel)
-                        gradeExcel = prepararSaidaExcel(
-                            gerada,
-                            [&](const ReceptorCampos &receptor) {
-                                GerarCamposDoPlano(parametros, tabelaConfig_, entrada, receptor);
-                            },
-                            [&progresso](int porMil) { progresso(400 + porMil * 150 / 1000); });
-                }
-                limpar = true;
-            } catch (const OperacaoCancelada &) {
-                limpar = false;
-                return;
-            }
-            progresso.encerrarCancelamento();
-            {
-                AtualizacaoSuspensa suspensa(*modeloEntrada_);
-                gradeEntrada_ = std::move(remodelada);
-            }
-            mostrarSaidaDaExecucao(linhas ? &gerada : nullptr, excel ? &gradeExcel : nullptr, progresso);
-            if (formato == QLatin1String("XML") || formato == QLatin1String("JSON")) {
-                MontarArvoreSaida(parametros.Delimitador, modelo.NomeNoRaiz, TreeViewSaida, tabelaConfig_);
-            }
-        });
-    }
-    DevolverMemoriaLivre();
-    if (!falha.isNull()) {
-        if (limpar)
-            limparSaida();
-        dialogos_.erro(falha);
-    }
+    // is then reshaped for the eye.
+    const QString noRaiz = modelo.NomeNoRaiz;
+    executarProcessamento(parametros, false, true, [this, formato, parametros, noRaiz] {
+        if (formato == QLatin1String("XML") || formato == QLatin1String("JSON"))
+            MontarArvoreSaida(parametros.Delimitador, noRaiz, TreeViewSaida, tabelaConfig_);
+    });
 }

@@ -6,7 +6,6 @@
 #include "app/barra_registros.h"
 #include "app/dialogos.h"
 #include "app/estado_trabalho.h"
-#include "app/indicador_progresso.h"
 #include "app/modelo_arvore_json.h"
 #include "app/modelo_arvore_xml.h"
 #include "entrada/formato_entrada.h"
@@ -106,10 +105,7 @@ bool TFPrincipal::aplicarRegistros(const RegistrosAninhados &registros)
     GridDados grade;
     QStringList avisos;
     const QString falha = FalhaDoPasso([&] {
-        IndicadorProgresso progresso(statusBar(), QStringLiteral("Carregando"));
-        avisos = CarregarGradeEntrada(grade, EstadoTrabalho::CaminhoArquivoEntrada, *formato, registros,
-                                      [&progresso](int porMil) { progresso(porMil); })
-                     .avisos;
+        avisos = CarregarGradeEntrada(grade, EstadoTrabalho::CaminhoArquivoEntrada, *formato, registros).avisos;
     });
     if (!falha.isNull()) {
         dialogos_.erro(MensagemErroEntrada(*formato, falha));

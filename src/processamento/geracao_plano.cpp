@@ -47,33 +47,65 @@ auto comFalhaPorColuna(const EntradaPlano &entrada, Gerar &&gerar)
 
 } // namespace
 
-void GerarLinhasDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento &config, const EntradaPlano &entrada,
-                        const ReceptorLinha &receptor, const std::function<void(int)> &progresso)
+bool GerarSaidaDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento &config, const EntradaPlano &entrada,
+                       const ReceptorLinha &receptorLinha, const ReceptorCelulasDaLinha &receptorCelulas,
+                       const std::function<void(int)> &progresso, const std::function<bool()> &parada)
 {
     const MontadorLinha montador(parametros, config);
     if (!montador.geraAlgo())
-        return;
+        return true;
+    const int blocos = blocosDe(entrada);
+    // The cells of each block, made beside its lines by the same worker; a block's slot is
+    // emptied once handed on.
+    struct CelulasDoBloco {
+        std::string bytes;
+        std::vector<std::size_t> fins;
+        std::vector<std::size_t> porLinha; // how many cells each line has
+    };
+    std::vector<CelulasDoBloco> celulasDosBlocos(receptorCelulas ? std::size_t(blocos) : 0);
+    int proximo = 0;
+    bool interrompida = false;
     comFalhaPorColuna(entrada, [&] {
         ConsumirBlocosEmOrdem(
-            blocosDe(entrada),
+            blocos,
             [&](int b, BlocoTexto &bloco) {
                 std::string linha;
-                percorrerBloco(parametros, entrada, b, [&](const std::vector<std::string_view> &celulas, bool nomes) {
-                    montador.montar(celulas, nomes, linha);
+                CelulasDoBloco *celulas = receptorCelulas ? &celulasDosBlocos[std::size_t(b)] : nullptr;
+                percorrerBloco(parametros, entrada, b, [&](const std::vector<std::string_view> &valores, bool nomes) {
+                    montador.montar(valores, nomes, linha);
                     bloco.bytes += linha;
                     bloco.fins.push_back(bloco.bytes.size());
+                    if (celulas) {
+                        montador.celulasDaGrade(valores, nomes, celulas->bytes, celulas->fins);
+                        celulas->porLinha.push_back(valores.size());
+                    }
                 });
             },
-            [&receptor](const BlocoTexto &bloco) {
-                std::size_t inicio = 0;
-                for (const std::size_t fim : bloco.fins) {
-                    receptor(std::string_view(bloco.bytes).substr(inicio, fim - inicio));
-                    inicio = fim;
+            [&](const BlocoTexto &bloco) {
+                if (parada && parada()) {
+                    interrompida = true;
+                    return false;
                 }
+                CelulasDoBloco *celulas = receptorCelulas ? &celulasDosBlocos[std::size_t(proximo)] : nullptr;
+                ++proximo;
+                std::size_t inicio = 0, celula = 0;
+                for (std::size_t l = 0; l < bloco.fins.size(); ++l) {
+                    receptorLinha(std::string_view(bloco.bytes).substr(inicio, bloco.fins[l] - inicio));
+                    inicio = bloco.fins[l];
+                    if (celulas) {
+                        const std::size_t quantas = celulas->porLinha[l];
+                        receptorCelulas({celulas->bytes, celula > 0 ? celulas->fins[celula - 1] : 0,
+                                         celulas->fins.data() + celula, quantas});
+                        celula += quantas;
+                    }
+                }
+                if (celulas)
+                    *celulas = {};
                 return true;
             },
             progresso);
     });
+    return !interrompida;
 }
 
 void GerarCamposDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento &config, const EntradaPlano &entrada,

@@ -17,10 +17,24 @@ struct EntradaPlano {
     bool semCabecalho = false; // the records start at row 1
 };
 
-// Every line, in order, to receptor on the calling thread. Throws ErroFormatacao with
-// the failure that running the masks column by column meets first.
-void GerarLinhasDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento &config, const EntradaPlano &entrada,
-                        const ReceptorLinha &receptor, const std::function<void(int porMil)> &progresso = {});
+// One line's cells for the output grid, in order: the first is bytes [inicio, fins[0]),
+// each next one starts where the one before it ends.
+struct CelulasDaLinha {
+    std::string_view bytes;
+    std::size_t inicio;
+    const std::size_t *fins;
+    std::size_t quantas;
+};
+using ReceptorCelulasDaLinha = std::function<void(const CelulasDaLinha &celulas)>;
+
+// In one pass over the records: every line to linha and, when celulas is given, the same
+// line's cells as the output grid holds them (MontadorLinha::celulasDaGrade), both on the
+// calling thread, in order. Returns false when parada was asked (nothing more is handed
+// on). Throws ErroFormatacao with the failure that running the masks column by column
+// meets first. progresso, on the calling thread, hears how far it got.
+bool GerarSaidaDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento &config, const EntradaPlano &entrada,
+                       const ReceptorLinha &linha, const ReceptorCelulasDaLinha &celulas,
+                       const std::function<void(int porMil)> &progresso, const std::function<bool()> &parada);
 
 // The values of every line, one by one as the line writes them (see GerarCamposSaida).
 void GerarCamposDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento &config, const EntradaPlano &entrada,

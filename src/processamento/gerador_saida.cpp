@@ -57,6 +57,16 @@ public:
             linha += valor;
     }
 
+    // The value as a cell of the output grid holds it (see MontadorLinha::celulasDaGrade).
+    void celulaDaGrade(std::string &destino, std::string_view celula, bool nome) const
+    {
+        const std::string_view valor = SemAspasExternas(celula);
+        if (!nome && !delimitador_.empty() && delimitador_ != "\"")
+            delimitado(destino, valor);
+        else
+            destino += valor;
+    }
+
     std::string cabecaInsert(const QString &nomeTabela, const TabelaMapeamento &config) const
     {
         std::string cabeca = "INSERT INTO " + nomeTabela.toStdString() + " (";
@@ -206,6 +216,16 @@ void MontadorLinha::campos(const std::vector<std::string_view> &celulas, bool li
     for (std::size_t i = 0; i < celulas.size(); ++i) {
         campos[i].clear();
         dados_->gerador.campo(campos[i], celulas[i], tirarAspas, nomes);
+    }
+}
+
+void MontadorLinha::celulasDaGrade(const std::vector<std::string_view> &celulas, bool linhaDeNomes,
+                                   std::string &destino, std::vector<std::size_t> &fins) const
+{
+    const bool nomes = ehLinhaDeNomes(linhaDeNomes);
+    for (const std::string_view celula : celulas) {
+        dados_->gerador.celulaDaGrade(destino, celula, nomes);
+        fins.push_back(destino.size());
     }
 }
 

@@ -73,6 +73,12 @@ public:
     // the separators between them.
     void campos(const std::vector<std::string_view> &celulas, bool linhaDeNomes, std::vector<std::string> &campos,
                 bool tirarAspas = true) const;
+    // The same line's values as the output grid's cells hold them: the value itself, with
+    // no double quotes around it and no doubling inside (those are the text file's); an
+    // apostrophe delimiter stays, as the line writes it. Appended to destino one after
+    // another, each followed by its end in fins.
+    void celulasDaGrade(const std::vector<std::string_view> &celulas, bool linhaDeNomes, std::string &destino,
+                        std::vector<std::size_t> &fins) const;
     // The line appended to destino as a text file holds it (AcrescentarLinhaArquivo of
     // montar's line). A line of delimited values, with a separator and a delimiter of one
     // ASCII character each, in UTF-8 or Windows-1252, is written into linha in one pass,

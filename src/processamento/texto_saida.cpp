@@ -273,6 +273,7 @@ std::string_view SaidaGerada::bloco(std::size_t k, std::string &buffer) const
         return atual_;
     const std::size_t inicio = iniciosBlocos_[k], tamanho = iniciosBlocos_[k + 1] - inicio;
     buffer.resize(tamanho);
+    const std::lock_guard trava(leitura_.mutex);
     if (!guardados_->seek(qint64(inicio)) || guardados_->read(buffer.data(), qint64(tamanho)) != qint64(tamanho))
         throw ErroGravacao(
             QStringLiteral("Não foi possível ler a saída do arquivo temporário: %1").arg(guardados_->errorString()));

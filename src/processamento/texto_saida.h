@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,16 @@ private:
     std::size_t tamanho_ = 0;
     std::size_t unidades_ = 0;
     std::unique_ptr<QTemporaryFile> guardados_; // the full blocks, one after another
+    // Reading a block back moves the file's position: a save on a worker and the viewer
+    // on the window's thread read one at a time.
+    // Each object keeps its own lock: a move takes the lines, not it.
+    struct Trava {
+        std::mutex mutex;
+        Trava() = default;
+        Trava(Trava &&) noexcept {}
+        Trava &operator=(Trava &&) noexcept { return *this; }
+    };
+    mutable Trava leitura_;
     CodificadorAnsi codificador_;
     bool cabeNaPagina_ = true;
 };

@@ -6,6 +6,7 @@
 #include "app/janela_principal.h"
 
 #include <QDir>
+#include <QTest>
 #include <QString>
 #include <memory>
 
@@ -28,4 +29,13 @@ inline void EsvaziarPasta(const QString &pasta)
 {
     QDir(pasta).removeRecursively();
     QDir().mkpath(pasta);
+}
+
+// Long work runs on the window's worker: a test waits for its end (its results put in
+// the window, its messages shown) before it looks. Bounded: a work that never ends fails
+// the test instead of hanging it.
+inline void AguardarTrabalho(TFPrincipal &janela, int limiteMs = 120000)
+{
+    if (!QTest::qWaitFor([&janela] { return !janela.trabalhando(); }, limiteMs))
+        QFAIL("o trabalho da janela não terminou a tempo");
 }

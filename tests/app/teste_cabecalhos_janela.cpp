@@ -68,6 +68,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(janela.get()));
         dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("entrada.csv"), "id,nome\n1,Ana\n"));
         janela->ButtonEntradaTextClick();
+        AguardarTrabalho(*janela);
         janela->ButtonSaidaTextClick();
         janela->CheckBoxExibirPanelEntrada->setChecked(!semEntrada);
         assentar();
@@ -112,6 +113,7 @@ private slots:
         QCOMPARE(xlwt.exitCode(), 0);
         dialogos.arquivos.enqueue(planilha);
         janela->ButtonEntradaExcelClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         assentar();
         conferirColunas(janela->TMSFNCSpreadGridEntrada, QStringLiteral("entrada"));
@@ -119,6 +121,7 @@ private slots:
         janela->ButtonSaidaExcelClick();
         janela->CheckBoxIncluirCampos->setChecked(true);
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         assentar();
         QCOMPARE(janela->gradeSaida().celula(1, 2), QString::fromUtf8("João da Silva Pereira"));

@@ -4,6 +4,7 @@
 #include "app/dialogos_roteirizados.h"
 #include "app/estado_trabalho.h"
 #include "app/janela_principal.h"
+#include "app/visor_texto.h"
 #include "janela_de_teste.h"
 #include "layout/tabela_mapeamento.h"
 #include "xlsx/escritor_xlsx.h"
@@ -14,7 +15,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QMessageBox>
+#include <QScrollBar>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -26,13 +28,18 @@ class TesteCancelamentoJanela : public QObject {
     DialogosRoteirizados dialogos;
     std::unique_ptr<TFPrincipal> janela;
 
-    void carregarNumeros(int linhas)
+    static QByteArray numeros(int linhas)
     {
         QByteArray texto = "n,texto\n";
         for (int i = 1; i <= linhas; ++i)
             texto += QByteArray::number(i) + ",um valor qualquer de exemplo\n";
-        dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("entrada.csv"), texto));
+        return texto;
+    }
+    void carregarNumeros(int linhas)
+    {
+        dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("entrada.csv"), numeros(linhas)));
         janela->ButtonEntradaTextClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
     }
     void editarFormatacao(int linha, const QString &mascara)
@@ -107,6 +114,7 @@ private slots:
         janela->ButtonSaidaExcelClick();
         janela->CheckBoxIncluirCampos->setChecked(true);
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         QVERIFY(lerArquivo(documentos.filePath("abc.csv")).size() > 2 * 1024 * 1024);
         if (comTemplate)
@@ -116,7 +124,7 @@ private slots:
 
         CancelamentoRoteirizado cancelamento;
         cancelamento.escape = escape;
-        cancelamento.quando = [porMil](const QProgressBar &barra) { return barra.value() >= porMil; };
+        cancelamento.quando = [porMil](const QString &, int valor) { return valor >= porMil; };
         cancelamento.executar(*janela, [&] { janela->BotaoProcessarArquivoClick(); });
         QCOMPARE(cancelamento.cancelamentos, 1);
         QVERIFY(cancelamento.textoDaBarra.startsWith("Processando"));
@@ -126,6 +134,7 @@ private slots:
 
         // Nothing was left half-done: the same command then runs to its end.
         janela->BotaoProcessarArquivoClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         QCOMPARE(janela->gradeSaida().celula(2, 2), QString("UM VALOR QUALQUER DE EXEMPLO"));
         QCOMPARE(janela->gradeEntrada().celula(2, 2) == "UM VALOR QUALQUER DE EXEMPLO", comTemplate);
@@ -163,10 +172,13 @@ private slots:
         carregarNumeros(salvoAntes ? 3 : linhas);
         formato == "TEXT" ? janela->ButtonSaidaTextClick() : janela->ButtonSaidaExcelClick();
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         if (salvoAntes) {
             salvar();
+            AguardarTrabalho(*janela);
             carregarNumeros(linhas);
             janela->BotaoProcessarArquivoGratisClick();
+            AguardarTrabalho(*janela);
         }
         QCOMPARE(dialogos.erros, QStringList());
         const QStringList antes = retrato();
@@ -174,8 +186,8 @@ private slots:
         dialogos.respostas << Resposta::Sim; // split over sheets when asked
 
         CancelamentoRoteirizado cancelamento;
-        cancelamento.quando = [&](const QProgressBar &barra) {
-            return barra.text().startsWith(texto + ' ') && barra.value() >= porMil;
+        cancelamento.quando = [&](const QString &textoDaBarra, int valor) {
+            return textoDaBarra.startsWith(texto + ' ') && valor >= porMil;
         };
         cancelamento.executar(*janela, salvar);
         QCOMPARE(cancelamento.cancelamentos, 1);
@@ -185,58 +197,154 @@ private slots:
         semRastroDoProgresso();
     }
 
-    // While cancellable work runs, a real click (through the window) reaches "Cancelar" and
-    // nothing else.
-    void so_o_botao_cancelar_recebe_cliques()
+    // A load cancelled while it reads its file leaves the grids, the memos, the mapping
+    // table and the status bar as the previous load left them, whatever the format.
+    void cancelar_carga_data()
     {
-        IndicadorProgresso::atrasoMs = 0;
-        bool cancelada = false;
-        {
-            IndicadorProgresso progresso(janela->statusBar(), QStringLiteral("Carregando"), true);
-            progresso(0);
-            auto *cancelar = janela->statusBar()->findChild<QPushButton *>("BotaoCancelarProgresso");
-            QVERIFY(cancelar);
-            const auto clicar = [&](QWidget *alvo) {
-                QTest::mouseClick(janela->windowHandle(), Qt::LeftButton, {},
-                                  alvo->mapTo(janela.get(), alvo->rect().center()));
-            };
-            QWidget *foco = QApplication::focusWidget();
-            clicar(janela->PanelBotoesEntrada->botaoExcel());
-            QVERIFY(!janela->PanelBotoesEntrada->botaoExcel()->isChecked());
-            QCOMPARE(QApplication::focusWidget(), foco);
-            QCOMPARE(dialogos.filtrosPedidos, QStringList());
-            progresso(1); // would throw if that click had cancelled
-            clicar(cancelar);
-            try {
-                progresso(2);
-            } catch (const OperacaoCancelada &) {
-                cancelada = true;
-            }
+        QTest::addColumn<QString>("formato");
+        QTest::newRow("texto") << "TEXT";
+        QTest::newRow("json") << "JSON";
+        QTest::newRow("xml") << "XML";
+        QTest::newRow("sql") << "SQL";
+    }
+    void cancelar_carga()
+    {
+        QFETCH(QString, formato);
+        carregarNumeros(3);
+        janela->ButtonSaidaTextClick();
+        janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
+        const QStringList antes = retrato() << janela->TMSFMXMemoTextoEntrada->toPlainText()
+                                            << janela->statusBar()->currentMessage();
+        const QString entradaAntes = EstadoTrabalho::CaminhoArquivoEntrada;
+
+        QByteArray texto;
+        const int registros = 400000;
+        if (formato == "TEXT") {
+            texto = numeros(registros);
+        } else if (formato == "JSON") {
+            texto = "[";
+            for (int i = 1; i <= registros; ++i)
+                texto += (i > 1 ? "," : "") + QByteArray("{\"n\":") + QByteArray::number(i) + ",\"t\":\"um valor\"}\n";
+            texto += "]";
+        } else if (formato == "XML") {
+            texto = "<linhas>";
+            for (int i = 1; i <= registros; ++i)
+                texto += "<linha><n>" + QByteArray::number(i) + "</n><t>um valor</t></linha>\n";
+            texto += "</linhas>";
+        } else {
+            for (int i = 1; i <= registros; ++i)
+                texto += "INSERT INTO t (n, t) VALUES (" + QByteArray::number(i) + ", 'um valor');\n";
         }
-        IndicadorProgresso::atrasoMs = 500;
-        QVERIFY(cancelada);
+        dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("grande." + formato.toLower()), texto));
+        CancelamentoRoteirizado cancelamento;
+        cancelamento.quando = [](const QString &, int valor) { return valor >= 1; };
+        cancelamento.executar(*janela, [&] {
+            if (formato == "TEXT")
+                janela->ButtonEntradaTextClick();
+            else if (formato == "JSON")
+                janela->ButtonEntradaJsonClick();
+            else if (formato == "XML")
+                janela->ButtonEntradaXmlClick();
+            else
+                janela->ButtonEntradaSqlClick();
+        });
+        QCOMPARE(cancelamento.cancelamentos, 1);
+        QVERIFY(cancelamento.textoDaBarra.startsWith("Carregando"));
+        QCOMPARE(retrato() << janela->TMSFMXMemoTextoEntrada->toPlainText() << janela->statusBar()->currentMessage(),
+                 antes);
+        QCOMPARE(EstadoTrabalho::CaminhoArquivoEntrada, entradaAntes);
+        QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("TEXT"));
+        QCOMPARE(dialogos.erros, QStringList());
         semRastroDoProgresso();
     }
 
-    // A question shown while cancellable work runs takes the keyboard as usual: Escape
-    // answers it and does not cancel the work.
-    void pergunta_durante_trabalho_cancelavel()
+    // While a long run works, the window's thread is free: its timers fire, the input grid
+    // scrolls and repaints, and the commands that would change the data are disabled until
+    // the run's output is in place.
+    void janela_atende_durante_o_trabalho()
     {
-        IndicadorProgresso::atrasoMs = 0;
-        {
-            IndicadorProgresso progresso(janela->statusBar(), QStringLiteral("Carregando"), true);
-            progresso(0);
-            QVERIFY(janela->statusBar()->findChild<QPushButton *>("BotaoCancelarProgresso"));
-            QMessageBox pergunta(QMessageBox::Question, QStringLiteral("Plandora"), QStringLiteral("Continuar?"),
-                                 QMessageBox::Yes | QMessageBox::No, janela.get());
-            pergunta.open();
-            QVERIFY(QTest::qWaitForWindowExposed(&pergunta));
-            QTest::keyClick(&pergunta, Qt::Key_Escape);
-            QVERIFY(!pergunta.isVisible());
-            progresso(1); // would throw if the Escape had cancelled
-        }
-        IndicadorProgresso::atrasoMs = 500;
+        dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("grande.csv"), numeros(1500000)));
+        janela->ButtonEntradaTextClick();
+        AguardarTrabalho(*janela);
+        janela->ButtonSaidaTextClick();
+        editarFormatacao(2, ">");
+
+        struct ContaPinturas : QObject {
+            int pinturas = 0;
+            bool eventFilter(QObject *, QEvent *evento) override
+            {
+                pinturas += evento->type() == QEvent::Paint;
+                return false;
+            }
+        } conta;
+        QWidget *vista = janela->TMSFNCSpreadGridEntrada->viewport();
+        vista->installEventFilter(&conta);
+        const QList<QWidget *> bloqueados{janela->PanelBotoesEntrada, janela->PanelBotoesSaida,
+                                          janela->GridConfigDadosSaida, janela->TMSFNCToolBarOpcoesSaida};
+        int batidas = 0, pinturasDurante = 0, desbloqueadosDurante = 0;
+        QTimer relogio;
+        connect(&relogio, &QTimer::timeout, this, [&] {
+            if (!janela->trabalhando())
+                return;
+            ++batidas;
+            pinturasDurante = conta.pinturas;
+            for (QWidget *w : bloqueados)
+                desbloqueadosDurante += w->isEnabled();
+            desbloqueadosDurante += janela->BotaoProcessarArquivoGratis->isEnabled();
+            desbloqueadosDurante += janela->BotaoSalvarArquivoGratis->isEnabled();
+            // The user scrolls the input meanwhile.
+            janela->TMSFNCSpreadGridEntrada->verticalScrollBar()->setValue(batidas * 40);
+        });
+        relogio.start(20);
+        janela->BotaoProcessarArquivoGratisClick();
+        QVERIFY(janela->trabalhando());
+        QVERIFY(janela->TMSFMXMemoTextoSaida->isReadOnly());
+        AguardarTrabalho(*janela);
+        relogio.stop();
+        QCOMPARE(dialogos.erros, QStringList());
+        QVERIFY2(batidas >= 3, qPrintable(QString::number(batidas)));
+        QVERIFY(pinturasDurante > 0);
+        QCOMPARE(desbloqueadosDurante, 0);
+        for (QWidget *w : bloqueados)
+            QVERIFY(w->isEnabled());
+        QVERIFY(janela->BotaoProcessarArquivoGratis->isEnabled());
+        QVERIFY(!janela->TMSFMXMemoTextoSaida->isReadOnly() || janela->VisorTextoSaida->isVisible());
+        QCOMPARE(janela->gradeEntrada().rowCount(), 1500002);
         semRastroDoProgresso();
+    }
+
+    // Closing the window while a save or a load works stops the work first: no crash, no
+    // half-written file, and an older file of that name whole.
+    void fechar_durante_o_trabalho_data()
+    {
+        QTest::addColumn<bool>("gravando");
+        QTest::newRow("gravando texto") << true;
+        QTest::newRow("carregando") << false;
+    }
+    void fechar_durante_o_trabalho()
+    {
+        QFETCH(bool, gravando);
+        carregarNumeros(gravando ? 400000 : 3);
+        janela->ButtonSaidaTextClick();
+        janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
+        gravarArquivo(documentos.filePath("SaidaTexto.txt"), "o arquivo anterior\n");
+        dialogos.respostas << Resposta::Sim; // replace it
+        const QStringList antes = arquivos();
+        if (gravando) {
+            janela->BotaoSalvarArquivoGratisClick();
+        } else {
+            dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("grande.csv"), numeros(400000)));
+            janela->ButtonEntradaTextClick();
+        }
+        QVERIFY(janela->trabalhando());
+        QVERIFY(janela->close());
+        QVERIFY(!janela->trabalhando());
+        QVERIFY(!janela->isVisible());
+        janela.reset();
+        QCOMPARE(arquivos(), antes);
+        QCOMPARE(lerArquivo(documentos.filePath("SaidaTexto.txt")), QByteArray("o arquivo anterior\n"));
     }
 };
 

@@ -4,7 +4,7 @@
 #include "app/dialogos_roteirizados.h"
 #include "app/estado_trabalho.h"
 #include "app/expansor.h"
-#include "app/indicador_progresso.h"
+#include "app/trabalho_janela.h"
 #include "app/janela_principal.h"
 #include "janela_de_teste.h"
 #include "app/realce_sintaxe.h"
@@ -102,6 +102,7 @@ private slots:
         const QString caminho = arquivo("clientes.csv", "nome;idade\nAna;30\nRui;41\n");
         dialogos.arquivos.enqueue(caminho);
         janela->ButtonEntradaTextClick();
+        AguardarTrabalho(*janela);
         QVERIFY(dialogos.erros.isEmpty());
         QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("TEXT"));
         QCOMPARE(EstadoTrabalho::CaminhoArquivoEntrada, caminho);
@@ -121,10 +122,12 @@ private slots:
         const QString caminho = arquivo("a.csv", "a,b\n1,2");
         dialogos.arquivos.enqueue(caminho);
         janela->PanelBotoesEntrada->botaoText()->click();
+        AguardarTrabalho(*janela);
         EstadoTrabalho::ConfigMontada = true;
         const QString titulo = janela->ExpanderConfigEntrada->titulo();
         dialogos.arquivos.enqueue(QString());
         janela->PanelBotoesEntrada->botaoExcel()->click();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.filtrosPedidos.last(),
                  QString("Pastas de trabalho do Excel (*.xls *.xlsx);;Todos os arquivos (*)"));
         // The bar still shows the format loaded.
@@ -144,11 +147,13 @@ private slots:
         const QString utf8 = arquivo("utf8.csv", "a;b\nS\xC3\xA3o;1\n");
         dialogos.arquivos.enqueue(utf8);
         janela->ButtonEntradaTextClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(janela->gradeEntrada().celula(1, 2), QString::fromUtf8("São"));
         // The wrong guess on purpose: chosen and loaded again.
         janela->ComboBoxCodificacao->setCurrentText("Windows-1252");
         dialogos.arquivos.enqueue(utf8);
         janela->ButtonEntradaTextClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(janela->gradeEntrada().celula(1, 2), QString::fromUtf8("SÃ£o"));
         janela->ComboBoxCodificacao->setCurrentText(QString::fromUtf8("Automática"));
 
@@ -157,12 +162,14 @@ private slots:
         dialogos.arquivos.enqueue(binario);
         dialogos.respostas.enqueue(Resposta::Nao);
         janela->ButtonEntradaTextClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.perguntas, QStringList{pergunta});
         QCOMPARE(EstadoTrabalho::CaminhoArquivoEntrada, utf8);
         QCOMPARE(janela->gradeEntrada().celula(1, 2), QString::fromUtf8("SÃ£o")); // as loaded last
         dialogos.arquivos.enqueue(binario);
         dialogos.respostas.enqueue(Resposta::Sim);
         janela->ButtonEntradaTextClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(EstadoTrabalho::CaminhoArquivoEntrada, binario);
         QCOMPARE(janela->gradeEntrada().celula(2, 2), QString("2"));
         QVERIFY(dialogos.erros.isEmpty());
@@ -189,6 +196,7 @@ private slots:
         QFETCH(int, porMil);
         dialogos.arquivos.enqueue(arquivo("a.sql", "INSERT INTO t (a, b) VALUES (1, 2);\n"));
         janela->PanelBotoesEntrada->botaoSql()->click();
+        AguardarTrabalho(*janela);
         QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("SQL"));
         const QStringList antes = retrato();
         const QString grande = arquivoGrande(tipo);
@@ -197,7 +205,7 @@ private slots:
         dialogos.arquivos.enqueue(grande);
         CancelamentoRoteirizado cancelamento;
         cancelamento.escape = escape;
-        cancelamento.quando = [porMil](const QProgressBar &barra) { return barra.value() >= porMil; };
+        cancelamento.quando = [porMil](const QString &, int valor) { return valor >= porMil; };
         cancelamento.executar(*janela, [&] { botao->click(); });
         QCOMPARE(cancelamento.cancelamentos, 1);
         QCOMPARE(cancelamento.textoDoBotao, QString("Cancelar"));
@@ -212,6 +220,7 @@ private slots:
 
         dialogos.arquivos.enqueue(grande);
         botao->click();
+        AguardarTrabalho(*janela);
         QVERIFY(dialogos.erros.isEmpty());
         QCOMPARE(EstadoTrabalho::CaminhoArquivoEntrada, grande);
         QVERIFY(botao->isChecked());
@@ -227,6 +236,7 @@ private slots:
             texto += QByteArray::number(++linhas) + ";um valor qualquer de exemplo\r\n";
         dialogos.arquivos.enqueue(arquivo("grande.csv", texto));
         janela->ButtonEntradaTextClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         QCOMPARE(janela->gradeEntrada().rowCount(), linhas + 2);
         QCOMPARE(janela->gradeEntrada().celula(1, linhas + 1), QString::number(linhas));
@@ -244,6 +254,7 @@ private slots:
         // A small file afterwards is shown whole in the memo, and can be edited again.
         dialogos.arquivos.enqueue(arquivo("pequeno.csv", "a;b\n1;2\n"));
         janela->ButtonEntradaTextClick();
+        AguardarTrabalho(*janela);
         QVERIFY(!janela->TMSFMXMemoTextoEntrada->isReadOnly());
         QVERIFY(janela->TMSFMXMemoTextoEntrada->isVisible());
         QVERIFY(!visor->isVisible());
@@ -303,12 +314,14 @@ private slots:
     {
         dialogos.arquivos.enqueue(arquivo("vazio.csv", ""));
         janela->ButtonEntradaTextClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList{kPrefixoTexto + "File is empty"});
         QCOMPARE(janela->gradeEntrada().rowCount(), 0);
         QCOMPARE(janela->gradeEntrada().columnCount(), 0);
         QCOMPARE(linhasVisiveis(), 0);
         dialogos.arquivos.enqueue(arquivo("bom.csv", "a|b\n1|2\n3|4"));
         janela->ButtonEntradaTextClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(linhasVisiveis(), 3);
     }
 
@@ -316,8 +329,10 @@ private slots:
     {
         dialogos.arquivos.enqueue(arquivo("a.csv", "a,b\n1,2"));
         janela->ButtonEntradaTextClick();
+        AguardarTrabalho(*janela);
         dialogos.arquivos.enqueue(arquivo("dados.txt", "x"));
         janela->ButtonEntradaExcelClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros.size(), 1);
         QVERIFY(dialogos.erros[0].startsWith(kPrefixoExcel));
         QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("TEXT"));
@@ -329,9 +344,11 @@ private slots:
     {
         dialogos.arquivos.enqueue(arquivo("a.csv", "a,b\n1,2"));
         janela->ButtonEntradaTextClick();
+        AguardarTrabalho(*janela);
         const QString planilha = QStringLiteral(FIXTURES_DIR "/xls/libreoffice_calc.xls");
         dialogos.arquivos.enqueue(planilha);
         janela->ButtonEntradaExcelClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("EXCEL"));
         QCOMPARE(janela->ExpanderConfigEntrada->titulo(), "Arquivo de Entrada [" + planilha + "]");
@@ -352,6 +369,7 @@ private slots:
         const QString caminho = QStringLiteral(FIXTURES_DIR "/xml/clientes.xml");
         dialogos.arquivos.enqueue(caminho);
         janela->ButtonEntradaXmlClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         QCOMPARE(dialogos.avisos,
                  QStringList{"2 registros do arquivo XML não foram carregados: 1 com mais campos que o "
@@ -389,6 +407,7 @@ private slots:
     {
         dialogos.arquivos.enqueue(arquivo("vazio.xml", "<clientes>\n</clientes>\n"));
         janela->ButtonEntradaXmlClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.avisos, QStringList{"O arquivo XML não contém registros."});
         QCOMPARE(dialogos.erros, QStringList());
         QCOMPARE(janela->gradeEntrada().rowCount(), 2);
@@ -396,14 +415,17 @@ private slots:
 
         dialogos.arquivos.enqueue(QStringLiteral(FIXTURES_DIR "/xml/clientes.xml"));
         janela->ButtonEntradaXmlClick();
+        AguardarTrabalho(*janela);
         // Not well formed, or fields repeated: the message says where; the window keeps the last load.
         dialogos.arquivos.enqueue(arquivo("quebrado.xml", "<r><c><a>1</a></c><c><a>2</b></c></r>"));
         janela->ButtonEntradaXmlClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros.size(), 1);
         QVERIFY(dialogos.erros[0].startsWith(kPrefixoXml));
         QVERIFY(dialogos.erros[0].contains("(linha 1, coluna"));
         dialogos.arquivos.enqueue(arquivo("repetido.xml", "<r><c><a>1</a><A>2</A></c></r>"));
         janela->ButtonEntradaXmlClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros.size(), 2);
         QVERIFY(dialogos.erros[1].startsWith(kPrefixoXml + "Nome de campo repetido"));
         // A well-formed document whose fields repeat still shows its tree, where a record
@@ -452,7 +474,9 @@ private slots:
         dialogos.arquivos << QStringLiteral(FIXTURES_DIR "/json/clientes.json")
                           << QStringLiteral(FIXTURES_DIR "/xml/clientes.xml");
         janela->ButtonEntradaJsonClick();
+        AguardarTrabalho(*janela);
         janela->ButtonEntradaXmlClick();
+        AguardarTrabalho(*janela);
         janela->ButtonSaidaTextClick();
         QVERIFY(EstadoTrabalho::ConfigMontada);
         QCOMPARE(dialogos.erros, QStringList());
@@ -466,6 +490,7 @@ private slots:
                                                             {"JSON", &TFPrincipal::ButtonEntradaJsonClick},
                                                             {"XML", &TFPrincipal::ButtonEntradaXmlClick}};
         (janela.get()->*botoes[formato])();
+        AguardarTrabalho(*janela);
         const QStringList mensagens = dialogos.erros + dialogos.avisos;
         QCOMPARE(mensagens.size(), 1);
         QVERIFY2(mensagens[0].startsWith(mensagem), qPrintable(mensagens[0]));
@@ -508,12 +533,14 @@ private slots:
                                                             {"XML", &TFPrincipal::ButtonEntradaXmlClick}};
         dialogos.arquivos.enqueue(caminho);
         (janela.get()->*botoes[formato])();
+        AguardarTrabalho(*janela);
         const QStringList peloBotao = retrato();
         const QStringList mensagensDoBotao = dialogos.erros;
 
         cleanup();
         init();
         janela->AbrirArquivo(caminho);
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, mensagensDoBotao);
         QCOMPARE(dialogos.erros.size(), falha ? 1 : 0);
         QCOMPARE(retrato(), peloBotao);
@@ -526,6 +553,7 @@ private slots:
         const QByteArray longa(300000, 'x');
         dialogos.arquivos.enqueue(arquivo("longa.txt", "curta\n" + longa + "\nfim"));
         janela->ButtonEntradaTextClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(janela->gradeEntrada().celulaUtf8(1, 2).size(), std::size_t(300000));
         const QStringList memo = janela->TMSFMXMemoTextoEntrada->toPlainText().split('\n');
         QCOMPARE(memo.size(), 3);
@@ -550,6 +578,7 @@ private slots:
             dialogos.avisos.clear();
             dialogos.arquivos.enqueue(nome);
             janela->ButtonEntradaTextClick();
+            AguardarTrabalho(*janela);
             QCOMPARE(dialogos.erros, QStringList());
             QCOMPARE(janela->gradeEntrada().rowCount(), 4);
             QCOMPARE(janela->gradeEntrada().celula(2, 2), QString("x"));
@@ -564,6 +593,7 @@ private slots:
     {
         dialogos.arquivos.enqueue(pasta.path());
         janela->ButtonEntradaTextClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros.size(), 1);
         QVERIFY(dialogos.erros[0].startsWith(kPrefixoTexto));
         QVERIFY(dialogos.erros[0].contains("pasta"));

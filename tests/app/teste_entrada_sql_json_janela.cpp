@@ -48,6 +48,7 @@ private slots:
         const QString script = fixture("sql/clientes.sql");
         dialogos.arquivos.enqueue(script);
         janela->ButtonEntradaSqlClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         QCOMPARE(dialogos.avisos, QStringList());
         QCOMPARE(EstadoTrabalho::FormatoArquivoEntrada, QString("SQL"));
@@ -67,10 +68,12 @@ private slots:
     {
         dialogos.arquivos.enqueue(arquivo("a.csv", "a,b\n1,2"));
         janela->ButtonEntradaTextClick();
+        AguardarTrabalho(*janela);
         QFile::remove(documentos.filePath("abc.csv"));
         QVERIFY(QDir(documentos.path()).mkdir("abc.csv"));
         dialogos.arquivos.enqueue(fixture("sql/clientes.sql"));
         janela->ButtonEntradaSqlClick();
+        AguardarTrabalho(*janela);
         QVERIFY(QDir(documentos.path()).rmdir("abc.csv"));
         QCOMPARE(dialogos.erros.size(), 1);
         QVERIFY(dialogos.erros[0].startsWith("Ocorreu um erro ao tentar processar o arquivo SQL."));
@@ -84,8 +87,10 @@ private slots:
     {
         dialogos.arquivos.enqueue(arquivo("a.csv", "a,b\n1,2"));
         janela->ButtonEntradaTextClick();
+        AguardarTrabalho(*janela);
         dialogos.arquivos.enqueue(arquivo("consulta.sql", "select * from clientes;"));
         janela->ButtonEntradaSqlClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         QCOMPARE(dialogos.avisos, QStringList{"O arquivo que foi carregado não parece um arquivo SQL válido. Não "
                                               "existem instruções \"insert into...\""});
@@ -99,6 +104,7 @@ private slots:
         const QString json = fixture("json/clientes.json");
         dialogos.arquivos.enqueue(json);
         janela->ButtonEntradaJsonClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         QCOMPARE(dialogos.avisos.size(), 1);
         QVERIFY(dialogos.avisos[0].endsWith(": tags."));
@@ -133,6 +139,7 @@ private slots:
         QVERIFY(janela->FMXJsonTreeViewEntrada->isExpanded(raiz));
         dialogos.arquivos.enqueue(json);
         janela->ButtonEntradaJsonClick();
+        AguardarTrabalho(*janela);
         QVERIFY(!janela->FMXJsonTreeViewEntrada->isExpanded(arvore()->index(0, 0)));
     }
 
@@ -141,6 +148,7 @@ private slots:
         const QByteArray texto = "[{\"a\": 1},\n {\"a\" 2}]";
         dialogos.arquivos.enqueue(arquivo("ruim.json", texto));
         janela->ButtonEntradaJsonClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(
             dialogos.erros,
             QStringList{kPrefixoJson + "JSON inválido: esperava ':' depois do nome de um membro (linha 2, coluna 7)."});
@@ -154,6 +162,7 @@ private slots:
     {
         dialogos.arquivos.enqueue(arquivo("vazio.json", "[]"));
         janela->ButtonEntradaJsonClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         QCOMPARE(dialogos.avisos, QStringList{kSemRegistros});
         QCOMPARE(textoDaArvore(arvore()->index(0, 0)), QString("[] (0)"));
@@ -164,6 +173,7 @@ private slots:
     {
         dialogos.arquivos.enqueue(fixture("json/clientes.json"));
         janela->ButtonEntradaJsonClick();
+        AguardarTrabalho(*janela);
         QTextCursor cursor(janela->TMSFMXMemoTextoEntrada->document());
         cursor.select(QTextCursor::Document);
         cursor.insertText("{\"x\": 9}");
@@ -181,6 +191,7 @@ private slots:
         json += "]";
         dialogos.arquivos.enqueue(arquivo("longa.json", json));
         janela->ButtonEntradaJsonClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         QVERIFY(janela->TMSFMXMemoTextoEntrada->toPlainText().contains("linha cortada na exibição"));
         QCOMPARE(janela->gradeEntrada().rowCount(), 20002);

@@ -9,11 +9,12 @@
 #include "app/dialogos_roteirizados.h"
 #include "app/estado_trabalho.h"
 #include "app/janela_principal.h"
+#include "janela_de_teste.h"
 #include "templates/registro_template.h"
 #include "../apoio.h"
 #include "../servidor_real.h"
 
-#include "app/indicador_progresso.h"
+#include "app/trabalho_janela.h"
 #include "cancelamento_roteirizado.h"
 
 #include <QApplication>
@@ -72,6 +73,7 @@ class TesteEventosJanela : public QObject {
     {
         dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("entrada.csv"), "id,nome\n1,Ana\n2,Rui\n"));
         janela->ButtonEntradaTextClick();
+        AguardarTrabalho(*janela);
         janela->ButtonSaidaTextClick();
         janela->tabelaConfig().setCelula(ColunaConfig::Desejado, 2, "NOME");
         janela->ObjetoTemplate =
@@ -88,9 +90,10 @@ class TesteEventosJanela : public QObject {
         QStringList vistos;
         VigiaDeBarras vigia(vistos);
         janela->statusBar()->installEventFilter(&vigia);
-        IndicadorProgresso::atrasoMs = 0;
+        TrabalhoJanela::atrasoMs = 0;
         acao();
-        IndicadorProgresso::atrasoMs = 500;
+        AguardarTrabalho(*janela);
+        TrabalhoJanela::atrasoMs = 500;
         return vistos;
     }
 
@@ -98,6 +101,7 @@ class TesteEventosJanela : public QObject {
     {
         dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("clientes.csv"), conteudo));
         janela->UploadClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         QVERIFY2(dialogos.avisos.last().contains("registros processados"), qPrintable(dialogos.avisos.last()));
         QCOMPARE(janela->FBytesToTransfer, conteudo.size());
@@ -131,10 +135,12 @@ private slots:
     void envio_cancelado_ou_sem_template_nada_envia()
     {
         janela->UploadClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.avisos, QStringList{"Abra um template antes de enviar um arquivo."});
         janela->ObjetoTemplate = TTemplateVO();
         janela->ObjetoTemplate->Id = idTemplate;
         janela->UploadClick(); // the file dialog cancelled
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.avisos.size(), 1);
         QCOMPARE(ConexaoEventos().listar(), QString());
     }
@@ -174,10 +180,12 @@ private slots:
         QFETCH(QString, esperado);
         dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("entrada.csv"), "id,nome\n1,Ana\n2,Rui\n"));
         janela->ButtonEntradaTextClick();
+        AguardarTrabalho(*janela);
         janela->ButtonSaidaTextClick();
         TTemplateVO t{idTemplate, 1, {}, "t", {}, "TEXT", "TEXT", {}, {}, separador, delimitador, {}, campos};
         janela->ObjetoTemplate = t;
         janela->BotaoProcessarArquivoClick();
+        AguardarTrabalho(*janela);
         if (esperado == "erro") {
             QCOMPARE(dialogos.erros.size(), 1);
             QVERIFY(dialogos.erros[0].contains("\"t\""));
@@ -202,6 +210,7 @@ private slots:
         QFile::remove(documentos.filePath("abc.csv"));
         prepararTemplate(saida, "1");
         janela->BotaoProcessarArquivoClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         QCOMPARE(dialogos.avisos, QStringList());
         // The input grid is reshaped in every case: its headers carry the desired names.
@@ -241,11 +250,13 @@ private slots:
         config.setRowCount(2);
         config.setCelula(ColunaConfig::Desejado, 1, "codigo");
         janela->BotaoProcessarArquivoClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText().trimmed(), QString("1\n2"));
         QCOMPARE(janela->gradeEntrada().celula(1, 1), QString("codigo"));
         QCOMPARE(janela->gradeEntrada().columnCount(), 2);
         janela->BotaoProcessarArquivoClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.avisos, QStringList{"Devolve mensagem do servidor informando que arquivo não tem a mesma "
                                               "quantidade de colunas do template"});
         QCOMPARE(janela->gradeEntrada().celula(1, 1), QString("codigo"));
@@ -256,6 +267,7 @@ private slots:
     {
         dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("entrada.csv"), "id,nome\n1,Ana\n"));
         janela->ButtonEntradaTextClick();
+        AguardarTrabalho(*janela);
         janela->ButtonSaidaTextClick();
         TabelaMapeamento &config = janela->tabelaConfig();
         config.setRowCount(config.rowCount() + 1);
@@ -263,6 +275,7 @@ private slots:
         janela->ObjetoTemplate = TTemplateVO{idTemplate, 1, {}, "t", {}, "TEXT", "TEXT", {}, {}, "1", "0", {}, "N"};
         const QString antes = janela->gradeEntrada().celula(2, 1);
         janela->BotaoProcessarArquivoClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.avisos, QStringList{"Devolve mensagem do servidor informando que arquivo não tem a mesma "
                                               "quantidade de colunas do template"});
         QCOMPARE(janela->gradeEntrada().celula(2, 1), antes);
@@ -275,6 +288,7 @@ private slots:
         janela->ObjetoTemplate->Id = idTemplate;
         enviar("id,nome\n1,Ana\n");
         janela->DownloadClick();
+        AguardarTrabalho(*janela);
         const QString caminho = documentos.filePath("retorno.csv");
         QCOMPARE(dialogos.avisos.last(), "Download concluído... Arquivo salvo em: " + caminho);
         const QByteArray primeiro = retorno();
@@ -291,6 +305,7 @@ private slots:
 
         enviar("id,nome\n2,José\n3,Rui\n");
         janela->DownloadClick();
+        AguardarTrabalho(*janela);
         QVERIFY(retorno().contains("'Rui'"));
         QVERIFY(!retorno().contains("'Ana'"));
 
@@ -298,9 +313,12 @@ private slots:
         const QByteArray antes = retorno();
         servidor_->parar();
         janela->DownloadClick();
+        AguardarTrabalho(*janela);
         janela->UploadClick();
+        AguardarTrabalho(*janela);
         dialogos.arquivos.enqueue(pasta.filePath("clientes.csv"));
         janela->UploadClick();
+        AguardarTrabalho(*janela);
         servidor_->iniciar();
         QCOMPARE(dialogos.erros.size(), 2);
         QVERIFY2(dialogos.erros[0].startsWith("O download falhou: "), qPrintable(dialogos.erros[0]));
@@ -463,6 +481,7 @@ private slots:
         const QByteArray url = qgetenv("PLANDORA_EVENTOS_URL");
         qputenv("PLANDORA_EVENTOS_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(queCai.serverPort()));
         janela->DownloadClick();
+        AguardarTrabalho(*janela);
         qputenv("PLANDORA_EVENTOS_URL", url);
         QCOMPARE(dialogos.erros.size(), 1);
         QVERIFY2(dialogos.erros[0].startsWith("O download falhou: A conexão com o servidor de eventos"),

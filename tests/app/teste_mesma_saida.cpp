@@ -270,6 +270,7 @@ private:
         std::unique_ptr<TFPrincipal> janela = AbrirJanelaDeTeste(dialogos);
         dialogos.arquivos.enqueue(arquivo);
         janela->ButtonEntradaTextClick();
+        AguardarTrabalho(*janela);
         noDialogo([nome](TFTemplate *d) {
             selecionar(d, nome);
             QTest::keyClick(d->TMSFNCGridTemplate, Qt::Key_Return);
@@ -283,7 +284,9 @@ private:
         } else {
             janela->BotaoProcessarArquivo->trigger();
         }
+        AguardarTrabalho(*janela);
         janela->BotaoSalvarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         if (!dialogos.erros.isEmpty())
             return {};
         return documentos.filePath(saida == "EXCEL" ? "SaidaExcel.xls"

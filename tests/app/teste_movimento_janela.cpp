@@ -4,6 +4,7 @@
 #include "app/dialogos_roteirizados.h"
 #include "app/estado_trabalho.h"
 #include "app/janela_principal.h"
+#include "janela_de_teste.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -45,10 +46,12 @@ private slots:
         janela.EmailLogin = QString::fromUtf8(" Zé@Empresa.com ");
         dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("entrada.csv"), "a,b\n1,2\n"));
         janela.ButtonEntradaTextClick();
+        AguardarTrabalho(janela);
         janela.ButtonSaidaSqlClick();
         janela.EditNomeTabela->setText("t");
         const qsizetype antes = php->recebidos().size();
         janela.BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(janela);
         QCOMPARE(php->textosRecebidos().mid(antes),
                  QStringList{QString::fromUtf8(" Zé@Empresa.com |TEXT|MOVIMENTO|SQL")});
         QCOMPARE(dialogos.erros, erros);

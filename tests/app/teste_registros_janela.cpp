@@ -59,6 +59,7 @@ private slots:
         const QString nota = fixture("xml/nfe_dois_itens.xml");
         dialogos.arquivos.enqueue(nota);
         janela->ButtonEntradaXmlClick();
+        AguardarTrabalho(*janela);
         // The simple reading cannot take an invoice's repeated items, yet the tree is there.
         QCOMPARE(dialogos.erros.size(), 1);
         QVERIFY(dialogos.erros[0].endsWith("Nome de campo repetido no primeiro registro: \"det\" e \"det\" (nomes de "
@@ -110,6 +111,7 @@ private slots:
         const QString api = fixture("json/api_resultados.json");
         dialogos.arquivos.enqueue(api);
         janela->ButtonEntradaJsonClick();
+        AguardarTrabalho(*janela);
         QWidget *layout = janela->LayoutTreeViewJSONEntrada;
         escolher(janela->FMXJsonTreeViewEntrada, {"{}", "resultados"});
         botao(layout, "ButtonUsarComoRegistro")->click();
@@ -128,6 +130,7 @@ private slots:
         // A new file is read the simple way again.
         dialogos.arquivos.enqueue(api);
         janela->ButtonEntradaJsonClick();
+        AguardarTrabalho(*janela);
         QVERIFY(!janela->registrosEntrada().ativo());
         QCOMPARE(rotulo(layout), QStringLiteral("Registros: os da leitura simples"));
     }
@@ -143,6 +146,7 @@ private slots:
         const QString api = fixture("json/api_resultados.json");
         dialogos.arquivos.enqueue(api);
         janela->ButtonEntradaJsonClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         QCOMPARE(janela->registrosEntrada().registro, QStringLiteral("resultados"));
         QCOMPARE(conteudo(janela->gradeEntrada()),
@@ -154,6 +158,7 @@ private slots:
     {
         dialogos.arquivos.enqueue(fixture("json/api_resultados.json"));
         janela->ButtonEntradaJsonClick();
+        AguardarTrabalho(*janela);
         const QList<QStringList> antes = conteudo(janela->gradeEntrada());
         janela->LevarParaCadaRegistroClick();
         janela->UsarComoRegistroClick();

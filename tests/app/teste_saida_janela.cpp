@@ -3,6 +3,7 @@
 #include "app/dialogos_roteirizados.h"
 #include "app/estado_trabalho.h"
 #include "app/expansor.h"
+#include "app/falha_trabalho.h"
 #include "app/janela_principal.h"
 #include "app/visor_texto.h"
 #include "entrada/nome_arquivo.h"
@@ -68,6 +69,7 @@ class TesteSaidaJanela : public QObject {
     {
         dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("entrada.csv"), conteudo));
         janela->ButtonEntradaTextClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
     }
     QByteArray documento(const QString &nome) { return lerArquivo(documentos.filePath(nome)); }
@@ -179,11 +181,14 @@ private slots:
         janela->ButtonSaidaExcelClick();
         janela->CheckBoxIncluirCampos->setChecked(true);
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         dialogos.respostas << Resposta::Nao << Resposta::Sim;
         janela->BotaoSalvarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QVERIFY(dialogos.perguntas.last().startsWith("A saída tem mais linhas do que uma planilha do Excel 97–2003"));
         QVERIFY(!QFile::exists(documentos.filePath("SaidaExcel.xls")));
         janela->BotaoSalvarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         QVERIFY(dialogos.avisos.last().endsWith("Planilhas gravadas: Planilha1, Planilha2."));
     }
@@ -206,12 +211,15 @@ private slots:
     void processar_e_salvar_texto()
     {
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.avisos, QStringList{"Nenhum arquivo para entrada foi selecionado."});
         carregarTexto("nome,cidade\nAna,São Paulo  \nO'Brien,Rio\n");
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.avisos.last(), QString("Nenhum arquivo para saída foi selecionado."));
         janela->ButtonSaidaTextClick();
         janela->BotaoSalvarArquivoGratisClick(); // before any run there is nothing to save
+        AguardarTrabalho(*janela);
         QVERIFY(!QFile::exists(documentos.filePath("SaidaTexto.txt")));
         QCOMPARE(dialogos.avisos.last(), QString("Nenhuma saída para salvar. Processe o arquivo primeiro."));
 
@@ -220,18 +228,22 @@ private slots:
         janela->CheckBoxIncluirCampos->setChecked(true);
         editarFormatacao(1, ">");
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         const QString esperado = "nome,cidade\n'ANA','São Paulo  '\n'O''BRIEN','Rio'";
         QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), esperado);
         QCOMPARE(linhasEntrada(), antes); // the input grid is back as the file has it
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), esperado);
         janela->BotaoSalvarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(documento("SaidaTexto.txt"),
                  QByteArray("nome,cidade\r\n'ANA','S\xE3o Paulo  '\r\n'O''BRIEN','Rio'\r\n"));
         // What the user types into the memo is what gets saved, trailing blanks cut.
         janela->TMSFMXMemoTextoSaida->setPlainText("editado   \nà mão");
         janela->BotaoSalvarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(documento("SaidaTexto.txt"), QByteArray("editado\r\n\xE0 m\xE3o\r\n"));
     }
 
@@ -244,29 +256,36 @@ private slots:
         carregarTexto("a,b\n1,2\n");
         janela->ButtonSaidaTextClick();
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         const QString pergunta = "O arquivo " + QDir::toNativeSeparators(destino) + " já existe. Deseja substituí-lo?";
         dialogos.respostas << Resposta::Nao;
         janela->BotaoSalvarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.perguntas, QStringList{pergunta});
         QCOMPARE(lerArquivo(destino), QByteArray("de outro programa"));
         dialogos.respostas << Resposta::Sim;
         janela->BotaoSalvarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.perguntas.size(), 2);
         QCOMPARE(lerArquivo(destino), QByteArray("1,2\r\n"));
         // Written by this window for this input: saved again without a question.
         janela->TMSFMXMemoTextoSaida->setPlainText("editado");
         janela->BotaoSalvarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.perguntas.size(), 2);
         QCOMPARE(lerArquivo(destino), QByteArray("editado\r\n"));
         // Another input asks again; the answer by default is No.
         carregarTexto("a,b\n3,4\n");
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         janela->BotaoSalvarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.perguntas, (QStringList{pergunta, pergunta, pergunta}));
         QCOMPARE(lerArquivo(destino), QByteArray("editado\r\n"));
         // A new file is written at once.
         QFile::remove(destino);
         janela->BotaoSalvarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.perguntas.size(), 3);
         QCOMPARE(lerArquivo(destino), QByteArray("3,4\r\n"));
     }
@@ -280,6 +299,7 @@ private slots:
         janela->EditNomeTabela->setText("t");
         janela->CheckBoxIncluirCampos->setChecked(true);
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText().count("INSERT INTO"), 1);
         QCOMPARE(janela->BotaoSalvarComo->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
@@ -288,20 +308,24 @@ private slots:
         const QString escolhido = pasta.filePath("minha saída.sql");
         dialogos.arquivos.enqueue(escolhido);
         janela->BotaoSalvarComo->trigger();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.propostos, QStringList{documentos.filePath("SaidaTexto.sql")});
         QCOMPARE(lerArquivo(escolhido), QByteArray("INSERT INTO t (a,b) VALUES (1,2);\r\n"));
         QVERIFY(!QFile::exists(documentos.filePath("SaidaTexto.sql")));
 
         janela->BotaoSalvarComo->trigger(); // cancelled: nothing happens
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.perguntas, QStringList());
         const QString outro = gravarArquivo(pasta.filePath("outro.sql"), "de outro");
         dialogos.arquivos.enqueue(outro);
         janela->BotaoSalvarComo->trigger();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.perguntas,
                  QStringList{"O arquivo " + QDir::toNativeSeparators(outro) + " já existe. Deseja substituí-lo?"});
         QCOMPARE(lerArquivo(outro), QByteArray("de outro"));
         dialogos.arquivos.enqueue(escolhido); // written by this window: no question
         janela->BotaoSalvarComo->trigger();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.perguntas.size(), 1);
     }
 
@@ -333,10 +357,12 @@ private slots:
         janela->ButtonSaidaSqlClick();
         janela->EditNomeTabela->setText("t");
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         const QByteArray insercao = "INSERT INTO t (a,b) VALUES (1,2);\r\n";
 
         dialogos.arquivos.enqueue(comoODialogoMostra("nova.sql"));
         janela->BotaoSalvarComo->trigger();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         QCOMPARE(conteudo("nova.sql"), insercao);
         QCOMPARE(dialogos.avisos.last(), "Arquivo salvo com sucesso em: " + comoODialogoMostra("nova.sql"));
@@ -345,6 +371,7 @@ private slots:
         for (const QByteArray &esperado : {QByteArray("antigo"), insercao}) {
             dialogos.arquivos.enqueue(comoODialogoMostra(antigo));
             janela->BotaoSalvarComo->trigger();
+            AguardarTrabalho(*janela);
             QCOMPARE(dialogos.perguntas.last(),
                      "O arquivo " + comoODialogoMostra(antigo) + " já existe. Deseja substituí-lo?");
             QCOMPARE(conteudo(antigo), esperado);
@@ -352,11 +379,13 @@ private slots:
 
         janela->ButtonSaidaExcelClick();
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         const QString planilha = comoODialogoMostra("m\xC3\xAAs.xls"); // a new name, typed in UTF-8
         for (const QString &aviso :
              {"Arquivo salvo com sucesso em: " + planilha, "Planilha 'Planilha2' acrescentada a " + planilha}) {
             dialogos.arquivos.enqueue(planilha);
             janela->BotaoSalvarComo->trigger();
+            AguardarTrabalho(*janela);
             QCOMPARE(dialogos.erros, QStringList());
             QCOMPARE(dialogos.avisos.last(), aviso);
         }
@@ -383,6 +412,7 @@ private slots:
         janela->ButtonSaidaTextClick();
         janela->CheckBoxIncluirCampos->setChecked(true);
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         VisorTexto *visor = janela->VisorTextoSaida;
         QCOMPARE(janela->pilhaSaida->currentWidget(), visor);
@@ -391,6 +421,7 @@ private slots:
         QCOMPARE(visor->linha(0), QString("n,texto"));
         QCOMPARE(visor->linha(linhas), QString::number(linhas) + ",um valor qualquer de exemplo");
         janela->BotaoSalvarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         QCOMPARE(documento("SaidaTexto.txt"), QByteArray(entrada).replace("\n", "\r\n"));
         janela->ButtonSaidaSqlClick();
@@ -407,6 +438,7 @@ private slots:
         janela->ButtonSaidaTextClick();
         janela->gradeEntrada().setCelula(1, 2, "Bia");
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), QString("Bia"));
         QCOMPARE(linhasEntrada(), (QStringList{"nome", "Bia"}));
@@ -419,6 +451,7 @@ private slots:
         editarFormatacao(1, ">");
         janela->CheckBoxIncluirCampos->setChecked(true);
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), QString("nome"));
     }
@@ -451,6 +484,7 @@ private slots:
         janela->ButtonSaidaSqlClick();
         janela->EditNomeTabela->setText("t");
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         const QString saida = janela->TMSFMXMemoTextoSaida->toPlainText();
         QCOMPARE(saida, QString("INSERT INTO t (a,b) VALUES (1,2);"));
         janela->tabelaConfig().setCelula(0, 1, original);
@@ -461,6 +495,7 @@ private slots:
         janela->EditNomeTabela->setText(tabela);
         const QStringList antes = linhasEntrada();
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         if (mensagem.startsWith("Os campos"))
             mensagem.replace(": " + original + ".", ": " + original + ", x.");
@@ -476,11 +511,13 @@ private slots:
         janela->ButtonSaidaTextClick();
         carregarTexto("c;d\n3;4\n");
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QVERIFY(
             dialogos.avisos.last().startsWith("Os campos da tabela de configurações a seguir não existem no arquivo "
                                               "de entrada: a, b."));
         janela->ButtonSaidaTextClick();
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), QString("3,4"));
     }
 
@@ -491,15 +528,19 @@ private slots:
         carregarTexto("a\n1\n");
         janela->ButtonSaidaExcelClick();
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         janela->BotaoSalvarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         const QByteArray salvo = documento("SaidaExcel.xls");
         QVERIFY(!salvo.isEmpty());
         QFile::remove(documentos.filePath("abc.csv"));
         QDir(documentos.path()).mkdir("abc.csv"); // the staging file cannot be written
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros.size(), 1);
         janela->BotaoSalvarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.avisos.last(), QString("Nenhuma saída para salvar. Processe o arquivo primeiro."));
         QCOMPARE(documento("SaidaExcel.xls"), salvo);
     }
@@ -518,7 +559,9 @@ private slots:
         carregarTexto("a\n1\n");
         excel ? janela->ButtonSaidaExcelClick() : janela->ButtonSaidaTextClick();
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         janela->BotaoSalvarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         const QString nome = excel ? "SaidaExcel.xls" : "SaidaTexto.txt";
         const QByteArray salvo = documento(nome);
         QVERIFY(!salvo.isEmpty());
@@ -527,6 +570,7 @@ private slots:
             grande += "um valor qualquer " + QByteArray::number(i) + '\n';
         carregarTexto(grande);
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         const int avisos = dialogos.avisos.size();
         if (!excel) // another input: replacing the text file is asked (a workbook gets a sheet more)
@@ -534,8 +578,11 @@ private slots:
         {
             const LimiteTamanhoArquivo limite(salvo.size() + 4096);
             janela->BotaoSalvarArquivoGratisClick();
+            AguardarTrabalho(*janela);
         }
         QCOMPARE(dialogos.erros.size(), 1);
+        // A failed write is told as the disk's or folder's problem, saying nothing was written.
+        QVERIFY2(dialogos.erros[0].endsWith(DicaDoCodigo(CodigoErro::Gravacao)), qPrintable(dialogos.erros[0]));
         QCOMPARE(dialogos.avisos.size(), avisos); // no "salvo com sucesso"
         QCOMPARE(documento(nome), salvo);
         QStringList arquivos = QDir(documentos.path()).entryList(QDir::Files);
@@ -579,6 +626,7 @@ private slots:
         janela->ComboBoxSeparador->setCurrentIndex(separador);
         janela->ComboBoxDelimitador->setCurrentIndex(delimitador);
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         Celulas grade;
         for (int r = 1; r < janela->gradeSaida().rowCount(); ++r) {
@@ -591,7 +639,9 @@ private slots:
         QCOMPARE(documento("abc.csv"), abc);
 
         janela->BotaoSalvarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         janela->BotaoSalvarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         const QString planilha = documentos.filePath("SaidaExcel.xls");
         QCOMPARE(dialogos.avisos.last(), "Planilha 'Planilha2' acrescentada a " + planilha);
@@ -622,7 +672,9 @@ private slots:
         // "Salvar como .xlsx": a new SaidaExcel.xlsx each time, named in the message.
         QVERIFY(janela->BotaoSalvarXlsx->isVisible());
         janela->BotaoSalvarXlsxClick();
+        AguardarTrabalho(*janela);
         janela->BotaoSalvarXlsxClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         const QString xlsx = documentos.filePath("SaidaExcel.xlsx");
         QCOMPARE(dialogos.avisos.last(), "Arquivo salvo com sucesso em: " + xlsx);
@@ -658,6 +710,7 @@ private slots:
             janela->ButtonEntradaJsonClick();
         else
             janela->ButtonEntradaXmlClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         const QStringList antes = linhasEntrada();
         const int avisos = dialogos.avisos.size();
@@ -665,10 +718,12 @@ private slots:
         janela->EditNomeTabela->setText("t");
         editarFormatacao(2, ">");
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         const QString primeira = janela->TMSFMXMemoTextoSaida->toPlainText();
         QVERIFY(primeira.startsWith("INSERT INTO t ("));
         QCOMPARE(linhasEntrada(), antes);
         janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), primeira);
         QCOMPARE(dialogos.erros, QStringList());
         QCOMPARE(dialogos.avisos.size(), avisos); // the load's notices are not repeated

@@ -39,6 +39,7 @@ class TesteTemplatesJanela : public QObject {
     {
         dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("entrada.csv"), conteudo));
         janela->ButtonEntradaTextClick();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
     }
 
@@ -373,6 +374,7 @@ private slots:
         dialogos.avisos.clear();
         const QString previa = janela->TMSFMXMemoTextoSaida->toPlainText();
         janela->BotaoProcessarArquivo->trigger();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.avisos, QStringList{"Informe o nome da tabela para a saída SQL."});
         QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), previa); // no INSERT INTO  (…)
         QCOMPARE(janela->gradeEntrada().celula(1, 1), QString("id")); // not reshaped
@@ -399,6 +401,7 @@ private slots:
         QCOMPARE(janela->tabelaConfig().celula(3, 1), QString(">"));
         QCOMPARE(janela->tabelaConfig().linhasMapeamento(), 2);
         janela->BotaoProcessarArquivo->trigger();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         QCOMPARE(janela->TMSFMXMemoTextoSaida->toPlainText(), QString("JOÃO;7"));
 
