@@ -107,6 +107,11 @@ std::pair<bool, DestinoTexto::Forma> formaDaSaida(const Pedido &pedido, bool emU
 bool gravarTexto(const Pedido &pedido, const EscritaTexto &escrever)
 {
     const bool saidaPadrao = pedido.destino.isEmpty();
+    // While the output's hidden file lies beside its target, a signal stops the writing at
+    // its next block (the progress asks), and the hidden file goes.
+    std::optional<ZonaDeArquivos> zona;
+    if (!saidaPadrao)
+        zona.emplace();
     for (bool emUtf8ComMarca = false;;) {
         QFile padrao;
         ArquivoParaGravar arquivo(pedido.destino);
@@ -155,6 +160,7 @@ bool gravarTexto(const Pedido &pedido, const EscritaTexto &escrever)
                 escreverErroArquivo(kSaidaPadrao, notaUtf8);
             return true;
         }
+        PararSeInterrompido(); // (a stop asked while the last lines went out)
         if (!arquivo.commit()) {
             escreverErroArquivo(pedido.destino,
                                 QStringLiteral("não foi possível gravar o arquivo: %1").arg(arquivo.errorString()));

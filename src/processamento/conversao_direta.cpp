@@ -151,9 +151,7 @@ ResultadoConversao ConverterTextoDireto(const FonteTexto &fonte, const TabelaMap
         throw ErroEntrada(QStringLiteral("File is empty"));
     try {
         return converter(fonte, config, parametros, destino, opcoes, controle);
-    } catch (const ExecucaoInterrompida &) {
-        throw;
-    } catch (...) {
+    } catch (const ErroPlandora &) {
         // Bytes that are no UTF-8 are decoded and go again, failures and all.
         if ((fonte.leitura() == FonteTexto::Leitura::Utf8AVerificar
              || fonte.leitura() == FonteTexto::Leitura::Utf8ComMarca)
