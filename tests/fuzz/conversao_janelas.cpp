@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
 {
     if (tamanho < 2)
         return 0;
-    const std::size_t janela = 1 + dados[0] % 64;
+    const std::size_t janela = 1 + dados[0] % 32;
     const FormatoSaida formato = (dados[0] & 0x40) ? FormatoSaida::Sql : FormatoSaida::Texto;
     const std::string_view texto(reinterpret_cast<const char *>(dados) + 1, tamanho - 1);
 
@@ -58,23 +58,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
     if (config.rowCount() == 0 || !ConversaoDiretaPossivel(config))
         return 0;
     const ParametrosSaida parametros{";", "'", formato, "t", (dados[0] & 0x80) != 0};
+    const bool utf8 = (dados[0] & 0x20) != 0;
     const Saida esperada = gravar([&](QIODevice &destino, Saida &s) {
         const PlanoMapeamento plano(NomesDaGrade(grade), config);
-        s.desfecho = GravarLinhasDoPlano(parametros, config, {grade, plano, false}, destino, false);
+        s.desfecho = GravarLinhasDoPlano(parametros, config, {grade, plano, false}, destino, utf8);
         s.registros = std::size_t(std::max(0, grade.rowCount() - 2));
         s.avisos = avisosDaGrade;
     });
     const FonteTexto fonte = FonteTexto::DoTexto(texto);
     for (const std::size_t tamanhoJanela : {janela, texto.size() + 1}) {
         const Saida obtida = gravar([&](QIODevice &destino, Saida &s) {
-            const ResultadoConversao r = ConverterTextoDireto(fonte, config, parametros, destino, {false, false, tamanhoJanela});
+            const ResultadoConversao r = ConverterTextoDireto(fonte, config, parametros, destino, {false, utf8, tamanhoJanela});
             s.desfecho = r.desfecho;
             s.registros = r.registros;
             s.avisos = r.avisos;
         });
+        // (A run stopped by a character out of the code page goes again as UTF-8: what it
+        // wrote and counted so far is thrown away.)
+        const bool inteira = esperada.erro.isEmpty() && esperada.desfecho == DesfechoGravacao::Gravada;
         if (obtida.erro != esperada.erro || obtida.desfecho != esperada.desfecho
-            || (esperada.erro.isEmpty() && (obtida.bytes != esperada.bytes || obtida.registros != esperada.registros
-                                            || obtida.avisos != esperada.avisos)))
+            || (inteira && (obtida.bytes != esperada.bytes || obtida.registros != esperada.registros
+                            || obtida.avisos != esperada.avisos)))
             std::abort();
     }
     return 0;
