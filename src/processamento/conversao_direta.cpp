@@ -31,8 +31,8 @@ void percorrerRegistros(const FonteTexto &fonte, const OpcoesConversao &opcoes, 
         leitor.pularPrimeiro();
     DivisorCampos divisor;
     std::string bloco;
-    bool semAspas;
-    while (leitor.proximoBloco(bloco, semAspas))
+    bool registrosSaoLinhas;
+    while (leitor.proximoBloco(bloco, registrosSaoLinhas))
         ParaCadaRegistro(bloco, delimitador,
                          [&](std::string_view registro, std::size_t) { receptor(divisor.dividir(registro, delimitador)); });
 }
@@ -66,7 +66,7 @@ ResultadoConversao converter(const FonteTexto &fonte, const TabelaMapeamento &co
     const auto preparar = [&](int, BlocoTexto &bloco) {
         if (controle.pedidaParada())
             throw ExecucaoInterrompida{};
-        if (!leitor.proximoBloco(bloco.entrada, bloco.entradaSemAspas))
+        if (!leitor.proximoBloco(bloco.entrada, bloco.registrosSaoLinhas))
             return false;
         bloco.lidos = leitor.lidos();
         return true;
@@ -100,7 +100,7 @@ ResultadoConversao converter(const FonteTexto &fonte, const TabelaMapeamento &co
             plano.aplicar(divisor.dividir(lido), celulas);
             escrever(celulas.celulas, false);
         };
-        if (bloco.entradaSemAspas) { // each line a record, and each ends with a break but the text's last
+        if (bloco.registrosSaoLinhas) { // each line a record, and each ends with a break but the text's last
             ParaCadaLinha(parte, registro);
             const bool terminaComQuebra = !parte.empty() && (parte.back() == '\n' || parte.back() == '\r');
             bloco.quebras = bloco.registros - (parte.empty() || terminaComQuebra ? 0 : 1);

@@ -19,10 +19,10 @@ struct BlocoTexto {
     bool foraDaPagina = false;     // a character did not fit the code page
     bool foraDoUtf8 = false;       // the input of the block is not UTF-8 after all
     // The block's input, when it is read as the work goes (ConsumirBlocosEmSequencia):
-    // its text, whether it has no double quote, what the source had given by then, and
-    // what the block counted in it.
+    // its text, whether each of its lines is a record, what the source had given by then,
+    // and what the block counted in it.
     std::string entrada;
-    bool entradaSemAspas = true;
+    bool registrosSaoLinhas = true;
     std::uint64_t lidos = 0;
     std::size_t registros = 0, quebras = 0;
 };

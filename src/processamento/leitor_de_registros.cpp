@@ -56,7 +56,7 @@ std::size_t LeitorDeRegistros::proximaQuebra(std::size_t p, bool temCR) const
 // The record at p as ParaCadaRegistro finds it in the whole text, or nullopt while what is
 // held does not settle it: its line break may be a CR whose LF is still unread, a quote
 // that has not closed yet may close further on.
-std::optional<LimiteRegistro> LeitorDeRegistros::registroEm(std::size_t p, bool temCR)
+std::optional<LimiteRegistro> LeitorDeRegistros::registroEm(std::size_t p, bool temCR, bool *ehLinha)
 {
     const std::string_view t = buf_;
     const std::size_t n = t.size();
@@ -67,6 +67,8 @@ std::optional<LimiteRegistro> LeitorDeRegistros::registroEm(std::size_t p, bool 
     if (std::memchr(t.data() + p, '"', quebra - p) != nullptr
         && !LinhaFechaAspas(t.substr(p, quebra - p), delimitador_, quebra >= n))
         r = LimiteDoRegistro(t, p, delimitador_, quebra);
+    if (ehLinha)
+        *ehLinha = r.fim == quebra;
     if (fim_)
         return r;
     if (r.fim >= n || (r.fim + 1 == n && t[r.fim] == '\r'))
@@ -110,9 +112,11 @@ bool LeitorDeRegistros::nuncaFecha(std::size_t aspas)
     }
 }
 
-// Where the last record wholly held ends (0: none is).
-std::size_t LeitorDeRegistros::corte()
+// Where the last record wholly held ends (0: none is), and whether every record up to
+// there is a line of its own.
+std::size_t LeitorDeRegistros::corte(bool &registrosSaoLinhas)
 {
+    registrosSaoLinhas = true;
     const std::string_view t = buf_;
     const std::size_t n = t.size();
     const bool semAspas = std::memchr(t.data(), '"', n) == nullptr;
@@ -128,9 +132,11 @@ std::size_t LeitorDeRegistros::corte()
     }
     std::size_t p = 0;
     while (p < n) {
-        const std::optional<LimiteRegistro> r = registroEm(p, temCR || !fim_);
+        bool ehLinha = true;
+        const std::optional<LimiteRegistro> r = registroEm(p, temCR || !fim_, &ehLinha);
         if (!r)
             break;
+        registrosSaoLinhas = registrosSaoLinhas && ehLinha;
         if (r->aspasAbertas != std::string_view::npos && !aspas_)
             aspas_ = AspasAbertas{blocos_, ContarQuebras(t.substr(0, r->aspasAbertas))};
         p = r->proximo;
@@ -149,18 +155,17 @@ void LeitorDeRegistros::pularPrimeiro()
     primeiro_ = {0, 0};
 }
 
-bool LeitorDeRegistros::proximoBloco(std::string &texto, bool &semAspas)
+bool LeitorDeRegistros::proximoBloco(std::string &texto, bool &registrosSaoLinhas)
 {
     texto.clear();
-    semAspas = true;
+    registrosSaoLinhas = true;
     encher(janela_);
     if (buf_.empty() && blocos_ > 0)
         return false;
     std::size_t ate;
-    while ((ate = corte()) == 0 && !fim_)
+    while ((ate = corte(registrosSaoLinhas)) == 0 && !fim_)
         crescer();
     texto.assign(buf_, 0, ate);
-    semAspas = std::memchr(texto.data(), '"', texto.size()) == nullptr;
     buf_.erase(0, ate);
     base_ += ate;
     ++blocos_;

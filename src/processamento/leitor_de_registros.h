@@ -31,9 +31,9 @@ public:
     void pularPrimeiro();
 
     // The next block of whole records into texto (emptied first); false at the end of the
-    // text. A text without records still gives one (empty) block. semAspas: the block has
-    // no double quote, so each of its lines is a record.
-    bool proximoBloco(std::string &texto, bool &semAspas);
+    // text. A text without records still gives one (empty) block. registrosSaoLinhas: each
+    // of its lines is a record (ParaCadaLinha gives them), no quoted field spans lines.
+    bool proximoBloco(std::string &texto, bool &registrosSaoLinhas);
 
     // How many bytes of the source were read so far.
     std::uint64_t lidos() const { return lido_; }
@@ -53,9 +53,9 @@ private:
     void crescer();
     bool duasLinhasLidas() const;
     std::size_t proximaQuebra(std::size_t p, bool temCR) const;
-    std::optional<LimiteRegistro> registroEm(std::size_t p, bool temCR);
+    std::optional<LimiteRegistro> registroEm(std::size_t p, bool temCR, bool *ehLinha = nullptr);
     bool nuncaFecha(std::size_t aspas);
-    std::size_t corte();
+    std::size_t corte(bool &registrosSaoLinhas);
 
     const FonteTexto &fonte_;
     std::size_t janela_;
