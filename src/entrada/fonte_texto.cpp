@@ -33,13 +33,14 @@ FonteTexto FonteTexto::DoArquivo(const QString &caminho)
     AbrirParaLeitura(*arquivo, caminho);
     fonte.arquivo_ = arquivo;
     char inicio[3] = {};
-    const std::size_t lidos = fonte.ler(0, inicio, sizeof inicio);
+    const bool sequencial = arquivo->isSequential(); // (a pipe: read once, from its start)
+    const std::size_t lidos = sequencial ? 0 : fonte.ler(0, inicio, sizeof inicio);
     const std::string_view marca(inicio, lidos);
     const qint64 tamanho = arquivo->size();
     // UTF-16, an encoding the user chose, another code page and files of unknown size
-    // (pipes) are decoded whole, as LerArquivoTexto does.
+    // (pipes, /proc) are decoded whole, as LerArquivoTexto does.
     if (LeituraEscolhida() || comecaCom(marca, "\xFF\xFE") || comecaCom(marca, "\xFE\xFF")
-        || !PaginaDeCodigoEhCp1252() || arquivo->isSequential() || (tamanho == 0 && lidos > 0)) {
+        || !PaginaDeCodigoEhCp1252() || sequencial || (tamanho == 0 && lidos > 0)) {
         const TextoArquivo texto = LerArquivoTexto(caminho);
         FonteTexto inteira = DoTexto(texto.texto());
         inteira.inteiro_ = texto.bytes();
