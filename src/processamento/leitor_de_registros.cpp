@@ -133,7 +133,7 @@ std::size_t LeitorDeRegistros::corte(bool &registrosSaoLinhas)
     std::size_t p = 0;
     while (p < n) {
         bool ehLinha = true;
-        const std::optional<LimiteRegistro> r = registroEm(p, temCR || !fim_, &ehLinha);
+        const std::optional<LimiteRegistro> r = registroEm(p, temCR, &ehLinha);
         if (!r)
             break;
         registrosSaoLinhas = registrosSaoLinhas && ehLinha;
