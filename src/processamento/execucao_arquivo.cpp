@@ -69,6 +69,11 @@ ResultadoExecucao ExecutarArquivoEmTexto(const EntradaArquivo &entrada, TabelaMa
     const ResultadoCarga carga = CarregarGradeEntrada(grade, entrada.caminho, entrada.formato, entrada.registros);
     if (!carga.gradePreenchida)
         throw ErroEntrada(textoSemRegistros());
+    // Through the grid, the stop is heard and the progress told between the load and the
+    // writing.
+    if (controle.pedidaParada())
+        throw ExecucaoInterrompida{};
+    controle.informar(500);
     r.avisos = carga.avisos;
     if (config.rowCount() == 0)
         MontarConfigDadosSaida(config, &grade);
@@ -80,5 +85,6 @@ ResultadoExecucao ExecutarArquivoEmTexto(const EntradaArquivo &entrada, TabelaMa
         return GravarLinhasDoPlano(parametros, config, registros, saida, utf8);
     });
     r.registros = std::max(0, grade.rowCount() - 2); // row 1 holds the field names
+    controle.informar(1000);
     return r;
 }

@@ -38,8 +38,9 @@ bool ExecucaoSemGrade(FormatoEntrada formato, const TabelaMapeamento &config);
 // ErroProcessamento (a mapping row's field the input lacks), ErroFormatacao (a value its
 // mask cannot take) and ErroGravacao (destino refused the bytes). Delimited text going
 // straight from its text is read a window at a time (janela bytes), never whole; controle
-// hears how far the reading got and may ask the run to stop: it then throws
-// ExecucaoInterrompida, and what went to destino is to be thrown away.
+// hears how far the reading got and may ask the run to stop, at its next block (through
+// the grid: once the file is loaded). It then throws ExecucaoInterrompida, and what went
+// to destino is to be thrown away.
 ResultadoExecucao ExecutarArquivoEmTexto(const EntradaArquivo &entrada, TabelaMapeamento &config,
                                          const ParametrosSaida &parametros, QFileDevice &destino,
                                          const ControleExecucao &controle = {}, std::size_t janela = kJanelaLeitura);

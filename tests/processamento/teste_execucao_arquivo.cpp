@@ -206,6 +206,25 @@ private slots:
         QCOMPARE(blocos, 3); // nothing written after the stop was asked
         QVERIFY(saida.size() < inteira.bytes.size() / 4);
     }
+
+    // A stop asked before the run starts: nothing is written, straight from the text or
+    // through the grid (a mapping row without a field name).
+    void parada_antes_de_comecar()
+    {
+        const QString entrada = gravarEntrada("a,b\n1,2\n");
+        std::stop_source parar;
+        parar.request_stop();
+        ControleExecucao controle;
+        controle.parada = parar.get_token();
+        for (const Linhas &mapeamento : {Linhas{{"a", "a"}}, Linhas{{"a", "a"}, {"", "vazio"}}}) {
+            TabelaMapeamento config = configDe(mapeamento);
+            QFile saida(pasta.filePath("parada.txt"));
+            QVERIFY(saida.open(QIODevice::ReadWrite | QIODevice::Truncate));
+            QVERIFY_THROWS_EXCEPTION(ExecucaoInterrompida, ExecutarArquivoEmTexto({entrada, FormatoEntrada::Texto, {}},
+                                                                                  config, {}, saida, controle));
+            QCOMPARE(saida.size(), 0);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TesteExecucaoArquivo)
