@@ -22,13 +22,7 @@ namespace {
 std::string decodificarCp1252(std::string_view bytes)
 {
     std::string saida;
-    saida.reserve(bytes.size() + bytes.size() / 8);
-    for (unsigned char b : bytes) {
-        if (b < 0x80)
-            saida.push_back(char(b));
-        else
-            AcrescentarUtf8(saida, b < 0xA0 ? kCp1252Altos[b - 0x80] : char32_t(b));
-    }
+    AcrescentarDecodificadoCp1252(saida, bytes);
     return saida;
 }
 
@@ -161,6 +155,24 @@ void AcrescentarUtf8(std::string &saida, char32_t c)
     }
 }
 
+void AcrescentarDecodificadoCp1252(std::string &saida, std::string_view bytes)
+{
+    saida.reserve(saida.size() + bytes.size() + bytes.size() / 8);
+    for (unsigned char b : bytes) {
+        if (b < 0x80)
+            saida.push_back(char(b));
+        else
+            AcrescentarUtf8(saida, b < 0xA0 ? kCp1252Altos[b - 0x80] : char32_t(b));
+    }
+}
+
+QString TextoMarcaUtf8SemUtf8()
+{
+    return QStringLiteral("O arquivo começa com a marca de UTF-8 mas contém bytes que não são UTF-8 válido.");
+}
+
+bool PaginaDeCodigoEhCp1252() { return ehCp1252(PaginaDeCodigoAnsi()); }
+
 std::size_t UnidadesUtf16(std::string_view utf8)
 {
     std::size_t unidades = 0;
@@ -243,6 +255,8 @@ void DefinirCodificacaoLeitura(const QString &nome)
 
 QString CodificacaoLeitura() { return codificacaoEscolhida(); }
 
+bool LeituraEscolhida() { return !codificacaoEscolhida().isEmpty() && codificacaoEscolhida() != kAutomatica; }
+
 bool PareceBinario(std::string_view inicio)
 {
     inicio = inicio.substr(0, kInicioExaminado);
@@ -261,8 +275,7 @@ TextoArquivo DecodificarTexto(std::string bytes, const QString &codificacao)
     const std::string_view s = bytes;
     if (comeca(s, {0xEF, 0xBB, 0xBF})) {
         if (classificarUtf8EmPartes(s.substr(3)) == Utf8::Invalido)
-            throw ErroEntrada(
-                QStringLiteral("O arquivo começa com a marca de UTF-8 mas contém bytes que não são UTF-8 válido."));
+            throw ErroEntrada(TextoMarcaUtf8SemUtf8());
         return TextoArquivo(std::move(bytes), 3, CodificacaoTexto::Utf8ComMarca);
     }
     const bool le = comeca(s, {0xFF, 0xFE});
@@ -281,17 +294,6 @@ TextoArquivo DecodificarTexto(std::string bytes, const QString &codificacao)
     if (cp1252 && tipo == Utf8::Ascii)
         return TextoArquivo(std::move(bytes), 0, CodificacaoTexto::Ansi);
     return TextoArquivo(cp1252 ? decodificarCp1252(s) : decodificarComQt(s, pagina), 0, CodificacaoTexto::Ansi);
-}
-
-std::optional<std::size_t> InicioDoTextoSeForUtf8(std::string_view bytes)
-{
-    if (!codificacaoEscolhida().isEmpty() && codificacaoEscolhida() != kAutomatica)
-        return std::nullopt;
-    if (comeca(bytes, {0xEF, 0xBB, 0xBF}))
-        return std::size_t(3);
-    if (comeca(bytes, {0xFF, 0xFE}) || comeca(bytes, {0xFE, 0xFF}) || !ehCp1252(PaginaDeCodigoAnsi()))
-        return std::nullopt; // (plain ASCII is decoded in another code page)
-    return std::size_t(0);
 }
 
 std::optional<std::size_t> InicioDoTextoSemDecodificar(std::string_view bytes)

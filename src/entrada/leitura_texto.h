@@ -61,10 +61,6 @@ TextoArquivo DecodificarTexto(std::string bytes);
 // byte-order mark if any, or ASCII in Windows-1252), so that they can be used where they
 // lie; nullopt when it would decode them or refuse them.
 std::optional<std::size_t> InicioDoTextoSemDecodificar(std::string_view bytes);
-// The same without reading the bytes past a byte-order mark: where the text would start
-// if they are well-formed UTF-8, which the caller then checks itself (ClassificarUtf8),
-// piece by piece while it works. nullopt when DecodificarTexto would decode them even so.
-std::optional<std::size_t> InicioDoTextoSeForUtf8(std::string_view bytes);
 
 // The encoding a user chose for reading every text file from now on, for when the
 // detection above guesses wrong: "UTF-8", "Windows-1252", "ISO-8859-1" or "UTF-16" (big
@@ -86,6 +82,18 @@ inline constexpr std::size_t kInicioExaminado = 64 * 1024;
 
 // Appends the character c in UTF-8.
 void AcrescentarUtf8(std::string &saida, char32_t c);
+
+// Appends bytes of Windows-1252 to saida as UTF-8.
+void AcrescentarDecodificadoCp1252(std::string &saida, std::string_view bytes);
+
+// The refusal of a file that starts with the UTF-8 byte-order mark but holds bytes that
+// are no UTF-8.
+QString TextoMarcaUtf8SemUtf8();
+
+// Whether the ANSI code page is Windows-1252 (the default).
+bool PaginaDeCodigoEhCp1252();
+// Whether the user chose an encoding for reading (CodificacaoLeitura() is not automatic).
+bool LeituraEscolhida();
 
 // How many UTF-16 code units a valid UTF-8 text decodes to (a QString's size): one per
 // byte that starts a character, one more for a character outside the basic plane. Texts

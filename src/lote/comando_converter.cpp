@@ -1,7 +1,6 @@
 // plandora-lote converter: what "Processar Arquivo" then "Salvar Arquivo" do in the
 // window, with the options on the command line and the mapping table from a file.
 
-#include "lote/arquivo_mapeado.h"
 #include "lote/carga_entrada.h"
 #include "lote/destino_texto.h"
 #include "lote/entrada_aninhada.h"
@@ -108,6 +107,11 @@ std::pair<bool, DestinoTexto::Forma> formaDaSaida(const Pedido &pedido, bool emU
 bool gravarTexto(const Pedido &pedido, const EscritaTexto &escrever)
 {
     const bool saidaPadrao = pedido.destino.isEmpty();
+    // While the output's hidden file lies beside its target, a signal stops the writing at
+    // its next block (the progress asks), and the hidden file goes.
+    std::optional<ZonaDeArquivos> zona;
+    if (!saidaPadrao)
+        zona.emplace();
     for (bool emUtf8ComMarca = false;;) {
         QFile padrao;
         ArquivoParaGravar arquivo(pedido.destino);
@@ -156,6 +160,7 @@ bool gravarTexto(const Pedido &pedido, const EscritaTexto &escrever)
                 escreverErroArquivo(kSaidaPadrao, notaUtf8);
             return true;
         }
+        PararSeInterrompido(); // (a stop asked while the last lines went out)
         if (!arquivo.commit()) {
             escreverErroArquivo(pedido.destino,
                                 QStringLiteral("não foi possível gravar o arquivo: %1").arg(arquivo.errorString()));
@@ -287,30 +292,23 @@ int converterDireto(const Pedido &pedido, const TabelaMapeamento &config, Progre
     const QString entrada = NomeDaEntrada(pedido.arquivo);
     const QString falha = FalhaDoPasso([&] {
         try {
-            // A file already in UTF-8 (or plain ASCII) is converted where it lies, checked
-            // piece by piece on the way; one that turns out not to be is decoded and goes
-            // again. For standard output, which cannot start again, it is checked whole first.
-            const ArquivoMapeado mapeado(pedido.arquivo);
-            const std::string_view bytes = mapeado.bytes();
-            const std::optional<std::size_t> inicio =
-                bytes.empty()                 ? std::nullopt
-                : pedido.destino.isEmpty() ? InicioDoTextoSemDecodificar(bytes)
-                                              : InicioDoTextoSeForUtf8(bytes);
-            TextoArquivo lido = inicio ? TextoArquivo() : LerArquivoTexto(pedido.arquivo);
-            std::string_view texto = inicio ? bytes.substr(*inicio) : lido.texto();
-            bool verificar = inicio.has_value() && !pedido.destino.isEmpty();
+            // The file is read a window at a time; one taken for UTF-8 that turns out not
+            // to be is decoded and goes again. For standard output, which cannot start
+            // again, it is read through once first to tell.
+            FonteTexto fonte = FonteTexto::DoArquivo(pedido.arquivo);
+            if (pedido.destino.isEmpty())
+                fonte.decidirAntes();
             progresso.etapa(QStringLiteral("Convertendo"));
+            ControleExecucao controle;
+            controle.progresso = [&progresso](int porMil) { progresso(porMil); };
             QStringList avisos;
             const auto escrever = [&](QIODevice &destino, bool utf8) {
-                const DesfechoGravacao desfecho = ConverterTextoDireto(
-                    texto, config, pedido.parametros, pedido.semCabecalho, destino, utf8,
-                    [&progresso](int porMil) { progresso(porMil); }, verificar, &avisos);
-                if (desfecho == DesfechoGravacao::ForaDoUtf8) {
-                    lido = LerArquivoTexto(pedido.arquivo);
-                    texto = lido.texto();
-                    verificar = false;
-                }
-                return desfecho;
+                const ResultadoConversao convertido = ConverterTextoDireto(
+                    fonte, config, pedido.parametros, destino, {pedido.semCabecalho, utf8}, controle);
+                if (convertido.desfecho == DesfechoGravacao::ForaDoUtf8)
+                    fonte.foraDoUtf8();
+                avisos = convertido.avisos;
+                return convertido.desfecho;
             };
             status = gravarTexto(pedido, escrever) ? 0 : 1;
             for (const QString &aviso : avisos) // as a load into the grid tells them

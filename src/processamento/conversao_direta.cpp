@@ -2,17 +2,11 @@
 
 #include "entrada/classificacao_utf8.h"
 #include "entrada/erro_entrada.h"
-#include "nucleo/texto_ascii.h"
-#include "processamento/divisor_inicial.h"
-#include "processamento/gravacao_paralela.h"
-#include "entrada/leitura_texto.h"
-#include "layout/mascara_formatacao.h"
 #include "entrada/texto_delimitado.h"
+#include "layout/mascara_formatacao.h"
+#include "processamento/divisor_inicial.h"
 #include "processamento/plano_mapeamento.h"
 
-#include "processamento/paralelo.h"
-
-#include <algorithm>
 #include <cstring>
 
 bool ConversaoDiretaPossivel(const TabelaMapeamento &config)
@@ -27,102 +21,59 @@ namespace {
 
 bool naoUtf8(std::string_view parte) { return ClassificarUtf8(parte) == ClasseUtf8::Invalido; }
 
-// Whether some line of parte is no record of its own: a quoted field runs on into the next
-// line, or a quote never closes.
-bool temRegistroDeVariasLinhas(std::string_view parte, char delimitador)
+// Every record of the text from the first (or after it) to receptor, as its fields: the
+// run again, one record after another, to tell which failure comes first column by column.
+void percorrerRegistros(const FonteTexto &fonte, const OpcoesConversao &opcoes, const ReceptorRegistro &receptor)
 {
-    bool achou = false;
-    ParaCadaLinha(parte, [&](std::string_view linha) {
-        const std::size_t fim = std::size_t(linha.data() - parte.data()) + linha.size();
-        achou = !LinhaFechaAspas(linha, delimitador, fim == parte.size());
-        return !achou;
-    });
-    return achou;
+    LeitorDeRegistros leitor(fonte, opcoes.janela);
+    const char delimitador = leitor.delimitador();
+    if (!opcoes.semCabecalho)
+        leitor.pularPrimeiro();
+    DivisorCampos divisor;
+    std::string bloco;
+    bool registrosSaoLinhas;
+    while (leitor.proximoBloco(bloco, registrosSaoLinhas))
+        ParaCadaRegistro(bloco, delimitador,
+                         [&](std::string_view registro, std::size_t) { receptor(divisor.dividir(registro, delimitador)); });
 }
 
-// The blocks of records of a text: where each starts (the last entry is the text's end),
-// whether every record is a line of its own, and where the quotes that never close are.
-struct BlocosDeRegistros {
-    std::vector<std::size_t> inicios;
-    bool registrosSaoLinhas = true;
-    std::vector<std::size_t> aberturas;
-};
-
-// The blocks of InicioDosBlocosDeLinhas from desde on, but a record over several lines is
-// never cut.
-BlocosDeRegistros blocosDeRegistros(std::string_view texto, std::size_t desde, char delimitador)
+ResultadoConversao converter(const FonteTexto &fonte, const TabelaMapeamento &config, const ParametrosSaida &parametros,
+                             QIODevice &destino, const OpcoesConversao &opcoes, const ControleExecucao &controle)
 {
-    BlocosDeRegistros r;
-    r.inicios = InicioDosBlocosDeLinhas(texto, desde);
-    std::vector<std::size_t> &inicios = r.inicios;
-    // Most texts have every record on a line of its own, which the blocks can tell alone.
-    if (std::memchr(texto.data() + desde, '"', texto.size() - desde) == nullptr)
+    const bool verificarUtf8 = fonte.leitura() == FonteTexto::Leitura::Utf8AVerificar
+                               || fonte.leitura() == FonteTexto::Leitura::Utf8ComMarca;
+    ResultadoConversao r;
+    LeitorDeRegistros leitor(fonte, opcoes.janela);
+    // The first record (the field names) is read before the blocks, which hold the records.
+    if (verificarUtf8 && naoUtf8(leitor.primeiroComQuebra())) {
+        r.desfecho = DesfechoGravacao::ForaDoUtf8;
         return r;
-    const int blocos = int(inicios.size()) - 1;
-    std::vector<char> irregular(std::size_t(blocos), 0);
-    ParaCadaBlocoEmParalelo(blocos, [&](int b) {
-        const std::size_t de = inicios[std::size_t(b)], ate = inicios[std::size_t(b) + 1];
-        irregular[std::size_t(b)] = temRegistroDeVariasLinhas(texto.substr(de, ate - de), delimitador);
-    });
-    if (std::find(irregular.begin(), irregular.end(), 1) == irregular.end())
-        return r;
-    r.registrosSaoLinhas = false;
-    // Else the records are followed from the start, and each block starts at the first
-    // record past its size.
-    constexpr std::size_t tamanho = std::size_t(4) << 20;
-    std::vector<std::size_t> alinhados{desde};
-    const std::string_view resto = texto.substr(desde);
-    ParaCadaRegistro(resto, delimitador, [&](std::string_view registro, std::size_t aspas) {
-        const std::size_t p = desde + std::size_t(registro.data() - resto.data());
-        if (aspas != std::string_view::npos)
-            r.aberturas.push_back(desde + aspas);
-        if (p >= alinhados.back() + tamanho)
-            alinhados.push_back(p);
-    });
-    alinhados.push_back(texto.size());
-    inicios = std::move(alinhados);
-    return r;
-}
-
-DesfechoGravacao converter(std::string_view texto, const TabelaMapeamento &config, const ParametrosSaida &parametros,
-                           bool semCabecalho, QIODevice &destino, bool utf8, const std::function<void(int)> &progresso,
-                           bool verificarUtf8, QStringList *avisos)
-{
-    if (texto.empty())
-        throw ErroEntrada(QStringLiteral("File is empty"));
-    // The header line is read before the blocks, which hold the records.
-    if (verificarUtf8 && naoUtf8(texto.substr(0, InicioDaProximaLinha(texto, 0))))
-        return DesfechoGravacao::ForaDoUtf8;
-    const char delimitador = DetectarDelimitadorDoTexto(texto);
-    // The header is the first record, which may take more than one line.
-    const LimiteRegistro primeiro = LimiteDoRegistro(texto, 0, delimitador);
-    if (verificarUtf8 && naoUtf8(texto.substr(0, primeiro.proximo)))
-        return DesfechoGravacao::ForaDoUtf8;
+    }
+    const char delimitador = leitor.delimitador();
     DivisorCampos divisorCabecalho;
-    const auto &cabecalho = divisorCabecalho.dividir(texto.substr(0, primeiro.fim), delimitador);
+    const auto &cabecalho = divisorCabecalho.dividir(leitor.primeiroRegistro(), delimitador);
     const PlanoMapeamento plano(cabecalho, config, VarianteFormatacao::Constante, FormatosDosParametros(parametros));
     const MontadorLinha montador(parametros, config);
-    if (!montador.geraAlgo())
-        return DesfechoGravacao::Gravada;
+    const bool gera = montador.geraAlgo();
     const CodificadorAnsi codificador;
-    if (utf8 && destino.write("\xEF\xBB\xBF", 3) != 3)
-        return DesfechoGravacao::FalhaDeEscrita;
+    if (gera && opcoes.utf8 && destino.write("\xEF\xBB\xBF", 3) != 3) {
+        r.desfecho = DesfechoGravacao::FalhaDeEscrita;
+        return r;
+    }
+    if (!opcoes.semCabecalho)
+        leitor.pularPrimeiro();
 
-    // The records start at the first line when the file has no header line. There is at
-    // least one block, empty for a file of a header alone, since block 0 writes the names.
-    BlocosDeRegistros blocosLidos = blocosDeRegistros(texto, semCabecalho ? 0 : primeiro.proximo, delimitador);
-    const std::vector<std::size_t> &inicios = blocosLidos.inicios;
-    std::vector<std::size_t> &aberturas = blocosLidos.aberturas;
-    if (!semCabecalho && primeiro.aspasAbertas != std::string_view::npos)
-        aberturas.insert(aberturas.begin(), primeiro.aspasAbertas);
-    if (avisos && !aberturas.empty())
-        *avisos = {AvisoAspasSemFechamento(NumeroDaLinha(texto, aberturas.front()))};
-    const int blocos = int(inicios.size()) - 1;
-
+    const auto preparar = [&](int, BlocoTexto &bloco) {
+        if (controle.pedidaParada())
+            throw ExecucaoInterrompida{};
+        if (!leitor.proximoBloco(bloco.entrada, bloco.registrosSaoLinhas))
+            return false;
+        bloco.lidos = leitor.lidos();
+        return true;
+    };
     const auto gerar = [&](int b, BlocoTexto &bloco) {
-        const std::string_view parte =
-            texto.substr(inicios[std::size_t(b)], inicios[std::size_t(b) + 1] - inicios[std::size_t(b)]);
-        // Blocks start at a line, so no character spans two of them.
+        const std::string_view parte = bloco.entrada;
+        // Blocks start at a record, so no character spans two of them.
         if (verificarUtf8 && naoUtf8(parte)) {
             bloco.foraDoUtf8 = true;
             return;
@@ -132,8 +83,8 @@ DesfechoGravacao converter(std::string_view texto, const TabelaMapeamento &confi
         CelulasPlano celulas;
         std::string linha;
         const auto escrever = [&](const std::vector<std::string_view> &valores, bool nomes) {
-            if (!bloco.foraDaPagina
-                && !montador.acrescentarAoArquivo(valores, nomes, utf8, codificador, bloco.bytes, linha))
+            if (gera && !bloco.foraDaPagina
+                && !montador.acrescentarAoArquivo(valores, nomes, opcoes.utf8, codificador, bloco.bytes, linha))
                 bloco.foraDaPagina = true;
         };
         if (b == 0 && EscreveLinhaDeNomes(parametros)) {
@@ -142,41 +93,70 @@ DesfechoGravacao converter(std::string_view texto, const TabelaMapeamento &confi
         }
         // Room for the block's lines at once (an SQL line is about half as long again as its
         // record), rather than growing the buffer by copies.
-        bloco.bytes.reserve(parte.size() * 3 / 2 + 4096);
-        const auto registro = [&](std::string_view linhaLida) {
-            plano.aplicar(divisor.dividir(linhaLida), celulas);
+        if (gera)
+            bloco.bytes.reserve(parte.size() * 3 / 2 + 4096);
+        const auto registro = [&](std::string_view lido) {
+            ++bloco.registros;
+            plano.aplicar(divisor.dividir(lido), celulas);
             escrever(celulas.celulas, false);
         };
-        if (blocosLidos.registrosSaoLinhas) // known already: no line needs a second look
+        if (bloco.registrosSaoLinhas) { // each line a record, and each ends with a break but the text's last
             ParaCadaLinha(parte, registro);
-        else
+            const bool terminaComQuebra = !parte.empty() && (parte.back() == '\n' || parte.back() == '\r');
+            bloco.quebras = bloco.registros - (parte.empty() || terminaComQuebra ? 0 : 1);
+        } else {
             ParaCadaRegistro(parte, delimitador, [&](std::string_view lido, std::size_t) { registro(lido); });
+            bloco.quebras = ContarQuebras(parte);
+        }
+    };
+    // The breaks before each block, for the line of a quote that never closes.
+    std::size_t quebras = leitor.quebrasDoPrimeiro(), linhaDasAspas = 0;
+    int consumidos = 0;
+    const auto escrita = EscritaDeBlocos(destino);
+    const auto consumir = [&](const BlocoTexto &bloco) {
+        if (controle.pedidaParada())
+            throw ExecucaoInterrompida{};
+        if (gera && !escrita(bloco))
+            return false;
+        const auto &aspas = leitor.aspasAbertas();
+        if (aspas && aspas->bloco == consumidos)
+            linhaDasAspas = 1 + quebras + aspas->quebrasAntes;
+        quebras += bloco.quebras;
+        r.registros += bloco.registros;
+        ++consumidos;
+        if (fonte.tamanho() > 0)
+            controle.informar(int(1000 * bloco.lidos / fonte.tamanho()));
+        return true;
     };
     try {
-        return GravarBlocosEmOrdem(blocos, gerar, destino, progresso);
+        r.desfecho = ConsumirBlocosEmSequencia(preparar, gerar, consumir);
     } catch (const ErroFormatacao &) {
-        plano.relatarFalhaPorColuna([&](const ReceptorRegistro &receptor) {
-            DivisorCampos divisor;
-            ParaCadaRegistro(texto.substr(inicios.front()), delimitador, [&](std::string_view registro, std::size_t) {
-                receptor(divisor.dividir(registro, delimitador));
-            });
-        });
+        plano.relatarFalhaPorColuna(
+            [&](const ReceptorRegistro &receptor) { percorrerRegistros(fonte, opcoes, receptor); });
     }
+    if (const auto &aspas = leitor.aspasAbertas(); aspas && aspas->bloco < 0)
+        linhaDasAspas = 1 + aspas->quebrasAntes;
+    if (linhaDasAspas > 0)
+        r.avisos = {AvisoAspasSemFechamento(linhaDasAspas)};
+    return r;
 }
 
 } // namespace
 
-DesfechoGravacao ConverterTextoDireto(std::string_view texto, const TabelaMapeamento &config,
-                                      const ParametrosSaida &parametros, bool semCabecalho, QIODevice &destino,
-                                      bool utf8, const std::function<void(int)> &progresso, bool verificarUtf8,
-                                      QStringList *avisos)
+ResultadoConversao ConverterTextoDireto(const FonteTexto &fonte, const TabelaMapeamento &config,
+                                        const ParametrosSaida &parametros, QIODevice &destino,
+                                        const OpcoesConversao &opcoes, const ControleExecucao &controle)
 {
+    if (fonte.vazia())
+        throw ErroEntrada(QStringLiteral("File is empty"));
     try {
-        return converter(texto, config, parametros, semCabecalho, destino, utf8, progresso, verificarUtf8, avisos);
-    } catch (...) {
+        return converter(fonte, config, parametros, destino, opcoes, controle);
+    } catch (const ErroPlandora &) {
         // Bytes that are no UTF-8 are decoded and go again, failures and all.
-        if (verificarUtf8 && naoUtf8(texto))
-            return DesfechoGravacao::ForaDoUtf8;
+        if ((fonte.leitura() == FonteTexto::Leitura::Utf8AVerificar
+             || fonte.leitura() == FonteTexto::Leitura::Utf8ComMarca)
+            && !fonte.todaUtf8())
+            return {DesfechoGravacao::ForaDoUtf8, 0, {}};
         throw;
     }
 }

@@ -1,6 +1,7 @@
 #include "processamento/execucao_arquivo.h"
 
 #include "entrada/erro_entrada.h"
+#include "entrada/fonte_texto.h"
 #include "entrada/leitura_texto.h"
 #include "entrada/texto_delimitado.h"
 #include "layout/config_dados_saida.h"
@@ -38,26 +39,41 @@ bool ExecucaoSemGrade(FormatoEntrada formato, const TabelaMapeamento &config)
 }
 
 ResultadoExecucao ExecutarArquivoEmTexto(const EntradaArquivo &entrada, TabelaMapeamento &config,
-                                         const ParametrosSaida &parametros, QFileDevice &destino)
+                                         const ParametrosSaida &parametros, QFileDevice &destino,
+                                         const ControleExecucao &controle, std::size_t janela)
 {
     ResultadoExecucao r;
-    // Without the grid: about the file's size in memory, on every core.
+    // Without the grid: a few windows of the file in memory, on every core.
     if (!entrada.registros.ativo() && ExecucaoSemGrade(entrada.formato, config)) {
-        const TextoArquivo texto = LerArquivoTexto(entrada.caminho);
-        if (texto.texto().empty())
+        FonteTexto fonte = FonteTexto::DoArquivo(entrada.caminho);
+        if (fonte.vazia())
             throw ErroEntrada(textoSemRegistros());
         r.utf8 = gravarComRecomeco(destino, [&](QIODevice &saida, bool utf8) {
-            r.avisos.clear();
-            return ConverterTextoDireto(texto.texto(), config, parametros, false, saida, utf8, {}, false, &r.avisos);
+            for (;;) {
+                const ResultadoConversao convertido =
+                    ConverterTextoDireto(fonte, config, parametros, saida, {false, utf8, janela}, controle);
+                if (convertido.desfecho != DesfechoGravacao::ForaDoUtf8) {
+                    r.avisos = convertido.avisos;
+                    r.registros = qsizetype(convertido.registros);
+                    return convertido.desfecho;
+                }
+                // Not UTF-8 after all: decoded in the code page, from the start.
+                fonte.foraDoUtf8();
+                if (!saida.seek(0) || !destino.resize(0))
+                    throw ErroGravacao(QStringLiteral("Não foi possível gravar a saída: %1").arg(destino.errorString()));
+            }
         });
-        const std::size_t registros = ContarRegistros(texto.texto(), DetectarDelimitadorDoTexto(texto.texto()));
-        r.registros = std::max<qsizetype>(0, qsizetype(registros) - 1); // the first holds the field names
         return r;
     }
     GridDados grade;
     const ResultadoCarga carga = CarregarGradeEntrada(grade, entrada.caminho, entrada.formato, entrada.registros);
     if (!carga.gradePreenchida)
         throw ErroEntrada(textoSemRegistros());
+    // Through the grid, the stop is heard and the progress told between the load and the
+    // writing.
+    if (controle.pedidaParada())
+        throw ExecucaoInterrompida{};
+    controle.informar(500);
     r.avisos = carga.avisos;
     if (config.rowCount() == 0)
         MontarConfigDadosSaida(config, &grade);
@@ -69,5 +85,6 @@ ResultadoExecucao ExecutarArquivoEmTexto(const EntradaArquivo &entrada, TabelaMa
         return GravarLinhasDoPlano(parametros, config, registros, saida, utf8);
     });
     r.registros = std::max(0, grade.rowCount() - 2); // row 1 holds the field names
+    controle.informar(1000);
     return r;
 }

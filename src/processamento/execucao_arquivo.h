@@ -8,7 +8,9 @@
 #include "entrada/formato_entrada.h"
 #include "entrada/registros_aninhados.h"
 #include "layout/tabela_mapeamento.h"
+#include "processamento/controle_execucao.h"
 #include "processamento/gerador_saida.h"
+#include "processamento/leitor_de_registros.h"
 
 #include <QFileDevice>
 #include <QString>
@@ -34,6 +36,11 @@ bool ExecucaoSemGrade(FormatoEntrada formato, const TabelaMapeamento &config);
 // format does. The records start after the line of names (no header step). destino is
 // emptied before each try. Throws ErroEntrada (the file, or a file without records),
 // ErroProcessamento (a mapping row's field the input lacks), ErroFormatacao (a value its
-// mask cannot take) and ErroGravacao (destino refused the bytes).
+// mask cannot take) and ErroGravacao (destino refused the bytes). Delimited text going
+// straight from its text is read a window at a time (janela bytes), never whole; controle
+// hears how far the reading got and may ask the run to stop, at its next block (through
+// the grid: once the file is loaded). It then throws ExecucaoInterrompida, and what went
+// to destino is to be thrown away.
 ResultadoExecucao ExecutarArquivoEmTexto(const EntradaArquivo &entrada, TabelaMapeamento &config,
-                                         const ParametrosSaida &parametros, QFileDevice &destino);
+                                         const ParametrosSaida &parametros, QFileDevice &destino,
+                                         const ControleExecucao &controle = {}, std::size_t janela = kJanelaLeitura);

@@ -11,27 +11,44 @@
 #include <future>
 #include <thread>
 
-DesfechoGravacao GravarBlocosEmOrdem(int blocos, const std::function<void(int, BlocoTexto &)> &gerar,
-                                     QIODevice &destino, const std::function<void(int)> &progresso)
+std::function<bool(const BlocoTexto &)> EscritaDeBlocos(QIODevice &destino)
 {
     // A file that replaces another goes to the disk whole before it takes its place; the
     // disk starts on every block as soon as it is written rather than all at the end.
     auto *const substituto = qobject_cast<ArquivoParaGravar *>(&destino);
-    return ConsumirBlocosEmOrdem(
-        blocos, gerar,
-        [&destino, substituto](const BlocoTexto &bloco) {
-            if (destino.write(bloco.bytes.data(), qint64(bloco.bytes.size())) != qint64(bloco.bytes.size()))
-                return false;
-            if (substituto && substituto->flush() && substituto->handle() >= 0)
-                ::sync_file_range(substituto->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
-            return true;
-        },
-        progresso);
+    return [&destino, substituto](const BlocoTexto &bloco) {
+        if (destino.write(bloco.bytes.data(), qint64(bloco.bytes.size())) != qint64(bloco.bytes.size()))
+            return false;
+        if (substituto && substituto->flush() && substituto->handle() >= 0)
+            ::sync_file_range(substituto->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        return true;
+    };
+}
+
+DesfechoGravacao GravarBlocosEmOrdem(int blocos, const std::function<void(int, BlocoTexto &)> &gerar,
+                                     QIODevice &destino, const std::function<void(int)> &progresso)
+{
+    return ConsumirBlocosEmOrdem(blocos, gerar, EscritaDeBlocos(destino), progresso);
 }
 
 DesfechoGravacao ConsumirBlocosEmOrdem(int blocos, const std::function<void(int, BlocoTexto &)> &gerar,
                                        const std::function<bool(const BlocoTexto &)> &consumir,
                                        const std::function<void(int)> &progresso)
+{
+    int escritos = 0;
+    return ConsumirBlocosEmSequencia([blocos](int bloco, BlocoTexto &) { return bloco < blocos; }, gerar,
+                                     [&](const BlocoTexto &bloco) {
+                                         if (!consumir(bloco))
+                                             return false;
+                                         if (progresso)
+                                             progresso(1000 * ++escritos / blocos);
+                                         return true;
+                                     });
+}
+
+DesfechoGravacao ConsumirBlocosEmSequencia(const std::function<bool(int, BlocoTexto &)> &preparar,
+                                           const std::function<void(int, BlocoTexto &)> &gerar,
+                                           const std::function<bool(const BlocoTexto &)> &consumir)
 {
     bool foraDaPagina = false, foraDoUtf8 = false;
     // One block more than cores in flight keeps every core busy while the oldest is written.
@@ -41,17 +58,22 @@ DesfechoGravacao ConsumirBlocosEmOrdem(int blocos, const std::function<void(int,
     std::vector<std::size_t> livres;
     for (std::size_t i = 0; i < emVoo; ++i)
         livres.push_back(i);
+    // (Declared after textos: leaving early waits here for the blocks under way.)
     std::deque<std::pair<std::future<void>, std::size_t>> fila;
-    int proximo = 0, escritos = 0;
-    bool gravou = true;
-    while (proximo < blocos || !fila.empty()) {
-        while (proximo < blocos && !livres.empty() && gravou && !foraDaPagina && !foraDoUtf8) {
+    int proximo = 0;
+    bool gravou = true, haMais = true;
+    while (haMais || !fila.empty()) {
+        while (haMais && !livres.empty() && gravou && !foraDaPagina && !foraDoUtf8) {
             const std::size_t t = livres.back();
+            BlocoTexto &texto = textos[t];
+            texto.bytes.clear();
+            texto.fins.clear();
+            texto.foraDaPagina = texto.foraDoUtf8 = false;
+            texto.registros = texto.quebras = 0;
+            if (!(haMais = preparar(proximo, texto)))
+                break;
             livres.pop_back();
-            textos[t].bytes.clear();
-            textos[t].fins.clear();
-            textos[t].foraDaPagina = textos[t].foraDoUtf8 = false;
-            fila.emplace_back(std::async(std::launch::async, gerar, proximo++, std::ref(textos[t])), t);
+            fila.emplace_back(std::async(std::launch::async, gerar, proximo++, std::ref(texto)), t);
         }
         if (fila.empty())
             break;
@@ -67,8 +89,6 @@ DesfechoGravacao ConsumirBlocosEmOrdem(int blocos, const std::function<void(int,
             continue;
         }
         gravou = consumir(bloco);
-        if (progresso)
-            progresso(1000 * ++escritos / blocos);
     }
     if (!gravou)
         return DesfechoGravacao::FalhaDeEscrita;

@@ -6,6 +6,7 @@
 #include "processamento/texto_saida.h"
 
 #include <QIODevice>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,13 @@ struct BlocoTexto {
     std::vector<std::size_t> fins; // where each line ends in bytes, when the block keeps lines
     bool foraDaPagina = false;     // a character did not fit the code page
     bool foraDoUtf8 = false;       // the input of the block is not UTF-8 after all
+    // The block's input, when it is read as the work goes (ConsumirBlocosEmSequencia):
+    // its text, whether each of its lines is a record, what the source had given by then,
+    // and what the block counted in it.
+    std::string entrada;
+    bool registrosSaoLinhas = true;
+    std::uint64_t lidos = 0;
+    std::size_t registros = 0, quebras = 0;
 };
 
 // How a writing of lines ended: every line written, stopped by a write error, or stopped
@@ -41,6 +49,16 @@ DesfechoGravacao GravarBlocosEmOrdem(int blocos, const std::function<void(int bl
 DesfechoGravacao ConsumirBlocosEmOrdem(int blocos, const std::function<void(int bloco, BlocoTexto &texto)> &gerar,
                                        const std::function<bool(const BlocoTexto &texto)> &consumir,
                                        const std::function<void(int porMil)> &progresso = {});
+
+// The same for blocks that are not known in advance: preparar(bloco, texto), on the
+// calling thread, readies block number bloco (its entrada) or returns false when there
+// are no more; consumir, on the calling thread too, gets each block in order. What
+// preparar or consumir throws is thrown here once the blocks under way have ended.
+DesfechoGravacao ConsumirBlocosEmSequencia(const std::function<bool(int bloco, BlocoTexto &texto)> &preparar,
+                                           const std::function<void(int bloco, BlocoTexto &texto)> &gerar,
+                                           const std::function<bool(const BlocoTexto &texto)> &consumir);
+// A consumer that writes each block's bytes to destino; false at a write error.
+std::function<bool(const BlocoTexto &texto)> EscritaDeBlocos(QIODevice &destino);
 
 // Where the blocks of lines of texto start, from desde on, each of about bytesPorBloco
 // bytes and starting a line; the last entry is texto.size(). There is at least one block,

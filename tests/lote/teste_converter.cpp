@@ -118,6 +118,10 @@ private slots:
         QCOMPARE(obtida.status, 0);
         QVERIFY(lerArquivo(destino).contains("VALUES ('JO\xC3O','7');") || bytes.size() < 100);
         QCOMPARE(lerArquivo(destino), lerArquivo(pasta.filePath("esperada")));
+        // Standard output cannot start again: the file is read through first to tell.
+        const Execucao padrao = executar(QStringList{"converter", entrada} + opcoes, {}, pasta.filePath("padrao"));
+        QCOMPARE(padrao.status, 0);
+        QCOMPARE(lerArquivo(pasta.filePath("padrao")), lerArquivo(pasta.filePath("esperada")));
     }
 
     void layout_ida_e_volta()

@@ -343,10 +343,17 @@ private slots:
             p.write(bytes.left(bytes.size() / 2));
             QTest::qWait(300);
         } else if (argumentos.contains("TEXT")) {
-            // Stopped once the output is under way.
+            // Stopped once the output is under way: the process has written more than the
+            // copy of its input (a fixed wait lets a fast run end first).
             p.write(bytes);
             p.closeWriteChannel();
-            QTest::qWait(800);
+            const auto escritos = [&] {
+                QFile io(QStringLiteral("/proc/%1/io").arg(p.processId()));
+                const QByteArray linhas = io.open(QIODevice::ReadOnly) ? io.readAll() : QByteArray();
+                const qsizetype i = linhas.indexOf("wchar: ");
+                return i < 0 ? 0 : linhas.mid(i + 7, linhas.indexOf('\n', i) - i - 7).toLongLong();
+            };
+            QVERIFY(QTest::qWaitFor([&] { return escritos() > bytes.size() + (1 << 20); }, 60000));
         } else {
             // Stopped while the workbook's hidden file lies beside its target.
             p.write(bytes);

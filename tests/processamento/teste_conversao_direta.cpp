@@ -48,12 +48,21 @@ Saida pelaGrade(const QByteArray &texto, const TabelaMapeamento &config, const P
     });
 }
 
-Saida direta(const QByteArray &texto, const TabelaMapeamento &config, const ParametrosSaida &p, bool semCabecalho)
+Saida direta(const QByteArray &texto, const TabelaMapeamento &config, const ParametrosSaida &p, bool semCabecalho,
+             std::size_t janela)
 {
     return gravar([&](QIODevice &destino) {
-        return ConverterTextoDireto(std::string_view(texto.constData(), std::size_t(texto.size())), config, p,
-                                    semCabecalho, destino, false);
+        const FonteTexto fonte = FonteTexto::DoTexto(std::string_view(texto.constData(), std::size_t(texto.size())));
+        return ConverterTextoDireto(fonte, config, p, destino, {semCabecalho, false, janela}).desfecho;
     });
+}
+
+// Windows that put a window's edge everywhere in a small text, and the size runs use.
+std::vector<std::size_t> janelasPara(const QByteArray &texto)
+{
+    if (texto.size() > 1 << 20)
+        return {100'003, kJanelaLeitura};
+    return {1, 7, 64, kJanelaLeitura};
 }
 } // namespace
 
@@ -73,12 +82,15 @@ class TesteConversaoDireta : public QObject {
                         const ParametrosSaida p{delimitador == "\"" ? "|" : ",", delimitador, formato, "t",
                                                 incluirCampos};
                         const Saida esperada = pelaGrade(texto, config, p, semCabecalho);
-                        const Saida obtida = direta(texto, config, p, semCabecalho);
-                        if (!(obtida == esperada))
-                            qWarning() << CodigoFormato(formato) << delimitador << incluirCampos << semCabecalho;
-                        QCOMPARE(obtida.erro, esperada.erro);
-                        QCOMPARE(obtida.foraDaPagina, esperada.foraDaPagina);
-                        QCOMPARE(obtida.bytes, esperada.bytes);
+                        for (const std::size_t janela : janelasPara(texto)) {
+                            const Saida obtida = direta(texto, config, p, semCabecalho, janela);
+                            if (!(obtida == esperada))
+                                qWarning() << CodigoFormato(formato) << delimitador << incluirCampos << semCabecalho
+                                           << janela;
+                            QCOMPARE(obtida.erro, esperada.erro);
+                            QCOMPARE(obtida.foraDaPagina, esperada.foraDaPagina);
+                            QCOMPARE(obtida.bytes, esperada.bytes);
+                        }
                     }
     }
 
@@ -158,12 +170,14 @@ private slots:
         GridDados grade;
         const QStringList naGrade = CarregarTextoDelimitadoDeTexto(grade, t);
         QCOMPARE(naGrade, QStringList{"Aspas sem fechamento na linha 3: o registro foi lido até o fim da linha."});
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QStringList avisos;
-        ConverterTextoDireto(t, configDe({{"a", "a"}}), {}, false, buffer, false, {}, false, &avisos);
-        QCOMPARE(avisos, naGrade);
+        for (const std::size_t janela : {std::size_t(3), kJanelaLeitura}) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            const ResultadoConversao r =
+                ConverterTextoDireto(FonteTexto::DoTexto(t), configDe({{"a", "a"}}), {}, buffer, {false, false, janela});
+            QCOMPARE(r.avisos, naGrade);
+        }
     }
 
     void linha_sem_nome_fica_com_a_grade() { QVERIFY(!ConversaoDiretaPossivel(configDe({{"a", "a"}, {"", "vazio"}}))); }
