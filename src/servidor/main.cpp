@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <curl/curl.h>
 #include <cstdio>
+#include <malloc.h>
 #include <sys/stat.h>
 
 namespace {
@@ -92,6 +93,10 @@ int main(int argc, char **argv)
     // The store, its journal, the outbox and the temporary files of uploads hold digests,
     // links and customers' data: only this user reads them, whatever the folders' modes.
     umask(0077);
+    // Many threads allocate here (the ports' event threads and workers, the run's block
+    // threads), and each would get a memory arena of its own that keeps what a large upload
+    // once used: two arenas keep the resident size near what the requests in flight need.
+    mallopt(M_ARENA_MAX, 2);
     QCoreApplication app(argc, argv);
     UsarPortuguesSemLocale();
     QStringList argumentos = app.arguments().mid(1);
