@@ -14,7 +14,7 @@ from apoio import AQUI, SERVIDOR, esperar_porta, porta_livre
 
 CONFIGURACAO = os.path.join(AQUI, "..", "..", "docs", "haproxy.cfg")
 EXEMPLOS = ["10.0.0.11", "10.0.0.12"]
-PORTAS_PADRAO = {"usuario": 8137, "dados": 8135, "eventos": 8136}
+PORTAS_PADRAO = {"usuario": 8137, "dados": 8135, "eventos": 8136, "web": 8138}
 
 
 def esperar_porta_em(ip, porta, processo, limite=15):
@@ -42,7 +42,7 @@ def parar(processo):
 
 class Balanceador:
     """Two servers (on 127.0.0.2 and 127.0.0.3, all of 127/8 being loopback) and HAProxy on
-    127.0.0.1; url(nome) is the proxy's address for the port nome (usuario, dados, eventos)."""
+    127.0.0.1; url(nome) is the proxy's address for the port nome (usuario, dados, eventos, web)."""
 
     def __init__(self, banco, opcoes=(), ambiente=None):
         if not shutil.which("haproxy"):
@@ -71,7 +71,8 @@ class Balanceador:
         processo = subprocess.Popen(
             [SERVIDOR, "--endereco", ip, "--dados", self.pasta_dados(i), "--banco", self.banco,
              "--porta-usuario", str(self.portas["usuario"]), "--porta-dados", str(self.portas["dados"]),
-             "--porta-eventos", str(self.portas["eventos"]), "--url-publica", self.url("usuario"), *opcoes],
+             "--porta-eventos", str(self.portas["eventos"]), "--porta-web", str(self.portas["web"]),
+             "--url-publica", self.url("usuario"), *opcoes],
             stdout=log, stderr=log, env=self.ambiente)
         self.processos.append(processo)
         for porta in self.portas.values():

@@ -125,6 +125,41 @@ class AtrasDoHaproxy(unittest.TestCase):
                     self.assertEqual(chamadas[nome][0]()[0], 200, "a repetição deu certo")
         self.assertLessEqual(len(falhas), len(clientes))
 
+    def test_sessao_da_pagina_web_vale_nas_duas_instancias(self):
+        """A session opened on the web page through the proxy is known to each instance, and
+        signing out through the proxy ends it on both."""
+        self.preparar_conta()
+
+        def pedir_web(base, metodo, caminho, corpo=None, cookie=None, csrf=None):
+            partes = urllib.parse.urlsplit(base)
+            conexao = http.client.HTTPConnection(partes.hostname, partes.port, timeout=30)
+            cabecalhos = {"Content-Type": "application/json"} if corpo is not None else {}
+            if cookie:
+                cabecalhos["Cookie"] = f"plandora_sessao={cookie}"
+            if csrf:
+                cabecalhos["X-CSRF-Token"] = csrf
+            try:
+                conexao.request(metodo, caminho, body=json.dumps(corpo).encode() if corpo is not None else None,
+                                headers=cabecalhos)
+                r = conexao.getresponse()
+                return r.status, {k.lower(): v for k, v in r.getheaders()}, r.read()
+            finally:
+                conexao.close()
+
+        proxy = self.url("web")
+        self.assertEqual(pedir_web(proxy, "GET", "/saude")[0], 200)
+        status, cabecalhos, corpo = pedir_web(proxy, "POST", "/api/entrar",
+                                              {"email": "ana@exemplo.com", "senha": "senha da ana"})
+        self.assertEqual(status, 200, corpo)
+        cookie = cabecalhos["set-cookie"].split(";")[0].split("=", 1)[1]
+        csrf = json.loads(corpo)["csrf"]
+        instancias = [f"http://{ip}:{self.equipe.portas['web']}" for ip in self.equipe.instancias]
+        for instancia in instancias:
+            self.assertEqual(pedir_web(instancia, "GET", "/api/sessao", cookie=cookie)[0], 200, instancia)
+        self.assertEqual(pedir_web(proxy, "POST", "/api/sair", {}, cookie, csrf)[0], 200)
+        for instancia in instancias:
+            self.assertEqual(pedir_web(instancia, "GET", "/api/sessao", cookie=cookie)[0], 401, instancia)
+
 
 def cadastrar(url, de, email, encaminhado=None):
     """The sign-up answer for email, sent to url from the local address de, with
