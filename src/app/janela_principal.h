@@ -154,11 +154,13 @@ public:
     void LevarParaCadaRegistroClick();
     void RegistrosSimplesClick();
     const RegistrosAninhados &registrosEntrada() const { return registrosEntrada_; }
-    // Reads the input grid again by registros; on a failure says why and leaves the grid,
-    // the mapping table and the choice as they were.
-    bool aplicarRegistros(const RegistrosAninhados &registros);
+    // Reads the input grid again by registros on the worker, under the bar and "Cancelar";
+    // a failure (told) or a stop leaves the grid, the mapping table and the choice as they
+    // were.
+    void aplicarRegistros(const RegistrosAninhados &registros);
     // The loaded input read by the record path the template keeps, when it keeps one for
     // the input's format: a run by the template then sees the records it was made for.
+    // At once, as the rest of opening the template reads the grid it gives.
     void aplicarRegistrosDoTemplate(const TTemplateVO &modelo);
 
     // Templates (janela_principal_templates.cpp).
@@ -299,6 +301,12 @@ private:
     void ligarRegistrosAninhados();
     void mostrarRegistros();
     std::optional<QStringList> passosEscolhidos();
+    // The loaded input's format when it is read by records (XML or JSON), else a notice.
+    std::optional<FormatoEntrada> formatoDosRegistros();
+    // The loaded input read by registros; what puts it in the window (grid, mapping table,
+    // notices) is handed back. Throws ErroEntrada.
+    TrabalhoJanela::Conclusao lerComRegistros(const RegistrosAninhados &registros, FormatoEntrada formato,
+                                              const QString &caminho, const FuncaoProgresso &progresso);
     ModeloArvoreJson *modeloJson_;
     // The JSON text the memo was loaded with: it stands for the memo until the user edits
     // it (the memo may show long lines cut).

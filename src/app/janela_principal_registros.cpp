@@ -94,32 +94,48 @@ void TFPrincipal::LevarParaCadaRegistroClick()
 
 void TFPrincipal::RegistrosSimplesClick() { aplicarRegistros({}); }
 
-bool TFPrincipal::aplicarRegistros(const RegistrosAninhados &registros)
+std::optional<FormatoEntrada> TFPrincipal::formatoDosRegistros()
 {
     const std::optional<FormatoEntrada> formato = FormatoEntradaDoCodigo(EstadoTrabalho::FormatoArquivoEntrada);
     if (EstadoTrabalho::CaminhoArquivoEntrada.isEmpty()
         || (formato != FormatoEntrada::Xml && formato != FormatoEntrada::Json)) {
         dialogos_.aviso(QStringLiteral("Abra primeiro um arquivo XML ou JSON."));
-        return false;
+        return std::nullopt;
     }
-    GridDados grade;
-    QStringList avisos;
-    const QString falha = FalhaDoPasso([&] {
-        avisos = CarregarGradeEntrada(grade, EstadoTrabalho::CaminhoArquivoEntrada, *formato, registros).avisos;
-    });
-    if (!falha.isNull()) {
-        dialogos_.erro(MensagemErroEntrada(*formato, falha));
-        return false;
-    }
-    registrosEntrada_ = registros;
-    trocarGradeEntrada(grade);
-    // The mapping table follows the fields the records now have.
-    if (EstadoTrabalho::ConfigMontada)
-        MontarConfigDadosSaida();
-    mostrarRegistros();
-    for (const QString &aviso : avisos)
-        dialogos_.aviso(aviso);
-    return true;
+    return formato;
+}
+
+TrabalhoJanela::Conclusao TFPrincipal::lerComRegistros(const RegistrosAninhados &registros, FormatoEntrada formato,
+                                                       const QString &caminho, const FuncaoProgresso &progresso)
+{
+    const auto grade = std::make_shared<GridDados>();
+    const QStringList avisos = CarregarGradeEntrada(*grade, caminho, formato, registros, progresso).avisos;
+    return [this, registros, grade, avisos] {
+        registrosEntrada_ = registros;
+        trocarGradeEntrada(*grade);
+        // The mapping table follows the fields the records now have.
+        if (EstadoTrabalho::ConfigMontada)
+            MontarConfigDadosSaida();
+        mostrarRegistros();
+        for (const QString &aviso : avisos)
+            dialogos_.aviso(aviso);
+    };
+}
+
+void TFPrincipal::aplicarRegistros(const RegistrosAninhados &registros)
+{
+    if (trabalhando())
+        return;
+    const std::optional<FormatoEntrada> formato = formatoDosRegistros();
+    if (!formato)
+        return;
+    iniciarTrabalho(
+        QStringLiteral("Carregando"),
+        [this, registros, formato = *formato,
+         caminho = EstadoTrabalho::CaminhoArquivoEntrada](AndamentoTrabalho &andamento) {
+            return lerComRegistros(registros, formato, caminho, andamento.controle().progresso);
+        },
+        [this, formato = *formato](const QString &falha) { dialogos_.erro(MensagemErroEntrada(formato, falha)); });
 }
 
 void TFPrincipal::aplicarRegistrosDoTemplate(const TTemplateVO &modelo)
@@ -128,6 +144,18 @@ void TFPrincipal::aplicarRegistrosDoTemplate(const TTemplateVO &modelo)
     if (guardados.registro.isEmpty() || EstadoTrabalho::CaminhoArquivoEntrada.isEmpty()
         || EstadoTrabalho::FormatoArquivoEntrada != modelo.FormatoEntrada)
         return;
-    if (modelo.FormatoEntrada == QLatin1String("XML") || modelo.FormatoEntrada == QLatin1String("JSON"))
-        aplicarRegistros({guardados.registro, guardados.levar});
+    if (modelo.FormatoEntrada != QLatin1String("XML") && modelo.FormatoEntrada != QLatin1String("JSON"))
+        return;
+    const std::optional<FormatoEntrada> formato = formatoDosRegistros();
+    if (!formato)
+        return;
+    TrabalhoJanela::Conclusao conclusao;
+    const QString falha = FalhaDoPasso([&] {
+        conclusao = lerComRegistros({guardados.registro, guardados.levar}, *formato,
+                                    EstadoTrabalho::CaminhoArquivoEntrada, {});
+    });
+    if (!falha.isNull())
+        dialogos_.erro(MensagemErroEntrada(*formato, falha));
+    else
+        conclusao();
 }

@@ -3,6 +3,7 @@
 #include "../entrada/grade_teste.h"
 #include "../lote/execucao_lote.h"
 #include "app/barra_registros.h"
+#include "cancelamento_roteirizado.h"
 #include "janela_de_teste.h"
 
 #include <QPushButton>
@@ -74,10 +75,13 @@ private slots:
 
         escolher(janela->TreeViewXMLEntrada, {"NFe", "infNFe", "det"});
         botao(layout, "ButtonUsarComoRegistro")->click();
+        AguardarTrabalho(*janela);
         escolher(janela->TreeViewXMLEntrada, {"NFe", "infNFe", "ide", "nNF"});
         botao(layout, "ButtonLevarParaCadaRegistro")->click();
+        AguardarTrabalho(*janela);
         escolher(janela->TreeViewXMLEntrada, {"NFe", "infNFe", "emit", "CNPJ"});
         botao(layout, "ButtonLevarParaCadaRegistro")->click();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         QCOMPARE(dialogos.avisos, QStringList());
         QCOMPARE(janela->registrosEntrada().registro, QStringLiteral("NFe/infNFe/det"));
@@ -96,11 +100,13 @@ private slots:
         // A field inside the record is one of its columns already.
         escolher(janela->TreeViewXMLEntrada, {"NFe", "infNFe", "det", "prod", "xProd"});
         botao(layout, "ButtonLevarParaCadaRegistro")->click();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.avisos,
                  QStringList{"\"NFe/infNFe/det/prod/xProd\" está dentro do registro: já é uma das suas colunas."});
 
         // The simple reading fails again: the records chosen stay.
         botao(layout, "ButtonRegistrosSimples")->click();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros.size(), 1);
         QCOMPARE(janela->registrosEntrada().registro, QStringLiteral("NFe/infNFe/det"));
         QCOMPARE(janela->tabelaConfig().celula(0, 3), QStringLiteral("@nItem"));
@@ -115,8 +121,10 @@ private slots:
         QWidget *layout = janela->LayoutTreeViewJSONEntrada;
         escolher(janela->FMXJsonTreeViewEntrada, {"{}", "resultados"});
         botao(layout, "ButtonUsarComoRegistro")->click();
+        AguardarTrabalho(*janela);
         escolher(janela->FMXJsonTreeViewEntrada, {"{}", "total"});
         botao(layout, "ButtonLevarParaCadaRegistro")->click();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         QCOMPARE(conteudo(janela->gradeEntrada()),
                  linhasDoLote({"grade", api, "--registro", "resultados", "--levar", "total"}));
@@ -124,6 +132,7 @@ private slots:
 
         // Back to the simple reading.
         botao(layout, "ButtonRegistrosSimples")->click();
+        AguardarTrabalho(*janela);
         QVERIFY(!janela->registrosEntrada().ativo());
         QCOMPARE(janela->gradeEntrada().celula(1, 1), QStringLiteral("pagina"));
 
@@ -153,6 +162,48 @@ private slots:
                  linhasDoLote({"grade", api, "--registro", "resultados", "--levar", "total"}));
     }
 
+    // "Usar como registro" reads the file again on the worker: "Cancelar" or Escape while
+    // it reads leaves the grid, the mapping table and the record choice as they were.
+    void releituraCancelada_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancelar") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void releituraCancelada()
+    {
+        QFETCH(bool, escape);
+        // Records enough for the reading to tell its progress on the way.
+        QByteArray json = "{\"pagina\":1,\"resultados\":[";
+        for (int i = 0; i < 50000; ++i)
+            json += (i ? ",{\"id\":" : "{\"id\":") + QByteArray::number(i) + ",\"nome\":\"n\"}";
+        json += "]}";
+        dialogos.arquivos.enqueue(gravarArquivo(documentos.filePath("grande.json"), json));
+        janela->ButtonEntradaJsonClick();
+        AguardarTrabalho(*janela);
+        dialogos.erros.clear();
+        dialogos.avisos.clear();
+        janela->show();
+        janela->ButtonSaidaTextClick();
+        const QList<QStringList> grade = conteudo(janela->gradeEntrada());
+        const QString mapeamento = janela->tabelaConfig().celula(0, 1);
+        escolher(janela->FMXJsonTreeViewEntrada, {"{}", "resultados"});
+        CancelamentoRoteirizado cancelamento;
+        cancelamento.escape = escape;
+        cancelamento.executar(*janela, [&] { janela->UsarComoRegistroClick(); });
+        QCOMPARE(cancelamento.cancelamentos, 1);
+        QVERIFY2(cancelamento.textoDaBarra.startsWith("Carregando"), qPrintable(cancelamento.textoDaBarra));
+        QCOMPARE(dialogos.erros, QStringList());
+        QVERIFY(!janela->registrosEntrada().ativo());
+        QCOMPARE(conteudo(janela->gradeEntrada()), grade);
+        QCOMPARE(janela->tabelaConfig().celula(0, 1), mapeamento);
+        // Not cancelled, the same command reads the records.
+        janela->UsarComoRegistroClick();
+        AguardarTrabalho(*janela);
+        QCOMPARE(janela->registrosEntrada().registro, QStringLiteral("resultados"));
+        QVERIFY(conteudo(janela->gradeEntrada()) != grade);
+    }
+
     // Nothing chosen on the tree, or nothing carried before a record: a notice, nothing changes.
     void semEscolha()
     {
@@ -162,6 +213,7 @@ private slots:
         const QList<QStringList> antes = conteudo(janela->gradeEntrada());
         janela->LevarParaCadaRegistroClick();
         janela->UsarComoRegistroClick();
+        QVERIFY(!janela->trabalhando());
         QCOMPARE(dialogos.avisos, (QStringList{"Escolha primeiro o registro, com \"Usar como registro\".",
                                                "Escolha na árvore de entrada o elemento ou vetor."}));
         QCOMPARE(conteudo(janela->gradeEntrada()), antes);
