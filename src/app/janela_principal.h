@@ -162,6 +162,11 @@ public:
     // the input's format: a run by the template then sees the records it was made for.
     // At once, as the rest of opening the template reads the grid it gives.
     void aplicarRegistrosDoTemplate(const TTemplateVO &modelo);
+    // The same reading of the file caminho in the format codigoFormato, on any thread: what
+    // puts it in the window (or tells why it failed), or nothing when the template keeps no
+    // record path for that format.
+    TrabalhoJanela::Conclusao releituraDoTemplate(const TTemplateVO &modelo, const QString &codigoFormato,
+                                                  const QString &caminho, const FuncaoProgresso &progresso);
 
     // Templates (janela_principal_templates.cpp).
     std::optional<TTemplateVO> ObjetoTemplate; // the template the window works with
@@ -274,8 +279,9 @@ private:
     void aplicarTemplate(const TTemplateVO &modelo);
     void fecharTemplate();
     // After a load: the open template stays, its mapping kept, when the new input has its
-    // fields; otherwise the user is told and it is closed.
-    void manterTemplateNaCarga();
+    // fields; otherwise the user is told and it is closed. releitura: the input as read by
+    // the template's record path on the load's worker (releituraDoTemplate), put in first.
+    void manterTemplateNaCarga(const TrabalhoJanela::Conclusao &releitura);
 
     Dialogos &dialogos_;
     TrabalhoJanela *trabalho_ = nullptr;

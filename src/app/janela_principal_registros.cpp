@@ -140,22 +140,24 @@ void TFPrincipal::aplicarRegistros(const RegistrosAninhados &registros)
 
 void TFPrincipal::aplicarRegistrosDoTemplate(const TTemplateVO &modelo)
 {
+    if (const TrabalhoJanela::Conclusao releitura = releituraDoTemplate(
+            modelo, EstadoTrabalho::FormatoArquivoEntrada, EstadoTrabalho::CaminhoArquivoEntrada, {}))
+        releitura();
+}
+
+TrabalhoJanela::Conclusao TFPrincipal::releituraDoTemplate(const TTemplateVO &modelo, const QString &codigoFormato,
+                                                           const QString &caminho, const FuncaoProgresso &progresso)
+{
     const RegistrosDoTemplate guardados = LerRegistrosDoTexto(modelo.Configuracoes);
-    if (guardados.registro.isEmpty() || EstadoTrabalho::CaminhoArquivoEntrada.isEmpty()
-        || EstadoTrabalho::FormatoArquivoEntrada != modelo.FormatoEntrada)
-        return;
-    if (modelo.FormatoEntrada != QLatin1String("XML") && modelo.FormatoEntrada != QLatin1String("JSON"))
-        return;
-    const std::optional<FormatoEntrada> formato = formatoDosRegistros();
-    if (!formato)
-        return;
+    const std::optional<FormatoEntrada> formato = FormatoEntradaDoCodigo(codigoFormato);
+    if (guardados.registro.isEmpty() || caminho.isEmpty() || codigoFormato != modelo.FormatoEntrada
+        || (formato != FormatoEntrada::Xml && formato != FormatoEntrada::Json))
+        return {};
     TrabalhoJanela::Conclusao conclusao;
-    const QString falha = FalhaDoPasso([&] {
-        conclusao = lerComRegistros({guardados.registro, guardados.levar}, *formato,
-                                    EstadoTrabalho::CaminhoArquivoEntrada, {});
-    });
-    if (!falha.isNull())
-        dialogos_.erro(MensagemErroEntrada(*formato, falha));
-    else
-        conclusao();
+    const QString falha = FalhaDoPasso(
+        [&] { conclusao = lerComRegistros({guardados.registro, guardados.levar}, *formato, caminho, progresso); });
+    if (falha.isNull())
+        return conclusao;
+    // The input stays as the simple reading gave it; the user is told why.
+    return [this, formato = *formato, falha] { dialogos_.erro(MensagemErroEntrada(formato, falha)); };
 }

@@ -151,11 +151,12 @@ void TFPrincipal::aplicarTemplate(const TTemplateVO &modelo)
     LabelLayoutAberto->setText(modelo.Nome);
 }
 
-void TFPrincipal::manterTemplateNaCarga()
+void TFPrincipal::manterTemplateNaCarga(const TrabalhoJanela::Conclusao &releitura)
 {
     if (!ObjetoTemplate || ObjetoTemplate->Id <= 0)
         return;
-    aplicarRegistrosDoTemplate(*ObjetoTemplate);
+    if (releitura)
+        releitura();
     // The template's mapping stays when the new input has its fields: choosing an output
     // format then keeps it instead of building one from the input.
     if (tabelaConfig_.linhasMapeamento() > 0

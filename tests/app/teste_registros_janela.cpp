@@ -47,6 +47,15 @@ class TesteRegistrosJanela : public QObject {
         QVERIFY2(indice.isValid(), qPrintable(textos.join('/')));
         arvore->setCurrentIndex(indice);
     }
+    // Records enough for a reading to tell its progress on the way.
+    QString jsonGrande()
+    {
+        QByteArray json = "{\"pagina\":1,\"resultados\":[";
+        for (int i = 0; i < 50000; ++i)
+            json += (i ? ",{\"id\":" : "{\"id\":") + QByteArray::number(i) + ",\"nome\":\"n\"}";
+        json += "]}";
+        return gravarArquivo(documentos.filePath("grande.json"), json);
+    }
     QPushButton *botao(QWidget *layout, const char *nome) { return layout->findChild<QPushButton *>(nome); }
     QString rotulo(QWidget *layout) { return layout->findChild<BarraRegistros *>()->texto(); }
 
@@ -173,12 +182,7 @@ private slots:
     void releituraCancelada()
     {
         QFETCH(bool, escape);
-        // Records enough for the reading to tell its progress on the way.
-        QByteArray json = "{\"pagina\":1,\"resultados\":[";
-        for (int i = 0; i < 50000; ++i)
-            json += (i ? ",{\"id\":" : "{\"id\":") + QByteArray::number(i) + ",\"nome\":\"n\"}";
-        json += "]}";
-        dialogos.arquivos.enqueue(gravarArquivo(documentos.filePath("grande.json"), json));
+        dialogos.arquivos.enqueue(jsonGrande());
         janela->ButtonEntradaJsonClick();
         AguardarTrabalho(*janela);
         dialogos.erros.clear();
@@ -202,6 +206,28 @@ private slots:
         AguardarTrabalho(*janela);
         QCOMPARE(janela->registrosEntrada().registro, QStringLiteral("resultados"));
         QVERIFY(conteudo(janela->gradeEntrada()) != grade);
+    }
+
+    // The template's record path is read on the load's worker: a stop while it reads
+    // leaves the window as it was before the load.
+    void templateAbertoCargaCancelada()
+    {
+        TTemplateVO modelo;
+        modelo.Id = 7;
+        modelo.FormatoEntrada = QStringLiteral("JSON");
+        modelo.Configuracoes = QStringLiteral("2,1\r\n#registro=resultados\r\n");
+        janela->ObjetoTemplate = modelo;
+        janela->show();
+        const QList<QStringList> antes = conteudo(janela->gradeEntrada());
+        dialogos.arquivos.enqueue(jsonGrande());
+        CancelamentoRoteirizado cancelamento;
+        cancelamento.quando = [](const QString &texto, int) { return texto.startsWith("Lendo os registros"); };
+        cancelamento.executar(*janela, [&] { janela->ButtonEntradaJsonClick(); });
+        QCOMPARE(cancelamento.cancelamentos, 1);
+        QCOMPARE(dialogos.erros, QStringList());
+        QCOMPARE(conteudo(janela->gradeEntrada()), antes);
+        QVERIFY(!janela->registrosEntrada().ativo());
+        QCOMPARE(EstadoTrabalho::CaminhoArquivoEntrada, QString());
     }
 
     // Nothing chosen on the tree, or nothing carried before a record: a notice, nothing changes.
