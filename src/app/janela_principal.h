@@ -24,6 +24,7 @@
 #include <optional>
 
 class BarraFormatos;
+struct OpcoesDoTemplate;
 class ClienteTabelaTemplate;
 class Expansor;
 class ModeloArvoreXml;
@@ -158,11 +159,10 @@ public:
     // a failure (told) or a stop leaves the grid, the mapping table and the choice as they
     // were.
     void aplicarRegistros(const RegistrosAninhados &registros);
-    // The loaded input read by the record path the template keeps, when it keeps one for
-    // the input's format: a run by the template then sees the records it was made for.
-    // At once, as the rest of opening the template reads the grid it gives.
-    void aplicarRegistrosDoTemplate(const TTemplateVO &modelo);
-    // The same reading of the file caminho in the format codigoFormato, on any thread: what
+    // Whether modelo keeps a record path for a file of format codigoFormato at caminho.
+    static bool templateLeRegistros(const TTemplateVO &modelo, const QString &codigoFormato, const QString &caminho);
+    // The file caminho in the format codigoFormato read by the record path the template
+    // keeps, on any thread, so a run by the template sees the records it was made for: what
     // puts it in the window (or tells why it failed), or nothing when the template keeps no
     // record path for that format.
     TrabalhoJanela::Conclusao releituraDoTemplate(const TTemplateVO &modelo, const QString &codigoFormato,
@@ -275,8 +275,14 @@ private:
     // Puts an opened template into the window; refused, with a message, before anything
     // changes when its stored options index no item.
     // The template, unless its stored options are refused (then nothing changes), becomes
-    // the open one, with its formats, options and mapping.
+    // the open one, with its formats, options and mapping. One that keeps a record path for
+    // the loaded input has it read first on the worker, and becomes the open one once that
+    // read ended ("Cancelar": nothing changes).
     void aplicarTemplate(const TTemplateVO &modelo);
+    // The rest of aplicarTemplate, on the window's thread: releitura (the input as read by
+    // the template's record path, or nothing) put in, then the template's settings.
+    void abrirTemplate(const TTemplateVO &modelo, const OpcoesDoTemplate &opcoes,
+                       const TrabalhoJanela::Conclusao &releitura);
     void fecharTemplate();
     // After a load: the open template stays, its mapping kept, when the new input has its
     // fields; otherwise the user is told and it is closed. releitura: the input as read by

@@ -138,21 +138,21 @@ void TFPrincipal::aplicarRegistros(const RegistrosAninhados &registros)
         [this, formato = *formato](const QString &falha) { dialogos_.erro(MensagemErroEntrada(formato, falha)); });
 }
 
-void TFPrincipal::aplicarRegistrosDoTemplate(const TTemplateVO &modelo)
+bool TFPrincipal::templateLeRegistros(const TTemplateVO &modelo, const QString &codigoFormato, const QString &caminho)
 {
-    if (const TrabalhoJanela::Conclusao releitura = releituraDoTemplate(
-            modelo, EstadoTrabalho::FormatoArquivoEntrada, EstadoTrabalho::CaminhoArquivoEntrada, {}))
-        releitura();
+    const std::optional<FormatoEntrada> formato = FormatoEntradaDoCodigo(codigoFormato);
+    return !caminho.isEmpty() && codigoFormato == modelo.FormatoEntrada
+           && (formato == FormatoEntrada::Xml || formato == FormatoEntrada::Json)
+           && !LerRegistrosDoTexto(modelo.Configuracoes).registro.isEmpty();
 }
 
 TrabalhoJanela::Conclusao TFPrincipal::releituraDoTemplate(const TTemplateVO &modelo, const QString &codigoFormato,
                                                            const QString &caminho, const FuncaoProgresso &progresso)
 {
+    if (!templateLeRegistros(modelo, codigoFormato, caminho))
+        return {};
     const RegistrosDoTemplate guardados = LerRegistrosDoTexto(modelo.Configuracoes);
     const std::optional<FormatoEntrada> formato = FormatoEntradaDoCodigo(codigoFormato);
-    if (guardados.registro.isEmpty() || caminho.isEmpty() || codigoFormato != modelo.FormatoEntrada
-        || (formato != FormatoEntrada::Xml && formato != FormatoEntrada::Json))
-        return {};
     TrabalhoJanela::Conclusao conclusao;
     const QString falha = FalhaDoPasso(
         [&] { conclusao = lerComRegistros({guardados.registro, guardados.levar}, *formato, caminho, progresso); });

@@ -120,10 +120,30 @@ void TFPrincipal::aplicarTemplate(const TTemplateVO &modelo)
         dialogos_.erro(opcoes.recusa);
         return;
     }
+    const QString formato = EstadoTrabalho::FormatoArquivoEntrada;
+    const QString caminho = EstadoTrabalho::CaminhoArquivoEntrada;
+    if (!templateLeRegistros(modelo, formato, caminho)) {
+        abrirTemplate(modelo, opcoes, {});
+        return;
+    }
+    iniciarTrabalho(
+        QStringLiteral("Lendo os registros do template"),
+        [this, modelo, opcoes, formato, caminho](AndamentoTrabalho &andamento) -> TrabalhoJanela::Conclusao {
+            const TrabalhoJanela::Conclusao releitura =
+                releituraDoTemplate(modelo, formato, caminho, andamento.controle().progresso);
+            return [this, modelo, opcoes, releitura] { abrirTemplate(modelo, opcoes, releitura); };
+        },
+        [this](const QString &falha) { dialogos_.erro(falha); });
+}
+
+void TFPrincipal::abrirTemplate(const TTemplateVO &modelo, const OpcoesDoTemplate &opcoes,
+                                const TrabalhoJanela::Conclusao &releitura)
+{
     ObjetoTemplate = modelo;
     EstadoTrabalho::FormatoArquivoEntrada = modelo.FormatoEntrada;
     EstadoTrabalho::FormatoArquivoSaida = modelo.FormatoSaida;
-    aplicarRegistrosDoTemplate(modelo);
+    if (releitura)
+        releitura();
     if (CheckBoxExibirPanelEntrada->isChecked())
         CheckBoxExibirPanelEntrada->setChecked(false); // its handler hides the panel
     else
