@@ -4,6 +4,7 @@
 #include "../lote/execucao_lote.h"
 #include "app/barra_registros.h"
 #include "cancelamento_roteirizado.h"
+#include "json_grande.h"
 #include "janela_de_teste.h"
 
 #include <QPushButton>
@@ -47,14 +48,15 @@ class TesteRegistrosJanela : public QObject {
         QVERIFY2(indice.isValid(), qPrintable(textos.join('/')));
         arvore->setCurrentIndex(indice);
     }
-    // Records enough for a reading to tell its progress on the way.
-    QString jsonGrande()
+    QString jsonGrande() { return gravarArquivo(documentos.filePath("grande.json"), JsonDeMuitosRegistros()); }
+    // An open JSON template that keeps configuracoes (its mapping and record path).
+    void abrirTemplateJson(const QString &configuracoes)
     {
-        QByteArray json = "{\"pagina\":1,\"resultados\":[";
-        for (int i = 0; i < 50000; ++i)
-            json += (i ? ",{\"id\":" : "{\"id\":") + QByteArray::number(i) + ",\"nome\":\"n\"}";
-        json += "]}";
-        return gravarArquivo(documentos.filePath("grande.json"), json);
+        TTemplateVO modelo;
+        modelo.Id = 7;
+        modelo.FormatoEntrada = QStringLiteral("JSON");
+        modelo.Configuracoes = configuracoes;
+        janela->ObjetoTemplate = modelo;
     }
     QPushButton *botao(QWidget *layout, const char *nome) { return layout->findChild<QPushButton *>(nome); }
     QString rotulo(QWidget *layout) { return layout->findChild<BarraRegistros *>()->texto(); }
@@ -156,11 +158,7 @@ private slots:
     // With a template open that keeps a record path, a file of its format is read by it.
     void templateAbertoLeComOCaminho()
     {
-        TTemplateVO modelo;
-        modelo.Id = 7;
-        modelo.FormatoEntrada = QStringLiteral("JSON");
-        modelo.Configuracoes = QStringLiteral("5,1\r\n#registro=resultados\r\n#levar=total\r\n");
-        janela->ObjetoTemplate = modelo;
+        abrirTemplateJson(QStringLiteral("5,1\r\n#registro=resultados\r\n#levar=total\r\n"));
         const QString api = fixture("json/api_resultados.json");
         dialogos.arquivos.enqueue(api);
         janela->ButtonEntradaJsonClick();
@@ -212,11 +210,7 @@ private slots:
     // leaves the window as it was before the load.
     void templateAbertoCargaCancelada()
     {
-        TTemplateVO modelo;
-        modelo.Id = 7;
-        modelo.FormatoEntrada = QStringLiteral("JSON");
-        modelo.Configuracoes = QStringLiteral("2,1\r\n#registro=resultados\r\n");
-        janela->ObjetoTemplate = modelo;
+        abrirTemplateJson(QStringLiteral("2,1\r\n#registro=resultados\r\n"));
         janela->show();
         const QList<QStringList> antes = conteudo(janela->gradeEntrada());
         dialogos.arquivos.enqueue(jsonGrande());

@@ -13,6 +13,7 @@
 #include "templates/texto_grade.h"
 #include "templates/texto_registros.h"
 #include "cancelamento_roteirizado.h"
+#include "json_grande.h"
 #include "../apoio.h"
 #include "../servidor_real.h"
 
@@ -278,11 +279,7 @@ private slots:
     // on the records.
     void abrir_template_que_le_registros()
     {
-        QByteArray json = "{\"pagina\":1,\"resultados\":[";
-        for (int i = 0; i < 50000; ++i) // enough for the reading to tell its progress
-            json += (i ? ",{\"id\":" : "{\"id\":") + QByteArray::number(i) + ",\"nome\":\"n\"}";
-        json += "]}";
-        dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("grande.json"), json));
+        dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("grande.json"), JsonDeMuitosRegistros()));
         janela->ButtonEntradaJsonClick();
         AguardarTrabalho(*janela);
         dialogos.erros.clear();
