@@ -180,6 +180,8 @@ int DialogoArquivosServidor::quantidade() const { return modelo_->rowCount(); }
 
 void DialogoArquivosServidor::BaixarClick()
 {
+    if (trabalho_->emCurso())
+        return; // one download at a time (Enter on the table while one runs)
     const QModelIndex atual = Tabela->currentIndex();
     if (!atual.isValid()) {
         dialogos_.aviso(QStringLiteral("Escolha na lista o arquivo a baixar."));
