@@ -1,8 +1,9 @@
 #include "app/dialogo_arquivos_servidor.h"
 
-#include "app/indicador_progresso.h"
+#include "app/download_no_trabalho.h"
+#include "app/falha_trabalho.h"
+#include "app/trabalho_janela.h"
 #include "entrada/pasta_documentos.h"
-#include "nucleo/gravacao_ao_lado.h"
 #include "nucleo/nome_em_bytes.h"
 #include "templates/conexao_eventos.h"
 
@@ -13,6 +14,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -79,8 +81,8 @@ QString TamanhoLegivel(qint64 bytes)
     return local.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
-DialogoArquivosServidor::DialogoArquivosServidor(Dialogos &dialogos, QStatusBar *progresso, QWidget *parent)
-    : QDialog(parent), dialogos_(dialogos), progresso_(progresso)
+DialogoArquivosServidor::DialogoArquivosServidor(Dialogos &dialogos, QWidget *parent)
+    : QDialog(parent), dialogos_(dialogos)
 {
     setObjectName(QStringLiteral("DialogoArquivosServidor"));
     setWindowTitle(QStringLiteral("Arquivos no Servidor"));
@@ -131,6 +133,16 @@ DialogoArquivosServidor::DialogoArquivosServidor(Dialogos &dialogos, QStatusBar 
     botoes->addWidget(BotaoBaixar);
     botoes->addWidget(BotaoFechar);
     v->addLayout(botoes);
+    barra_ = new QStatusBar(this);
+    barra_->setObjectName(QStringLiteral("BarraArquivosServidor"));
+    barra_->setSizeGripEnabled(false);
+    v->addWidget(barra_);
+    trabalho_ = new TrabalhoJanela(this, barra_);
+    // While a download runs, the table still scrolls and sorts; what starts or ends one waits.
+    connect(trabalho_, &TrabalhoJanela::emCursoAlterado, this, [this](bool emCurso) {
+        BotaoBaixar->setEnabled(!emCurso);
+        BotaoFechar->setEnabled(!emCurso);
+    });
     connect(BotaoBaixar, &QPushButton::clicked, this, &DialogoArquivosServidor::BaixarClick);
     connect(BotaoFechar, &QPushButton::clicked, this, &QDialog::reject);
     connect(Tabela, &QTableView::doubleClicked, this, &DialogoArquivosServidor::BaixarClick);
@@ -168,6 +180,8 @@ int DialogoArquivosServidor::quantidade() const { return modelo_->rowCount(); }
 
 void DialogoArquivosServidor::BaixarClick()
 {
+    if (trabalho_->emCurso())
+        return; // one download at a time (Enter on the table while one runs)
     const QModelIndex atual = Tabela->currentIndex();
     if (!atual.isValid()) {
         dialogos_.aviso(QStringLiteral("Escolha na lista o arquivo a baixar."));
@@ -181,35 +195,38 @@ void DialogoArquivosServidor::BaixarClick()
         return;
     }
     const QString destino = CaminhoNosDocumentos(nome);
-    const auto baixar = [this, nome, destino] {
-        // Kept only once all of it came: a failed download leaves an older file as it was.
-        ArquivoParaGravar arquivo(destino);
-        try {
-            if (!arquivo.open(QIODevice::WriteOnly))
-                throw ErroDados(arquivo.errorString());
-            {
-                IndicadorProgresso progresso(progresso_, QStringLiteral("Baixando %1").arg(nome));
-                ConexaoEventos().baixar(nome, arquivo,
-                                        [&progresso](qint64 feitos, qint64 total) { progresso.bytes(feitos, total); });
-            }
-            if (!arquivo.commit())
-                throw ErroDados(arquivo.errorString());
-        } catch (const ErroDados &e) {
-            arquivo.cancelWriting();
-            dialogos_.erro(QStringLiteral("O arquivo \"%1\" não pôde ser baixado: %2").arg(nome, e.mensagem()));
-            return;
-        }
-        dialogos_.aviso(QStringLiteral("Arquivo \"%1\" baixado em: %2").arg(nome, NomeArquivoLegivel(destino)));
-    };
     if (!ExisteNoCaminho(destino)) {
-        baixar();
+        baixar(nome, destino);
         return;
     }
     dialogos_.perguntar(QStringLiteral("O arquivo %1 já existe. Deseja substituí-lo?").arg(NomeArquivoLegivel(destino)),
-                        [baixar](Resposta r) {
+                        [this, nome, destino](Resposta r) {
                             if (r == Resposta::Sim)
-                                baixar();
+                                baixar(nome, destino);
                         });
+}
+
+void DialogoArquivosServidor::baixar(const QString &nome, const QString &destino)
+{
+    trabalho_->iniciar(
+        QStringLiteral("Baixando %1").arg(nome),
+        [this, nome, destino](AndamentoTrabalho &andamento) -> TrabalhoJanela::Conclusao {
+            BaixarNoTrabalho(andamento, nome, destino);
+            return [this, nome, destino] {
+                dialogos_.aviso(QStringLiteral("Arquivo \"%1\" baixado em: %2").arg(nome, NomeArquivoLegivel(destino)));
+            };
+        },
+        [this, nome](std::exception_ptr falha) {
+            dialogos_.erro(
+                QStringLiteral("O arquivo \"%1\" não pôde ser baixado: %2").arg(nome, TextoDaFalha(falha)));
+        },
+        [this] { barra_->showMessage(QStringLiteral("Download cancelado."), 5000); });
+}
+
+void DialogoArquivosServidor::reject()
+{
+    trabalho_->encerrar();
+    QDialog::reject();
 }
 
 bool DialogoArquivosServidor::eventFilter(QObject *objeto, QEvent *evento)

@@ -1,6 +1,8 @@
 #pragma once
 // "Arquivos no Servidor": the files the server keeps for the user, in a table that sorts
 // by name, size or date, from which any of them is downloaded into the documents folder.
+// The download runs on a worker of the dialog's own, under a bar at its foot with
+// "Cancelar" (Escape does the same); a cancelled or failed download keeps no file.
 
 #include "app/dialogos.h"
 
@@ -12,6 +14,7 @@ class QPushButton;
 class QStandardItemModel;
 class QStatusBar;
 class QTableView;
+class TrabalhoJanela;
 
 // One line of the server's list: name, template, size in bytes and time (UTC).
 struct ArquivoServidor {
@@ -30,8 +33,7 @@ QString TamanhoLegivel(qint64 bytes);
 class DialogoArquivosServidor : public QDialog {
     Q_OBJECT
 public:
-    // progresso: where a download shows its bytes (the main window's status bar).
-    DialogoArquivosServidor(Dialogos &dialogos, QStatusBar *progresso, QWidget *parent = nullptr);
+    explicit DialogoArquivosServidor(Dialogos &dialogos, QWidget *parent = nullptr);
 
     // Asks the server for the list; a failure is shown and gives false.
     bool carregar();
@@ -40,14 +42,23 @@ public:
     QTableView *Tabela;
     QPushButton *BotaoBaixar, *BotaoFechar;
 
-    // Downloads the file of the selected row into the documents folder.
+    // Downloads the file of the selected row into the documents folder, on the worker.
     void BaixarClick();
+    // The download under way, if any (its bar and "Cancelar" are in the dialog's foot).
+    TrabalhoJanela &trabalho() { return *trabalho_; }
+    QStatusBar *barra() const { return barra_; }
+
+    // Closing the dialog stops a download under way first; nothing of it is kept.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
+    void baixar(const QString &nome, const QString &destino);
+
     Dialogos &dialogos_;
-    QStatusBar *progresso_;
     QStandardItemModel *modelo_;
+    QStatusBar *barra_;
+    TrabalhoJanela *trabalho_;
 };

@@ -24,6 +24,7 @@
 #include <optional>
 
 class BarraFormatos;
+struct OpcoesDoTemplate;
 class ClienteTabelaTemplate;
 class Expansor;
 class ModeloArvoreXml;
@@ -154,12 +155,18 @@ public:
     void LevarParaCadaRegistroClick();
     void RegistrosSimplesClick();
     const RegistrosAninhados &registrosEntrada() const { return registrosEntrada_; }
-    // Reads the input grid again by registros; on a failure says why and leaves the grid,
-    // the mapping table and the choice as they were.
-    bool aplicarRegistros(const RegistrosAninhados &registros);
-    // The loaded input read by the record path the template keeps, when it keeps one for
-    // the input's format: a run by the template then sees the records it was made for.
-    void aplicarRegistrosDoTemplate(const TTemplateVO &modelo);
+    // Reads the input grid again by registros on the worker, under the bar and "Cancelar";
+    // a failure (told) or a stop leaves the grid, the mapping table and the choice as they
+    // were.
+    void aplicarRegistros(const RegistrosAninhados &registros);
+    // Whether modelo keeps a record path for a file of format codigoFormato at caminho.
+    static bool templateLeRegistros(const TTemplateVO &modelo, const QString &codigoFormato, const QString &caminho);
+    // The file caminho in the format codigoFormato read by the record path the template
+    // keeps, on any thread, so a run by the template sees the records it was made for: what
+    // puts it in the window (or tells why it failed), or nothing when the template keeps no
+    // record path for that format.
+    TrabalhoJanela::Conclusao releituraDoTemplate(const TTemplateVO &modelo, const QString &codigoFormato,
+                                                  const QString &caminho, const FuncaoProgresso &progresso);
 
     // Templates (janela_principal_templates.cpp).
     std::optional<TTemplateVO> ObjetoTemplate; // the template the window works with
@@ -268,12 +275,19 @@ private:
     // Puts an opened template into the window; refused, with a message, before anything
     // changes when its stored options index no item.
     // The template, unless its stored options are refused (then nothing changes), becomes
-    // the open one, with its formats, options and mapping.
+    // the open one, with its formats, options and mapping. One that keeps a record path for
+    // the loaded input has it read first on the worker, and becomes the open one once that
+    // read ended ("Cancelar": nothing changes).
     void aplicarTemplate(const TTemplateVO &modelo);
+    // The rest of aplicarTemplate, on the window's thread: releitura (the input as read by
+    // the template's record path, or nothing) put in, then the template's settings.
+    void abrirTemplate(const TTemplateVO &modelo, const OpcoesDoTemplate &opcoes,
+                       const TrabalhoJanela::Conclusao &releitura);
     void fecharTemplate();
     // After a load: the open template stays, its mapping kept, when the new input has its
-    // fields; otherwise the user is told and it is closed.
-    void manterTemplateNaCarga();
+    // fields; otherwise the user is told and it is closed. releitura: the input as read by
+    // the template's record path on the load's worker (releituraDoTemplate), put in first.
+    void manterTemplateNaCarga(const TrabalhoJanela::Conclusao &releitura);
 
     Dialogos &dialogos_;
     TrabalhoJanela *trabalho_ = nullptr;
@@ -299,6 +313,12 @@ private:
     void ligarRegistrosAninhados();
     void mostrarRegistros();
     std::optional<QStringList> passosEscolhidos();
+    // The loaded input's format when it is read by records (XML or JSON), else a notice.
+    std::optional<FormatoEntrada> formatoDosRegistros();
+    // The loaded input read by registros; what puts it in the window (grid, mapping table,
+    // notices) is handed back. Throws ErroEntrada.
+    TrabalhoJanela::Conclusao lerComRegistros(const RegistrosAninhados &registros, FormatoEntrada formato,
+                                              const QString &caminho, const FuncaoProgresso &progresso);
     ModeloArvoreJson *modeloJson_;
     // The JSON text the memo was loaded with: it stands for the memo until the user edits
     // it (the memo may show long lines cut).

@@ -82,11 +82,21 @@ void TFPrincipal::executarEntrada(FormatoEntrada formato, const QString &dado)
     }
     // Read by the worker; what the grids had before counts for an empty sheet.
     const QSize tamanhoAnterior(gradeEntrada_.columnCount(), gradeEntrada_.rowCount());
+    // An open template that keeps a record path for this format has the file read by it
+    // too, on the worker.
+    const std::optional<TTemplateVO> modelo =
+        ObjetoTemplate && ObjetoTemplate->Id > 0 ? ObjetoTemplate : std::optional<TTemplateVO>();
     iniciarTrabalho(
         QStringLiteral("Carregando"),
-        [this, formato, arquivo, tamanhoAnterior, voltarBarra](AndamentoTrabalho &andamento) -> TrabalhoJanela::Conclusao {
+        [this, formato, arquivo, tamanhoAnterior, voltarBarra,
+         modelo](AndamentoTrabalho &andamento) -> TrabalhoJanela::Conclusao {
             const CargaPronta carga = prepararEntrada(formato, arquivo, tamanhoAnterior, andamento);
-            return [this, formato, arquivo, carga, voltarBarra] {
+            TrabalhoJanela::Conclusao releitura;
+            if (modelo) {
+                andamento.definirTexto(QStringLiteral("Lendo os registros do template"));
+                releitura = releituraDoTemplate(*modelo, CodigoFormato(formato), arquivo, andamento.controle().progresso);
+            }
+            return [this, formato, arquivo, carga, voltarBarra, releitura] {
                 if (!carga.aviso.isEmpty())
                     dialogos_.aviso(carga.aviso);
                 if (!carga.aplicar) {
@@ -103,7 +113,7 @@ void TFPrincipal::executarEntrada(FormatoEntrada formato, const QString &dado)
                 gravadosDesdeACarga_.clear(); // a file saved for the previous input is asked about again
                 registrosEntrada_ = {}; // a new file is read the simple way until a record is chosen
                 mostrarRegistros();
-                manterTemplateNaCarga();
+                manterTemplateNaCarga(releitura);
                 DevolverMemoriaLivre();
             };
         },

@@ -5,12 +5,12 @@
 
 #include "app/carga_memo.h"
 #include "app/dialogo_arquivos_servidor.h"
+#include "app/download_no_trabalho.h"
 #include "processamento/erro_processamento.h"
 #include "templates/conexao_eventos.h"
 #include "entrada/leitura_texto.h"
 #include "entrada/nome_arquivo.h"
 #include "entrada/pasta_documentos.h"
-#include "nucleo/gravacao_ao_lado.h"
 #include "nucleo/nome_em_bytes.h"
 
 #include <QFile>
@@ -78,34 +78,16 @@ void TFPrincipal::DownloadClick()
     if (trabalhando())
         return;
     const QString destino = CaminhoNosDocumentos(QStringLiteral("retorno.csv"));
-    // Written by the worker as it arrives and kept only once all of it came: a failed or
-    // cancelled download leaves the previous file as it was.
+    // Written by the worker as it arrives (a failed or cancelled download leaves the
+    // previous file as it was), then shown in the output memo.
     iniciarTrabalho(
         QStringLiteral("Baixando"),
         [this, destino](AndamentoTrabalho &andamento) -> TrabalhoJanela::Conclusao {
-            ArquivoParaGravar arquivo(destino);
-            const auto naoGravou = [&] {
-                return ErroGravacao(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                                        .arg(NomeArquivoLegivel(destino), arquivo.errorString()));
-            };
-            if (!arquivo.open(QIODevice::WriteOnly))
-                throw naoGravou();
-            andamento.bytes(0, 0);
-            transferir(andamento, [&] {
-                try {
-                    ConexaoEventos().baixar(
-                        QStringLiteral("retorno.csv"), arquivo,
-                        [&andamento](qint64 feitos, qint64 total) { andamento.bytes(feitos, total); },
-                        andamento.controle().parada);
-                } catch (const ErroDados &e) {
-                    if (andamento.pedidaParada())
-                        throw;
-                    throw ErroDados(QStringLiteral("O download falhou: %1").arg(e.mensagem()));
-                }
-            });
-            if (!arquivo.commit())
-                throw naoGravou();
-            andamento.semVolta();
+            try {
+                BaixarNoTrabalho(andamento, QStringLiteral("retorno.csv"), destino);
+            } catch (const ErroDados &e) {
+                throw ErroDados(QStringLiteral("O download falhou: %1").arg(e.mensagem()));
+            }
             auto texto = std::make_shared<QString>(LerArquivoTexto(destino).paraQString());
             return [this, destino, texto] {
                 // A large result is shown as large inputs are: in pieces, cut past what a memo takes.
@@ -121,7 +103,7 @@ void TFPrincipal::DownloadClick()
 
 void TFPrincipal::FileListClick()
 {
-    DialogoArquivosServidor dialogo(dialogos_, statusBar(), this);
+    DialogoArquivosServidor dialogo(dialogos_, this);
     if (!dialogo.carregar())
         return;
     if (dialogo.quantidade() == 0) {

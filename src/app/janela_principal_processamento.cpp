@@ -330,18 +330,14 @@ void TFPrincipal::BotaoVisualizarTextoSaidaClick()
     const QString formato = EstadoTrabalho::FormatoArquivoSaida;
     if (formatoDeLinhas(formato)) {
         const QString falha = FalhaDoPasso([&] {
-            // One line from the mapping table's samples (and the names): made at once.
-            GerarLinhasSaida(parametros, &gradeEntrada_, tabelaConfig_, ModoGeracao::Configuracao,
-                             [this](std::string_view linha) { saidaGerada_.acrescentar(linha); });
-            mostrarSaidaNoMemo();
-            if (formato == QLatin1String("EXCEL")) {
-                GridDados grade;
-                PreencherGradeSaida(grade, [&](const ReceptorCampos &receptor) {
-                    GerarCamposSaida(parametros, &gradeEntrada_, tabelaConfig_, ModoGeracao::Configuracao, receptor);
-                });
-                trocarGradeSaida(grade);
-            }
-            saidaParaSalvar_ = true;
+            // The mapping table's samples as one record, through the run every output takes:
+            // the line shown is the line a run of that record makes. One record: made at once.
+            SaidaGerada linhas;
+            GridDados gradeExcel;
+            const bool excel = formato == QLatin1String("EXCEL");
+            ExecutarGrade(GradeDaAmostra(tabelaConfig_), tabelaConfig_, parametros, false,
+                          {&linhas, excel ? &gradeExcel : nullptr});
+            mostrarSaidaDaExecucao(&linhas, excel ? &gradeExcel : nullptr);
         });
         if (!falha.isNull())
             dialogos_.erro(falha);

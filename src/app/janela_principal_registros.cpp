@@ -94,40 +94,70 @@ void TFPrincipal::LevarParaCadaRegistroClick()
 
 void TFPrincipal::RegistrosSimplesClick() { aplicarRegistros({}); }
 
-bool TFPrincipal::aplicarRegistros(const RegistrosAninhados &registros)
+std::optional<FormatoEntrada> TFPrincipal::formatoDosRegistros()
 {
     const std::optional<FormatoEntrada> formato = FormatoEntradaDoCodigo(EstadoTrabalho::FormatoArquivoEntrada);
     if (EstadoTrabalho::CaminhoArquivoEntrada.isEmpty()
         || (formato != FormatoEntrada::Xml && formato != FormatoEntrada::Json)) {
         dialogos_.aviso(QStringLiteral("Abra primeiro um arquivo XML ou JSON."));
-        return false;
+        return std::nullopt;
     }
-    GridDados grade;
-    QStringList avisos;
-    const QString falha = FalhaDoPasso([&] {
-        avisos = CarregarGradeEntrada(grade, EstadoTrabalho::CaminhoArquivoEntrada, *formato, registros).avisos;
-    });
-    if (!falha.isNull()) {
-        dialogos_.erro(MensagemErroEntrada(*formato, falha));
-        return false;
-    }
-    registrosEntrada_ = registros;
-    trocarGradeEntrada(grade);
-    // The mapping table follows the fields the records now have.
-    if (EstadoTrabalho::ConfigMontada)
-        MontarConfigDadosSaida();
-    mostrarRegistros();
-    for (const QString &aviso : avisos)
-        dialogos_.aviso(aviso);
-    return true;
+    return formato;
 }
 
-void TFPrincipal::aplicarRegistrosDoTemplate(const TTemplateVO &modelo)
+TrabalhoJanela::Conclusao TFPrincipal::lerComRegistros(const RegistrosAninhados &registros, FormatoEntrada formato,
+                                                       const QString &caminho, const FuncaoProgresso &progresso)
 {
-    const RegistrosDoTemplate guardados = LerRegistrosDoTexto(modelo.Configuracoes);
-    if (guardados.registro.isEmpty() || EstadoTrabalho::CaminhoArquivoEntrada.isEmpty()
-        || EstadoTrabalho::FormatoArquivoEntrada != modelo.FormatoEntrada)
+    const auto grade = std::make_shared<GridDados>();
+    const QStringList avisos = CarregarGradeEntrada(*grade, caminho, formato, registros, progresso).avisos;
+    return [this, registros, grade, avisos] {
+        registrosEntrada_ = registros;
+        trocarGradeEntrada(*grade);
+        // The mapping table follows the fields the records now have.
+        if (EstadoTrabalho::ConfigMontada)
+            MontarConfigDadosSaida();
+        mostrarRegistros();
+        for (const QString &aviso : avisos)
+            dialogos_.aviso(aviso);
+    };
+}
+
+void TFPrincipal::aplicarRegistros(const RegistrosAninhados &registros)
+{
+    if (trabalhando())
         return;
-    if (modelo.FormatoEntrada == QLatin1String("XML") || modelo.FormatoEntrada == QLatin1String("JSON"))
-        aplicarRegistros({guardados.registro, guardados.levar});
+    const std::optional<FormatoEntrada> formato = formatoDosRegistros();
+    if (!formato)
+        return;
+    iniciarTrabalho(
+        QStringLiteral("Carregando"),
+        [this, registros, formato = *formato,
+         caminho = EstadoTrabalho::CaminhoArquivoEntrada](AndamentoTrabalho &andamento) {
+            return lerComRegistros(registros, formato, caminho, andamento.controle().progresso);
+        },
+        [this, formato = *formato](const QString &falha) { dialogos_.erro(MensagemErroEntrada(formato, falha)); });
+}
+
+bool TFPrincipal::templateLeRegistros(const TTemplateVO &modelo, const QString &codigoFormato, const QString &caminho)
+{
+    const std::optional<FormatoEntrada> formato = FormatoEntradaDoCodigo(codigoFormato);
+    return !caminho.isEmpty() && codigoFormato == modelo.FormatoEntrada
+           && (formato == FormatoEntrada::Xml || formato == FormatoEntrada::Json)
+           && !LerRegistrosDoTexto(modelo.Configuracoes).registro.isEmpty();
+}
+
+TrabalhoJanela::Conclusao TFPrincipal::releituraDoTemplate(const TTemplateVO &modelo, const QString &codigoFormato,
+                                                           const QString &caminho, const FuncaoProgresso &progresso)
+{
+    if (!templateLeRegistros(modelo, codigoFormato, caminho))
+        return {};
+    const RegistrosDoTemplate guardados = LerRegistrosDoTexto(modelo.Configuracoes);
+    const std::optional<FormatoEntrada> formato = FormatoEntradaDoCodigo(codigoFormato);
+    TrabalhoJanela::Conclusao conclusao;
+    const QString falha = FalhaDoPasso(
+        [&] { conclusao = lerComRegistros({guardados.registro, guardados.levar}, *formato, caminho, progresso); });
+    if (falha.isNull())
+        return conclusao;
+    // The input stays as the simple reading gave it; the user is told why.
+    return [this, formato = *formato, falha] { dialogos_.erro(MensagemErroEntrada(formato, falha)); };
 }

@@ -120,10 +120,30 @@ void TFPrincipal::aplicarTemplate(const TTemplateVO &modelo)
         dialogos_.erro(opcoes.recusa);
         return;
     }
+    const QString formato = EstadoTrabalho::FormatoArquivoEntrada;
+    const QString caminho = EstadoTrabalho::CaminhoArquivoEntrada;
+    if (!templateLeRegistros(modelo, formato, caminho)) {
+        abrirTemplate(modelo, opcoes, {});
+        return;
+    }
+    iniciarTrabalho(
+        QStringLiteral("Lendo os registros do template"),
+        [this, modelo, opcoes, formato, caminho](AndamentoTrabalho &andamento) -> TrabalhoJanela::Conclusao {
+            const TrabalhoJanela::Conclusao releitura =
+                releituraDoTemplate(modelo, formato, caminho, andamento.controle().progresso);
+            return [this, modelo, opcoes, releitura] { abrirTemplate(modelo, opcoes, releitura); };
+        },
+        [this](const QString &falha) { dialogos_.erro(falha); });
+}
+
+void TFPrincipal::abrirTemplate(const TTemplateVO &modelo, const OpcoesDoTemplate &opcoes,
+                                const TrabalhoJanela::Conclusao &releitura)
+{
     ObjetoTemplate = modelo;
     EstadoTrabalho::FormatoArquivoEntrada = modelo.FormatoEntrada;
     EstadoTrabalho::FormatoArquivoSaida = modelo.FormatoSaida;
-    aplicarRegistrosDoTemplate(modelo);
+    if (releitura)
+        releitura();
     if (CheckBoxExibirPanelEntrada->isChecked())
         CheckBoxExibirPanelEntrada->setChecked(false); // its handler hides the panel
     else
@@ -151,11 +171,12 @@ void TFPrincipal::aplicarTemplate(const TTemplateVO &modelo)
     LabelLayoutAberto->setText(modelo.Nome);
 }
 
-void TFPrincipal::manterTemplateNaCarga()
+void TFPrincipal::manterTemplateNaCarga(const TrabalhoJanela::Conclusao &releitura)
 {
     if (!ObjetoTemplate || ObjetoTemplate->Id <= 0)
         return;
-    aplicarRegistrosDoTemplate(*ObjetoTemplate);
+    if (releitura)
+        releitura();
     // The template's mapping stays when the new input has its fields: choosing an output
     // format then keeps it instead of building one from the input.
     if (tabelaConfig_.linhasMapeamento() > 0

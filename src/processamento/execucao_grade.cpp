@@ -3,6 +3,26 @@
 #include "processamento/geracao_plano.h"
 #include "processamento/plano_mapeamento.h"
 
+GridDados GradeDaAmostra(const TabelaMapeamento &config)
+{
+    QStringList nomes, valores;
+    for (int r = 1; r < config.rowCount(); ++r) {
+        const QString original = config.celula(ColunaConfig::Original, r);
+        if (original.compare(kMarcadorNovo, Qt::CaseInsensitive) == 0)
+            continue; // a new column takes nothing from the input
+        nomes << original;
+        valores << config.celula(ColunaConfig::Entrada, r);
+    }
+    GridDados grade;
+    grade.setRowCount(3);
+    grade.setColumnCount(int(nomes.size()) + 1);
+    for (int c = 0; c < nomes.size(); ++c) {
+        grade.setCelula(c + 1, 1, nomes[c]);
+        grade.setCelula(c + 1, 2, valores[c]);
+    }
+    return grade;
+}
+
 ResultadoExecucaoGrade ExecutarGrade(const GridDados &grade, const TabelaMapeamento &config,
                                      const ParametrosSaida &parametros, bool semCabecalho,
                                      const DestinosExecucaoGrade &destinos, const ControleExecucao &controle)

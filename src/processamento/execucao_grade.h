@@ -21,6 +21,13 @@ struct ResultadoExecucaoGrade {
     std::size_t linhas = 0; // lines made (the line of names included)
 };
 
+// The mapping table's samples as a grid of one record, for the preview: a column for every
+// row that reads an input field, named as that field and holding the row's "Entrada", in
+// the table's order (a field named by several rows gets as many columns, so the n-th row
+// takes the n-th). Run through ExecutarGrade with the same table, it gives the line the
+// table shows, made as every run makes its lines.
+GridDados GradeDaAmostra(const TabelaMapeamento &config);
+
 // Runs the records of grade (from row 1 when semCabecalho, else from row 2) through the
 // plan for config. Throws ErroFormatacao (a mask that cannot take a value),
 // ErroProcessamento (the lines' temporary file) and ExecucaoInterrompida when controle

@@ -36,7 +36,7 @@ bool GerarSaidaDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento
                        const ReceptorLinha &linha, const ReceptorCelulasDaLinha &celulas,
                        const std::function<void(int porMil)> &progresso, const std::function<bool()> &parada);
 
-// The values of every line, one by one as the line writes them (see GerarCamposSaida).
+// The values of every line, one by one as the line writes them (see ReceptorCampos).
 void GerarCamposDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento &config, const EntradaPlano &entrada,
                         const ReceptorCampos &receptor);
 

@@ -117,44 +117,6 @@ private:
     bool texto_, sql_;
 };
 
-// Receives each record that makes a line: its cells, whether it is the line of names,
-// and whether the quotes around each cell come off.
-using ReceptorRegistro = std::function<void(const std::vector<std::string_view> &celulas, bool nomes, bool tirarAspas)>;
-
-// The sample record (and the names before it), as the grid's rows would give them but
-// with the samples as they stand: no quotes are taken off.
-void registrosDaConfiguracao(const ParametrosSaida &p, const TabelaMapeamento &config, const ReceptorRegistro &receptor)
-{
-    std::vector<std::string> nomes, amostras;
-    for (int r = 1; r < config.rowCount(); ++r) {
-        nomes.push_back(config.celula(ColunaConfig::Desejado, r).toStdString());
-        amostras.push_back(ValorAmostra(config, r).toStdString());
-    }
-    if (EscreveLinhaDeNomes(p))
-        receptor(std::vector<std::string_view>(nomes.begin(), nomes.end()), true, false);
-    receptor(std::vector<std::string_view>(amostras.begin(), amostras.end()), false, false);
-}
-
-// The header row 1 makes the first line with IncluirCampos, else row 2.
-void registrosDaGrade(const ParametrosSaida &p, const GridDados &grade, const ReceptorRegistro &receptor)
-{
-    std::vector<std::string_view> celulas(std::size_t(std::max(0, grade.columnCount() - 1)));
-    for (int k = EscreveLinhaDeNomes(p) ? 1 : 2; k < grade.rowCount(); ++k) {
-        for (int c = 1; c < grade.columnCount(); ++c)
-            celulas[std::size_t(c - 1)] = grade.celulaUtf8(c, k);
-        receptor(celulas, k == 1, true);
-    }
-}
-
-void percorrerRegistros(const ParametrosSaida &p, const GridDados *grade, const TabelaMapeamento &config,
-                        ModoGeracao modo, const ReceptorRegistro &receptor)
-{
-    if (modo == ModoGeracao::Configuracao)
-        registrosDaConfiguracao(p, config, receptor);
-    else if (grade)
-        registrosDaGrade(p, *grade, receptor);
-}
-
 } // namespace
 
 struct MontadorLinha::Dados {
@@ -299,45 +261,10 @@ bool MontadorLinha::ehLinhaDeNomes(bool linhaDeNomes) const
     return linhaDeNomes && dados_->incluirCampos && !dados_->gerador.sql();
 }
 
-namespace {
-// Each record made into its line (in linha) and handed on.
-ReceptorRegistro emLinhas(const MontadorLinha &montador, std::string &linha, const ReceptorLinha &receptor)
-{
-    return [&montador, &linha, &receptor](const std::vector<std::string_view> &celulas, bool nomes, bool tirarAspas) {
-        montador.montar(celulas, nomes, linha, tirarAspas);
-        receptor(linha);
-    };
-}
-} // namespace
-
 QString ValorAmostra(const TabelaMapeamento &config, int linha)
 {
     return config.celula(ColunaConfig::Formatacao, linha).isEmpty() ? config.celula(ColunaConfig::Entrada, linha)
                                                                     : config.celula(ColunaConfig::Saida, linha);
-}
-
-void GerarLinhasSaida(const ParametrosSaida &parametros, const GridDados *grade, const TabelaMapeamento &config,
-                      ModoGeracao modo, const ReceptorLinha &receptor)
-{
-    const MontadorLinha montador(parametros, config);
-    if (!montador.geraAlgo())
-        return;
-    std::string linha;
-    percorrerRegistros(parametros, grade, config, modo, emLinhas(montador, linha, receptor));
-}
-
-void GerarCamposSaida(const ParametrosSaida &parametros, const GridDados *grade, const TabelaMapeamento &config,
-                      ModoGeracao modo, const ReceptorCampos &receptor)
-{
-    const MontadorLinha montador(parametros, config);
-    if (!montador.geraAlgo())
-        return;
-    std::vector<std::string> campos;
-    percorrerRegistros(parametros, grade, config, modo,
-                       [&](const std::vector<std::string_view> &celulas, bool nomes, bool tirarAspas) {
-                           montador.campos(celulas, nomes, campos, tirarAspas);
-                           receptor(campos);
-                       });
 }
 
 QStringList TextosArvoreSaida(const QString &Delimitador, const TabelaMapeamento &GridConfig)

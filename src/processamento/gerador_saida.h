@@ -1,7 +1,6 @@
 #pragma once
-// The lines of the output: delimited text for TEXT and EXCEL, one INSERT INTO statement
-// per record for SQL; from the reshaped grid (mode Dados) or from the mapping table's
-// samples (mode Configuracao, the preview).
+// How the output lines are made: delimited text for TEXT and EXCEL, one INSERT INTO
+// statement per record for SQL, one line per record the mapping plan hands on.
 //
 // A value that holds the delimiter gets it doubled inside the delimiters ('O''Brien').
 // Without a delimiter, a TEXT or EXCEL value or field name that holds the separator, a
@@ -54,11 +53,6 @@ const ConfiguracoesFormato &FormatosDosParametros(const ParametrosSaida &paramet
 // whose column list already names them.
 bool EscreveLinhaDeNomes(const ParametrosSaida &parametros);
 
-enum class ModoGeracao {
-    Configuracao, // "C": one sample record from the mapping table
-    Dados         // "S": every record of the grid
-};
-
 // Builds one output line from the cells of one record (or of the header row, as the line
 // of field names when IncluirCampos asks for it); the cells as the grid holds them, the
 // quotes that enclose a cell taken off (SemAspasExternas) unless tirarAspas is false.
@@ -96,15 +90,9 @@ private:
 // Receives each line, in UTF-8, without a line break.
 using ReceptorLinha = std::function<void(std::string_view linha)>;
 
-// grade may be null in mode Configuracao. Formats other than TEXT, EXCEL and SQL give no lines.
-void GerarLinhasSaida(const ParametrosSaida &parametros, const GridDados *grade, const TabelaMapeamento &config,
-                      ModoGeracao modo, const ReceptorLinha &receptor);
-
-// Receives the values of each line that GerarLinhasSaida gives, in order, one by one as the
-// line writes them (delimited, or enclosed in double quotes), without the separators.
+// Receives the values of each line, in order, one by one as the line writes them
+// (delimited, or enclosed in double quotes), without the separators.
 using ReceptorCampos = std::function<void(const std::vector<std::string> &campos)>;
-void GerarCamposSaida(const ParametrosSaida &parametros, const GridDados *grade, const TabelaMapeamento &config,
-                      ModoGeracao modo, const ReceptorCampos &receptor);
 
 // The value a mapping row shows in a sample: "Saída" when "Formatação" is not empty,
 // else "Entrada".

@@ -348,6 +348,9 @@ private slots:
                         return;
                     }
                     acao(d);
+                    // A download started by acao runs on the dialog's worker: its end is
+                    // waited for, as closing the dialog would stop it.
+                    static_cast<void>(QTest::qWaitFor([d] { return !d->trabalho().emCurso(); }, 60000));
                     d->reject();
                     visto = true;
                 });
@@ -393,6 +396,94 @@ private slots:
         QVERIFY(visto);
         QCOMPARE(dialogos.perguntas.last(), "O arquivo " + destino + " já existe. Deseja substituí-lo?");
         QCOMPARE(lerArquivo(destino), QByteArray("meu"));
+    }
+
+    // The dialog's download stopped by "Cancelar", Escape or closing the dialog while it
+    // waits on a server that never answers: nothing is told as a failure, the older file
+    // is as it was and no half file lies beside it.
+    void arquivos_no_servidor_download_cancelado_data()
+    {
+        QTest::addColumn<QString>("como");
+        QTest::newRow("Cancelar") << "Cancelar";
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("fechando") << "fechando";
+    }
+    void arquivos_no_servidor_download_cancelado()
+    {
+        QFETCH(QString, como);
+        janela->ObjetoTemplate = TTemplateVO();
+        janela->ObjetoTemplate->Id = idTemplate;
+        enviar("id,nome\n1,Ana\n");
+        const QString destino = documentos.filePath("clientes.csv");
+        gravarArquivo(destino, "o anterior\n");
+        const QStringList arquivos = QDir(documentos.path()).entryList(QDir::Files);
+        QTcpServer mudo; // takes the request and never answers
+        QVERIFY(mudo.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket *> conexoes;
+        connect(&mudo, &QTcpServer::newConnection, this, [&] { conexoes << mudo.nextPendingConnection(); });
+        const QByteArray url = qgetenv("PLANDORA_EVENTOS_URL");
+        dialogos.respostas.enqueue(Resposta::Sim);
+        bool visto = false;
+        QString barra, mensagem;
+        bool botoesDuranteDownload = true, botoesDepois = false, esperando = false, parou = false;
+        std::function<void(int)> noDialogo = [&](int tentativas) {
+            QTimer::singleShot(10, [&, tentativas] {
+                auto *d = janela->findChild<DialogoArquivosServidor *>();
+                if (!d || !d->isVisible()) {
+                    if (tentativas > 0)
+                        noDialogo(tentativas - 1);
+                    return;
+                }
+                visto = true;
+                // The list came from the real server; the download goes to the mute one.
+                qputenv("PLANDORA_EVENTOS_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(mudo.serverPort()));
+                QAbstractItemModel *m = d->Tabela->model();
+                for (int r = 0; r < m->rowCount(); ++r)
+                    if (m->index(r, 0).data().toString() == "clientes.csv")
+                        d->Tabela->setCurrentIndex(m->index(r, 0));
+                TrabalhoJanela::atrasoMs = 0;
+                d->BotaoBaixar->click();
+                QPushButton *cancelar = nullptr;
+                esperando = QTest::qWaitFor([&] {
+                    cancelar = d->barra()->findChild<QPushButton *>("BotaoCancelarProgresso");
+                    return cancelar && !conexoes.isEmpty();
+                }, 10000);
+                if (auto *progresso = d->barra()->findChild<QProgressBar *>())
+                    barra = progresso->text();
+                botoesDuranteDownload = d->BotaoBaixar->isEnabled() || d->BotaoFechar->isEnabled();
+                if (como == "Cancelar" && cancelar)
+                    QTest::mouseClick(cancelar, Qt::LeftButton);
+                else if (como == "Escape")
+                    QTest::keyClick(d->Tabela, Qt::Key_Escape);
+                else
+                    d->reject(); // the dialog's close button, or the window's
+                parou = QTest::qWaitFor([d] { return !d->trabalho().emCurso(); }, 10000);
+                TrabalhoJanela::atrasoMs = 500;
+                mensagem = d->barra()->currentMessage();
+                botoesDepois = d->BotaoBaixar->isEnabled() && d->BotaoFechar->isEnabled();
+                d->reject();
+            });
+        };
+        noDialogo(500);
+        QElapsedTimer relogio;
+        relogio.start();
+        janela->FileListClick();
+        qputenv("PLANDORA_EVENTOS_URL", url);
+        QVERIFY(visto);
+        QVERIFY2(esperando, "the download waits on the server under a bar with Cancelar");
+        QVERIFY(parou);
+        QVERIFY2(relogio.elapsed() < 10000, "stopped at once, not by the time-out");
+        QVERIFY2(barra.startsWith("Baixando clientes.csv"), qPrintable(barra));
+        QVERIFY(!botoesDuranteDownload);
+        QCOMPARE(dialogos.erros, QStringList());
+        QVERIFY(!dialogos.avisos.last().startsWith("Arquivo \"clientes.csv\" baixado"));
+        if (como != "fechando") {
+            QCOMPARE(mensagem, QString("Download cancelado."));
+            QVERIFY(botoesDepois);
+        }
+        QCOMPARE(lerArquivo(destino), QByteArray("o anterior\n"));
+        QCOMPARE(QDir(documentos.path()).entryList(QDir::Files), arquivos); // no half file beside it
+        qDeleteAll(conexoes);
     }
 
     void transferencias_mostram_os_bytes()

@@ -3,6 +3,8 @@
 #include "../entrada/grade_teste.h"
 #include "../lote/execucao_lote.h"
 #include "app/barra_registros.h"
+#include "cancelamento_roteirizado.h"
+#include "json_grande.h"
 #include "janela_de_teste.h"
 
 #include <QPushButton>
@@ -46,6 +48,16 @@ class TesteRegistrosJanela : public QObject {
         QVERIFY2(indice.isValid(), qPrintable(textos.join('/')));
         arvore->setCurrentIndex(indice);
     }
+    QString jsonGrande() { return gravarArquivo(documentos.filePath("grande.json"), JsonDeMuitosRegistros()); }
+    // An open JSON template that keeps configuracoes (its mapping and record path).
+    void abrirTemplateJson(const QString &configuracoes)
+    {
+        TTemplateVO modelo;
+        modelo.Id = 7;
+        modelo.FormatoEntrada = QStringLiteral("JSON");
+        modelo.Configuracoes = configuracoes;
+        janela->ObjetoTemplate = modelo;
+    }
     QPushButton *botao(QWidget *layout, const char *nome) { return layout->findChild<QPushButton *>(nome); }
     QString rotulo(QWidget *layout) { return layout->findChild<BarraRegistros *>()->texto(); }
 
@@ -74,10 +86,13 @@ private slots:
 
         escolher(janela->TreeViewXMLEntrada, {"NFe", "infNFe", "det"});
         botao(layout, "ButtonUsarComoRegistro")->click();
+        AguardarTrabalho(*janela);
         escolher(janela->TreeViewXMLEntrada, {"NFe", "infNFe", "ide", "nNF"});
         botao(layout, "ButtonLevarParaCadaRegistro")->click();
+        AguardarTrabalho(*janela);
         escolher(janela->TreeViewXMLEntrada, {"NFe", "infNFe", "emit", "CNPJ"});
         botao(layout, "ButtonLevarParaCadaRegistro")->click();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         QCOMPARE(dialogos.avisos, QStringList());
         QCOMPARE(janela->registrosEntrada().registro, QStringLiteral("NFe/infNFe/det"));
@@ -96,11 +111,13 @@ private slots:
         // A field inside the record is one of its columns already.
         escolher(janela->TreeViewXMLEntrada, {"NFe", "infNFe", "det", "prod", "xProd"});
         botao(layout, "ButtonLevarParaCadaRegistro")->click();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.avisos,
                  QStringList{"\"NFe/infNFe/det/prod/xProd\" está dentro do registro: já é uma das suas colunas."});
 
         // The simple reading fails again: the records chosen stay.
         botao(layout, "ButtonRegistrosSimples")->click();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros.size(), 1);
         QCOMPARE(janela->registrosEntrada().registro, QStringLiteral("NFe/infNFe/det"));
         QCOMPARE(janela->tabelaConfig().celula(0, 3), QStringLiteral("@nItem"));
@@ -115,8 +132,10 @@ private slots:
         QWidget *layout = janela->LayoutTreeViewJSONEntrada;
         escolher(janela->FMXJsonTreeViewEntrada, {"{}", "resultados"});
         botao(layout, "ButtonUsarComoRegistro")->click();
+        AguardarTrabalho(*janela);
         escolher(janela->FMXJsonTreeViewEntrada, {"{}", "total"});
         botao(layout, "ButtonLevarParaCadaRegistro")->click();
+        AguardarTrabalho(*janela);
         QCOMPARE(dialogos.erros, QStringList());
         QCOMPARE(conteudo(janela->gradeEntrada()),
                  linhasDoLote({"grade", api, "--registro", "resultados", "--levar", "total"}));
@@ -124,6 +143,7 @@ private slots:
 
         // Back to the simple reading.
         botao(layout, "ButtonRegistrosSimples")->click();
+        AguardarTrabalho(*janela);
         QVERIFY(!janela->registrosEntrada().ativo());
         QCOMPARE(janela->gradeEntrada().celula(1, 1), QStringLiteral("pagina"));
 
@@ -138,11 +158,7 @@ private slots:
     // With a template open that keeps a record path, a file of its format is read by it.
     void templateAbertoLeComOCaminho()
     {
-        TTemplateVO modelo;
-        modelo.Id = 7;
-        modelo.FormatoEntrada = QStringLiteral("JSON");
-        modelo.Configuracoes = QStringLiteral("5,1\r\n#registro=resultados\r\n#levar=total\r\n");
-        janela->ObjetoTemplate = modelo;
+        abrirTemplateJson(QStringLiteral("5,1\r\n#registro=resultados\r\n#levar=total\r\n"));
         const QString api = fixture("json/api_resultados.json");
         dialogos.arquivos.enqueue(api);
         janela->ButtonEntradaJsonClick();
@@ -151,6 +167,61 @@ private slots:
         QCOMPARE(janela->registrosEntrada().registro, QStringLiteral("resultados"));
         QCOMPARE(conteudo(janela->gradeEntrada()),
                  linhasDoLote({"grade", api, "--registro", "resultados", "--levar", "total"}));
+    }
+
+    // "Usar como registro" reads the file again on the worker: "Cancelar" or Escape while
+    // it reads leaves the grid, the mapping table and the record choice as they were.
+    void releituraCancelada_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancelar") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void releituraCancelada()
+    {
+        QFETCH(bool, escape);
+        dialogos.arquivos.enqueue(jsonGrande());
+        janela->ButtonEntradaJsonClick();
+        AguardarTrabalho(*janela);
+        dialogos.erros.clear();
+        dialogos.avisos.clear();
+        janela->show();
+        janela->ButtonSaidaTextClick();
+        const QList<QStringList> grade = conteudo(janela->gradeEntrada());
+        const QString mapeamento = janela->tabelaConfig().celula(0, 1);
+        escolher(janela->FMXJsonTreeViewEntrada, {"{}", "resultados"});
+        CancelamentoRoteirizado cancelamento;
+        cancelamento.escape = escape;
+        cancelamento.executar(*janela, [&] { janela->UsarComoRegistroClick(); });
+        QCOMPARE(cancelamento.cancelamentos, 1);
+        QVERIFY2(cancelamento.textoDaBarra.startsWith("Carregando"), qPrintable(cancelamento.textoDaBarra));
+        QCOMPARE(dialogos.erros, QStringList());
+        QVERIFY(!janela->registrosEntrada().ativo());
+        QCOMPARE(conteudo(janela->gradeEntrada()), grade);
+        QCOMPARE(janela->tabelaConfig().celula(0, 1), mapeamento);
+        // Not cancelled, the same command reads the records.
+        janela->UsarComoRegistroClick();
+        AguardarTrabalho(*janela);
+        QCOMPARE(janela->registrosEntrada().registro, QStringLiteral("resultados"));
+        QVERIFY(conteudo(janela->gradeEntrada()) != grade);
+    }
+
+    // The template's record path is read on the load's worker: a stop while it reads
+    // leaves the window as it was before the load.
+    void templateAbertoCargaCancelada()
+    {
+        abrirTemplateJson(QStringLiteral("2,1\r\n#registro=resultados\r\n"));
+        janela->show();
+        const QList<QStringList> antes = conteudo(janela->gradeEntrada());
+        dialogos.arquivos.enqueue(jsonGrande());
+        CancelamentoRoteirizado cancelamento;
+        cancelamento.quando = [](const QString &texto, int) { return texto.startsWith("Lendo os registros"); };
+        cancelamento.executar(*janela, [&] { janela->ButtonEntradaJsonClick(); });
+        QCOMPARE(cancelamento.cancelamentos, 1);
+        QCOMPARE(dialogos.erros, QStringList());
+        QCOMPARE(conteudo(janela->gradeEntrada()), antes);
+        QVERIFY(!janela->registrosEntrada().ativo());
+        QCOMPARE(EstadoTrabalho::CaminhoArquivoEntrada, QString());
     }
 
     // Nothing chosen on the tree, or nothing carried before a record: a notice, nothing changes.
@@ -162,6 +233,7 @@ private slots:
         const QList<QStringList> antes = conteudo(janela->gradeEntrada());
         janela->LevarParaCadaRegistroClick();
         janela->UsarComoRegistroClick();
+        QVERIFY(!janela->trabalhando());
         QCOMPARE(dialogos.avisos, (QStringList{"Escolha primeiro o registro, com \"Usar como registro\".",
                                                "Escolha na árvore de entrada o elemento ou vetor."}));
         QCOMPARE(conteudo(janela->gradeEntrada()), antes);

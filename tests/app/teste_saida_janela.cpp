@@ -729,6 +729,48 @@ private slots:
         QCOMPARE(dialogos.avisos.size(), avisos); // the load's notices are not repeated
     }
 
+    // The preview is the run of the table's samples: its lines (and, for EXCEL, its grid)
+    // are what a run of that one record makes, a quoted constant and a mask included.
+    void visualizacao_diz_o_que_a_execucao_escreve_data()
+    {
+        QTest::addColumn<bool>("excel");
+        QTest::addColumn<int>("delimitador");
+        QTest::newRow("TEXT sem delimitador") << false << 0;
+        QTest::newRow("TEXT com apostrofo") << false << 1;
+        QTest::newRow("EXCEL com apostrofo") << true << 1;
+    }
+    void visualizacao_diz_o_que_a_execucao_escreve()
+    {
+        QFETCH(bool, excel);
+        QFETCH(int, delimitador);
+        carregarTexto("nome,idade\nAna,30\n");
+        excel ? janela->ButtonSaidaExcelClick() : janela->ButtonSaidaTextClick();
+        janela->ComboBoxDelimitador->setCurrentIndex(delimitador);
+        janela->CheckBoxIncluirCampos->setChecked(true);
+        dialogos.respostas << Resposta::Sim;
+        janela->ButtonInsertRowClick();
+        janela->tabelaConfig().setCelula(ColunaConfig::Desejado, 1, "c");
+        editarFormatacao(1, "'abc'");
+        editarFormatacao(2, ">");
+        const auto grade = [this] {
+            QStringList linhas;
+            for (int r = 1; r < janela->gradeSaida().rowCount(); ++r)
+                for (int c = 1; c < janela->gradeSaida().columnCount(); ++c)
+                    linhas << janela->gradeSaida().celula(c, r);
+            return linhas;
+        };
+        janela->BotaoVisualizarTextoSaidaClick();
+        const QString previa = janela->TMSFMXMemoTextoSaida->toPlainText();
+        const QStringList gradePrevia = grade();
+        janela->BotaoProcessarArquivoGratisClick();
+        AguardarTrabalho(*janela);
+        QCOMPARE(dialogos.erros, QStringList());
+        QCOMPARE(previa, janela->TMSFMXMemoTextoSaida->toPlainText());
+        QVERIFY2(previa.contains("ANA") && previa.contains("abc") && !previa.contains("''abc"), qPrintable(previa));
+        QCOMPARE(gradePrevia, grade());
+        QCOMPARE(gradePrevia.isEmpty(), !excel);
+    }
+
     void visualizacao()
     {
         carregarTexto("nome,idade\nAna,30\nRui,41\n");

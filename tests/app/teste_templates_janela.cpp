@@ -11,6 +11,9 @@
 #include "janela_de_teste.h"
 #include "templates/registro_template.h"
 #include "templates/texto_grade.h"
+#include "templates/texto_registros.h"
+#include "cancelamento_roteirizado.h"
+#include "json_grande.h"
 #include "../apoio.h"
 #include "../servidor_real.h"
 
@@ -269,6 +272,42 @@ private slots:
         QVERIFY2(dialogos.erros.first().contains("só o dono pode"), qPrintable(dialogos.erros.first()));
         QCOMPARE(guardado(id).Id, 0);
         QCOMPARE(guardado(alheio).Nome, QString("da outra"));
+    }
+
+    // A template that keeps a record path for the loaded JSON has it read on the worker
+    // before it opens: "Cancelar" leaves the window without it, as it was; let be, it opens
+    // on the records.
+    void abrir_template_que_le_registros()
+    {
+        dialogos.arquivos.enqueue(gravarArquivo(pasta.filePath("grande.json"), JsonDeMuitosRegistros()));
+        janela->ButtonEntradaJsonClick();
+        AguardarTrabalho(*janela);
+        dialogos.erros.clear();
+        dialogos.avisos.clear();
+        const QString primeiraColuna = janela->gradeEntrada().celula(1, 1);
+        guardar(TTemplateVO{0, 1, {}, "registros", {}, "JSON", "TEXT", "t", "t", "1", "0",
+                            idCodigo() + EscreverRegistrosNoTexto({"resultados", {}}), "N"});
+        janela->show();
+        CancelamentoRoteirizado cancelamento;
+        cancelamento.executar(*janela, [&] { abrir("registros"); });
+        QCOMPARE(cancelamento.cancelamentos, 1);
+        QVERIFY2(cancelamento.textoDaBarra.startsWith("Lendo os registros do template"),
+                 qPrintable(cancelamento.textoDaBarra));
+        QVERIFY(!janela->ObjetoTemplate);
+        QVERIFY(!janela->registrosEntrada().ativo());
+        QCOMPARE(janela->gradeEntrada().celula(1, 1), primeiraColuna);
+        QCOMPARE(janela->LabelLayoutAberto->text().trimmed(), QString());
+
+        abrir("registros");
+        AguardarTrabalho(*janela);
+        QCOMPARE(dialogos.erros, QStringList());
+        QVERIFY(janela->ObjetoTemplate);
+        QCOMPARE(janela->ObjetoTemplate->Nome, QString("registros"));
+        QCOMPARE(janela->LabelLayoutAberto->text(), QString("registros"));
+        QCOMPARE(janela->registrosEntrada().registro, QString("resultados"));
+        QCOMPARE(janela->gradeEntrada().celula(1, 1), QString("id"));
+        QCOMPARE(janela->gradeEntrada().celula(1, 50001), QString("49999"));
+        QCOMPARE(janela->tabelaConfig().celula(1, 1), QString("codigo"));
     }
 
     void abrir_template_de_arvore_sem_entrada_data()

@@ -1,4 +1,6 @@
-// The output lines of text, Excel and SQL output, from the grid and from the samples.
+// The output lines of text, Excel and SQL output, from a grid and from the mapping table's
+// samples (the preview).
+#include "processamento/execucao_grade.h"
 #include "processamento/gerador_saida.h"
 #include "processamento/erro_processamento.h"
 #include "processamento/texto_saida.h"
@@ -13,21 +15,21 @@
 #include <unistd.h>
 
 namespace {
-// The reshaped grid and the mapping table of the worked example.
-GridDados gradeExemplo()
-{
-    return gradeDe({{"pais", "anos", "NOME"}, {"Brasil", "30", "ANA"}, {"Brasil", "25", "BRUNO"}});
-}
+// The input and the mapping table of the worked example: a new column, a renamed one and
+// one through a mask.
+GridDados gradeExemplo() { return gradeDe({{"idade", "nome"}, {"30", "Ana"}, {"25", "Bruno"}}); }
 TabelaMapeamento configExemplo()
 {
     return configDe(
         {{"[NOVO]", "pais", "", "Brasil", "Brasil"}, {"idade", "anos", "30", ""}, {"nome", "NOME", "Ana", ">", "ANA"}});
 }
+// The lines of a run of grade ("S"), or of the preview of the table's samples ("C").
 QStringList gerar(const ParametrosSaida &p, const GridDados &grade, const TabelaMapeamento &config, const QString &modo)
 {
+    SaidaGerada saida;
+    ExecutarGrade(modo == u"C" ? GradeDaAmostra(config) : grade, config, p, false, {&saida, nullptr});
     QStringList linhas;
-    GerarLinhasSaida(p, &grade, config, modo == u"C" ? ModoGeracao::Configuracao : ModoGeracao::Dados,
-                     [&linhas](std::string_view l) { linhas << QString::fromUtf8(l.data(), qsizetype(l.size())); });
+    saida.paraCadaLinha([&linhas](std::string_view l) { linhas << QString::fromUtf8(l.data(), qsizetype(l.size())); });
     return linhas;
 }
 const QString kInsert = QStringLiteral("INSERT INTO clientes (pais,anos,NOME) VALUES (");
@@ -208,10 +210,15 @@ private slots:
                  QStringList{"a"});
         QCOMPARE(gerar({",", "", FormatoSaida::Texto, "", false}, gradeDe({{"a"}}), configDe({{"a", "a"}}), "S"),
                  QStringList{});
-        // A mask of blanks makes the sample the output column, even when empty.
+        // The preview says what a run writes: a mask of blanks is no mask, so the sample
+        // itself, whatever the table's output column holds.
         QCOMPARE(gerar({",", "", FormatoSaida::Texto, "", false}, GridDados(),
                        configDe({{"a", "a", "x", "  ", ""}, {"b", "b", "y"}}), "C"),
-                 QStringList{",y"});
+                 QStringList{"x,y"});
+        // A field named by two rows: each row its own sample, in the table's order.
+        QCOMPARE(gerar({",", "", FormatoSaida::Texto, "", false}, GridDados(),
+                       configDe({{"a", "a1", "x", ">"}, {"A", "a2", "y"}, {"[novo]", "n", "k"}}), "C"),
+                 QStringList{"X,y,k"});
     }
 
     // The line written straight into the file's bytes must be the line montar builds,
