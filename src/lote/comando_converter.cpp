@@ -6,7 +6,8 @@
 #include "lote/entrada_aninhada.h"
 #include "lote/interrupcao.h"
 #include "templates/texto_registros.h"
-#include "processamento/conversao_direta.h"
+#include "processamento/erro_processamento.h"
+#include "processamento/execucao_grade.h"
 #include "processamento/execucao_arquivo.h"
 #include "entrada/erro_entrada.h"
 #include "entrada/formato_entrada.h"
@@ -14,7 +15,7 @@
 #include "layout/config_dados_saida.h"
 #include "xls/escritor_xls.h"
 #include "xlsx/escritor_xlsx.h"
-#include "processamento/geracao_plano.h"
+#include "nucleo/erro.h"
 #include "lote/lote_comum.h"
 #include "processamento/planilha_saida.h"
 #include "processamento/processamento_local.h"
@@ -51,7 +52,6 @@ struct Pedido {
     QStringList seguintes; // more input files or folders (with a record path)
 };
 
-using EscritaTexto = std::function<DesfechoGravacao(QIODevice &destino, bool utf8)>;
 
 QString nomeDaCodificacao(CodificacaoSaida c)
 {
@@ -99,80 +99,93 @@ std::pair<bool, DestinoTexto::Forma> formaDaSaida(const Pedido &pedido, bool emU
     return {true, forma};
 }
 
-// Text and SQL output: escrever writes it in the encoding asked for and, only if a
-// character does not fit a code page, again as UTF-8 with a byte-order mark; once more
-// when it finds its input was no UTF-8 (it decodes it then, and never says so twice). A
-// file is replaced only once all went well. Standard output gets the output as it is
-// made, after its first megabyte (kRetidoSaidaPadrao), which can still be taken back.
-bool gravarTexto(const Pedido &pedido, const EscritaTexto &escrever)
-{
-    const bool saidaPadrao = pedido.destino.isEmpty();
-    // While the output's hidden file lies beside its target, a signal stops the writing at
-    // its next block (the progress asks), and the hidden file goes.
-    std::optional<ZonaDeArquivos> zona;
-    if (!saidaPadrao)
-        zona.emplace();
-    for (bool emUtf8ComMarca = false;;) {
-        QFile padrao;
-        ArquivoParaGravar arquivo(pedido.destino);
-        QIODevice &alvo = saidaPadrao ? static_cast<QIODevice &>(padrao) : arquivo;
-        const bool aberto = saidaPadrao ? padrao.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
-                                                      QFileDevice::DontCloseHandle)
-                                        : arquivo.open(QIODevice::WriteOnly);
-        if (!aberto) {
-            escreverErroArquivo(pedido.destino,
-                                QStringLiteral("não foi possível criar o arquivo: %1").arg(alvo.errorString()));
-            return false;
+// Text and SQL output on its way to a file or to standard output, one try of the run at a
+// time. A file is replaced only once all went well. Standard output gets the output as it
+// is made, after its first megabyte (kRetidoSaidaPadrao), which can still be taken back.
+class SaidaTextoLote final : public DestinoDaExecucao {
+public:
+    explicit SaidaTextoLote(const Pedido &pedido) : pedido_(pedido) {}
+
+    Tentativa comecar(bool emUtf8) override
+    {
+        if (saidaPadrao() && destino_ && destino_->enviou())
+            throw ErroGravacao(QStringLiteral("a saída tem caracteres que %1 não representa, e o começo dela já foi "
+                                              "escrito na saída padrão; use --codificacao-saida UTF-8 ou -o ARQUIVO.")
+                                   .arg(nomeDaCodificacao(pedido_.codificacao)));
+        destino_.reset();
+        if (arquivo_)
+            arquivo_->cancelWriting();
+        emUtf8ComMarca_ = emUtf8;
+        QIODevice *alvo = nullptr;
+        bool aberto = false;
+        if (saidaPadrao()) {
+            padrao_.emplace();
+            alvo = &*padrao_;
+            aberto = padrao_->open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                                   QFileDevice::DontCloseHandle);
+        } else {
+            arquivo_.emplace(pedido_.destino);
+            alvo = &*arquivo_;
+            aberto = arquivo_->open(QIODevice::WriteOnly);
         }
-        const auto [utf8, forma] = formaDaSaida(pedido, emUtf8ComMarca);
-        DestinoTexto destino(alvo, forma, saidaPadrao ? kRetidoSaidaPadrao : 0);
-        destino.open(QIODevice::WriteOnly);
-        DesfechoGravacao desfecho = escrever(destino, utf8);
-        if (desfecho == DesfechoGravacao::Gravada && !destino.concluir())
+        if (!aberto)
+            throw ErroGravacao(QStringLiteral("não foi possível criar o arquivo: %1").arg(alvo->errorString()));
+        const auto [utf8, forma] = formaDaSaida(pedido_, emUtf8);
+        destino_.emplace(*alvo, forma, saidaPadrao() ? kRetidoSaidaPadrao : 0);
+        destino_->open(QIODevice::WriteOnly);
+        return {*destino_, utf8};
+    }
+
+    DesfechoGravacao terminar(DesfechoGravacao desfecho) override
+    {
+        if (desfecho == DesfechoGravacao::Gravada && !destino_->concluir())
             desfecho = DesfechoGravacao::FalhaDeEscrita;
-        if (destino.foraDaPagina())
+        if (destino_->foraDaPagina())
             desfecho = DesfechoGravacao::ForaDaPagina;
-        const QString pagina = nomeDaCodificacao(pedido.codificacao);
-        if (desfecho == DesfechoGravacao::FalhaDeEscrita) {
-            const QString motivo = QStringLiteral("não foi possível gravar a saída: %1").arg(destino.errorString());
-            saidaPadrao ? escreverErro(motivo) : escreverErroArquivo(pedido.destino, motivo);
-            return false;
-        }
-        if (desfecho == DesfechoGravacao::ForaDaPagina || desfecho == DesfechoGravacao::ForaDoUtf8) {
-            if (saidaPadrao && destino.enviou()) {
-                escreverErro(QStringLiteral("a saída tem caracteres que %1 não representa, e o começo dela já foi "
-                                            "escrito na saída padrão; use --codificacao-saida UTF-8 ou -o ARQUIVO.")
-                                 .arg(pagina));
-                return false;
-            }
-            if (!saidaPadrao)
-                arquivo.cancelWriting();
-            if (desfecho == DesfechoGravacao::ForaDaPagina && std::exchange(emUtf8ComMarca, true))
-                return false; // (UTF-8 holds every character)
-            continue;
-        }
+        if (desfecho == DesfechoGravacao::FalhaDeEscrita)
+            throw ErroGravacao(QStringLiteral("não foi possível gravar a saída: %1").arg(destino_->errorString()));
+        return desfecho;
+    }
+
+    // After the run: the file put in place and what was done told. False when that failed.
+    bool concluir()
+    {
+        const QString pagina = nomeDaCodificacao(pedido_.codificacao);
         const QString notaUtf8 =
             QStringLiteral("gravado em UTF-8 com marca de ordem de bytes, porque a saída tem caracteres que %1 não "
                            "representa.")
                 .arg(pagina);
-        if (saidaPadrao) {
-            if (emUtf8ComMarca)
+        if (saidaPadrao()) {
+            if (emUtf8ComMarca_)
                 escreverErroArquivo(kSaidaPadrao, notaUtf8);
             return true;
         }
         PararSeInterrompido(); // (a stop asked while the last lines went out)
-        if (!arquivo.commit()) {
-            escreverErroArquivo(pedido.destino,
-                                QStringLiteral("não foi possível gravar o arquivo: %1").arg(arquivo.errorString()));
+        if (!arquivo_->commit()) {
+            dizer(QStringLiteral("não foi possível gravar o arquivo: %1").arg(arquivo_->errorString()));
             return false;
         }
-        escreverErroArquivo(pedido.destino, emUtf8ComMarca ? QStringLiteral("arquivo salvo, ") + notaUtf8
-                                                           : QStringLiteral("arquivo salvo (%1, %2).")
-                                                                 .arg(pagina, pedido.lf ? QStringLiteral("LF")
-                                                                                        : QStringLiteral("CR LF")));
+        dizer(emUtf8ComMarca_ ? QStringLiteral("arquivo salvo, ") + notaUtf8
+                              : QStringLiteral("arquivo salvo (%1, %2).")
+                                    .arg(pagina, pedido_.lf ? QStringLiteral("LF") : QStringLiteral("CR LF")));
         return true;
     }
-}
+
+    // A message about the output, named after it.
+    void dizer(const QString &mensagem) const
+    {
+        saidaPadrao() ? escreverErro(mensagem) : escreverErroArquivo(pedido_.destino, mensagem);
+    }
+
+private:
+    bool saidaPadrao() const { return pedido_.destino.isEmpty(); }
+
+    const Pedido &pedido_;
+    std::optional<QFile> padrao_;
+    std::optional<ArquivoParaGravar> arquivo_;
+    std::optional<DestinoTexto> destino_; // (declared last: it writes into one of the two above)
+    bool emUtf8ComMarca_ = false;
+};
 
 // Writes the workbook with the writer given, telling its progress to the terminal and
 // letting a signal stop it; false (reason named after the file) when it failed.
@@ -193,13 +206,13 @@ bool gravarPasta(const QString &caminho, const QString &nomeMostrado, ProgressoT
     return false;
 }
 
-bool gravarExcel(const Pedido &pedido, const EntradaPlano &entrada, const TabelaMapeamento &config,
+bool gravarExcel(const Pedido &pedido, const GridDados &grade, const TabelaMapeamento &config,
                  ProgressoTerminal &progresso)
 {
     GridDados gradeSaida;
-    PreencherGradeSaida(gradeSaida, [&](const ReceptorCampos &receptor) {
-        GerarCamposDoPlano(pedido.parametros, config, entrada, receptor);
-    });
+    ControleExecucao controle;
+    controle.progresso = [&progresso](int porMil) { progresso(porMil); };
+    ExecutarGrade(grade, config, pedido.parametros, pedido.semCabecalho, {nullptr, &gradeSaida}, controle);
     const bool emXlsx = pedido.destino != kSaidaPadrao && CaminhoXlsx(pedido.destino);
     const bool dividir = gradeSaida.rowCount() - 1 > (emXlsx ? xlsx::kMaxLinhas : xls::kMaxLinhas);
     if (dividir && !pedido.dividirPlanilhas) {
@@ -284,47 +297,6 @@ bool gravarExcel(const Pedido &pedido, const EntradaPlano &entrada, const Tabela
     return true;
 }
 
-// Delimited text to text or SQL with a layout file goes straight from the file, without
-// the grid. Returns the exit status.
-int converterDireto(const Pedido &pedido, const TabelaMapeamento &config, ProgressoTerminal &progresso)
-{
-    int status = 1;
-    const QString entrada = NomeDaEntrada(pedido.arquivo);
-    const QString falha = FalhaDoPasso([&] {
-        try {
-            // The file is read a window at a time; one taken for UTF-8 that turns out not
-            // to be is decoded and goes again. For standard output, which cannot start
-            // again, it is read through once first to tell.
-            FonteTexto fonte = FonteTexto::DoArquivo(pedido.arquivo);
-            if (pedido.destino.isEmpty())
-                fonte.decidirAntes();
-            progresso.etapa(QStringLiteral("Convertendo"));
-            ControleExecucao controle;
-            controle.progresso = [&progresso](int porMil) { progresso(porMil); };
-            QStringList avisos;
-            const auto escrever = [&](QIODevice &destino, bool utf8) {
-                const ResultadoConversao convertido = ConverterTextoDireto(
-                    fonte, config, pedido.parametros, destino, {pedido.semCabecalho, utf8}, controle);
-                if (convertido.desfecho == DesfechoGravacao::ForaDoUtf8)
-                    fonte.foraDoUtf8();
-                avisos = convertido.avisos;
-                return convertido.desfecho;
-            };
-            status = gravarTexto(pedido, escrever) ? 0 : 1;
-            for (const QString &aviso : avisos) // as a load into the grid tells them
-                escreverErroArquivo(entrada, aviso);
-        } catch (const ErroEntrada &erro) {
-            escreverErroArquivo(entrada, erro.mensagem());
-        }
-    });
-    if (!falha.isNull())
-        escreverErroArquivo(entrada, falha);
-    return status;
-}
-
-int converterGrade(const Pedido &pedido, const GridDados &grade, TabelaMapeamento &config,
-                   ProgressoTerminal &progresso);
-
 // The mapping table of a stored template or of --layout; false (reason on standard error)
 // when the layout file cannot be read.
 bool lerConfig(const Pedido &pedido, TabelaMapeamento &config)
@@ -334,10 +306,21 @@ bool lerConfig(const Pedido &pedido, TabelaMapeamento &config)
     return pedido.layout.isEmpty() || LerLayoutArquivo(pedido.layout, config);
 }
 
-// Nested XML or JSON by a record path: every file given, and every file of a folder of
-// the format, into one grid and one output.
-int converterAninhado(const Pedido &pedido)
+// The input files and their format: standard input ("-") copied to a file, and for a
+// nested XML or JSON reading, every file given and every file of a folder of the format.
+// False (reason on standard error) when they cannot be had.
+bool entradaDoPedido(const Pedido &pedido, EntradaArquivo &entrada)
 {
+    entrada.registros = pedido.registros;
+    entrada.semCabecalho = pedido.semCabecalho;
+    // Standard output cannot start again: the text is read through once first to tell
+    // whether it is UTF-8.
+    entrada.decidirCodificacaoAntes = pedido.destino.isEmpty();
+    if (!pedido.registros.ativo()) {
+        entrada.formato = FormatoEntradaDoCodigo(pedido.formatoEntrada).value_or(FormatoDoArquivo(pedido.arquivo));
+        entrada.caminho = pedido.arquivo;
+        return ResolverEntradaPadrao(entrada.caminho);
+    }
     std::optional<FormatoEntrada> formato = FormatoEntradaDoCodigo(pedido.formatoEntrada);
     if (!formato && !QFileInfo(pedido.arquivo).isDir())
         formato = FormatoDoArquivo(pedido.arquivo);
@@ -345,65 +328,84 @@ int converterAninhado(const Pedido &pedido)
     QString erro;
     if (!ArquivosDeEntrada(QStringList{pedido.arquivo} + pedido.seguintes, formato, arquivos, erro)) {
         escreverErro(erro);
-        return 1;
+        return false;
     }
-    ProgressoTerminal progresso(QStringLiteral("Carregando"));
-    TabelaMapeamento config;
-    if (!lerConfig(pedido, config))
-        return 1;
-    GridDados grade;
-    if (!CarregarEntradasAninhadasLote(grade, arquivos, *formato, pedido.registros,
-                                       [&progresso](int porMil) { progresso(porMil); }))
-        return 1;
-    return converterGrade(pedido, grade, config, progresso);
+    for (QString &arquivo : arquivos)
+        if (!ResolverEntradaPadrao(arquivo))
+            return false;
+    entrada.formato = *formato;
+    entrada.caminho = arquivos.takeFirst();
+    entrada.seguintes = arquivos;
+    return true;
 }
 
-int converter(Pedido pedido)
+// Text and SQL output: one run of the input through the mapping table.
+int converterTexto(const Pedido &pedido, const EntradaArquivo &entrada, TabelaMapeamento &config)
 {
-    if (const QString recusa = RecusaDosParametros(pedido.parametros); !recusa.isNull()) {
-        escreverErro(recusa);
+    ProgressoTerminal progresso(QStringLiteral("Convertendo"));
+    ControleExecucao controle;
+    controle.progresso = [&progresso](int porMil) { progresso(porMil); };
+    // While the output's hidden file lies beside its target, a signal stops the writing at
+    // its next block (the progress asks), and the hidden file goes.
+    std::optional<ZonaDeArquivos> zona;
+    if (!pedido.destino.isEmpty())
+        zona.emplace();
+    SaidaTextoLote saida(pedido);
+    ResultadoExecucao feito;
+    const QString nome = entrada.registros.ativo() ? QString() : NomeDaEntrada(entrada.caminho);
+    const auto dizerDaEntrada = [&nome](const QString &mensagem) {
+        nome.isNull() ? escreverErro(mensagem) : escreverErroArquivo(nome, mensagem);
+    };
+    try {
+        feito = ExecutarArquivoEmTexto(entrada, config, pedido.parametros, saida, controle);
+    } catch (const ErroGravacao &erro) {
+        saida.dizer(erro.mensagem());
+        return 1;
+    } catch (const std::exception &erro) {
+        dizerDaEntrada(MensagemDaExcecao(erro));
         return 1;
     }
-    if (pedido.registros.ativo())
-        return converterAninhado(pedido);
-    const FormatoEntrada formatoEntrada =
-        FormatoEntradaDoCodigo(pedido.formatoEntrada).value_or(FormatoDoArquivo(pedido.arquivo));
-    if (!ResolverEntradaPadrao(pedido.arquivo))
-        return 1;
-    ProgressoTerminal progresso(QStringLiteral("Carregando"));
-    TabelaMapeamento config;
-    if (!lerConfig(pedido, config))
-        return 1;
-    if (pedido.formatoSaida != QLatin1String("EXCEL") && ExecucaoSemGrade(formatoEntrada, config))
-        return converterDireto(pedido, config, progresso);
-    GridDados grade;
-    if (!CarregarEntradaLote(grade, pedido.arquivo, formatoEntrada, [&progresso](int porMil) { progresso(porMil); }))
-        return 1;
-    return converterGrade(pedido, grade, config, progresso);
+    progresso.apagar();
+    for (const QString &aviso : feito.avisos) // as a load into the grid tells them
+        dizerDaEntrada(aviso);
+    return saida.concluir() ? 0 : 1;
 }
 
-int converterGrade(const Pedido &pedido, const GridDados &grade, TabelaMapeamento &config,
-                   ProgressoTerminal &progresso)
+// EXCEL output: the input loaded into the grid, its records into the output grid, and
+// that grid into a workbook.
+int converterExcel(const Pedido &pedido, const EntradaArquivo &entrada, TabelaMapeamento &config)
 {
+    ProgressoTerminal progresso(QStringLiteral("Carregando"));
+    const auto carregando = [&progresso](int porMil) { progresso(porMil); };
+    GridDados grade;
+    if (!(entrada.registros.ativo() ? CarregarEntradasAninhadasLote(grade, QStringList{entrada.caminho} + entrada.seguintes,
+                                                                    entrada.formato, entrada.registros, carregando)
+                                    : CarregarEntradaLote(grade, entrada.caminho, entrada.formato, carregando)))
+        return 1;
     if (config.rowCount() == 0)
         MontarConfigDadosSaida(config, &grade);
     bool gravou = false;
     const QString falha = FalhaDoPasso([&] {
         progresso.etapa(QStringLiteral("Processando"));
-        const PlanoMapeamento plano(NomesDaGrade(grade), config);
-        const EntradaPlano entrada{grade, plano, pedido.semCabecalho};
-        if (pedido.formatoSaida == QLatin1String("EXCEL")) {
-            gravou = gravarExcel(pedido, entrada, config, progresso);
-            return;
-        }
-        const auto escrever = [&](QIODevice &destino, bool utf8) {
-            return GravarLinhasDoPlano(pedido.parametros, config, entrada, destino, utf8);
-        };
-        gravou = gravarTexto(pedido, escrever);
+        gravou = gravarExcel(pedido, grade, config, progresso);
     });
     if (!falha.isNull())
-        escreverErroArquivo(NomeDaEntrada(pedido.arquivo), falha);
+        escreverErroArquivo(NomeDaEntrada(entrada.caminho), falha);
     return gravou ? 0 : 1;
+}
+
+int converter(const Pedido &pedido)
+{
+    if (const QString recusa = RecusaDosParametros(pedido.parametros); !recusa.isNull()) {
+        escreverErro(recusa);
+        return 1;
+    }
+    EntradaArquivo entrada;
+    TabelaMapeamento config;
+    if (!entradaDoPedido(pedido, entrada) || !lerConfig(pedido, config))
+        return 1;
+    return pedido.formatoSaida == QLatin1String("EXCEL") ? converterExcel(pedido, entrada, config)
+                                                         : converterTexto(pedido, entrada, config);
 }
 
 // A stored template gives the defaults of every option the command line leaves out.

@@ -11,25 +11,58 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 
 QString textoSemRegistros() { return QStringLiteral("O arquivo não tem registros para processar."); }
 
-// The lines in the code page or, only if a character does not fit, again as UTF-8.
-bool gravarComRecomeco(QFileDevice &destino, const std::function<DesfechoGravacao(QIODevice &, bool)> &escrever)
+QString textoFalhaDeGravacao(const QIODevice &saida)
 {
-    for (const bool utf8 : {false, true}) {
-        if (!destino.seek(0) || !destino.resize(0))
-            throw ErroGravacao(QStringLiteral("Não foi possível gravar a saída: %1").arg(destino.errorString()));
-        const DesfechoGravacao desfecho = escrever(destino, utf8);
-        if (desfecho == DesfechoGravacao::FalhaDeEscrita || !destino.flush())
-            throw ErroGravacao(QStringLiteral("Não foi possível gravar a saída: %1").arg(destino.errorString()));
-        if (desfecho != DesfechoGravacao::ForaDaPagina)
-            return utf8;
-    }
-    return true;
+    return QStringLiteral("Não foi possível gravar a saída: %1").arg(saida.errorString());
 }
+
+// The lines in the code page or, only if a character does not fit, again as UTF-8; again
+// from the start as well when escrever found its text not to be UTF-8 (it decoded it then).
+bool gravarComRecomeco(DestinoDaExecucao &destino,
+                       const std::function<DesfechoGravacao(QIODevice &, bool utf8)> &escrever)
+{
+    for (bool emUtf8 = false;;) {
+        const DestinoDaExecucao::Tentativa tentativa = destino.comecar(emUtf8);
+        switch (destino.terminar(escrever(tentativa.saida, tentativa.utf8))) {
+        case DesfechoGravacao::FalhaDeEscrita:
+            throw ErroGravacao(textoFalhaDeGravacao(tentativa.saida));
+        case DesfechoGravacao::ForaDaPagina:
+            if (std::exchange(emUtf8, true))
+                return true; // (UTF-8 holds every character)
+            continue;
+        case DesfechoGravacao::ForaDoUtf8:
+            continue;
+        case DesfechoGravacao::Gravada:
+            return emUtf8;
+        }
+    }
+}
+
+// A file as the destination: emptied before each try.
+class DestinoEmArquivo final : public DestinoDaExecucao {
+public:
+    explicit DestinoEmArquivo(QFileDevice &arquivo) : arquivo_(arquivo) {}
+    Tentativa comecar(bool emUtf8) override
+    {
+        if (!arquivo_.seek(0) || !arquivo_.resize(0))
+            throw ErroGravacao(textoFalhaDeGravacao(arquivo_));
+        return {arquivo_, emUtf8};
+    }
+    DesfechoGravacao terminar(DesfechoGravacao desfecho) override
+    {
+        return desfecho == DesfechoGravacao::Gravada && !arquivo_.flush() ? DesfechoGravacao::FalhaDeEscrita
+                                                                           : desfecho;
+    }
+
+private:
+    QFileDevice &arquivo_;
+};
 
 } // namespace
 
@@ -42,31 +75,42 @@ ResultadoExecucao ExecutarArquivoEmTexto(const EntradaArquivo &entrada, TabelaMa
                                          const ParametrosSaida &parametros, QFileDevice &destino,
                                          const ControleExecucao &controle, std::size_t janela)
 {
+    DestinoEmArquivo arquivo(destino);
+    return ExecutarArquivoEmTexto(entrada, config, parametros, arquivo, controle, janela);
+}
+
+ResultadoExecucao ExecutarArquivoEmTexto(const EntradaArquivo &entrada, TabelaMapeamento &config,
+                                         const ParametrosSaida &parametros, DestinoDaExecucao &destino,
+                                         const ControleExecucao &controle, std::size_t janela)
+{
     ResultadoExecucao r;
     // Without the grid: a few windows of the file in memory, on every core.
     if (!entrada.registros.ativo() && ExecucaoSemGrade(entrada.formato, config)) {
         FonteTexto fonte = FonteTexto::DoArquivo(entrada.caminho);
         if (fonte.vazia())
             throw ErroEntrada(textoSemRegistros());
+        if (entrada.decidirCodificacaoAntes)
+            fonte.decidirAntes();
         r.utf8 = gravarComRecomeco(destino, [&](QIODevice &saida, bool utf8) {
-            for (;;) {
-                const ResultadoConversao convertido =
-                    ConverterTextoDireto(fonte, config, parametros, saida, {false, utf8, janela}, controle);
-                if (convertido.desfecho != DesfechoGravacao::ForaDoUtf8) {
-                    r.avisos = convertido.avisos;
-                    r.registros = qsizetype(convertido.registros);
-                    return convertido.desfecho;
-                }
-                // Not UTF-8 after all: decoded in the code page, from the start.
-                fonte.foraDoUtf8();
-                if (!saida.seek(0) || !destino.resize(0))
-                    throw ErroGravacao(QStringLiteral("Não foi possível gravar a saída: %1").arg(destino.errorString()));
+            const ResultadoConversao convertido = ConverterTextoDireto(
+                fonte, config, parametros, saida, {entrada.semCabecalho, utf8, janela}, controle);
+            if (convertido.desfecho == DesfechoGravacao::ForaDoUtf8) {
+                fonte.foraDoUtf8(); // decoded in the code page, from the start
+                return convertido.desfecho;
             }
+            r.avisos = convertido.avisos;
+            r.registros = qsizetype(convertido.registros);
+            return convertido.desfecho;
         });
         return r;
     }
     GridDados grade;
-    const ResultadoCarga carga = CarregarGradeEntrada(grade, entrada.caminho, entrada.formato, entrada.registros);
+    const FuncaoProgresso carregando = [&controle](int porMil) { controle.informar(porMil / 2); };
+    const ResultadoCarga carga =
+        entrada.registros.ativo()
+            ? ResultadoCarga{CarregarRegistrosAninhados(grade, QStringList{entrada.caminho} + entrada.seguintes,
+                                                        entrada.formato, entrada.registros, carregando)}
+            : CarregarGradeEntrada(grade, entrada.caminho, entrada.formato, carregando);
     if (!carga.gradePreenchida)
         throw ErroEntrada(textoSemRegistros());
     // Through the grid, the stop is heard and the progress told between the load and the
@@ -80,11 +124,11 @@ ResultadoExecucao ExecutarArquivoEmTexto(const EntradaArquivo &entrada, TabelaMa
     const std::vector<std::string_view> nomes = NomesDaGrade(grade);
     VerificarCamposDaEntrada(nomes, config);
     const PlanoMapeamento plano(nomes, config, VarianteFormatacao::Constante, FormatosDosParametros(parametros));
-    const EntradaPlano registros{grade, plano, false};
+    const EntradaPlano registros{grade, plano, entrada.semCabecalho};
     r.utf8 = gravarComRecomeco(destino, [&](QIODevice &saida, bool utf8) {
         return GravarLinhasDoPlano(parametros, config, registros, saida, utf8);
     });
-    r.registros = std::max(0, grade.rowCount() - 2); // row 1 holds the field names
+    r.registros = std::max(0, grade.rowCount() - (entrada.semCabecalho ? 1 : 2)); // row 1: the field names
     controle.informar(1000);
     return r;
 }
