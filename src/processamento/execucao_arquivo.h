@@ -16,8 +16,15 @@
 #include <QFileDevice>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 struct EntradaArquivo {
+    EntradaArquivo() = default;
+    EntradaArquivo(QString caminho_, FormatoEntrada formato_, RegistrosAninhados registros_ = {})
+        : caminho(std::move(caminho_)), formato(formato_), registros(std::move(registros_))
+    {
+    }
+
     QString caminho;
     FormatoEntrada formato = FormatoEntrada::Texto;
     RegistrosAninhados registros; // a nested XML or JSON reading, when active
