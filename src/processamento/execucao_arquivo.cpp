@@ -111,8 +111,8 @@ ResultadoExecucao ExecutarArquivoEmTexto(const EntradaArquivo &entrada, TabelaMa
             ? ResultadoCarga{CarregarRegistrosAninhados(grade, QStringList{entrada.caminho} + entrada.seguintes,
                                                         entrada.formato, entrada.registros, carregando)}
             : CarregarGradeEntrada(grade, entrada.caminho, entrada.formato, carregando);
-    if (!carga.gradePreenchida)
-        throw ErroEntrada(textoSemRegistros());
+    if (!carga.gradePreenchida) // (the load says why, when it can: an SQL file without inserts)
+        throw ErroEntrada(carga.avisos.isEmpty() ? textoSemRegistros() : carga.avisos.join(QLatin1Char('\n')));
     // Through the grid, the stop is heard and the progress told between the load and the
     // writing.
     if (controle.pedidaParada())

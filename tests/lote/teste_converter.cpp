@@ -201,6 +201,15 @@ private slots:
                                 "sumiu, Outro . Escolha o formato de saída de novo para remontar a tabela.\n"));
             QCOMPARE(lerArquivo(destino), QByteArray("anterior"));
         }
+        // An SQL file without inserts has no records: the reader's reason, and the output
+        // as it was.
+        const QString semInserts = gravarArquivo(pasta.filePath("sem-inserts.sql"), "CREATE TABLE t (a int);\n");
+        e = executar({"converter", semInserts, "--saida", "TEXT", "-o", destino});
+        QCOMPARE(e.status, 1);
+        QVERIFY2(e.erro.startsWith("plandora-lote: " + semInserts.toUtf8()
+                                   + ": O arquivo que foi carregado não parece um arquivo SQL válido."),
+                 e.erro.constData());
+        QCOMPARE(lerArquivo(destino), QByteArray("anterior"));
         // SQL needs a table name.
         for (const QStringList &tabela : {QStringList{}, QStringList{"--tabela", ""}}) {
             e = executar(QStringList{"converter", kClientes, "--saida", "SQL"} + tabela);
