@@ -108,22 +108,6 @@ bool GerarSaidaDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento
     return !interrompida;
 }
 
-void GerarCamposDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento &config, const EntradaPlano &entrada,
-                        const ReceptorCampos &receptor)
-{
-    const MontadorLinha montador(parametros, config);
-    if (!montador.geraAlgo())
-        return;
-    comFalhaPorColuna(entrada, [&] {
-        std::vector<std::string> campos;
-        for (int b = 0, blocos = blocosDe(entrada); b < blocos; ++b)
-            percorrerBloco(parametros, entrada, b, [&](const std::vector<std::string_view> &celulas, bool nomes) {
-                montador.campos(celulas, nomes, campos);
-                receptor(campos);
-            });
-    });
-}
-
 DesfechoGravacao GravarLinhasDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento &config,
                                      const EntradaPlano &entrada, QIODevice &destino, bool utf8)
 {

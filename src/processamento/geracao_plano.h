@@ -36,9 +36,6 @@ bool GerarSaidaDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento
                        const ReceptorLinha &linha, const ReceptorCelulasDaLinha &celulas,
                        const std::function<void(int porMil)> &progresso, const std::function<bool()> &parada);
 
-// The values of every line, one by one as the line writes them (see ReceptorCampos).
-void GerarCamposDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento &config, const EntradaPlano &entrada,
-                        const ReceptorCampos &receptor);
 
 // Writes every line to destino as a text file holds it (see AcrescentarLinhaArquivo).
 // In the code page, a character that does not fit stops the writing

@@ -170,17 +170,6 @@ void MontadorLinha::montar(const std::vector<std::string_view> &celulas, bool li
         linha += ");";
 }
 
-void MontadorLinha::campos(const std::vector<std::string_view> &celulas, bool linhaDeNomes,
-                           std::vector<std::string> &campos, bool tirarAspas) const
-{
-    const bool nomes = ehLinhaDeNomes(linhaDeNomes);
-    campos.resize(celulas.size());
-    for (std::size_t i = 0; i < celulas.size(); ++i) {
-        campos[i].clear();
-        dados_->gerador.campo(campos[i], celulas[i], tirarAspas, nomes);
-    }
-}
-
 void MontadorLinha::celulasDaGrade(const std::vector<std::string_view> &celulas, bool linhaDeNomes,
                                    std::string &destino, std::vector<std::size_t> &fins) const
 {

@@ -63,10 +63,6 @@ public:
     bool geraAlgo() const; // false for formats that give no lines
     void montar(const std::vector<std::string_view> &celulas, bool linhaDeNomes, std::string &linha,
                 bool tirarAspas = true) const;
-    // The same line's values (or names) one by one, each as the line writes it, without
-    // the separators between them.
-    void campos(const std::vector<std::string_view> &celulas, bool linhaDeNomes, std::vector<std::string> &campos,
-                bool tirarAspas = true) const;
     // The same line's values as the output grid's cells hold them: the value itself, with
     // no double quotes around it and no doubling inside (those are the text file's); an
     // apostrophe delimiter stays, as the line writes it. Appended to destino one after
@@ -90,9 +86,6 @@ private:
 // Receives each line, in UTF-8, without a line break.
 using ReceptorLinha = std::function<void(std::string_view linha)>;
 
-// Receives the values of each line, in order, one by one as the line writes them
-// (delimited, or enclosed in double quotes), without the separators.
-using ReceptorCampos = std::function<void(const std::vector<std::string> &campos)>;
 
 // The value a mapping row shows in a sample: "Saída" when "Formatação" is not empty,
 // else "Entrada".

@@ -16,46 +16,6 @@ QString DelimitadorDoItem(int indice)
     return QString::fromLatin1(indice >= 0 && indice < 3 ? kItens[indice] : "");
 }
 
-namespace {
-// The double quotes that enclose a value (the delimiter, or the quoting of a value that
-// holds the separator) are the text file's, not the value's: they come off, and their
-// doubling inside is undone. Apostrophes stay.
-std::string_view celulaDoCampo(std::string_view campo, std::string &buffer)
-{
-    if (campo.size() < 2 || campo.front() != '"' || campo.back() != '"')
-        return campo;
-    buffer.clear();
-    const std::string_view dentro = campo.substr(1, campo.size() - 2);
-    for (std::size_t i = 0; i < dentro.size(); ++i) {
-        buffer += dentro[i];
-        if (dentro[i] == '"' && i + 1 < dentro.size() && dentro[i + 1] == '"')
-            ++i;
-    }
-    return buffer;
-}
-} // namespace
-
-void PreencherGradeSaida(GridDados &gradeSaida, const std::function<void(const ReceptorCampos &)> &gerar)
-{
-    gradeSaida.usarRotulosA1();
-    gradeSaida.setRowCount(0);
-    gradeSaida.setColumnCount(0);
-    gradeSaida.limparCelulasNaoFixas();
-    int linha = 1;
-    std::string buffer;
-    gerar([&](const std::vector<std::string> &campos) {
-        if (linha >= gradeSaida.rowCount())
-            gradeSaida.setRowCount(linha + 1000);
-        if (int(campos.size()) >= gradeSaida.columnCount())
-            gradeSaida.setColumnCount(int(campos.size()) + 1);
-        for (std::size_t c = 0; c < campos.size(); ++c)
-            gradeSaida.setCelulaUtf8(int(c) + 1, linha, celulaDoCampo(campos[c], buffer));
-        ++linha;
-    });
-    if (linha > 1)
-        gradeSaida.setRowCount(linha);
-}
-
 QString ArquivoDoFormato(FormatoSaida formato)
 {
     switch (formato) {

@@ -23,12 +23,6 @@ inline const QString Intermediario = QStringLiteral("abc.csv");
 QString SeparadorDoItem(int indice);
 QString DelimitadorDoItem(int indice);
 
-// The output grid of EXCEL output: one row per generated line from row 1, one cell per
-// value of the line, never split again (a value keeps its separators). A cell is the value
-// as the line writes it: an apostrophe delimiter stays, double quotes around it do not.
-// gerar hands the values of every line to the receptor it is given (GerarCamposDoPlano).
-void PreencherGradeSaida(GridDados &gradeSaida, const std::function<void(const ReceptorCampos &receptor)> &gerar);
-
 // What stops a run before it starts for these options: SQL output without a table name.
 // A null text when nothing does.
 QString RecusaDosParametros(const ParametrosSaida &parametros);

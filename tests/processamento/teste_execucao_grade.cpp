@@ -1,10 +1,7 @@
 // The run of a grid held in memory: the output grid it fills in the same pass as the lines
-// holds the same cells as the grid plandora-lote fills from the values, for every separator,
-// delimiter and header choice, over several blocks; a stop asked ends it.
+// holds the fields of those lines, value for value, for every separator, delimiter and
+// header choice, over several blocks; a stop asked ends it.
 #include "processamento/execucao_grade.h"
-#include "processamento/geracao_plano.h"
-#include "processamento/plano_mapeamento.h"
-#include "processamento/processamento_local.h"
 #include "grade_de_teste.h"
 
 #include <QTest>
@@ -21,15 +18,60 @@ GridDados gradeDificil(int registros)
     return gradeDe(linhas);
 }
 
-std::vector<QStringList> pelaGradeDeValores(const GridDados &grade, const TabelaMapeamento &config,
-                                            const ParametrosSaida &p, bool semCabecalho)
+// The cells of a line as the text output writes it: split at the separator, a field that
+// opens with a double quote running to the one that closes it (a doubled one inside is one
+// quote), those enclosing quotes off; a field that opens with the apostrophe delimiter
+// runs, apostrophes kept, to the one that closes it.
+QStringList celulasDaLinha(const QString &linha, QChar separador, bool apostrofos)
 {
-    const PlanoMapeamento plano(NomesDaGrade(grade), config);
-    GridDados saida;
-    PreencherGradeSaida(saida, [&](const ReceptorCampos &receptor) {
-        GerarCamposDoPlano(p, config, {grade, plano, semCabecalho}, receptor);
+    QStringList celulas;
+    qsizetype i = 0;
+    for (;;) {
+        QString celula;
+        if (i < linha.size() && linha[i] == QLatin1Char('"')) {
+            for (++i; i < linha.size(); ++i) {
+                if (linha[i] == QLatin1Char('"')) {
+                    if (i + 1 < linha.size() && linha[i + 1] == QLatin1Char('"'))
+                        ++i;
+                    else {
+                        ++i;
+                        break;
+                    }
+                }
+                celula += linha[i];
+            }
+        } else if (apostrofos && i < linha.size() && linha[i] == QLatin1Char('\'')) {
+            celula += linha[i];
+            for (++i; i < linha.size(); ++i) {
+                celula += linha[i];
+                if (linha[i] == QLatin1Char('\'')) {
+                    if (i + 1 < linha.size() && linha[i + 1] == QLatin1Char('\''))
+                        celula += linha[++i];
+                    else {
+                        ++i;
+                        break;
+                    }
+                }
+            }
+        }
+        while (i < linha.size() && linha[i] != separador)
+            celula += linha[i++];
+        celulas << celula;
+        if (i >= linha.size())
+            return celulas;
+        ++i;
+    }
+}
+
+// The output grid the lines of the text output give, a cell for each of their fields.
+std::vector<QStringList> pelasLinhas(const SaidaGerada &linhas, const ParametrosSaida &p)
+{
+    std::vector<QStringList> grade;
+    linhas.paraCadaLinha([&](std::string_view linha) {
+        grade.push_back(celulasDaLinha(QString::fromUtf8(linha.data(), qsizetype(linha.size())), p.Separador[0],
+                                       p.Delimitador == QLatin1String("'")));
     });
-    return linhasDe(saida);
+    return grade;
 }
 } // namespace
 
@@ -70,7 +112,7 @@ private slots:
         GridDados gradeExcel;
         const ResultadoExecucaoGrade resultado =
             ExecutarGrade(grade, config, p, semCabecalho, {&linhas, &gradeExcel});
-        const std::vector<QStringList> esperado = pelaGradeDeValores(grade, config, p, semCabecalho);
+        const std::vector<QStringList> esperado = pelasLinhas(linhas, p);
         QCOMPARE(linhasDe(gradeExcel), esperado);
         QCOMPARE(resultado.linhas, esperado.size());
         QCOMPARE(linhas.linhas(), esperado.size());
