@@ -124,6 +124,10 @@ public:
             aberto = padrao_->open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
                                    QFileDevice::DontCloseHandle);
         } else {
+            // While the output's hidden file lies beside its target, a signal stops the
+            // writing at its next block (the progress asks), and the hidden file goes.
+            if (!zona_)
+                zona_.emplace();
             arquivo_.emplace(pedido_.destino);
             alvo = &*arquivo_;
             aberto = arquivo_->open(QIODevice::WriteOnly);
@@ -181,6 +185,7 @@ private:
     bool saidaPadrao() const { return pedido_.destino.isEmpty(); }
 
     const Pedido &pedido_;
+    std::optional<ZonaDeArquivos> zona_; // (declared first: it outlasts the hidden file)
     std::optional<QFile> padrao_;
     std::optional<ArquivoParaGravar> arquivo_;
     std::optional<DestinoTexto> destino_; // (declared last: it writes into one of the two above)
@@ -345,11 +350,6 @@ int converterTexto(const Pedido &pedido, const EntradaArquivo &entrada, TabelaMa
     ProgressoTerminal progresso(QStringLiteral("Convertendo"));
     ControleExecucao controle;
     controle.progresso = [&progresso](int porMil) { progresso(porMil); };
-    // While the output's hidden file lies beside its target, a signal stops the writing at
-    // its next block (the progress asks), and the hidden file goes.
-    std::optional<ZonaDeArquivos> zona;
-    if (!pedido.destino.isEmpty())
-        zona.emplace();
     SaidaTextoLote saida(pedido);
     ResultadoExecucao feito;
     const QString nome = entrada.registros.ativo() ? QString() : NomeDaEntrada(entrada.caminho);
