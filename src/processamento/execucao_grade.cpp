@@ -27,7 +27,8 @@ ResultadoExecucaoGrade ExecutarGrade(const GridDados &grade, const TabelaMapeame
                                      const ParametrosSaida &parametros, bool semCabecalho,
                                      const DestinosExecucaoGrade &destinos, const ControleExecucao &controle)
 {
-    const PlanoMapeamento plano(NomesDaGrade(grade), config);
+    const PlanoMapeamento plano(NomesDaGrade(grade), config, VarianteFormatacao::Constante,
+                                FormatosDosParametros(parametros));
     const EntradaPlano entrada{grade, plano, semCabecalho};
     ResultadoExecucaoGrade resultado;
     GridDados *gradeExcel = destinos.gradeExcel;

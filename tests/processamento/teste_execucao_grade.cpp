@@ -3,6 +3,9 @@
 // header choice, over several blocks; a stop asked ends it.
 #include "processamento/execucao_grade.h"
 #include "grade_de_teste.h"
+#include "layout/configuracoes_formato.h"
+
+#include <QLocale>
 
 #include <QTest>
 
@@ -116,6 +119,27 @@ private slots:
         QCOMPARE(linhasDe(gradeExcel), esperado);
         QCOMPARE(resultado.linhas, esperado.size());
         QCOMPARE(linhas.linhas(), esperado.size());
+    }
+
+    // The masks format with the settings the options carry (the sender's locale on the
+    // server), not the process's own.
+    void formata_com_o_locale_das_opcoes()
+    {
+        const GridDados grade = gradeDe({{"valor"}, {"123456"}});
+        TabelaMapeamento config = configDe({{"valor", "valor"}});
+        config.setCelula(ColunaConfig::Formatacao, 1, QStringLiteral("[#,##0.00]/100"));
+        const ConfiguracoesFormato alemao = ConfiguracoesDoLocale(QLocale(QStringLiteral("de_DE")));
+        ParametrosSaida p;
+        p.FormatoSaida = FormatoSaida::Texto;
+        p.Separador = QStringLiteral(";");
+        p.Formatos = &alemao;
+        SaidaGerada linhas;
+        ExecutarGrade(grade, config, p, false, {&linhas, nullptr});
+        QStringList escritas;
+        linhas.paraCadaLinha([&](std::string_view linha) {
+            escritas << QString::fromUtf8(linha.data(), qsizetype(linha.size()));
+        });
+        QCOMPARE(escritas, QStringList{QStringLiteral("1.234,56")});
     }
 
     // A stop asked before or during the run ends it as a stop, not as a failure.
