@@ -8,6 +8,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 from apoio import AQUI, SERVIDOR, CONTA_PADRAO, Servidor, gerar_md5, pedir_dados, ultimo_link
@@ -96,6 +97,10 @@ class Tls(unittest.TestCase):
                 self.assertIn("Sem TLS o servidor só escuta no próprio computador", r.stderr)
         s = Servidor(opcoes=["--endereco", "0.0.0.0", "--sem-tls"])
         try:
+            # The ports answer a moment before the start-up lines are written.
+            fim = time.time() + 10
+            while "AVISO: sem TLS em 0.0.0.0" not in s.texto_log() and time.time() < fim:
+                time.sleep(0.05)
             self.assertIn("AVISO: sem TLS em 0.0.0.0", s.texto_log())
         finally:
             s.parar()
