@@ -113,11 +113,14 @@ ResultadoExecucao ExecutarArquivoEmTexto(const EntradaArquivo &entrada, TabelaMa
             : CarregarGradeEntrada(grade, entrada.caminho, entrada.formato, carregando);
     if (!carga.gradePreenchida) // (the load says why, when it can: an SQL file without inserts)
         throw ErroEntrada(carga.avisos.isEmpty() ? textoSemRegistros() : carga.avisos.join(QLatin1Char('\n')));
-    // Through the grid, the stop is heard and the progress told between the load and the
-    // writing.
-    if (controle.pedidaParada())
-        throw ExecucaoInterrompida{};
-    controle.informar(500);
+    // Through the grid, the load is the first half of the bar and the writing the second;
+    // the stop is heard once the load ended and after each block written.
+    const auto escrevendo = [&controle](int porMil) {
+        if (controle.pedidaParada())
+            throw ExecucaoInterrompida{};
+        controle.informar(500 + porMil / 2);
+    };
+    escrevendo(0);
     r.avisos = carga.avisos;
     if (config.rowCount() == 0)
         MontarConfigDadosSaida(config, &grade);
@@ -126,9 +129,8 @@ ResultadoExecucao ExecutarArquivoEmTexto(const EntradaArquivo &entrada, TabelaMa
     const PlanoMapeamento plano(nomes, config, VarianteFormatacao::Constante, FormatosDosParametros(parametros));
     const EntradaPlano registros{grade, plano, entrada.semCabecalho};
     r.utf8 = gravarComRecomeco(destino, [&](QIODevice &saida, bool utf8) {
-        return GravarLinhasDoPlano(parametros, config, registros, saida, utf8);
+        return GravarLinhasDoPlano(parametros, config, registros, saida, utf8, escrevendo);
     });
     r.registros = std::max(0, grade.rowCount() - (entrada.semCabecalho ? 1 : 2)); // row 1: the field names
-    controle.informar(1000);
     return r;
 }

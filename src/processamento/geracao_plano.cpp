@@ -109,7 +109,8 @@ bool GerarSaidaDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento
 }
 
 DesfechoGravacao GravarLinhasDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento &config,
-                                     const EntradaPlano &entrada, QIODevice &destino, bool utf8)
+                                     const EntradaPlano &entrada, QIODevice &destino, bool utf8,
+                                     const std::function<void(int porMil)> &progresso)
 {
     const MontadorLinha montador(parametros, config);
     if (!montador.geraAlgo())
@@ -128,6 +129,6 @@ DesfechoGravacao GravarLinhasDoPlano(const ParametrosSaida &parametros, const Ta
                         bloco.foraDaPagina = true;
                 });
             },
-            destino);
+            destino, progresso);
     });
 }

@@ -39,6 +39,8 @@ bool GerarSaidaDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento
 
 // Writes every line to destino as a text file holds it (see AcrescentarLinhaArquivo).
 // In the code page, a character that does not fit stops the writing
-// (DesfechoGravacao::ForaDaPagina): the caller then writes again as UTF-8.
+// (DesfechoGravacao::ForaDaPagina): the caller then writes again as UTF-8. progresso, on
+// the calling thread, hears how far the writing got after each block (it may throw, to stop).
 DesfechoGravacao GravarLinhasDoPlano(const ParametrosSaida &parametros, const TabelaMapeamento &config,
-                                     const EntradaPlano &entrada, QIODevice &destino, bool utf8);
+                                     const EntradaPlano &entrada, QIODevice &destino, bool utf8,
+                                     const std::function<void(int porMil)> &progresso = {});

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using Linhas = std::vector<QStringList>;
 Q_DECLARE_METATYPE(Linhas)
 
@@ -205,6 +207,38 @@ private slots:
                                                                               copia, {}, saida, controle, 1000));
         QCOMPARE(blocos, 3); // nothing written after the stop was asked
         QVERIFY(saida.size() < inteira.bytes.size() / 4);
+    }
+
+    // Through the grid (a mapping row without a field name takes the column past the names)
+    // the writing tells its progress block by block in the second half of the bar, and a
+    // stop asked there ends it.
+    void progresso_e_parada_pela_grade()
+    {
+        const QString entrada = gravarEntrada(linhas("a,b\n", 40000, "#,valor #,mais #\n"));
+        const Linhas mapeamento{{"a", "a"}, {"", "vazio"}};
+        std::vector<int> avisados;
+        ControleExecucao controle;
+        controle.progresso = [&](int porMil) { avisados.push_back(porMil); };
+        TabelaMapeamento config = configDe(mapeamento);
+        QFile inteira(pasta.filePath("grade.txt"));
+        QVERIFY(inteira.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        QCOMPARE(ExecutarArquivoEmTexto({entrada, FormatoEntrada::Texto, {}}, config, {}, inteira, controle).registros,
+                 40000);
+        QVERIFY(std::count_if(avisados.begin(), avisados.end(), [](int p) { return p > 500 && p < 1000; }) >= 2);
+        QCOMPARE(avisados.back(), 1000);
+
+        std::stop_source parar;
+        controle.parada = parar.get_token();
+        controle.progresso = [&](int porMil) {
+            if (porMil > 500)
+                parar.request_stop();
+        };
+        config = configDe(mapeamento);
+        QFile saida(pasta.filePath("grade_parada.txt"));
+        QVERIFY(saida.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        QVERIFY_THROWS_EXCEPTION(ExecucaoInterrompida, ExecutarArquivoEmTexto({entrada, FormatoEntrada::Texto, {}},
+                                                                              config, {}, saida, controle));
+        QVERIFY(saida.size() < inteira.size());
     }
 
     // A stop asked before the run starts: nothing is written, straight from the text or
